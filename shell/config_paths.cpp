@@ -1,0 +1,53 @@
+#include "config_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace orvo::paths {
+
+namespace {
+QString fromEnvOrHome(const char* var, const QString& homeRelative) {
+    const QString v = qEnvironmentVariable(var);
+    if (!v.isEmpty())
+        return QDir::cleanPath(v);
+    return QDir::cleanPath(QDir::homePath() + '/' + homeRelative);
+}
+} // namespace
+
+QString configDir() {
+    return fromEnvOrHome("ORVO_CONFIG_DIR", QStringLiteral(".config/orvo"));
+}
+
+QString configFile(const QString& bareName) {
+    return configDir() + '/' + bareName;
+}
+
+QString defaultDataRoot() {
+    return fromEnvOrHome("XDG_DATA_HOME", QStringLiteral(".local/share")) + "/orvo";
+}
+
+QString logDir() {
+    return fromEnvOrHome("XDG_STATE_HOME", QStringLiteral(".local/state")) + "/orvo";
+}
+
+QString programDir() {
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+QString resourceDir() {
+    const QString env = qEnvironmentVariable("ORVO_RESOURCE_DIR");
+    if (!env.isEmpty())
+        return env;
+    // A build tree keeps the source's resources/ beside build/; an installation keeps them in share/orvo.
+    for (const QString& candidate : {programDir() + "/../../resources", programDir() + "/../share/orvo",
+                                     QStringLiteral(ORVO_SOURCE_RESOURCES)}) {
+        if (QFileInfo(candidate).isDir())
+            return QDir::cleanPath(candidate);
+    }
+    return QStringLiteral("/usr/share/orvo");
+}
+
+} // namespace orvo::paths

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace orvo {
+
+// Where the system keeps its files on this platform.
+namespace paths {
+
+// Directory of the configuration files: $ORVO_CONFIG_DIR, else ~/.config/orvo.
+QString configDir();
+// A configuration file named by its bare file name ("ORVO_ORA.INI").
+QString configFile(const QString& bareName);
+// Default data root for a new installation: ~/.local/share/orvo (or $XDG_DATA_HOME/orvo).
+QString defaultDataRoot();
+// Directory of the log file: $XDG_STATE_HOME/orvo, else ~/.local/state/orvo.
+QString logDir();
+// Directory of the running executable, without a trailing separator.
+QString programDir();
+// Installed read-only data (message catalog, help pages): next to the build tree or /usr/share/orvo.
+QString resourceDir();
+
+} // namespace paths
+} // namespace orvo

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "odbc_aliases.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+namespace orvo {
+
+// The one database connection of a program: opens an alias with the native Qt driver of its
+// dialect, knows the table-name prefix and creates the schema on an empty database.
+class DbEngine {
+public:
+    explicit DbEngine(QString connectionName = QStringLiteral("orvo"));
+    ~DbEngine();
+    DbEngine(const DbEngine&) = delete;
+    DbEngine& operator=(const DbEngine&) = delete;
+
+    // Opens the named alias with the database login; the prefix must already be validated.
+    // On failure *error gets a text fit for the log (never the password).
+    bool open(const QString& aliasName, const QString& user, const QString& password, const QString& prefix,
+              QString* error);
+    bool open(const OdbcAlias& alias, const QString& user, const QString& password, const QString& prefix,
+              QString* error);
+    void close();
+    bool isOpen() const;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }
+    QSqlQuery query() const { return QSqlQuery(db()); }
+    Dialect dialect() const { return m_alias.dialect; }
+    const OdbcAlias& alias() const { return m_alias; }
+    const QString& prefix() const { return m_prefix; }
+    // The prefixed name of a server table, as every SQL text names it.
+    QString table(const QString& name) const { return m_prefix + name.toLower(); }
+
+    // Creates every table, key and index when the database has none yet; a database that has them
+    // is left as it is. Returns false with *error on failure.
+    bool ensureSchema(QString* error);
+    int schemaVersion() const;
+
+    // Current schema version written by ensureSchema.
+    static constexpr int kSchemaVersion = 1;
+
+private:
+    bool attachOwnerDatabase(QString* error);
+    bool createSchema(QString* error);
+
+    QString m_connection;
+    OdbcAlias m_alias;
+    QString m_prefix;
+};
+
+// SQLite keeps the tables of an owner in a database file of their own beside the main one,
+// attached under the owner's name.
+QString sqliteOwnerFile(const QString& mainFile, const QString& owner);
+
+// Runs a prepared statement with the values bound in order; logs and returns false on failure.
+bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values = {});
+
+} // namespace orvo

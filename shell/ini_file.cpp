@@ -1,0 +1,202 @@
+#include "ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcIni, "orvo.ini")
+
+namespace orvo {
+
+namespace {
+
+bool isSectionLine(const QString& trimmed) {
+    return trimmed.startsWith('[') && trimmed.contains(']');
+}
+
+QString sectionName(const QString& trimmed) {
+    return trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed();
+}
+
+bool isComment(const QString& trimmed) {
+    return trimmed.startsWith(';') || trimmed.startsWith('#');
+}
+
+// Splits "key = value" into its parts; false for lines that are no assignment.
+bool splitAssignment(const QString& line, QString* key, QString* value) {
+    const int eq = line.indexOf('=');
+    if (eq <= 0)
+        return false;
+    *key = line.left(eq).trimmed();
+    QString v = line.mid(eq + 1).trimmed();
+    if (v.size() >= 2 && ((v.startsWith('"') && v.endsWith('"')) || (v.startsWith('\'') && v.endsWith('\''))))
+        v = v.mid(1, v.size() - 2);
+    *value = v;
+    return !key->isEmpty();
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+int iniToInt(const QString& text, int def) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    int v = 0;
+    if (t.startsWith('$'))
+        v = static_cast<int>(t.mid(1).toUInt(&ok, 16));
+    else if (t.startsWith("0x", Qt::CaseInsensitive))
+        v = static_cast<int>(t.mid(2).toUInt(&ok, 16));
+    else
+        v = t.toInt(&ok, 10);
+    return ok ? v : def;
+}
+
+IniFile::IniFile(QString path, bool holdsSecrets) : m_path(std::move(path)), m_holdsSecrets(holdsSecrets) {}
+
+bool IniFile::exists() const {
+    return QFileInfo::exists(m_path);
+}
+
+QStringList IniFile::readLines() const {
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QStringList lines = text.split('\n');
+    for (QString& l : lines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool IniFile::writeLines(const QStringList& lines) {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qCWarning(lcIni) << "cannot write" << m_path << f.errorString();
+        return false;
+    }
+    if (m_holdsSecrets)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(lines.join('\n').toUtf8());
+    f.write("\n");
+    if (!f.commit()) {
+        qCWarning(lcIni) << "cannot write" << m_path << f.errorString();
+        return false;
+    }
+    if (m_holdsSecrets)
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
+    bool inSection = false;
+    for (const QString& line : readLines()) {
+        const QString t = line.trimmed();
+        if (isSectionLine(t)) {
+            inSection = sameName(sectionName(t), section);
+            continue;
+        }
+        QString k, v;
+        if (inSection && !isComment(t) && splitAssignment(t, &k, &v) && sameName(k, key))
+            return v;
+    }
+    return def;
+}
+
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    const QString marker = QStringLiteral("\x01missing\x01");
+    return readString(section, key, marker) != marker;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int def) const {
+    return iniToInt(readString(section, key, QString::number(def)), def);
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+QStringList IniFile::sections() const {
+    QStringList out;
+    for (const QString& line : readLines()) {
+        const QString t = line.trimmed();
+        if (isSectionLine(t)) {
+            const QString name = sectionName(t);
+            if (!out.contains(name, Qt::CaseInsensitive))
+                out << name;
+        }
+    }
+    return out;
+}
+
+QStringList IniFile::keys(const QString& section) const {
+    QStringList out;
+    bool inSection = false;
+    for (const QString& line : readLines()) {
+        const QString t = line.trimmed();
+        if (isSectionLine(t)) {
+            inSection = sameName(sectionName(t), section);
+            continue;
+        }
+        QString k, v;
+        if (inSection && !isComment(t) && splitAssignment(t, &k, &v) && !out.contains(k, Qt::CaseInsensitive))
+            out << k;
+    }
+    return out;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    QStringList lines = readLines();
+    const QString newLine = key + '=' + value;
+    int sectionStart = -1; // index of the first matching section header
+    int insertAt = -1;     // after the last non-blank line of that section
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString t = lines[i].trimmed();
+        if (isSectionLine(t)) {
+            inSection = sameName(sectionName(t), section);
+            if (inSection && sectionStart < 0) {
+                sectionStart = i;
+                insertAt = i + 1;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        QString k, v;
+        if (!isComment(t) && splitAssignment(t, &k, &v) && sameName(k, key)) {
+            lines[i] = k + '=' + value;
+            return writeLines(lines);
+        }
+        if (!t.isEmpty() && sectionStart >= 0 && i >= sectionStart)
+            insertAt = i + 1;
+    }
+    if (sectionStart >= 0) {
+        lines.insert(insertAt, newLine);
+    } else {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << '[' + section + ']' << newLine;
+    }
+    return writeLines(lines);
+}
+
+bool IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+} // namespace orvo

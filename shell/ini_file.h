@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orvo {
+
+// An INI file with the semantics of the Windows profile functions: sections and keys are found
+// without regard to case, a missing key gives the caller's default, a write creates the file and
+// the section when needed and keeps every other line of the file as it was. Every call reads the
+// file afresh, so two programs sharing one file see each other's writes.
+class IniFile {
+public:
+    explicit IniFile(QString path, bool holdsSecrets = false);
+
+    const QString& path() const { return m_path; }
+    bool exists() const;
+
+    QString readString(const QString& section, const QString& key, const QString& def = QString()) const;
+    int readInteger(const QString& section, const QString& key, int def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    bool hasKey(const QString& section, const QString& key) const;
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+    // Returns false when the file cannot be written; the reason is logged.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);
+
+private:
+    QStringList readLines() const;
+    bool writeLines(const QStringList& lines);
+
+    QString m_path;
+    bool m_holdsSecrets; // files with passwords are readable by their owner only
+};
+
+// Integer conversion as the profile readers do it: decimal or "$"/"0x" hexadecimal, else the default.
+int iniToInt(const QString& text, int def);
+
+} // namespace orvo

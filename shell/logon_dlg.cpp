@@ -1,0 +1,109 @@
+#include "logon_dlg.h"
+
+#include "app_context.h"
+#include "message_box.h"
+#include "startup.h"
+#include "table_prefix.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDb)
+
+namespace orvo {
+
+TLogonDlg::TLogonDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    setObjectName("TLogonDlg");
+    setWindowTitle(tr("Logon"));
+    edtName = new QLineEdit(this);
+    edtName->setObjectName("edtName");
+    edtName->setMaxLength(32);
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName("edtPassword");
+    edtPassword->setMaxLength(24);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    cbDatabases = new QComboBox(this);
+    cbDatabases->setObjectName("cbDatabases");
+    cbDatabases->setMinimumWidth(220);
+    btnOK = new QPushButton(tr("OK"), this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
+    btnOK->setEnabled(false);
+    btnCancel = new QPushButton(tr("Cancel"), this);
+    btnCancel->setObjectName("btnCancel");
+
+    auto* form = new QFormLayout(this);
+    form->addRow(tr("&User Name:"), edtName);
+    form->addRow(tr("&Password:"), edtPassword);
+    form->addRow(tr("&Database:"), cbDatabases);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
+    buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    setFixedSize(sizeHint());
+
+    connect(edtName, &QLineEdit::textChanged, this, &TLogonDlg::edtNameChange);
+    connect(edtPassword, &QLineEdit::textChanged, this, &TLogonDlg::edtNameChange);
+    connect(btnOK, &QPushButton::clicked, this, &TLogonDlg::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
+}
+
+void TLogonDlg::FormCreate() {
+    const IniFile ini = configIni();
+    m_ctx.dbase = DbaseSettings::read(ini);
+    m_ctx.prefix = prefixFromOwner(m_ctx.dbase.owner);
+    const QStringList aliases = odbc::listAliases();
+    cbDatabases->addItems(aliases);
+    int selected = -1;
+    for (int i = 0; i < aliases.size(); ++i)
+        if (aliases[i].compare(m_ctx.dbase.alias, Qt::CaseInsensitive) == 0)
+            selected = i;
+    cbDatabases->setCurrentIndex(selected);
+}
+
+void TLogonDlg::edtNameChange() {
+    btnOK->setEnabled(!edtName->text().isEmpty() && !edtPassword->text().isEmpty());
+}
+
+void TLogonDlg::btnOKClick() {
+    if (cbDatabases->currentIndex() < 0)
+        return;
+    IniFile ini = configIni();
+    m_ctx.dbase.alias = cbDatabases->currentText();
+    ini.writeString("DBase", "ODBC", m_ctx.dbase.alias);
+
+    bool ownerValid = true;
+    m_ctx.prefix = prefixFromOwner(m_ctx.dbase.owner, &ownerValid);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    if (!ownerValid) {
+        qCWarning(lcDb) << "[DBase] OWNER is not a valid schema name:" << m_ctx.dbase.owner;
+    } else if (!connectDatabase(m_ctx.db, m_ctx.dbase, m_ctx.prefix, &error)) {
+        qCWarning(lcDb).noquote() << "cannot open alias" << m_ctx.dbase.alias << ":" << error;
+    } else {
+        const LogonResult r = checkLogon(m_ctx.db, edtName->text(), edtPassword->text());
+        QApplication::restoreOverrideCursor();
+        if (r.status == LogonStatus::Ok) {
+            m_user = r.user;
+            accept();
+            return;
+        }
+        if (r.status == LogonStatus::WrongNameOrPassword) {
+            QApplication::beep();
+            catalogMessageBox(this, 42);
+            return;
+        }
+        catalogMessageBox(this, 54);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    catalogMessageBox(this, 54);
+}
+
+} // namespace orvo

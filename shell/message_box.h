@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMessageBox>
+
+class QWidget;
+
+namespace orvo {
+
+// A box with a text of the program's resource catalog, the caption "ORVO" and right-to-left
+// reading while the second language is active. Returns the button pressed.
+int OrvoMessageBox(QWidget* parent, int resourceNumber, QMessageBox::Icon icon,
+                   QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+// The same box with a text of the message catalog ("ORVO_MSG.INI").
+int catalogMessageBox(QWidget* parent, int catalogNumber, QMessageBox::Icon icon = QMessageBox::NoIcon,
+                      QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+} // namespace orvo

@@ -1,0 +1,100 @@
+#include "message_catalog.h"
+
+#include "config_paths.h"
+#include "ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLoggingCategory>
+#include <atomic>
+
+Q_LOGGING_CATEGORY(lcCatalog, "orvo.catalog")
+
+namespace orvo {
+
+namespace {
+std::atomic<bool> g_secondLanguage{false};
+constexpr const char* kCatalogFile = "ORVO_MSG.INI";
+} // namespace
+
+void setSecondLanguageActive(bool active) {
+    g_secondLanguage = active;
+}
+bool secondLanguageActive() {
+    return g_secondLanguage;
+}
+
+QString GetResString(int number) {
+    const IniFile ini(paths::configFile(kCatalogFile));
+    return ini.readString(g_secondLanguage ? "MESSAGES_L" : "MESSAGES_E", QString::number(number),
+                          "ERR:" + QString::number(number));
+}
+
+QString resourceString(int number) {
+    static const QHash<int, QString> texts = {
+        {1, "Unable to open databases. Please make sure that the SQL server is running. make sure the ODBC "
+            "connection parameters are correct."},
+        {2, "Please restart Orvo to attempt to recover your database."},
+        {3, "Please select the file or files you want to process and try again."},
+        {4,
+         "Unable to start an application for this file. Please associate an application with this file type "
+         "in your desktop settings and try again."},
+        {5, "Unable to launch editor for this file type. Please use Explorer (View/Option) to associate an "
+            "application with this file type."},
+        {6,
+         "The zoom values are not valid. The minimum must be at least 5, the maximum at most 1000 and above "
+         "the minimum, and the default must lie between them."},
+        {7, "The icon spacing values are not valid. Each spacing must be a number from 8 to 128."},
+        {8,
+         "This display shows 256 colours or fewer. Images will not look correct; please use a display with "
+         "true colour support."},
+        {10, "The folder you are trying to delete is locked. Please unlock the folder and try again."},
+        {19, "Error setting zoom values."},
+        {20, "Error setting icon spacing."},
+        {31,
+         "This application requires true color (1024x768) driver. Color images may not look correct due to "
+         "lack of true color support of the current driver."},
+        {32, "Please select a folder and try again."},
+        {40, "Progress Dial"},
+        {41, "Version"},
+        {54, "2 Colors"},
+        {55, "16 Colors"},
+        {56, "256 Colors"},
+        {57, "64 K Colors"},
+        {58, "Millions of Colors"},
+        {59, "DPI"},
+        {60, "X"},
+        {78, "New Folder #"},
+        {79, "File(s) selected."},
+        {80, "You must have at least one folder in your database."},
+        {81, "Are you sure you want to delete this folder?"},
+        {83, "Deleting"},
+        {84, "Source and destination folders must be different."},
+        {85, "Searching ..."},
+        {86, "Please wait ..."},
+        {87, "Progress"},
+        {91, "Print"},
+        {92, "Orvo Print Job"},
+        {93, "Next time you refresh the list, do not forget to flush the disk cache."},
+        {101, "Are you sure you want to delete the selected files?"},
+        {103, "MB Free"},
+        {106, "Unable to export the selected file(s) to the output directory."},
+        {114, "Sample"},
+    };
+    return texts.value(number);
+}
+
+void installMessageCatalog() {
+    const QString target = paths::configFile(kCatalogFile);
+    if (QFile::exists(target))
+        return;
+    const QString shipped = paths::resourceDir() + '/' + kCatalogFile;
+    QDir().mkpath(paths::configDir());
+    if (!QFile::copy(shipped, target))
+        qCWarning(lcCatalog) << "cannot install the message catalog from" << shipped << "to" << target;
+    else
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+}
+
+} // namespace orvo

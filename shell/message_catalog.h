@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace orvo {
+
+// The numbered texts of "ORVO_MSG.INI" in the active language; "ERR:" and the number when the
+// file or the number is missing.
+QString GetResString(int number);
+
+// The program's own numbered texts (the resource catalog); empty for a number it does not hold.
+QString resourceString(int number);
+
+// Which section GetResString reads: the first language until the second one is switched on.
+void setSecondLanguageActive(bool active);
+bool secondLanguageActive();
+
+// Copies the shipped catalog into the configuration directory when it is not there yet; an
+// existing (possibly edited) catalog is never overwritten.
+void installMessageCatalog();
+
+} // namespace orvo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace orvo {
+
+enum class Dialect { Unknown, Sqlite, Postgresql };
+
+// A database alias: an ODBC data source name from unixODBC's user or system list. The main
+// programs open it with Qt's native driver chosen from the data source's driver; the transfer
+// library opens the same name through ODBC.
+struct OdbcAlias {
+    QString name;
+    QString driver; // as written in the data source
+    Dialect dialect = Dialect::Unknown;
+    QString database; // SQLite: the database file; PostgreSQL: the database name
+    QString server;   // PostgreSQL host name or socket directory
+    int port = 0;
+};
+
+namespace odbc {
+
+QString userIniPath();    // $ODBCINI, else ~/.odbc.ini
+QString systemIniPath();  // $ODBCSYSINI/odbc.ini, else /etc/odbc.ini
+QString driversIniPath(); // $ODBCSYSINI/odbcinst.ini, else /etc/odbcinst.ini
+
+// Every alias of the user and the system lists, sorted, each name once.
+QStringList listAliases();
+std::optional<OdbcAlias> findAlias(const QString& name);
+
+// Adds a user data source for an SQLite database file, with WAL journal and a busy timeout.
+bool createSqliteAlias(const QString& name, const QString& databaseFile);
+// Adds a user data source for a PostgreSQL database; psqlODBC's communication log is switched off
+// and bytea is passed as long binary, so stored documents keep their bytes.
+bool createPostgresqlAlias(const QString& name, const QString& server, int port, const QString& database);
+
+} // namespace odbc
+} // namespace orvo

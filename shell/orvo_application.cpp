@@ -1,0 +1,66 @@
+#include "orvo_application.h"
+
+#include "config_paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <cstdio>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcApp, "orvo.app")
+
+namespace orvo {
+
+OrvoApplication::OrvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool OrvoApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        qCCritical(lcApp) << "command abandoned after an exception:" << e.what();
+    } catch (...) {
+        qCCritical(lcApp) << "command abandoned after an unknown exception";
+    }
+    return false;
+}
+
+namespace {
+QFile* g_logFile = nullptr;
+QMutex g_logMutex;
+QtMessageHandler g_previous = nullptr;
+
+void logToFile(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    {
+        QMutexLocker lock(&g_logMutex);
+        if (g_logFile) {
+            static const char* const levels[] = {"debug", "warning", "critical", "fatal", "info"};
+            const QString line =
+                QStringLiteral("%1 %2 %3: %4\n")
+                    .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                         QLatin1String(levels[type]), QLatin1String(context.category), message);
+            g_logFile->write(line.toUtf8());
+            g_logFile->flush();
+        }
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+    else
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+} // namespace
+
+void installLogFile(const QString& programName) {
+    QDir().mkpath(paths::logDir());
+    auto* f = new QFile(paths::logDir() + '/' + programName + ".log");
+    if (!f->open(QIODevice::Append | QIODevice::Text)) {
+        delete f;
+        return;
+    }
+    g_logFile = f;
+    g_previous = qInstallMessageHandler(logToFile);
+}
+
+} // namespace orvo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+namespace orvo::test {
+
+// Answers modal windows while a test runs code that opens them: message boxes are recorded and
+// closed; a window of another class is handed to the given handler.
+class ModalDriver : public QObject {
+public:
+    explicit ModalDriver(std::function<void(QWidget*)> handler = {}) : m_handler(std::move(handler)) {
+        connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
+        m_timer.start(10);
+    }
+
+    QStringList messages; // texts of the boxes closed so far
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_lastHandled)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages << box->text();
+            box->done(QMessageBox::Ok);
+            return;
+        }
+        if (m_handler) {
+            m_lastHandled = modal;
+            m_handler(modal);
+        }
+    }
+
+    std::function<void(QWidget*)> m_handler;
+    QPointer<QWidget> m_lastHandled;
+    QTimer m_timer;
+};
+
+} // namespace orvo::test

@@ -1,0 +1,100 @@
+#include "test_env.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace orvo::test {
+
+namespace {
+
+QString pgHost() {
+    return qEnvironmentVariable("ORVO_TEST_PGHOST");
+}
+int pgPort() {
+    return qEnvironmentVariableIntValue("ORVO_TEST_PGPORT");
+}
+QString pgUser() {
+    return qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo");
+}
+
+// Runs one statement on the server's maintenance database.
+bool pgAdmin(const QString& sql) {
+    const QString name = QStringLiteral("orvo-test-admin");
+    bool ok = false;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", name);
+        d.setHostName(pgHost());
+        d.setPort(pgPort());
+        d.setUserName(pgUser());
+        d.setDatabaseName("postgres");
+        if (d.open()) {
+            QSqlQuery q(d);
+            ok = q.exec(sql);
+            if (!ok)
+                qWarning() << q.lastError().text();
+        } else {
+            qWarning() << d.lastError().text();
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+TestEnv::TestEnv() {
+    qputenv("ORVO_CONFIG_DIR", path("config").toUtf8());
+    qputenv("ODBCINI", path("odbc.ini").toUtf8());
+    qputenv("XDG_DATA_HOME", path("data").toUtf8());
+    qputenv("XDG_STATE_HOME", path("state").toUtf8());
+}
+
+TestEnv::~TestEnv() {
+    for (const QString& db : m_pgDatabases)
+        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
+}
+
+bool TestEnv::postgresqlAvailable() {
+    return !pgHost().isEmpty() && pgPort() > 0;
+}
+
+QStringList TestEnv::dialects() {
+    return {"sqlite", "postgresql"};
+}
+
+void TestEnv::addDialectRows() {
+    QTest::addColumn<QString>("dialect");
+    for (const QString& d : dialects())
+        QTest::newRow(qPrintable(d)) << d;
+}
+
+QString TestEnv::createAlias(const QString& dialect, const QString& name) {
+    const QString alias = name.isEmpty() ? QStringLiteral("ORVO_TEST_%1").arg(++m_counter) : name;
+    if (dialect == QLatin1String("sqlite")) {
+        QFile::remove(path(alias + ".db"));
+        odbc::createSqliteAlias(alias, path(alias + ".db"));
+        return alias;
+    }
+    const QString db = QStringLiteral("orvo_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_counter);
+    if (!pgAdmin("CREATE DATABASE " + db))
+        return {};
+    m_pgDatabases << db;
+    odbc::createPostgresqlAlias(alias, pgHost(), pgPort(), db);
+    return alias;
+}
+
+bool TestEnv::openFresh(DbEngine& db, const QString& dialect, const QString& prefix) {
+    const QString alias = createAlias(dialect);
+    QString error;
+    if (alias.isEmpty() || !db.open(alias, pgUser(), "KQZT", prefix, &error) || !db.ensureSchema(&error)) {
+        qWarning() << "cannot open a fresh" << dialect << "database:" << error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvo::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "db_engine.h"
+#include "odbc_aliases.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace orvo::test {
+
+// A private world for one test: configuration directory, ODBC user list, data and state
+// directories all in a temporary directory, so tests never touch the user's real files.
+// PostgreSQL databases come from the throwaway server that test.sh starts.
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+
+    QString dir() const { return m_dir.path(); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // The dialects to run database tests on: "sqlite" and "postgresql".
+    static QStringList dialects();
+    // Adds a "dialect" column with one row per dialect to the current _data() table.
+    static void addDialectRows();
+    static bool postgresqlAvailable();
+
+    // Creates an alias of the dialect on a new, empty database and returns its name.
+    QString createAlias(const QString& dialect, const QString& name = QString());
+    // Opens a new empty database of the dialect with the given prefix and creates the schema.
+    bool openFresh(DbEngine& db, const QString& dialect, const QString& prefix = QString());
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_pgDatabases;
+    int m_counter = 0;
+};
+
+// Fails the current test when the dialect cannot be used here.
+#define ORVO_REQUIRE_DIALECT(dialect)                                                                        \
+    do {                                                                                                     \
+        if ((dialect) == QLatin1String("postgresql") && !orvo::test::TestEnv::postgresqlAvailable())         \
+            QFAIL("no PostgreSQL test server: run the tests through ./test.sh");                             \
+    } while (0)
+
+} // namespace orvo::test

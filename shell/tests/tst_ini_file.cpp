@@ -1,0 +1,103 @@
+#include "ini_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvo;
+
+class TstIniFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void readsWithoutRegardToCase() {
+        const QString p =
+            write("[DBase]\nRoot32 = /data/orvo \nODBC=\"MY ALIAS\"\n; OWNER=X\n[Other]\nKey=1\n");
+        const IniFile ini(p);
+        QCOMPARE(ini.readString("DBASE", "root32"), QString("/data/orvo"));
+        QCOMPARE(ini.readString("dbase", "odbc"), QString("MY ALIAS"));
+        QCOMPARE(ini.readString("DBase", "OWNER", "none"), QString("none")); // commented out
+        QCOMPARE(ini.readString("Missing", "Key", "def"), QString("def"));
+        QCOMPARE(ini.keys("DBASE"), QStringList({"Root32", "ODBC"}));
+        QCOMPARE(ini.sections(), QStringList({"DBase", "Other"}));
+    }
+
+    void emptyValueIsNotTheDefault() {
+        const IniFile ini(write("[DBase]\nOWNER=\n"));
+        QCOMPARE(ini.readString("DBase", "OWNER", "x"), QString(""));
+        QVERIFY(ini.hasKey("dbase", "owner"));
+        QVERIFY(!ini.hasKey("dbase", "root32"));
+    }
+
+    void integersAndBooleans_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("decimal") << "42" << 42;
+        QTest::newRow("negative") << "-7" << -7;
+        QTest::newRow("dollar hex") << "$FF" << 255;
+        QTest::newRow("0x hex") << "0x10" << 16;
+        QTest::newRow("letters give the default") << "abc" << 99;
+        QTest::newRow("empty gives the default") << "" << 99;
+    }
+    void integersAndBooleans() {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        const IniFile ini(write("[S]\nK=" + text + "\n"));
+        QCOMPARE(ini.readInteger("S", "K", 99), value);
+        QCOMPARE(ini.readBool("S", "K", true), value != 0);
+    }
+
+    void writeKeepsTheRestOfTheFile() {
+        const QString p = write("; settings\n[DBase]\nRoot32=/a\n\n[LOCAL]\nSTART=0\n");
+        IniFile ini(p);
+        QVERIFY(ini.writeString("dbase", "root32", "/b"));   // replaced in place
+        QVERIFY(ini.writeString("DBASE", "OWNER", "ADMIN")); // added to the end of its section
+        QVERIFY(ini.writeString("New", "K", "v"));           // new section at the end
+        QCOMPARE(read(p),
+                 QString("; settings\n[DBase]\nRoot32=/b\nOWNER=ADMIN\n\n[LOCAL]\nSTART=0\n\n[New]\nK=v\n"));
+    }
+
+    void writeCreatesTheFileAndItsDirectory() {
+        const QString p = m_dir.filePath("sub/dir/NEW.INI");
+        IniFile ini(p);
+        QVERIFY(ini.writeInteger("MainWindow", "Left", 10));
+        QCOMPARE(IniFile(p).readInteger("mainwindow", "left", 0), 10);
+    }
+
+    void secretFilesAreOwnerOnly() {
+        const QString p = m_dir.filePath("ORVO_ORA.INI");
+        IniFile ini(p, true);
+        QVERIFY(ini.writeString("DBase", "PASSWORD", "secret"));
+        QVERIFY(ownerOnly(p));
+        // An existing file that was too open is tightened by the next write.
+        QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QVERIFY(ini.writeString("DBase", "USERID", "ORVO"));
+        QVERIFY(ownerOnly(p));
+    }
+
+private:
+    QString write(const QString& text) {
+        const QString p = m_dir.filePath(QStringLiteral("t%1.ini").arg(++m_n));
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toUtf8());
+        return p;
+    }
+    static bool ownerOnly(const QString& p) {
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        const auto perms = QFile::permissions(p);
+        return !(perms & others) && (perms & QFileDevice::ReadOwner) && (perms & QFileDevice::WriteOwner);
+    }
+    static QString read(const QString& p) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+    QTemporaryDir m_dir;
+    int m_n = 0;
+};
+
+QTEST_GUILESS_MAIN(TstIniFile)
+#include "tst_ini_file.moc"

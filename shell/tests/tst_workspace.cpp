@@ -1,0 +1,139 @@
+#include "db_engine.h"
+#include "ini_file.h"
+#include "odbc_aliases.h"
+#include "orvo_config.h"
+#include "startup.h"
+#include "table_prefix.h"
+#include "test_env.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+// Data root, workspace directories, configuration defaults, aliases and the table-name prefix.
+class TstWorkspace : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyRoot32TakesTheDefaultAndWritesItBack() {
+        test::TestEnv env;
+        IniFile ini = configIni();
+        ini.writeString("DBase", "Root32", "");
+        const QString root = resolveDataRoot(ini);
+        QCOMPARE(root, env.path("data") + "/orvo");
+        QCOMPARE(IniFile(ini.path()).readString("DBASE", "ROOT32"), root);
+
+        IniFile other(env.path("other.ini"));
+        other.writeString("DBase", "Root32", "/srv/orvo");
+        QCOMPARE(resolveDataRoot(other), QString("/srv/orvo"));
+    }
+
+    void workspaceIsCreatedOnceAndAgainWithoutHarm() {
+        test::TestEnv env;
+        const Workspace ws = Workspace::at(env.path("root/deep"));
+        QVERIFY(ws.ensure());
+        for (const QString& d : {"Cache", "Process", "Temp", "Help", "ZIP_FILES_1", "ZIP_FILES_2"})
+            QVERIFY2(QFileInfo(ws.root + '/' + d).isDir(), qPrintable(d));
+        QFile marker(ws.temp + "/keep.txt");
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QVERIFY(ws.ensure()); // second start
+        QVERIFY(QFile::exists(ws.temp + "/keep.txt"));
+    }
+
+    void unwritableRootIsReported() {
+        test::TestEnv env;
+        QFile blocker(env.path("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QString error;
+        QVERIFY(!Workspace::at(env.path("file/root")).ensure(&error));
+        QVERIFY(error.contains("file"));
+    }
+
+    void defaultAliasIsCreatedOnlyWhenMissing() {
+        test::TestEnv env;
+        QVERIFY(odbc::listAliases().isEmpty());
+        QVERIFY(ensureDefaultAlias(config::kDefaultAlias, env.path("data/orvo")));
+        QVERIFY(!ensureDefaultAlias(config::kDefaultAlias, env.path("data/orvo")));
+        QVERIFY(!ensureDefaultAlias("SOME_OTHER", env.path("data/orvo"))); // a typed name is never invented
+        const auto alias = odbc::findAlias("orvo_oracle");
+        QVERIFY(alias.has_value());
+        QCOMPARE(alias->dialect, Dialect::Sqlite);
+        QCOMPARE(alias->database, env.path("data/orvo") + "/orvo.db");
+        QCOMPARE(odbc::listAliases(), QStringList{config::kDefaultAlias});
+    }
+
+    void aliasesFromUserAndSystemLists() {
+        test::TestEnv env;
+        qputenv("ODBCSYSINI", env.path("sys").toUtf8());
+        odbc::createSqliteAlias("zeta", env.path("z.db"));
+        odbc::createSqliteAlias("Alpha", env.path("a.db"));
+        IniFile(env.path("sys/odbcinst.ini")).writeString("PG", "Driver", "/usr/lib/psqlodbcw.so");
+        IniFile system(env.path("sys/odbc.ini"));
+        system.writeString("ODBC", "Trace", "No"); // the reserved section is no alias
+        system.writeString("beta", "Driver", "PG");
+        system.writeString("beta", "Servername", "db.example");
+        system.writeString("ALPHA", "Driver", "SQLite3"); // the user's entry of that name wins
+        QCOMPARE(odbc::listAliases(), QStringList({"Alpha", "beta", "zeta"}));
+        QCOMPARE(odbc::findAlias("BETA")->dialect, Dialect::Postgresql);
+        QCOMPARE(odbc::findAlias("beta")->server, QString("db.example"));
+        QCOMPARE(odbc::findAlias("alpha")->database, env.path("a.db"));
+        QVERIFY(!odbc::findAlias("gamma").has_value());
+        qunsetenv("ODBCSYSINI");
+    }
+
+    void prefixFromOwner_data() {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("ADMIN") << "ADMIN"
+                               << "ADMIN." << true;
+        QTest::newRow("none") << ""
+                              << "" << true;
+        QTest::newRow("blanks") << "  "
+                                << "" << true;
+        QTest::newRow("quote") << "x';DROP TABLE users;--"
+                               << "" << false;
+        QTest::newRow("dot") << "a.b"
+                             << "" << false;
+        QTest::newRow("digit first") << "1abc"
+                                     << "" << false;
+    }
+    void prefixFromOwner() {
+        QFETCH(QString, owner);
+        QFETCH(QString, prefix);
+        QFETCH(bool, valid);
+        bool ok = !valid;
+        QCOMPARE(orvo::prefixFromOwner(owner, &ok), prefix);
+        QCOMPARE(ok, valid);
+    }
+
+    void provisionalPrefixFollowsMssqlServer() {
+        QCOMPARE(provisionalPrefix("Y"), QString("dbo."));
+        QCOMPARE(provisionalPrefix("N"), QString());
+    }
+
+    void ownerPrefixNamesEveryTable_data() { test::TestEnv::addDialectRows(); }
+    void ownerPrefixNamesEveryTable() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("prefix-test");
+        QVERIFY(env.openFresh(db, dialect, "ADMIN."));
+        QCOMPARE(db.table("Pages"), QString("ADMIN.pages"));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO ADMIN.folders (ID, ParentID, OrvName) VALUES (1, 0, 'x')"));
+        // The default schema stays empty: the owner's tables are elsewhere.
+        QVERIFY(
+            !q.exec(dialect == "sqlite" ? "SELECT ID FROM main.folders" : "SELECT ID FROM public.folders"));
+        QCOMPARE(db.schemaVersion(), DbEngine::kSchemaVersion);
+        QVERIFY(db.ensureSchema(nullptr)); // a second time changes nothing
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWorkspace)
+#include "tst_workspace.moc"
