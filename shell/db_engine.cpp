@@ -97,22 +97,27 @@ bool DbEngine::open(const OdbcAlias& alias, const QString& user, const QString& 
     if (!d.open()) {
         if (error)
             *error = d.lastError().text();
+        d = QSqlDatabase(); // let go of the connection before it is removed
         close();
         return false;
     }
-    QSqlQuery q(d);
-    if (alias.dialect == Dialect::Sqlite) {
-        // Several processes share the file; WAL lets readers go on while one of them writes.
-        q.exec("PRAGMA journal_mode=WAL");
-        q.exec("PRAGMA foreign_keys=OFF");
-        if (!m_prefix.isEmpty() && !attachOwnerDatabase(error)) {
-            close();
-            return false;
-        }
-    } else {
-        q.exec("SET client_min_messages TO WARNING");
+    d = QSqlDatabase();
+    if (!prepareSession(error)) {
+        close();
+        return false;
     }
     return true;
+}
+
+bool DbEngine::prepareSession(QString* error) {
+    QSqlQuery q(db());
+    if (m_alias.dialect == Dialect::Postgresql) {
+        q.exec("SET client_min_messages TO WARNING");
+        return true;
+    }
+    // Several processes share the file; WAL lets readers go on while one of them writes.
+    q.exec("PRAGMA journal_mode=WAL");
+    return m_prefix.isEmpty() || attachOwnerDatabase(error);
 }
 
 bool DbEngine::attachOwnerDatabase(QString* error) {

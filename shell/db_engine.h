@@ -43,6 +43,7 @@ public:
     static constexpr int kSchemaVersion = 1;
 
 private:
+    bool prepareSession(QString* error);
     bool attachOwnerDatabase(QString* error);
     bool createSchema(QString* error);
 

@@ -1,6 +1,145 @@
+#include "app_context.h"
+#include "app_main.h"
+#include "app_settings.h"
+#include "message_catalog.h"
+#include "modal_driver.h"
+#include "odbc_aliases.h"
+#include "splash_screen.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
-class T : public QObject {
+
+using namespace orvo;
+
+// The main program's start-up from an empty machine to a running main window, and its failures.
+class TstStartup : public QObject {
     Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+
+    void firstStartCreatesEverythingAndLogsOn() {
+        test::TestEnv env;
+        installMessageCatalog();
+        AppContext ctx;
+        TSplashScreen splash;
+        TAppMain main(ctx, &splash);
+        const QString root = env.path("data") + "/orvo";
+        QCOMPARE(IniFile(configIni().path()).readString("DBase", "Root32"), root);
+        QVERIFY(odbc::findAlias("ORVO_ORACLE").has_value());
+
+        test::ModalDriver driver(logOnAs("admin", "qolst"));
+        QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
+        QVERIFY(driver.messages.isEmpty());
+        for (const QString& d : {"Cache", "Process", "Temp", "Help", "ZIP_FILES_1", "ZIP_FILES_2"})
+            QVERIFY(QFileInfo(root + '/' + d).isDir());
+        QVERIFY(QFile::exists(root + "/Config3.db"));
+        QVERIFY(QFile::exists(root + "/orvo.db"));
+        QCOMPARE(ctx.settings, AppSettings());
+        QCOMPARE(ctx.user.name, QString("admin"));
+        QCOMPARE(main.statusPanel(6)->text(), GetResString(55) + "ORVO_ORACLE" + QString(8, ' '));
+        QVERIFY(!main.statusPanel(6)->text().startsWith("ERR"));
+        QVERIFY(
+            !(QFile::permissions(configIni().path()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+
+        QSqlQuery q = ctx.db.query();
+        QVERIFY(q.exec("SELECT OpCode, OpDescription, UserID, UserName FROM audit_") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toString(), QString("LOGON"));
+        QCOMPARE(q.value(2).toInt(), 1);
+        QCOMPARE(q.value(3).toString(), QString("admin"));
+    }
+
+    void secondStartFindsTheSameDatabase() {
+        test::TestEnv env;
+        for (int start = 0; start < 2; ++start) {
+            AppContext ctx;
+            TAppMain main(ctx, nullptr);
+            test::ModalDriver driver(logOnAs("admin", "qolst"));
+            QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
+            QSqlQuery q = ctx.db.query();
+            QVERIFY(q.exec("SELECT COUNT(*) FROM audit_") && q.next());
+            QCOMPARE(q.value(0).toInt(), start + 1);
+            QVERIFY(q.exec("SELECT COUNT(*) FROM users") && q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+    }
+
+    void cancelledLogonEndsTheProgram() {
+        test::TestEnv env;
+        AppContext ctx;
+        TAppMain main(ctx, nullptr);
+        test::ModalDriver driver([](QWidget* w) { w->findChild<QPushButton*>("btnCancel")->click(); });
+        QCOMPARE(main.FormShow(), TAppMain::StartResult::Cancelled);
+        QVERIFY(driver.messages.isEmpty());
+    }
+
+    void damagedSettingsTableGivesResourceMessage1() {
+        test::TestEnv env;
+        const QString root = env.path("root");
+        configIni().writeString("DBase", "Root32", root);
+        QDir().mkpath(root);
+        QFile junk(root + "/Config3.db");
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(2048, '\x7f'));
+        junk.close();
+        AppContext ctx;
+        TAppMain main(ctx, nullptr);
+        test::ModalDriver driver(logOnAs("admin", "qolst"));
+        QCOMPARE(main.FormShow(), TAppMain::StartResult::DatabaseFailure);
+        QCOMPARE(driver.messages, QStringList{resourceString(1)});
+        QCOMPARE(QFileInfo(root + "/Config3.db").size(), 2048); // left as it was
+    }
+
+    void missingCatalogShowsErrNumbers() {
+        test::TestEnv env;
+        AppContext ctx;
+        TAppMain main(ctx, nullptr);
+        test::ModalDriver driver(logOnAs("admin", "qolst"));
+        QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
+        QCOMPARE(main.statusPanel(6)->text(), QString("ERR:55ORVO_ORACLE        "));
+    }
+
+    void savedWindowPlacementIsRestoredAndWritten() {
+        test::TestEnv env;
+        const QString root = env.path("root");
+        configIni().writeString("DBase", "Root32", root);
+        QDir().mkpath(root);
+        AppSettings s;
+        s.WindowSize = 2;
+        QVERIFY(createSettingsTable(root + "/Config3.db", s));
+        IniFile ini = configIni();
+        ini.writeInteger("MainWindow", "Left", 40);
+        ini.writeInteger("MainWindow", "Top", 30);
+        ini.writeInteger("MainWindow", "Width", 700);
+        ini.writeInteger("MainWindow", "Height", 500);
+        {
+            AppContext ctx;
+            TAppMain main(ctx, nullptr);
+            test::ModalDriver driver(logOnAs("admin", "qolst"));
+            QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
+            QCOMPARE(main.geometry().size(), QSize(700, 500));
+            main.resize(640, 480);
+        }
+        QCOMPARE(configIni().readInteger("MainWindow", "Width", 0), 640);
+        QCOMPARE(configIni().readInteger("MainWindow", "Height", 0), 480);
+    }
+
+private:
+    // Fills the logon dialog and presses OK.
+    static std::function<void(QWidget*)> logOnAs(const QString& name, const QString& password) {
+        return [=](QWidget* w) {
+            w->findChild<QLineEdit*>("edtName")->setText(name);
+            w->findChild<QLineEdit*>("edtPassword")->setText(password);
+            w->findChild<QPushButton*>("btnOK")->click();
+        };
+    }
 };
-QTEST_MAIN(T)
+
+QTEST_MAIN(TstStartup)
 #include "tst_startup.moc"
