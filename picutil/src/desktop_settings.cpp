@@ -5,13 +5,9 @@
 #include <gio/gio.h>
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
-#include <string>
 
 namespace {
 
@@ -20,9 +16,9 @@ struct SettingsUnref {
 };
 using Settings = std::unique_ptr<GSettings, SettingsUnref>;
 
-// Opens a schema only when it is installed and has every key we need; g_settings_new() would abort
-// the process for a missing schema.
-Settings openSchema(const char* id, std::initializer_list<const char*> keys) {
+// Opens a schema only when it is installed and has every key we need with the type we write; GSettings
+// aborts the process for a missing schema and refuses a value of another type.
+Settings openSchema(const char* id, std::initializer_list<const char*> keys, const GVariantType* type) {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source)
         return nullptr;
@@ -30,8 +26,14 @@ Settings openSchema(const char* id, std::initializer_list<const char*> keys) {
     if (!schema)
         return nullptr;
     bool complete = true;
-    for (const char* key : keys)
+    for (const char* key : keys) {
         complete = complete && g_settings_schema_has_key(schema, key);
+        if (complete) {
+            GSettingsSchemaKey* k = g_settings_schema_get_key(schema, key);
+            complete = g_variant_type_equal(g_settings_schema_key_get_value_type(k), type);
+            g_settings_schema_key_unref(k);
+        }
+    }
     Settings settings(complete ? g_settings_new_full(schema, nullptr, nullptr) : nullptr);
     g_settings_schema_unref(schema);
     return settings;
@@ -47,11 +49,12 @@ constexpr const char* spacingKeys[2] = {"horizontal-grid-adjust", "vertical-grid
 constexpr double defaultSpacing = 75.0;
 
 std::mutex spacingMutex;
+// The desktop's own factors, so that a restore puts back exactly what was there.
 bool spacingSaved = false;
-int32_t savedSpacing[2] = {0, 0};
+double savedFactors[2] = {1.0, 1.0};
 
 Settings openSpacing() {
-    return openSchema(spacingSchema, {spacingKeys[0], spacingKeys[1]});
+    return openSchema(spacingSchema, {spacingKeys[0], spacingKeys[1]}, G_VARIANT_TYPE_DOUBLE);
 }
 
 // Clamps a factor into the key's declared range, as the desktop refuses values outside it.
@@ -75,14 +78,13 @@ double clampToRange(GSettings* settings, const char* key, double value) {
     return value;
 }
 
-void writeSpacing(const int32_t pixels[2]) {
+void writeFactors(const double factors[2]) {
     Settings settings = openSpacing();
     if (!settings)
         return;
-    for (int i = 0; i < 2; ++i) {
-        const double factor = clampToRange(settings.get(), spacingKeys[i], pixels[i] / defaultSpacing);
-        g_settings_set_double(settings.get(), spacingKeys[i], factor);
-    }
+    for (int i = 0; i < 2; ++i)
+        g_settings_set_double(settings.get(), spacingKeys[i],
+                              clampToRange(settings.get(), spacingKeys[i], factors[i]));
     g_settings_sync();
 }
 
@@ -110,26 +112,25 @@ extern "C" PICUTIL_API int SaveIconSpacing(void) {
     if (!settings)
         return 0;
     for (int i = 0; i < 2; ++i)
-        savedSpacing[i] =
-            int32_t(std::lround(g_settings_get_double(settings.get(), spacingKeys[i]) * defaultSpacing));
+        savedFactors[i] = g_settings_get_double(settings.get(), spacingKeys[i]);
     spacingSaved = true;
     return 0;
 }
 
 extern "C" PICUTIL_API int SetIconSpacing(int32_t horizontalGap, int32_t verticalGap) {
     std::lock_guard lock(spacingMutex);
-    // Widened, so that gaps near INT32_MAX cannot overflow; the range clamp brings them back.
-    const int32_t pixels[2] = {int32_t(std::clamp<int64_t>(int64_t(horizontalGap) + 32, 0, INT32_MAX)),
-                               int32_t(std::clamp<int64_t>(int64_t(verticalGap) + 32, 0, INT32_MAX))};
-    writeSpacing(pixels);
+    // In 64 bits, so that gaps near the 32-bit limits cannot overflow; the range clamp does the rest.
+    const double factors[2] = {(int64_t(horizontalGap) + 32) / defaultSpacing,
+                               (int64_t(verticalGap) + 32) / defaultSpacing};
+    writeFactors(factors);
     return 0;
 }
 
 extern "C" PICUTIL_API int RestoreIconSpacing(void) {
     std::lock_guard lock(spacingMutex);
-    // Before any save there is nothing to go back to; writing the initial zeros would collapse the grid.
+    // Before any save there is nothing to go back to.
     if (spacingSaved)
-        writeSpacing(savedSpacing);
+        writeFactors(savedFactors);
     return 0;
 }
 
@@ -141,7 +142,7 @@ extern "C" PICUTIL_API int SetDesktopWallPaper(const char* bitmapPath) {
     char* uri = g_filename_to_uri(absolute, nullptr, nullptr);
     bool changed = false;
     for (const WallpaperKey& w : wallpaperKeys) {
-        Settings settings = openSchema(w.schema, {w.key});
+        Settings settings = openSchema(w.schema, {w.key}, G_VARIANT_TYPE_STRING);
         const char* value = w.uri ? uri : absolute;
         if (settings && value)
             changed = g_settings_set_string(settings.get(), w.key, value) || changed;
