@@ -1,20 +1,19 @@
 #include "app_main.h"
 
+#include "all_n_one_dlg.h"
 #include "app_context.h"
-#include "cpw_dlg.h"
+#include "help_pages.h"
 #include "logon_dlg.h"
 #include "message_box.h"
 #include "message_catalog.h"
 #include "splash_screen.h"
 #include "startup.h"
+#include "status_line.h"
 #include "table_prefix.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLoggingCategory>
-#include <QMenuBar>
 #include <QScreen>
-#include <QStatusBar>
 
 Q_LOGGING_CATEGORY(lcMain, "orvo.main")
 
@@ -37,47 +36,15 @@ void TAppMain::FormCreate() {
     m_ctx.prefix = provisionalPrefix(m_ctx.dbase.mssqlServer);
     setSecondLanguageActive(false);
     createMenus();
-    createStatusLine();
+    createToolbars();
+    m_status = new StatusLine(this);
+    setStatusBar(m_status);
     if (const QScreen* s = QApplication::primaryScreen()) {
         if (s->depth() <= 8)
             OrvoMessageBox(nullptr, 8, QMessageBox::Critical);
         setGeometry(s->availableGeometry());
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void TAppMain::createMenus() {
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->setObjectName("File1");
-    QAction* cpw = file->addAction(tr("Change &Password"), this, &TAppMain::ChangePassword1Click);
-    cpw->setObjectName("ChangePassword1");
-    file->addSeparator();
-    QAction* exit = file->addAction(tr("E&xit"), this, &TAppMain::MIExitClick);
-    exit->setObjectName("MIExit");
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->setObjectName("Help1");
-    QAction* about = help->addAction(tr("&About Orvo ..."), this, &TAppMain::MIAboutClick);
-    about->setObjectName("MIAbout");
-}
-
-void TAppMain::createStatusLine() {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName("StatusBar1");
-    const int widths[] = {120, 120, 120, 120, 24, 120, 300};
-    for (int i = 0; i < 7; ++i) {
-        auto* panel = new QLabel(bar);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(widths[i]);
-        bar->addWidget(panel, i == 5 ? 1 : 0);
-        m_panels << panel;
-    }
-    m_panels[6]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_panels[4]->setAutoFillBackground(true);
-    m_panels[4]->setStyleSheet("background-color: rgb(0, 255, 0);");
-}
-
-QLabel* TAppMain::statusPanel(int index) const {
-    return m_panels.value(index);
 }
 
 TAppMain::StartResult TAppMain::FormShow() {
@@ -100,7 +67,6 @@ TAppMain::StartResult TAppMain::FormShow() {
         m_splash->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
-    m_databaseOpening = true;
     QString error;
     m_ctx.databaseFailure = !openDatabase(
         m_ctx, ini,
@@ -134,16 +100,25 @@ TAppMain::StartResult TAppMain::FormShow() {
     m_explorerBuilding = false;
     QApplication::restoreOverrideCursor();
 
-    statusPanel(6)->setText(GetResString(55) + m_ctx.dbase.alias + QString(8, ' '));
+    m_status->setPanelText(6, GetResString(55) + m_ctx.dbase.alias + QString(8, ' '));
     return StartResult::Running;
 }
 
 void TAppMain::createExplorer() {
-    // The repository explorer takes this place; until it exists the window shows an empty frame.
-    auto* host = new QWidget(this);
-    host->setObjectName("ExplorerHost");
-    setCentralWidget(host);
+    m_explorer = new TAllNOneDlg(this);
+    setCentralWidget(m_explorer);
     closeSplash();
+    installPagePictures(m_ctx.workspace.root);
+    // The window starts in the Database view; the explorer has shown nothing yet.
+    m_status->clearMessage();
+    m_explorer->showTab(viewLayout(ExplorerMode::Database).tab);
+    m_actions.value("Database2")->setChecked(true);
+    m_actions.value("btnExplorerDB")->setChecked(true);
+    m_actions.value("btnExplorerDBA")->setChecked(true);
+    CommandStates current;
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
+        current[it.key()] = it.value()->isEnabled();
+    applyCommandStates(EnableToolbarButtons(ExplorerMode::None, current));
 }
 
 void TAppMain::closeSplash() {
@@ -160,20 +135,6 @@ void TAppMain::saveWindowPlacement() {
     ini.writeInteger("MainWindow", "Top", g.y());
     ini.writeInteger("MainWindow", "Width", g.width());
     ini.writeInteger("MainWindow", "Height", g.height());
-}
-
-void TAppMain::MIAboutClick() {
-    TSplashScreen about(TSplashScreen::Mode::About, this);
-    about.exec();
-}
-
-void TAppMain::MIExitClick() {
-    close();
-}
-
-void TAppMain::ChangePassword1Click() {
-    TcpwDlg dlg(m_ctx, this);
-    dlg.exec();
 }
 
 } // namespace orvo

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "command_table.h"
+
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
-class QLabel;
+class QAction;
+class QActionGroup;
+class QLineEdit;
+class QToolBar;
 
 namespace orvo {
 
 struct AppContext;
+class StatusLine;
+class TAllNOneDlg;
 class TSplashScreen;
 
-// The main window: start-up after the window exists (logon, database, explorer), the menus and
-// the status line, and shut-down.
+// The main window: start-up after the window exists (logon, database, explorer), the menus,
+// toolbars and status line, the view switch and the routing of commands, and shut-down.
 class TAppMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -22,25 +30,53 @@ public:
 
     // Logon, database, explorer and settings; the window is usable when this returns Running.
     StartResult FormShow();
-    QLabel* statusPanel(int index) const;
+
+    StatusLine* statusLine() const { return m_status; }
+    TAllNOneDlg* explorer() const { return m_explorer; }
+    QAction* command(const QString& name) const { return m_actions.value(name); }
+
+    // Shows catalog message `number` as the help page in the viewer.
+    void OrvoShowHelp(int number);
+    // Sets the command states for the explorer mode, keeping unbuilt commands disabled.
+    void applyCommandStates(const CommandStates& states);
 
 public Q_SLOTS:
     void MIAboutClick();
     void MIExitClick();
     void ChangePassword1Click();
+    void SelectAll1Click();
+    void DeselectAll1Click();
+    void InvertSelection1Click();
+    void Database2Click();
+    void DesktopFolders1Click();
+    void Routing1Click();
+    void btnExplorerDBClick() { Database2Click(); }
+    void btnExplorerClick() { DesktopFolders1Click(); }
+    void btnRoutingClick() { Routing1Click(); }
+    void MIHelpContentsClick();
+    void btnHelpClick() { MIHelpContentsClick(); }
 
 private:
     void FormCreate();
     void createMenus();
-    void createStatusLine();
+    void createToolbars();
+    QToolBar* createMaskBar(const QString& name, bool mirrored);
+    QAction* makeAction(const QString& name, const QString& caption, int tag, const char* handler);
+    void switchView(ExplorerMode mode);
+    void reportChecked(int count);
     void createExplorer();
     void closeSplash();
     void saveWindowPlacement();
 
     AppContext& m_ctx;
     QPointer<TSplashScreen> m_splash;
-    QList<QLabel*> m_panels;
-    bool m_databaseOpening = false;
+    StatusLine* m_status = nullptr;
+    TAllNOneDlg* m_explorer = nullptr;
+    QHash<QString, QAction*> m_actions; // menu items, menus and toolbar buttons by objectName
+    QToolBar* m_toolBar1 = nullptr;
+    QToolBar* m_toolBar3 = nullptr;
+    QToolBar* m_toolBar2 = nullptr;
+    QToolBar* m_toolBar4 = nullptr;
     bool m_explorerBuilding = false;
 };
 

@@ -5,6 +5,7 @@
 #include "modal_driver.h"
 #include "odbc_aliases.h"
 #include "splash_screen.h"
+#include "status_line.h"
 #include "test_env.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ private Q_SLOTS:
         QCOMPARE(IniFile(configIni().path()).readString("DBase", "Root32"), root);
         QVERIFY(odbc::findAlias("ORVO_ORACLE").has_value());
 
-        test::ModalDriver driver(logOnAs("admin", "qolst"));
+        test::ModalDriver driver(test::logOnAs("admin", "qolst"));
         QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
         QVERIFY(driver.messages.isEmpty());
         for (const QString& d : {"Cache", "Process", "Temp", "Help", "ZIP_FILES_1", "ZIP_FILES_2"})
@@ -42,8 +43,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(root + "/orvo.db"));
         QCOMPARE(ctx.settings, AppSettings());
         QCOMPARE(ctx.user.name, QString("admin"));
-        QCOMPARE(main.statusPanel(6)->text(), GetResString(55) + "ORVO_ORACLE" + QString(8, ' '));
-        QVERIFY(!main.statusPanel(6)->text().startsWith("ERR"));
+        QCOMPARE(main.statusLine()->panelText(6), GetResString(55) + "ORVO_ORACLE" + QString(8, ' '));
+        QVERIFY(!main.statusLine()->panelText(6).startsWith("ERR"));
         QVERIFY(
             !(QFile::permissions(configIni().path()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
 
@@ -60,7 +61,7 @@ private Q_SLOTS:
         for (int start = 0; start < 2; ++start) {
             AppContext ctx;
             TAppMain main(ctx, nullptr);
-            test::ModalDriver driver(logOnAs("admin", "qolst"));
+            test::ModalDriver driver(test::logOnAs("admin", "qolst"));
             QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
             QSqlQuery q = ctx.db.query();
             QVERIFY(q.exec("SELECT COUNT(*) FROM audit_") && q.next());
@@ -90,7 +91,7 @@ private Q_SLOTS:
         junk.close();
         AppContext ctx;
         TAppMain main(ctx, nullptr);
-        test::ModalDriver driver(logOnAs("admin", "qolst"));
+        test::ModalDriver driver(test::logOnAs("admin", "qolst"));
         QCOMPARE(main.FormShow(), TAppMain::StartResult::DatabaseFailure);
         QCOMPARE(driver.messages, QStringList{resourceString(1)});
         QCOMPARE(QFileInfo(root + "/Config3.db").size(), 2048); // left as it was
@@ -100,9 +101,9 @@ private Q_SLOTS:
         test::TestEnv env;
         AppContext ctx;
         TAppMain main(ctx, nullptr);
-        test::ModalDriver driver(logOnAs("admin", "qolst"));
+        test::ModalDriver driver(test::logOnAs("admin", "qolst"));
         QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
-        QCOMPARE(main.statusPanel(6)->text(), QString("ERR:55ORVO_ORACLE        "));
+        QCOMPARE(main.statusLine()->panelText(6), QString("ERR:55ORVO_ORACLE        "));
     }
 
     void savedWindowPlacementIsRestoredAndWritten() {
@@ -121,23 +122,13 @@ private Q_SLOTS:
         {
             AppContext ctx;
             TAppMain main(ctx, nullptr);
-            test::ModalDriver driver(logOnAs("admin", "qolst"));
+            test::ModalDriver driver(test::logOnAs("admin", "qolst"));
             QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
             QCOMPARE(main.geometry().size(), QSize(700, 500));
             main.resize(640, 480);
         }
         QCOMPARE(configIni().readInteger("MainWindow", "Width", 0), 640);
         QCOMPARE(configIni().readInteger("MainWindow", "Height", 0), 480);
-    }
-
-private:
-    // Fills the logon dialog and presses OK.
-    static std::function<void(QWidget*)> logOnAs(const QString& name, const QString& password) {
-        return [=](QWidget* w) {
-            w->findChild<QLineEdit*>("edtName")->setText(name);
-            w->findChild<QLineEdit*>("edtPassword")->setText(password);
-            w->findChild<QPushButton*>("btnOK")->click();
-        };
     }
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
@@ -39,5 +41,14 @@ private:
     QPointer<QWidget> m_lastHandled;
     QTimer m_timer;
 };
+
+// A handler for ModalDriver that fills the logon dialog and presses OK.
+inline std::function<void(QWidget*)> logOnAs(const QString& name, const QString& password) {
+    return [=](QWidget* w) {
+        w->findChild<QLineEdit*>("edtName")->setText(name);
+        w->findChild<QLineEdit*>("edtPassword")->setText(password);
+        w->findChild<QPushButton*>("btnOK")->click();
+    };
+}
 
 } // namespace orvo::test

@@ -1,0 +1,287 @@
+// The main window's menus, toolbars, view switch and the commands it carries out itself.
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "app_main.h"
+#include "check_selection.h"
+#include "cpw_dlg.h"
+#include "help_pages.h"
+#include "message_catalog.h"
+#include "splash_screen.h"
+#include "status_line.h"
+#include "viewer_pane.h"
+
+#include <QActionGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QPainter>
+#include <QToolBar>
+#include <algorithm>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMain)
+
+namespace orvo {
+
+namespace {
+
+// A drawn icon for buttons whose name the installed icon theme lacks, so no button is ever blank.
+QIcon fallbackIcon(const QString& caption) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor::fromHsv(int(qHash(caption) % 360), 140, 170));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(pm.rect().adjusted(1, 1, -1, -1), 6, 6);
+    QString letters;
+    for (const QString& word : caption.split(' ', Qt::SkipEmptyParts))
+        letters += word.at(0).toUpper();
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(letters.size() > 1 ? 13 : 18);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(pm.rect(), Qt::AlignCenter, letters.left(2));
+    return QIcon(pm);
+}
+
+bool hasSlot(const QObject* o, const char* handler) {
+    return handler && o->metaObject()->indexOfSlot(QByteArray(handler) + "()") >= 0;
+}
+
+} // namespace
+
+QAction* TAppMain::makeAction(const QString& name, const QString& caption, int tag, const char* handler) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setProperty("tag", tag);
+    // A command whose handler is not part of this program yet stays disabled.
+    const bool built = hasSlot(this, handler);
+    a->setProperty("built", built);
+    a->setEnabled(built);
+    if (built)
+        connect(a, &QAction::triggered, this,
+                [this, h = QByteArray(handler)] { QMetaObject::invokeMethod(this, h); });
+    m_actions.insert(name, a);
+    return a;
+}
+
+void TAppMain::createMenus() {
+    QHash<QString, QMenu*> menus;
+    for (const MenuDef& m : menuDefs()) {
+        QMenu* parent = m.parent ? menus.value(m.parent) : nullptr;
+        QMenu* menu = parent ? parent->addMenu(tr(m.caption)) : menuBar()->addMenu(tr(m.caption));
+        menu->setObjectName(m.name);
+        menu->menuAction()->setObjectName(m.name);
+        menu->menuAction()->setProperty("tag", m.tag);
+        menu->menuAction()->setProperty("built", true);
+        menu->menuAction()->setVisible(!m.hidden);
+        menus.insert(m.name, menu);
+        m_actions.insert(m.name, menu->menuAction());
+        // The Search! item sits on the menu bar between View and Revisions.
+        if (QLatin1String(m.name) == QLatin1String("View1")) {
+            for (const MenuItemDef& item : menuItemDefs())
+                if (!item.menu)
+                    menuBar()->addAction(makeAction(item.name, tr(item.caption), item.tag, item.handler));
+        }
+    }
+    auto* views = new QActionGroup(this);
+    for (const MenuItemDef& item : menuItemDefs()) {
+        if (!item.menu)
+            continue;
+        QAction* a = makeAction(item.name, tr(item.caption), item.tag, item.handler);
+        if (item.shortcut)
+            a->setShortcut(QKeySequence(QLatin1String(item.shortcut)));
+        a->setVisible(!item.hidden);
+        if (item.startsDisabled)
+            a->setEnabled(false);
+        if (item.cmd == Cmd::ViewDatabase || item.cmd == Cmd::ViewDesktop || item.cmd == Cmd::ViewRouting) {
+            a->setCheckable(true);
+            views->addAction(a);
+        }
+        menus.value(item.menu)->addAction(a);
+    }
+}
+
+void TAppMain::createToolbars() {
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    m_toolBar1 = addToolBar(tr("Commands"));
+    m_toolBar1->setObjectName("ToolBar1");
+    m_toolBar3 = addToolBar(tr("Commands"));
+    m_toolBar3->setObjectName("ToolBar3");
+    addToolBarBreak();
+    m_toolBar2 = createMaskBar("ToolBar2", false);
+    m_toolBar4 = createMaskBar("ToolBar4", true);
+    for (QToolBar* bar : {m_toolBar1, m_toolBar3}) {
+        bar->setIconSize(QSize(24, 24));
+        bar->setMinimumHeight(38);
+        bar->setMovable(false);
+    }
+    // The mirrored twin holds the same buttons in reverse order, pushed to the right edge.
+    auto* spacer = new QWidget(m_toolBar3);
+    spacer->setObjectName("ArabicSep");
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar3->addWidget(spacer);
+    auto* views1 = new QActionGroup(this);
+    auto* views3 = new QActionGroup(this);
+    const auto buttons = buttonDefs();
+    for (const ButtonDef& b : buttons) {
+        QAction* a = makeAction(b.name, tr(b.caption), b.tag, b.handler);
+        a->setIcon(QIcon::fromTheme(b.icon, fallbackIcon(b.caption)));
+        a->setToolTip(tr(b.caption));
+        a->setStatusTip(tr(b.caption));
+        a->setVisible(!b.hidden);
+        a->setCheckable(b.checkable);
+        if (b.checkable)
+            views1->addAction(a);
+        m_toolBar1->addAction(a);
+    }
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        const ButtonDef& b = *it;
+        // The twins of "Search Database" and "Delete Folder" carry no command.
+        const bool noHandler =
+            QLatin1String(b.name) == QLatin1String("sbt4") || QLatin1String(b.name) == QLatin1String("sbt3");
+        QAction* a = makeAction(QLatin1String(b.name) + 'A', tr(b.caption), mirroredTag(b.tag),
+                                noHandler ? nullptr : b.handler);
+        a->setIcon(m_actions.value(b.name)->icon());
+        a->setToolTip(tr(b.caption));
+        a->setVisible(!b.hidden);
+        a->setCheckable(b.checkable);
+        if (b.checkable)
+            views3->addAction(a);
+        m_toolBar3->addAction(a);
+    }
+    m_toolBar3->hide();
+}
+
+QToolBar* TAppMain::createMaskBar(const QString& name, bool mirrored) {
+    QToolBar* bar = addToolBar(tr("File Mask and URL"));
+    bar->setObjectName(name);
+    bar->setMovable(false);
+    const QString suffix = mirrored ? QStringLiteral("A") : QString();
+    auto* lblMask = new QLabel(tr("File Mask"), bar);
+    lblMask->setObjectName("lblFileMask" + suffix);
+    auto* mask = new QLineEdit(QStringLiteral("*.*"), bar);
+    mask->setObjectName("edtFileMask" + suffix);
+    mask->setMaximumWidth(160);
+    auto* lblUrl = new QLabel(tr("URL"), bar);
+    lblUrl->setObjectName("lblURL" + suffix);
+    auto* url = new QLineEdit(bar);
+    url->setObjectName("edtURL" + suffix);
+    QList<QWidget*> widgets{lblMask, mask, lblUrl, url};
+    if (mirrored) {
+        std::reverse(widgets.begin(), widgets.end());
+        auto* spacer = new QWidget(bar);
+        spacer->setObjectName("ArabicSep2");
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        widgets.prepend(spacer);
+    }
+    for (QWidget* w : widgets)
+        bar->addWidget(w);
+    bar->hide();
+    return bar;
+}
+
+void TAppMain::applyCommandStates(const CommandStates& states) {
+    for (auto it = states.begin(); it != states.end(); ++it) {
+        for (const QString& name : {it.key(), it.key() + 'A'}) {
+            if (QAction* a = m_actions.value(name))
+                a->setEnabled(it.value() && a->property("built").toBool());
+        }
+    }
+}
+
+void TAppMain::switchView(ExplorerMode mode) {
+    // The menu bar is out of reach while the view changes.
+    menuBar()->setEnabled(false);
+    m_status->clearMessage();
+    m_explorer->forgetCurrent();
+    m_explorer->viewer()->showEmpty();
+
+    m_explorer->setMode(mode);
+    CommandStates current;
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
+        current[it.key()] = it.value()->isEnabled();
+    applyCommandStates(EnableToolbarButtons(mode, current));
+
+    const char* item = mode == ExplorerMode::Desktop   ? "DesktopFolders1"
+                       : mode == ExplorerMode::Routing ? "Routing1"
+                                                       : "Database2";
+    const char* button = mode == ExplorerMode::Desktop   ? "btnExplorer"
+                         : mode == ExplorerMode::Routing ? "btnRouting"
+                                                         : "btnExplorerDB";
+    m_actions.value(item)->setChecked(true);
+    m_actions.value(button)->setChecked(true);
+    m_actions.value(QLatin1String(button) + 'A')->setChecked(true);
+
+    const ViewLayout layout = viewLayout(mode);
+    const bool rightToLeft = menuBar()->layoutDirection() == Qt::RightToLeft;
+    m_toolBar2->setVisible(layout.fileMaskBar && !rightToLeft);
+    m_toolBar4->setVisible(layout.fileMaskBar && rightToLeft);
+    m_explorer->showTab(layout.tab);
+    menuBar()->setEnabled(true);
+}
+
+void TAppMain::Database2Click() {
+    switchView(ExplorerMode::Database);
+}
+void TAppMain::DesktopFolders1Click() {
+    switchView(ExplorerMode::Desktop);
+}
+void TAppMain::Routing1Click() {
+    switchView(ExplorerMode::Routing);
+}
+
+void TAppMain::reportChecked(int count) {
+    m_status->setPanelText(3, QString::number(count) + ' ' + GetResString(20));
+}
+
+void TAppMain::SelectAll1Click() {
+    const QString tab = m_explorer->activeTab();
+    if (tab == QLatin1String("TabSheetDB") || tab == QLatin1String("TabSheetDesktop"))
+        reportChecked(applyCheckOp(m_explorer->checkModel(), CheckOp::All));
+}
+
+void TAppMain::DeselectAll1Click() {
+    const QString tab = m_explorer->activeTab();
+    if (tab == QLatin1String("TabSheetDB") || tab == QLatin1String("TabSheetDesktop"))
+        applyCheckOp(m_explorer->checkModel(), CheckOp::None);
+    reportChecked(0);
+}
+
+void TAppMain::InvertSelection1Click() {
+    const QString tab = m_explorer->activeTab();
+    if (tab == QLatin1String("TabSheetDB") || tab == QLatin1String("TabSheetDesktop"))
+        reportChecked(applyCheckOp(m_explorer->checkModel(), CheckOp::Invert));
+}
+
+void TAppMain::OrvoShowHelp(int number) {
+    try {
+        m_explorer->viewer()->showHtml(
+            writeHelpPage(m_ctx.workspace.root, GetResString(number), secondLanguageActive()));
+    } catch (const std::exception& e) {
+        qCWarning(lcMain) << "help page not shown:" << e.what();
+    }
+}
+
+void TAppMain::MIHelpContentsClick() {
+    m_explorer->viewer()->showHtml(helpContentsFile(secondLanguageActive()));
+}
+
+void TAppMain::MIAboutClick() {
+    TSplashScreen about(TSplashScreen::Mode::About, this);
+    about.exec();
+}
+
+void TAppMain::MIExitClick() {
+    close();
+}
+
+void TAppMain::ChangePassword1Click() {
+    TcpwDlg dlg(m_ctx, this);
+    dlg.exec();
+}
+
+} // namespace orvo

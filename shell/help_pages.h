@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace orvo {
+
+// Writes the help page "orvo_hlp.htm" into the data root with the given text, laid out for the
+// active language, and returns its path. Throws std::runtime_error when it cannot be written.
+QString writeHelpPage(const QString& dataRoot, const QString& text, bool rightToLeft);
+
+// The contents page of the help of the first or the second language.
+QString helpContentsFile(bool secondLanguage);
+
+// Copies the pictures that the generated pages show (help.gif, smallsir.gif) into the data root
+// when they are missing.
+void installPagePictures(const QString& dataRoot);
+
+} // namespace orvo

@@ -1,0 +1,127 @@
+#include "audit.h"
+#include "config_paths.h"
+#include "help_pages.h"
+#include "ini_file.h"
+#include "message_catalog.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+// Message catalogs, help pages and audit records.
+class TstCatalogAudit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+    void cleanup() { setSecondLanguageActive(false); }
+
+    void catalogInBothLanguagesWithFallback() {
+        test::TestEnv env;
+        QCOMPARE(GetResString(55), QString("ERR:55")); // no catalog yet
+        installMessageCatalog();
+        QCOMPARE(GetResString(55), QString("Database: "));
+        QCOMPARE(GetResString(9999), QString("ERR:9999"));
+        setSecondLanguageActive(true);
+        QVERIFY(GetResString(42).contains(QString::fromUtf8("كلمة المرور")));
+        QCOMPARE(GetResString(9999), QString("ERR:9999"));
+    }
+
+    void shippedCatalogHasEveryNumberInBothLanguages() {
+        const IniFile shipped(QStringLiteral(ORVO_SOURCE_RESOURCES) + "/ORVO_MSG.INI");
+        const QList<int> numbers{3,  5,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                 23, 24, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40,
+                                 41, 42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55};
+        for (int n : numbers) {
+            QVERIFY2(!shipped.readString("MESSAGES_E", QString::number(n)).isEmpty(),
+                     qPrintable(QString::number(n)));
+            QVERIFY2(!shipped.readString("MESSAGES_L", QString::number(n)).isEmpty(),
+                     qPrintable(QString::number(n)));
+        }
+        for (int n : {1, 4, 6, 7, 8})
+            QVERIFY(!resourceString(n).isEmpty());
+    }
+
+    void editedCatalogIsNeverOverwritten() {
+        test::TestEnv env;
+        IniFile mine(paths::configFile("ORVO_MSG.INI"));
+        mine.writeString("MESSAGES_E", "55", "\"My database: \"");
+        installMessageCatalog();
+        QCOMPARE(GetResString(55), QString("My database: "));
+    }
+
+    void helpPageInBothLayouts() {
+        test::TestEnv env;
+        const QString page = writeHelpPage(env.dir(), "Some help", false);
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines[0].trimmed(),
+                 QByteArray("<html><body><p><img border=\"0\" src=\"help.gif\" width=\"80\" "
+                            "height=\"80\"></p><p><font color=\"#0000FF\">"));
+        QCOMPARE(lines[1].trimmed(), QByteArray("Some help"));
+        QCOMPARE(lines[2].trimmed(), QByteArray("</font></p></body></html>"));
+        f.close();
+        writeHelpPage(env.dir(), "Other", true);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readLine().contains("align=\"right\"><font color=\"#0000FF\">"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, writeHelpPage(env.path("missing/dir"), "x", false));
+        installPagePictures(env.dir());
+        QVERIFY(QFile::exists(env.path("help.gif")));
+        QVERIFY(QFile::exists(helpContentsFile(false)));
+        QVERIFY(QFile::exists(helpContentsFile(true)));
+    }
+
+    void auditRecords_data() { test::TestEnv::addDialectRows(); }
+    void auditRecords() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("audit-test");
+        QVERIFY(env.openFresh(db, dialect));
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        audit.setUser(7, "clerk");
+        audit.AppendAuditRecord(audit::PrintDocument, "report.doc", 42, "/tmp/report.doc");
+        audit.AppendAuditRecord(audit::Logon);
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("SELECT UserID, UserName, OpCode, OpDescription, ObjectID, ObjectName, ObjectNewName, "
+                       "ObjectType, SourcePath, OpDate FROM audit_ ORDER BY OpCode DESC"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 7);
+        QCOMPARE(q.value(1).toString(), QString("clerk"));
+        QCOMPARE(q.value(2).toInt(), 13);
+        QCOMPARE(q.value(3).toString(), QString("PRINT DOCUMENT"));
+        QCOMPARE(q.value(4).toInt(), 42);
+        QCOMPARE(q.value(5).toString(), QString("report.doc"));
+        QVERIFY(q.value(6).isNull());
+        QCOMPARE(q.value(7).toString(), QString("DOCUMENT"));
+        QCOMPARE(q.value(8).toString(), QString("/tmp/report.doc"));
+        QVERIFY(q.value(9).toDateTime().isValid());
+        QVERIFY(q.next());
+        QCOMPARE(q.value(2).toInt(), 1);
+        QCOMPARE(q.value(4).toInt(), 0);
+        QVERIFY(q.value(7).isNull()); // LOGON names no object type
+        QVERIFY(q.value(8).isNull());
+    }
+
+    void auditFailureNeverInterrupts() {
+        test::TestEnv env;
+        DbEngine db("audit-test");
+        QVERIFY(env.openFresh(db, "sqlite"));
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("DROP TABLE audit_"));
+        audit.AppendAuditRecord(audit::Logon); // logged, nothing thrown
+        AuditTrail closed;
+        QVERIFY(!closed.open(&db));
+        closed.AppendAuditRecord(audit::Logon);
+        QVERIFY(!closed.isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCatalogAudit)
+#include "tst_catalog_audit.moc"

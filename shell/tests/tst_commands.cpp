@@ -1,0 +1,123 @@
+#include "check_selection.h"
+#include "command_table.h"
+#include "status_layout.h"
+
+#include <QSet>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace orvo;
+
+Q_DECLARE_METATYPE(orvo::ExplorerMode)
+
+// The command table by explorer mode, the check-box commands and the status-line layouts.
+class TstCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void namesAndTagsAreUnique() {
+        QSet<QString> names;
+        QSet<int> tags;
+        auto add = [&](const char* name, int tag) {
+            QVERIFY2(!names.contains(name), name);
+            QVERIFY2(!tags.contains(tag), name);
+            names << name;
+            tags << tag;
+        };
+        for (const MenuDef& m : menuDefs())
+            add(m.name, m.tag);
+        for (const MenuItemDef& i : menuItemDefs())
+            add(i.name, i.tag);
+        for (const ButtonDef& b : buttonDefs()) {
+            add(b.name, b.tag);
+            QVERIFY(!tags.contains(mirroredTag(b.tag)));
+        }
+    }
+
+    void modeTable_data() {
+        QTest::addColumn<ExplorerMode>("mode");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<bool>("enabled");
+        using M = ExplorerMode;
+        const struct {
+            const char* element;
+            bool db, desk, routing;
+        } rows[] = {
+            {"sbt1", true, false, false},      {"sbt4", true, false, false},
+            {"btnDelete", true, false, false}, {"Delete1", true, false, false},
+            {"btnEdit", true, false, false},   {"Open1", true, false, false},
+            {"btnPrint", true, false, false},  {"Print1", true, false, false},
+            {"btnExport", true, false, true},  {"Export1", true, false, true},
+            {"btnUnzip", false, false, false}, {"btnArchive", false, true, false},
+            {"Archive1", true, true, false},   {"btnProcess", true, false, false},
+            {"Process1", true, false, false},  {"Annotations1", false, false, false},
+            {"Routing2", false, false, true},  {"Search1", true, false, false},
+            {"Revisions1", true, false, true},
+        };
+        for (const auto& r : rows) {
+            QTest::addRow("%s database", r.element) << M::Database << r.element << r.db;
+            QTest::addRow("%s desktop", r.element) << M::Desktop << r.element << r.desk;
+            QTest::addRow("%s routing", r.element) << M::Routing << r.element << r.routing;
+        }
+    }
+    void modeTable() {
+        QFETCH(ExplorerMode, mode);
+        QFETCH(QString, element);
+        QFETCH(bool, enabled);
+        const CommandStates s = EnableToolbarButtons(mode, {});
+        QVERIFY2(s.contains(element), qPrintable(element));
+        QCOMPARE(s.value(element), enabled);
+    }
+
+    void modeNoneSwitchesOnlyButtonsOff() {
+        const CommandStates current{
+            {"Delete1", true}, {"Archive1", false}, {"Search1", true}, {"sbt1", true}};
+        const CommandStates s = EnableToolbarButtons(ExplorerMode::None, current);
+        QCOMPARE(s.value("sbt1"), false);
+        QCOMPARE(s.value("btnArchive"), false);
+        QCOMPARE(s.value("Delete1"), true);
+        QCOMPARE(s.value("Archive1"), false);
+        QCOMPARE(s.value("Search1"), true);
+    }
+
+    void viewLayouts() {
+        QCOMPARE(QString(viewLayout(ExplorerMode::Database).tab), QString("TabSheetDB"));
+        QVERIFY(!viewLayout(ExplorerMode::Database).fileMaskBar);
+        QCOMPARE(QString(viewLayout(ExplorerMode::Desktop).tab), QString("TabSheetDesktop"));
+        QVERIFY(viewLayout(ExplorerMode::Desktop).fileMaskBar);
+        QVERIFY(!viewLayout(ExplorerMode::Desktop).annotationButton);
+        QCOMPARE(QString(viewLayout(ExplorerMode::Routing).tab), QString("TabSheetWorkflow"));
+        QVERIFY(viewLayout(ExplorerMode::Routing).refreshMailbox);
+    }
+
+    void checkOperations() {
+        QStandardItemModel model;
+        for (int i = 0; i < 5; ++i) {
+            auto* item = new QStandardItem(QString::number(i));
+            item->setCheckable(true);
+            item->setCheckState(i < 2 ? Qt::Checked : Qt::Unchecked);
+            model.appendRow(item);
+        }
+        QCOMPARE(applyCheckOp(&model, CheckOp::Invert), 3); // five with two checked leaves three
+        QCOMPARE(model.item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(model.item(4)->checkState(), Qt::Checked);
+        QCOMPARE(applyCheckOp(&model, CheckOp::All), 5);
+        QCOMPARE(applyCheckOp(&model, CheckOp::None), 0);
+        QCOMPARE(model.item(3)->checkState(), Qt::Unchecked);
+        QCOMPARE(applyCheckOp(nullptr, CheckOp::All), 0);
+    }
+
+    void statusLayouts() {
+        const auto normal = statusPanelWidths(Indicator::Green);
+        const auto error = statusPanelWidths(Indicator::Red);
+        QCOMPARE(normal[0], 120);
+        QCOMPARE(normal[6], 250);
+        QCOMPARE(error[0], 0);
+        QCOMPARE(error[3], 0);
+        QCOMPARE(statusPanelWidths(Indicator::Blue), error);
+        QCOMPARE(indicatorColor(Indicator::Red), QColor(255, 0, 0));
+        QCOMPARE(indicatorColor(Indicator::Green), QColor(0, 255, 0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCommands)
+#include "tst_commands.moc"
