@@ -11,6 +11,7 @@ namespace orvo {
 
 TAllNOneDlg::TAllNOneDlg(QWidget* parent) : QWidget(parent) {
     setObjectName("TAllNOneDlg");
+    setProperty("tag", 2000);
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName("Splitter1");
     m_pages = new QTabWidget(m_splitter);

@@ -21,6 +21,7 @@ namespace orvo {
 
 TAppMain::TAppMain(AppContext& ctx, TSplashScreen* splash) : m_ctx(ctx), m_splash(splash) {
     setObjectName("TAppMain");
+    setProperty("tag", 1000);
     setWindowTitle(QStringLiteral("Orvo"));
     FormCreate();
 }

@@ -161,13 +161,16 @@ QToolBar* TAppMain::createMaskBar(const QString& name, bool mirrored) {
     bar->setObjectName(name);
     bar->setMovable(false);
     const QString suffix = mirrored ? QStringLiteral("A") : QString();
+    const int tagOffset = mirrored ? 100 : 0;
     auto* lblMask = new QLabel(tr("File Mask"), bar);
     lblMask->setObjectName("lblFileMask" + suffix);
+    lblMask->setProperty("tag", 1216 + tagOffset);
     auto* mask = new QLineEdit(QStringLiteral("*.*"), bar);
     mask->setObjectName("edtFileMask" + suffix);
     mask->setMaximumWidth(160);
     auto* lblUrl = new QLabel(tr("URL"), bar);
     lblUrl->setObjectName("lblURL" + suffix);
+    lblUrl->setProperty("tag", 1217 + tagOffset);
     auto* url = new QLineEdit(bar);
     url->setObjectName("edtURL" + suffix);
     QList<QWidget*> widgets{lblMask, mask, lblUrl, url};

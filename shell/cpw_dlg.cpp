@@ -1,11 +1,13 @@
 #include "cpw_dlg.h"
 
 #include "app_context.h"
+#include "logon_dlg.h"
 #include "message_box.h"
 #include "message_catalog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -29,10 +31,13 @@ TcpwDlg::TcpwDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(tr("Cancel"), this);
     CancelBtn->setObjectName("CancelBtn");
+    setProperty("tag", 20000);
+    OKBtn->setProperty("tag", 20004);
+    CancelBtn->setProperty("tag", 20005);
     auto* form = new QFormLayout(this);
-    form->addRow(tr("&Old Password:"), edtPassword);
-    form->addRow(tr("&New Password:"), edtNewPW);
-    form->addRow(tr("&Confirm New Password:"), edtNewPW2);
+    form->addRow(taggedLabel(this, "Label1", tr("&Old Password:"), 20001, edtPassword), edtPassword);
+    form->addRow(taggedLabel(this, "Label2", tr("&New Password:"), 20002, edtNewPW), edtNewPW);
+    form->addRow(taggedLabel(this, "Label3", tr("&Confirm New Password:"), 20003, edtNewPW2), edtNewPW2);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(OKBtn, QDialogButtonBox::AcceptRole);
     buttons->addButton(CancelBtn, QDialogButtonBox::RejectRole);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -16,6 +17,14 @@
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
 namespace orvo {
+
+QLabel* taggedLabel(QWidget* parent, const char* name, const QString& text, int tag, QWidget* buddy) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setProperty("tag", tag);
+    label->setBuddy(buddy);
+    return label;
+}
 
 TLogonDlg::TLogonDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setObjectName("TLogonDlg");
@@ -37,10 +46,13 @@ TLogonDlg::TLogonDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
     btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName("btnCancel");
 
+    setProperty("tag", 28000);
+    btnOK->setProperty("tag", 28004);
+    btnCancel->setProperty("tag", 28005);
     auto* form = new QFormLayout(this);
-    form->addRow(tr("&User Name:"), edtName);
-    form->addRow(tr("&Password:"), edtPassword);
-    form->addRow(tr("&Database:"), cbDatabases);
+    form->addRow(taggedLabel(this, "Label1", tr("&User Name:"), 28001, edtName), edtName);
+    form->addRow(taggedLabel(this, "Label2", tr("&Password:"), 28002, edtPassword), edtPassword);
+    form->addRow(taggedLabel(this, "Label3", tr("&Database:"), 28003, cbDatabases), cbDatabases);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
     buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
