@@ -1,15 +1,19 @@
 #include "all_n_one_dlg.h"
 
+#include "app_context.h"
+#include "command_rights.h"
+#include "folder_pane.h"
 #include "viewer_pane.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 
 namespace orvo {
 
-TAllNOneDlg::TAllNOneDlg(QWidget* parent) : QWidget(parent) {
+TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
     setObjectName("TAllNOneDlg");
     setProperty("tag", 2000);
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -21,21 +25,89 @@ TAllNOneDlg::TAllNOneDlg(QWidget* parent) : QWidget(parent) {
     const struct {
         const char* name;
         const char* caption;
-    } pages[] = {
-        {"TabSheetDB", "Database"}, {"TabSheetDesktop", "Desktop Folders"}, {"TabSheetWorkflow", "Workflow"}};
+        int tag;
+    } pages[] = {{"TabSheetDB", "Database", 2001},
+                 {"TabSheetDesktop", "Desktop Folders", 2002},
+                 {"TabSheetWorkflow", "Workflow", 2003}};
     for (const auto& p : pages) {
         auto* page = new QWidget(m_pages);
         page->setObjectName(p.name);
+        page->setProperty("tag", p.tag);
+        auto* layout = new QHBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
         m_pages->addTab(page, tr(p.caption));
     }
+    m_tree = new FolderPane(m_pages->widget(0));
+    m_pages->widget(0)->layout()->addWidget(m_tree);
+    connect(m_tree, &FolderPane::folderActivated, this, &TAllNOneDlg::tvDatabaseClick);
+    connect(m_tree, &FolderPane::folderRenamed, this, &TAllNOneDlg::tvDatabaseEdited);
+    createTreeMenu();
+
     m_viewer = new ViewerPane(m_splitter);
     m_splitter->addWidget(m_pages);
     m_splitter->addWidget(m_viewer);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({320, 700});
+    connect(m_splitter, &QSplitter::splitterMoved, this,
+            [this] { configIni().writeInteger("LayOut", "LeftPanel", m_splitter->sizes().value(0)); });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
+}
+
+void TAllNOneDlg::createTreeMenu() {
+    m_treeMenu = new QMenu(this);
+    m_treeMenu->setObjectName("tvDBMenu");
+    auto add = [this](const char* name, const QString& text, int tag, auto slot) {
+        QAction* a = m_treeMenu->addAction(text, this, slot);
+        a->setObjectName(name);
+        a->setProperty("tag", tag);
+        return a;
+    };
+    add("AddDrawer1", tr("Add &Drawer"), 2010, [this] { CreateNewDrawer(); });
+    add("AddFolder1", tr("Add &Folder"), 2011, &TAllNOneDlg::CreateNewFolder);
+    m_treeMenu->addSeparator();
+    add("ExpandTree1", tr("&Expand Tree"), 2012, &TAllNOneDlg::ExpandTree1Click);
+    add("CollapseTree1", tr("&Collapse Tree"), 2013, &TAllNOneDlg::CollapseTree1Click);
+    m_treeMenu->addSeparator();
+    // The properties dialog joins this menu when it exists.
+    add("Properties2", tr("&Properties ..."), 2014, [] {})->setEnabled(false);
+    m_tree->setFolderContextMenu(m_treeMenu);
+}
+
+void TAllNOneDlg::readLayout() {
+    const IniFile ini = configIni();
+    const QList<int> sizes = m_splitter->sizes();
+    const int left = ini.readInteger("LayOut", "LeftPanel", sizes.value(0));
+    m_splitter->setSizes({left, qMax(100, sizes.value(0) + sizes.value(1) - left)});
+}
+
+void TAllNOneDlg::showExplorer() {
+    showTab("TabSheetDB");
+    m_viewer->showEmpty();
+    m_tree->setOpenOnSingleClick(m_ctx.settings.DOpen == 1);
+    m_tree->setEditable(m_ctx.settings.DEdit == 1);
+    // The tree itself is filled by the folder filter that the logon applies next.
+    m_mode = ExplorerMode::None;
+    readLayout();
+    Q_EMIT commandsChanged();
+}
+
+void TAllNOneDlg::FillUserGroupsACLMap() {
+    m_rights = RightsMap::FillUserGroupsACLMap(m_ctx.db, m_ctx.user.groups);
+}
+
+void TAllNOneDlg::FilterTree(int bit) {
+    // One query for the group lists of all folders, then the tree is narrowed in memory.
+    FolderTree tree = FolderTree::build(FolderTree::loadFolders(m_ctx.db));
+    tree.filter([&](const FolderRow& f) { return IsBitOn(m_rights.objectRights(f.security), bit); });
+    m_tree->fill(tree);
+    if (m_ctx.settings.DExpand == 1)
+        m_tree->expandAll();
+}
+
+void TAllNOneDlg::RefreshFoldersTree() {
+    FilterTree(right::ViewFolder);
 }
 
 void TAllNOneDlg::showTab(const QString& name) {
@@ -56,6 +128,27 @@ void TAllNOneDlg::forgetCurrent() {
 QAbstractItemModel* TAllNOneDlg::checkModel() const {
     // The page lists of the Database and Desktop pages provide their models when they exist.
     return nullptr;
+}
+
+void TAllNOneDlg::ApplySecurityOnMenus(CommandStates& states) const {
+    orvo::ApplySecurityOnMenus(m_mode, m_rights.globalRights(), states);
+    // The tree's own menu follows the right in every mode, so no view offers a way around it.
+    const bool create = IsBitOn(m_rights.globalRights(), right::CreateFolder);
+    for (const char* name : {"AddDrawer1", "AddFolder1"})
+        if (QAction* a = m_treeMenu->findChild<QAction*>(name))
+            a->setEnabled(create);
+}
+
+void TAllNOneDlg::ExpandTree1Click() {
+    m_tree->setUpdatesEnabled(false);
+    m_tree->expandAll();
+    m_tree->setUpdatesEnabled(true);
+}
+
+void TAllNOneDlg::CollapseTree1Click() {
+    m_tree->setUpdatesEnabled(false);
+    m_tree->collapseAll();
+    m_tree->setUpdatesEnabled(true);
 }
 
 } // namespace orvo

@@ -1,28 +1,44 @@
 #pragma once
 
 #include "command_table.h"
+#include "folder_tree.h"
+#include "rights.h"
+#include "status_layout.h"
 
 #include <QWidget>
 
 class QAbstractItemModel;
+class QMenu;
 class QSplitter;
 class QTabWidget;
+class QTreeWidgetItem;
 
 namespace orvo {
 
+struct AppContext;
+class FolderPane;
 class ViewerPane;
 
 // The repository explorer inside the main window: the Database, Desktop Folders and Workflow
 // pages on the left, the viewer on the right. It keeps what ties the panes together: the mode,
-// the current folder and the shown document.
+// the current folder, the shown document, the user's rights.
 class TAllNOneDlg : public QWidget {
     Q_OBJECT
 public:
-    explicit TAllNOneDlg(QWidget* parent = nullptr);
+    explicit TAllNOneDlg(AppContext& ctx, QWidget* parent = nullptr);
 
     ExplorerMode mode() const { return m_mode; }
     void setMode(ExplorerMode mode) { m_mode = mode; }
     ViewerPane* viewer() const { return m_viewer; }
+    FolderPane* folderPane() const { return m_tree; }
+    const RightsMap& rights() const { return m_rights; }
+
+    // Shows the Database page, applies the settings and reads the layout; FilterTree fills the tree.
+    void showExplorer();
+    void FillUserGroupsACLMap();
+    // Removes the folders on which the user lacks `bit`, with everything below them.
+    void FilterTree(int bit);
+    void RefreshFoldersTree();
 
     // Shows the left page with that objectName ("TabSheetDB", "TabSheetDesktop", "TabSheetWorkflow").
     void showTab(const QString& name);
@@ -31,18 +47,44 @@ public:
     void forgetCurrent();
     int currentFolderId() const { return m_currentFolderId; }
     int shownDocumentId() const { return m_shownDocumentId; }
-
     // The model whose check boxes the selection commands work on: the list of the active page,
     // or none when that page has no list.
     QAbstractItemModel* checkModel() const;
 
+    // The rights-dependent command states on top of the mode's (the main window applies them).
+    void ApplySecurityOnMenus(CommandStates& states) const;
+
+public Q_SLOTS:
+    void tvDatabaseClick();
+    void CreateNewDrawer(bool asSubFolder = false);
+    void CreateNewFolder();
+    void mnuDeleteClick();
+    void ExpandTree1Click();
+    void CollapseTree1Click();
+
+Q_SIGNALS:
+    // The mode or the selection changed: the main window recomputes its commands.
+    void commandsChanged();
+    void captionChanged(const QString& caption);
+    void statusMessage(const QString& text, Indicator indicator);
+
 private:
+    void tvDatabaseEdited(QTreeWidgetItem* item, const QString& oldName, const QString& newName);
+    QString ShowTree();
+    void createTreeMenu();
+    void readLayout();
+
+    AppContext& m_ctx;
     QSplitter* m_splitter;
     QTabWidget* m_pages; // PageControl1
+    FolderPane* m_tree;
+    QMenu* m_treeMenu = nullptr;
     ViewerPane* m_viewer;
+    RightsMap m_rights;
     ExplorerMode m_mode = ExplorerMode::None;
     int m_currentFolderId = -1;
     int m_shownDocumentId = -1;
+    bool m_busy = false;
 };
 
 } // namespace orvo

@@ -106,20 +106,23 @@ TAppMain::StartResult TAppMain::FormShow() {
 }
 
 void TAppMain::createExplorer() {
-    m_explorer = new TAllNOneDlg(this);
+    m_explorer = new TAllNOneDlg(m_ctx, this);
     setCentralWidget(m_explorer);
+    connect(m_explorer, &TAllNOneDlg::commandsChanged, this, &TAppMain::updateCommands);
+    connect(m_explorer, &TAllNOneDlg::captionChanged, this,
+            [this](const QString& path) { setWindowTitle(QStringLiteral("Orvo - ") + path); });
+    connect(m_explorer, &TAllNOneDlg::statusMessage, m_status, &StatusLine::showMessage);
     closeSplash();
     installPagePictures(m_ctx.workspace.root);
     // The window starts in the Database view; the explorer has shown nothing yet.
     m_status->clearMessage();
-    m_explorer->showTab(viewLayout(ExplorerMode::Database).tab);
     m_actions.value("Database2")->setChecked(true);
     m_actions.value("btnExplorerDB")->setChecked(true);
     m_actions.value("btnExplorerDBA")->setChecked(true);
-    CommandStates current;
-    for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
-        current[it.key()] = it.value()->isEnabled();
-    applyCommandStates(EnableToolbarButtons(ExplorerMode::None, current));
+    m_explorer->showExplorer();
+    m_explorer->FillUserGroupsACLMap();
+    m_explorer->FilterTree(right::ViewFolder);
+    updateCommands();
 }
 
 void TAppMain::closeSplash() {

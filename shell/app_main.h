@@ -39,6 +39,8 @@ public:
     void OrvoShowHelp(int number);
     // Sets the command states for the explorer mode, keeping unbuilt commands disabled.
     void applyCommandStates(const CommandStates& states);
+    // Recomputes the commands from the explorer mode and the user's rights.
+    void updateCommands();
 
 public Q_SLOTS:
     void MIAboutClick();
@@ -55,6 +57,11 @@ public Q_SLOTS:
     void btnRoutingClick() { Routing1Click(); }
     void MIHelpContentsClick();
     void btnHelpClick() { MIHelpContentsClick(); }
+    void Drawer1Click();
+    void AddDrawerClick();
+    void Folder1Click();
+    void AddFolderClick();
+    void mnuDeleteClick();
 
 private:
     void FormCreate();

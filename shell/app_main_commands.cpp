@@ -204,10 +204,7 @@ void TAppMain::switchView(ExplorerMode mode) {
     m_explorer->viewer()->showEmpty();
 
     m_explorer->setMode(mode);
-    CommandStates current;
-    for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
-        current[it.key()] = it.value()->isEnabled();
-    applyCommandStates(EnableToolbarButtons(mode, current));
+    updateCommands();
 
     const char* item = mode == ExplorerMode::Desktop   ? "DesktopFolders1"
                        : mode == ExplorerMode::Routing ? "Routing1"
@@ -225,6 +222,34 @@ void TAppMain::switchView(ExplorerMode mode) {
     m_toolBar4->setVisible(layout.fileMaskBar && rightToLeft);
     m_explorer->showTab(layout.tab);
     menuBar()->setEnabled(true);
+}
+
+void TAppMain::updateCommands() {
+    CommandStates current;
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
+        current[it.key()] = it.value()->isEnabled();
+    CommandStates states = EnableToolbarButtons(m_explorer->mode(), current);
+    m_explorer->ApplySecurityOnMenus(states);
+    applyCommandStates(states);
+}
+
+void TAppMain::Drawer1Click() {
+    updateCommands();
+    if (m_actions.value("Drawer1")->isEnabled())
+        m_explorer->CreateNewDrawer();
+}
+
+void TAppMain::AddDrawerClick() {
+    m_explorer->CreateNewDrawer();
+}
+void TAppMain::Folder1Click() {
+    m_explorer->CreateNewFolder();
+}
+void TAppMain::AddFolderClick() {
+    m_explorer->CreateNewFolder();
+}
+void TAppMain::mnuDeleteClick() {
+    m_explorer->mnuDeleteClick();
 }
 
 void TAppMain::Database2Click() {

@@ -117,6 +117,8 @@ bool DbEngine::prepareSession(QString* error) {
     }
     // Several processes share the file; WAL lets readers go on while one of them writes.
     q.exec("PRAGMA journal_mode=WAL");
+    // Group lists are compared with case, as on the server.
+    q.exec("PRAGMA case_sensitive_like=ON");
     return m_prefix.isEmpty() || attachOwnerDatabase(error);
 }
 

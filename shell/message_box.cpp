@@ -8,9 +8,11 @@ namespace orvo {
 
 namespace {
 int showBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
-            QMessageBox::StandardButtons buttons) {
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, QStringLiteral("ORVO"), text, buttons,
                     parent ? parent : QApplication::activeWindow());
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     if (secondLanguageActive())
         box.setLayoutDirection(Qt::RightToLeft);
     return box.exec();
@@ -19,12 +21,12 @@ int showBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
 
 int OrvoMessageBox(QWidget* parent, int resourceNumber, QMessageBox::Icon icon,
                    QMessageBox::StandardButtons buttons) {
-    return showBox(parent, resourceString(resourceNumber), icon, buttons);
+    return showBox(parent, resourceString(resourceNumber), icon, buttons, QMessageBox::NoButton);
 }
 
 int catalogMessageBox(QWidget* parent, int catalogNumber, QMessageBox::Icon icon,
-                      QMessageBox::StandardButtons buttons) {
-    return showBox(parent, GetResString(catalogNumber), icon, buttons);
+                      QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    return showBox(parent, GetResString(catalogNumber), icon, buttons, defaultButton);
 }
 
 } // namespace orvo

@@ -12,6 +12,7 @@ int OrvoMessageBox(QWidget* parent, int resourceNumber, QMessageBox::Icon icon,
                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 // The same box with a text of the message catalog ("ORVO_MSG.INI").
 int catalogMessageBox(QWidget* parent, int catalogNumber, QMessageBox::Icon icon = QMessageBox::NoIcon,
-                      QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                      QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 } // namespace orvo

@@ -1,0 +1,114 @@
+// The explorer's folder commands: opening, creating, renaming and deleting drawers and folders.
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "folder_ops.h"
+#include "folder_pane.h"
+#include "message_box.h"
+#include "message_catalog.h"
+#include "schema.h"
+#include "viewer_pane.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcFolders, "orvo.folders")
+
+namespace orvo {
+
+void TAllNOneDlg::tvDatabaseClick() {
+    m_viewer->showEmpty();
+    m_shownDocumentId = -1;
+    m_mode = ExplorerMode::Database;
+    Q_EMIT commandsChanged();
+    if (m_busy || m_tree->topLevelItemCount() == 0 || m_tree->selectedItems().isEmpty())
+        return;
+    QTreeWidgetItem* node = m_tree->selectedItems().first();
+    const int id = FolderPane::folderId(node);
+    if (id == m_currentFolderId)
+        return;
+    m_ctx.audit.AppendAuditRecord(audit::OpenFolder, node->text(0), id);
+    m_busy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowTree();
+    m_currentFolderId = id;
+    QApplication::restoreOverrideCursor();
+    m_busy = false;
+    Q_EMIT commandsChanged();
+}
+
+QString TAllNOneDlg::ShowTree() {
+    const auto sel = m_tree->selectedItems();
+    if (sel.isEmpty())
+        return {};
+    const QString path = FolderPane::pathOf(sel.first());
+    Q_EMIT captionChanged(path);
+    return path;
+}
+
+void TAllNOneDlg::CreateNewDrawer(bool asSubFolder) {
+    if (!IsBitOn(m_rights.globalRights(), right::CreateFolder))
+        return;
+    QTreeWidgetItem* parent = asSubFolder ? m_tree->selectedItems().value(0) : nullptr;
+    const int parentId = parent ? FolderPane::folderId(parent) : 0;
+    FolderOps ops(m_ctx.db, m_ctx.audit, m_ctx.user);
+    try {
+        const int id = ops.CreateNewDrawer(parentId, GetResString(19));
+        if (id == 0) {
+            Q_EMIT statusMessage(GetResString(57), Indicator::Red);
+            return;
+        }
+        m_tree->addFolderNode(parent, id, GetResString(19) + QString::number(id));
+    } catch (const CounterError& e) {
+        qCWarning(lcFolders) << e.what();
+        Q_EMIT statusMessage(GetResString(57), Indicator::Red);
+    }
+}
+
+void TAllNOneDlg::CreateNewFolder() {
+    if (m_tree->topLevelItemCount() > 0 && !m_tree->selectedItems().isEmpty())
+        CreateNewDrawer(true);
+}
+
+void TAllNOneDlg::tvDatabaseEdited(QTreeWidgetItem* item, const QString& oldName, const QString& newName) {
+    FolderOps ops(m_ctx.db, m_ctx.audit, m_ctx.user);
+    if (!ops.renameFolder(FolderPane::folderId(item), oldName, newName)) {
+        // The row is gone or could not be written: the tree keeps showing what the database has.
+        m_tree->setFolderName(item, oldName);
+        Q_EMIT statusMessage(GetResString(57), Indicator::Red);
+        return;
+    }
+    m_tree->setFolderName(item, newName.left(64));
+    if (m_tree->selectedItems().value(0) == item)
+        ShowTree();
+}
+
+void TAllNOneDlg::mnuDeleteClick() {
+    QTreeWidgetItem* node = m_tree->selectedItems().value(0);
+    if (!node || !IsBitOn(m_rights.globalRights(), right::DeleteFolder))
+        return;
+    const int id = FolderPane::folderId(node);
+    FolderOps ops(m_ctx.db, m_ctx.audit, m_ctx.user);
+    if (ops.folderCount() <= 1) {
+        catalogMessageBox(this, 21, QMessageBox::Critical);
+        return;
+    }
+    if (m_ctx.settings.ConfDelF == 1 &&
+        catalogMessageBox(this, 22, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (ops.IsFolderLocked(id)) {
+        Q_EMIT statusMessage(GetResString(5), Indicator::Red);
+        return;
+    }
+    if (node->childCount() > 0 || !ops.DeleteFolder(id)) {
+        // Pages or folders (shown or not) are still inside: the folder stays with all of them.
+        Q_EMIT statusMessage(GetResString(56), Indicator::Red);
+        return;
+    }
+    if (m_currentFolderId == id)
+        m_currentFolderId = -1;
+    delete node;
+    Q_EMIT commandsChanged();
+}
+
+} // namespace orvo

@@ -1,0 +1,116 @@
+#include "folder_ops.h"
+
+#include "audit.h"
+#include "db_engine.h"
+#include "logon.h"
+#include "schema.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace orvo {
+
+int FolderOps::GetLastFolderID() {
+    return GetSafeID(m_db, "LastFolder", 1);
+}
+
+QString FolderOps::folderSecurity(int id) {
+    QSqlQuery q = m_db.query();
+    if (execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+                  {id}) &&
+        q.next())
+        return q.value(0).toString().trimmed();
+    return {};
+}
+
+bool FolderOps::CreateFolder(int parentId, int newId, const QString& name) {
+    const QString security = parentId != 0 ? folderSecurity(parentId) : m_user.groups;
+    const QDateTime now = QDateTime::currentDateTime();
+    QSqlQuery q = m_db.query();
+    if (!execBound(
+            q,
+            QStringLiteral("INSERT INTO %1 (ID, ParentID, OrvName, Description, Remarks, Keywords, Date1, "
+                           "DateCreated, DateLastAc, UserDate1, SECURITY, Source, Locked, NPages) "
+                           "VALUES (?, ?, ?, 'Description', 'Remarks', 'Keywords', ?, ?, ?, ?, ?, ?, 0, 0)")
+                .arg(m_db.table("folders")),
+            {newId, parentId, name.left(64), now, now, now, QDateTime(now.date(), QTime(0, 0)), security,
+             m_user.name}))
+        return false;
+    m_audit.AppendAuditRecord(audit::CreateFolder, name, newId);
+    return true;
+}
+
+int FolderOps::CreateNewDrawer(int parentId, const QString& namePrefix) {
+    const int id = GetLastFolderID();
+    const QString name = namePrefix + QString::number(id);
+    if (!CreateFolder(parentId, id, name))
+        return 0;
+    m_audit.AppendAuditRecord(audit::CreateDrawer, name, id);
+    return id;
+}
+
+bool FolderOps::renameFolder(int id, const QString& oldName, const QString& newName) {
+    QSqlQuery q = m_db.query();
+    if (!execBound(q, QStringLiteral("SELECT ID FROM %1 WHERE ID = ?").arg(m_db.table("folders")), {id}) ||
+        !q.next())
+        return false;
+    q.finish();
+    m_audit.AppendAuditRecord(audit::RenameFolder, oldName, id, QString(), newName);
+    return execBound(q, QStringLiteral("UPDATE %1 SET OrvName = ? WHERE ID = ?").arg(m_db.table("folders")),
+                     {newName.left(64), id}) &&
+           q.numRowsAffected() == 1;
+}
+
+int FolderOps::countOf(const QString& sql, int id) {
+    QSqlQuery q = m_db.query();
+    if (!execBound(q, sql, id < 0 ? QVariantList{} : QVariantList{id}) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+int FolderOps::folderCount() {
+    return countOf(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_db.table("folders")), -1);
+}
+
+bool FolderOps::IsFolderLocked(int id) {
+    QSqlQuery q = m_db.query();
+    if (!execBound(q, QStringLiteral("SELECT Locked FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+                   {id}) ||
+        !q.next())
+        return true;
+    return q.value(0).toInt() == 1;
+}
+
+int FolderOps::pageRowCount(int id) {
+    return countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FolderID = ?").arg(m_db.table("pages")), id);
+}
+
+int FolderOps::childFolderCount(int id) {
+    return countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ParentID = ?").arg(m_db.table("folders")),
+                   id);
+}
+
+bool FolderOps::DeleteFolder(int id) {
+    QSqlQuery q = m_db.query();
+    if (!execBound(q, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+                   {id}) ||
+        !q.next())
+        return false;
+    const QString name = q.value(0).toString();
+    q.finish();
+    // One statement checks and deletes, so a page or folder added meanwhile by another
+    // workstation is never left without its folder.
+    const QString folders = m_db.table("folders");
+    if (!execBound(q,
+                   QStringLiteral("DELETE FROM %1 WHERE ID = ? AND COALESCE(Locked, 0) <> 1 "
+                                  "AND NOT EXISTS (SELECT 1 FROM %2 WHERE FolderID = ?) "
+                                  "AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.ParentID = ?)")
+                       .arg(folders, m_db.table("pages")),
+                   {id, id, id}) ||
+        q.numRowsAffected() != 1)
+        return false;
+    m_audit.AppendAuditRecord(audit::DeleteFolder, name, id);
+    return true;
+}
+
+} // namespace orvo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace orvo {
+
+class AuditTrail;
+class DbEngine;
+struct LoggedOnUser;
+
+// Writing drawers and folders: each operation writes its audit records.
+class FolderOps {
+public:
+    FolderOps(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user)
+        : m_db(db), m_audit(audit), m_user(user) {}
+
+    // Advances the LastFolder counter and returns the ID it held.
+    int GetLastFolderID();
+    // Writes a new FOLDERS row below `parentId` (0 for a drawer): the parent's group list, or the
+    // user's own for a drawer. Returns false when the row could not be written.
+    bool CreateFolder(int parentId, int newId, const QString& name);
+    // A new drawer (parentId 0) or folder with the default name; returns its ID, or 0 on failure.
+    int CreateNewDrawer(int parentId, const QString& namePrefix);
+    // Renames a folder; false when its row no longer exists.
+    bool renameFolder(int id, const QString& oldName, const QString& newName);
+
+    int folderCount();
+    // True when the folder is locked, and also when its row does not exist.
+    bool IsFolderLocked(int id);
+    // Rows of PAGES that name the folder, whatever their rights or depot rows.
+    int pageRowCount(int id);
+    // Folders whose parent is this one, shown or not.
+    int childFolderCount(int id);
+    // Deletes an unlocked folder that holds no pages and no folders; false otherwise.
+    bool DeleteFolder(int id);
+
+    QString folderSecurity(int id);
+
+private:
+    int countOf(const QString& sql, int id);
+
+    DbEngine& m_db;
+    AuditTrail& m_audit;
+    const LoggedOnUser& m_user;
+};
+
+} // namespace orvo

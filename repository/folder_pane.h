@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QTreeWidget>
+
+namespace orvo {
+
+class FolderTree;
+
+// The folder tree view: one node per shown folder, carrying the folder's ID, each level sorted
+// by name. It reports a folder to open (by click, double click or Enter as configured) and
+// finished renames; the explorer decides what they mean.
+class FolderPane : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit FolderPane(QWidget* parent = nullptr);
+
+    void fill(const FolderTree& tree);
+    // Adds a node as the last child of `parent` (a drawer when null); it takes its sorted place.
+    QTreeWidgetItem* addFolderNode(QTreeWidgetItem* parent, int id, const QString& name);
+    QTreeWidgetItem* findFolder(int id) const;
+    static int folderId(const QTreeWidgetItem* item);
+    int selectedFolderId() const;
+    // Names from the drawer down to the node, joined by "/".
+    static QString pathOf(const QTreeWidgetItem* item);
+
+    // 1: a single click opens a folder, otherwise a double click does.
+    void setOpenOnSingleClick(bool single) { m_singleClick = single; }
+    void setEditable(bool editable);
+    void setFolderContextMenu(QMenu* menu) { m_menu = menu; }
+    // Sets a node's text without reporting it as a rename.
+    void setFolderName(QTreeWidgetItem* item, const QString& name);
+
+Q_SIGNALS:
+    void folderActivated();
+    void folderRenamed(QTreeWidgetItem* item, const QString& oldName, const QString& newName);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QTreeWidgetItem* makeNode(int id, const QString& name);
+    void onItemChanged(QTreeWidgetItem* item, int column);
+
+    QIcon m_folderIcon;
+    bool m_singleClick = true;
+    bool m_editable = true;
+    bool m_quiet = false;
+    QMenu* m_menu = nullptr;
+};
+
+} // namespace orvo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+namespace orvo {
+
+class DbEngine;
+
+// Rights bits of a group's mask.
+namespace right {
+inline constexpr int ViewFolder = 0;
+inline constexpr int CreateFolder = 1;
+inline constexpr int DeleteFolder = 2;
+inline constexpr int ArchiveIntoFolder = 3;
+inline constexpr int CopyFiles = 4;
+inline constexpr int MoveFolders = 5;
+inline constexpr int ViewPage = 8;
+inline constexpr int PrintPage = 9;
+inline constexpr int OpenPage = 10;
+inline constexpr int DeletePage = 11;
+inline constexpr int ProcessPage = 12;
+inline constexpr int ExportPage = 13;
+inline constexpr int CheckoutPage = 14;
+inline constexpr int GetLatestPage = 15;
+inline constexpr int ViewHistory = 16;
+inline constexpr int ModifyAnnotations = 20;
+inline constexpr int AnnotationHistory = 21;
+} // namespace right
+
+// Group list strings: ":" before each four-digit upper-case hexadecimal group token, and one more
+// ":" at the end (":0001:000A:").
+namespace grouplist {
+// Number of entries: the length divided by 5, rounded to the nearest integer.
+int count(const QString& list);
+// The k-th token (0-based): four characters from offset 5k+1.
+QString token(const QString& list, int k);
+// The token of a group ID, zero-padded upper-case hexadecimal (10 gives "000A").
+QString tokenFor(int groupId);
+// True for four hexadecimal digits and nothing else.
+bool isToken(const QString& token);
+} // namespace grouplist
+
+bool IsBitOn(int mask, int bit);
+
+// The tokens two group lists have in common, as bare tokens without separators, in the order
+// of the first list (a token repeated in a list may appear twice).
+QString GetIntersection(const QString& a, const QString& b);
+
+// The logged-on user's groups with their rights masks, built once at logon.
+class RightsMap {
+public:
+    struct Pair {
+        int groupId;
+        int mask;
+    };
+
+    RightsMap() = default;
+    // `groups` are (ID, ACL) in the order the GROUPS table is walked; the map keeps one pair for
+    // every group of the user's list that the table holds.
+    static RightsMap build(const QVector<Pair>& groups, const QString& userGroups);
+    // Reads GROUPS (in key order) and builds the map. Returns an empty map when the table cannot be read.
+    static RightsMap FillUserGroupsACLMap(DbEngine& db, const QString& userGroups);
+
+    // OR of the masks of the pairs whose group ID equals one of the bare tokens.
+    int GetObjACL(const QString& bareTokens) const;
+    // Mask of the group whose token starts the argument; 0 when the user has no such group.
+    int GetGroupACL(const QString& token) const;
+
+    const QString& userGroups() const { return m_userGroups; }
+    // OR of the masks of all the user's groups.
+    int globalRights() const;
+    // OR of the masks of the groups that the object's list and the user's list have in common.
+    int objectRights(const QString& objectGroups) const;
+
+    // The SQL condition that selects the rows whose group list column names at least one of the
+    // user's groups holding `bit`; a condition that selects nothing when no such group exists.
+    // Tokens that are not four hexadecimal digits never reach the text.
+    QString GetViewFilter(const QString& column, int bit) const;
+
+    const QVector<Pair>& pairs() const { return m_pairs; }
+
+private:
+    QVector<Pair> m_pairs;
+    QString m_userGroups;
+};
+
+} // namespace orvo

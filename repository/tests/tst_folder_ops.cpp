@@ -1,0 +1,122 @@
+#include "audit.h"
+#include "folder_ops.h"
+#include "logon.h"
+#include "schema.h"
+#include "test_env.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+// Writing drawers and folders on SQLite and PostgreSQL.
+class TstFolderOps : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newDrawerAndSubFolder_data() { test::TestEnv::addDialectRows(); }
+    void newDrawerAndSubFolder() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("folders-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(InitDatabase(db, "qolst"));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 12"));
+        const LoggedOnUser user{"clerk", 4, ":0001:0003:"};
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        audit.setUser(user.id, user.name);
+        FolderOps ops(db, audit, user);
+
+        QCOMPARE(ops.CreateNewDrawer(0, "New Folder #"), 12);
+        QVERIFY(q.exec("SELECT ParentID, OrvName, SECURITY, Source, Locked, NPages, Description FROM folders "
+                       "WHERE ID = 12") &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(q.value(1).toString(), QString("New Folder #12"));
+        QCOMPARE(q.value(2).toString(), QString(":0001:0003:"));
+        QCOMPARE(q.value(3).toString(), QString("clerk"));
+        QCOMPARE(q.value(4).toInt(), 0);
+        QCOMPARE(q.value(5).toInt(), 0);
+        QCOMPARE(q.value(6).toString(), QString("Description"));
+
+        // A sub-folder copies its parent's list even when it names none of the creator's groups.
+        QVERIFY(q.exec("UPDATE folders SET SECURITY = ':0009:' WHERE ID = 12"));
+        QCOMPARE(ops.CreateNewDrawer(12, "New Folder #"), 13);
+        QVERIFY(q.exec("SELECT ParentID, SECURITY FROM folders WHERE ID = 13") && q.next());
+        QCOMPARE(q.value(0).toInt(), 12);
+        QCOMPARE(q.value(1).toString(), QString(":0009:"));
+
+        QVERIFY(q.exec("SELECT OpCode, OpDescription, ObjectID, ObjectName, ObjectType FROM audit_"));
+        const QList<int> codes{3, 2, 3, 2}; // CREATE FOLDER, then CREATE DRAWER, for sub-folders too
+        for (int expected : codes) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), expected);
+            QCOMPARE(q.value(4).toString(), QString("FOLDER"));
+        }
+    }
+
+    void renameWritesTheRowAndTheAudit_data() { test::TestEnv::addDialectRows(); }
+    void renameWritesTheRowAndTheAudit() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("folders-test");
+        QVERIFY(env.openFresh(db, dialect));
+        const LoggedOnUser user{"clerk", 4, ":0001:"};
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        FolderOps ops(db, audit, user);
+        QVERIFY(ops.CreateFolder(0, 5, "Old"));
+        QVERIFY(ops.renameFolder(5, "Old", "New name"));
+        QVERIFY(!ops.renameFolder(77, "x", "y"));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("SELECT OrvName FROM folders WHERE ID = 5") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("New name"));
+        QVERIFY(q.exec("SELECT ObjectName, ObjectNewName FROM audit_ WHERE OpCode = 6") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("Old"));
+        QCOMPARE(q.value(1).toString(), QString("New name"));
+        QVERIFY(!q.next());
+    }
+
+    void deletionKeepsEverythingThatIsStillInside_data() { test::TestEnv::addDialectRows(); }
+    void deletionKeepsEverythingThatIsStillInside() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("folders-test");
+        QVERIFY(env.openFresh(db, dialect));
+        const LoggedOnUser user{"clerk", 4, ":0001:"};
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        FolderOps ops(db, audit, user);
+        for (int id : {1, 2, 3, 4, 5})
+            QVERIFY(ops.CreateFolder(id == 1 ? 0 : 1, id, QStringLiteral("f%1").arg(id)));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("UPDATE folders SET Locked = 1 WHERE ID = 2"));
+        QVERIFY(q.exec("UPDATE folders SET ParentID = 4 WHERE ID = 5"));
+        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (100, 3, 99, 'p')"));
+        QCOMPARE(ops.folderCount(), 5);
+
+        QVERIFY(ops.IsFolderLocked(2));
+        QVERIFY(ops.IsFolderLocked(42)); // a missing row counts as locked
+        QVERIFY(!ops.DeleteFolder(2));   // locked
+        QVERIFY(!ops.DeleteFolder(3));   // holds a page
+        QVERIFY(!ops.DeleteFolder(4));   // holds a folder
+        QVERIFY(!ops.DeleteFolder(42));
+        QCOMPARE(ops.folderCount(), 5);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 7") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+
+        QVERIFY(ops.DeleteFolder(5)); // an empty, unlocked leaf
+        QCOMPARE(ops.folderCount(), 4);
+        QVERIFY(q.exec("SELECT ObjectID, ObjectName FROM audit_ WHERE OpCode = 7") && q.next());
+        QCOMPARE(q.value(0).toInt(), 5);
+        QCOMPARE(q.value(1).toString(), QString("f5"));
+        QVERIFY(!q.next());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFolderOps)
+#include "tst_folder_ops.moc"

@@ -1,0 +1,136 @@
+#include "command_rights.h"
+#include "rights.h"
+#include "schema.h"
+#include "test_env.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+// Group lists, rights maps, global and object rights, the visibility clause and the commands
+// that depend on rights.
+class TstRights : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void groupListParsing_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("tokens");
+        QTest::newRow("two") << ":0001:000A:" << QStringList{"0001", "000A"};
+        QTest::newRow("one") << ":0001:" << QStringList{"0001"};
+        QTest::newRow("colon only") << ":" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("without closing colon") << ":0001:0002" << QStringList{"0001", "0002"}; // 10/5 = 2
+        QTest::newRow("repeated") << ":0003:0003:" << QStringList{"0003", "0003"};
+    }
+    void groupListParsing() {
+        QFETCH(QString, list);
+        QFETCH(QStringList, tokens);
+        QCOMPARE(grouplist::count(list), tokens.size());
+        for (int k = 0; k < tokens.size(); ++k)
+            QCOMPARE(grouplist::token(list, k), tokens[k]);
+    }
+
+    void tokens() {
+        QCOMPARE(grouplist::tokenFor(10), QString("000A"));
+        QCOMPARE(grouplist::tokenFor(65535), QString("FFFF"));
+        QVERIFY(grouplist::isToken("00aF"));
+        QVERIFY(!grouplist::isToken("00G1"));
+        QVERIFY(!grouplist::isToken("001"));
+        QVERIFY(!grouplist::isToken("1'--"));
+        QVERIFY(IsBitOn(1 << 8, 8));
+        QVERIFY(IsBitOn(1, 32)); // bits count modulo 32
+        QVERIFY(!IsBitOn(0xFFFFFF, 24));
+    }
+
+    void intersectionKeepsOrderAndRepeats() {
+        QCOMPARE(GetIntersection(":0001:0002:0003:", ":0003:0001:"), QString("00010003"));
+        QCOMPARE(GetIntersection(":0003:0003:", ":0003:"), QString("00030003"));
+        QCOMPARE(GetIntersection(":000A:", ":000a:"), QString()); // tokens compare with case
+        QCOMPARE(GetIntersection(":", ":0001:"), QString());
+    }
+
+    void globalAndObjectRights() {
+        // Group 1 may view pages, group 2 may not; group 9 exists but the user is not in it.
+        const RightsMap map =
+            RightsMap::build({{2, 1 << 1}, {1, 1 << 8}, {9, 0xFFFFFF}}, " :0001:0002:0007: ");
+        QCOMPARE(map.pairs().size(), 2);     // group 7 is not in GROUPS
+        QCOMPARE(map.pairs()[0].groupId, 2); // in table order
+        QCOMPARE(map.globalRights(), (1 << 1) | (1 << 8));
+        QVERIFY(!IsBitOn(map.objectRights(":0002:"), right::ViewPage));
+        QVERIFY(IsBitOn(map.objectRights(":0001:0002:"), right::ViewPage));
+        QCOMPARE(map.objectRights(":0009:"), 0);
+        QCOMPARE(map.objectRights(""), 0);
+        QCOMPARE(map.objectRights(":"), 0);
+        QCOMPARE(map.GetGroupACL("0001"), 1 << 8);
+        QCOMPARE(map.GetGroupACL("0009"), 0);
+        QCOMPARE(RightsMap::build({{10, 4}}, ":000a:").objectRights(":000A:"), 0);
+    }
+
+    void viewFilterText() {
+        const RightsMap map = RightsMap::build({{1, 1}, {2, 1}}, ":0001:0002:");
+        QCOMPARE(map.GetViewFilter(" SECURITY ", 0),
+                 QString("(   SECURITY  LIKE '%:0001:%' OR   SECURITY  LIKE '%:0002:%' )"));
+        QCOMPARE(map.GetViewFilter(" SECURITY ", 8), QString("( 1 = 0 )"));
+        // A doctored list never puts anything but four hexadecimal digits into the text.
+        const RightsMap doctored = RightsMap::build({{1, 1}}, ":0001:') OR 1=1 --:");
+        QVERIFY(!doctored.GetViewFilter("SECURITY", 0).contains("OR 1=1"));
+    }
+
+    void viewFilterSelectsTheRightRows_data() { test::TestEnv::addDialectRows(); }
+    void viewFilterSelectsTheRightRows() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("rights-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
+                       "(1, 0, 'a', ':0001:'), (2, 0, 'b', ':0002:'), (3, 0, 'c', ':0002:0001:'), "
+                       "(4, 0, 'd', ':000a:'), (5, 0, 'e', ':0003:')"));
+        QVERIFY(q.exec(
+            "INSERT INTO groups (ID, OrvName, ACL) VALUES (1, 'one', 1), (2, 'two', 256), (10, 'ten', 1)"));
+        auto visible = [&](const QString& userGroups) {
+            const RightsMap map = RightsMap::FillUserGroupsACLMap(db, userGroups);
+            QList<int> ids;
+            QSqlQuery s = db.query();
+            if (!s.exec("SELECT ID FROM folders WHERE" + map.GetViewFilter(" SECURITY ", right::ViewFolder) +
+                        " ORDER BY ID"))
+                return QList<int>{-1};
+            while (s.next())
+                ids << s.value(0).toInt();
+            return ids;
+        };
+        QCOMPARE(visible(":0001:0002:"), (QList<int>{1, 3}));
+        QCOMPARE(visible(":0002:"), QList<int>{}); // group 2 lacks the bit: a valid clause, no rows
+        QCOMPARE(visible(":000A:"), QList<int>{}); // "000a" in a stored list is not group 10
+    }
+
+    void commandsByGlobalRights_data() {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("create only") << (1 << 1) << true << false;
+        QTest::newRow("delete only") << (1 << 2) << false << true;
+        QTest::newRow("both") << 6 << true << true;
+        QTest::newRow("none") << 0 << false << false;
+    }
+    void commandsByGlobalRights() {
+        QFETCH(int, rights);
+        QFETCH(bool, create);
+        QFETCH(bool, remove);
+        CommandStates s = EnableToolbarButtons(ExplorerMode::Database, {});
+        ApplySecurityOnMenus(ExplorerMode::Database, rights, s);
+        for (const char* name : {"New1", "Drawer1", "Folder1", "sbt1", "sbt2"})
+            QCOMPARE(s.value(name), create);
+        QCOMPARE(s.value("sbt3"), remove);
+        QCOMPARE(s.value("Delete1"), remove);
+        // Outside the database view the mode alone decides.
+        CommandStates desk = EnableToolbarButtons(ExplorerMode::Desktop, {});
+        ApplySecurityOnMenus(ExplorerMode::Desktop, rights, desk);
+        QCOMPARE(desk, EnableToolbarButtons(ExplorerMode::Desktop, {}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRights)
+#include "tst_rights.moc"
