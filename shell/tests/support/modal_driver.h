@@ -19,7 +19,8 @@ public:
         m_timer.start(10);
     }
 
-    QStringList messages; // texts of the boxes closed so far
+    QStringList messages;                                 // texts of the boxes closed so far
+    QMessageBox::StandardButton answer = QMessageBox::Ok; // the button that closes a box
 
 private:
     void poll() {
@@ -28,7 +29,7 @@ private:
             return;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages << box->text();
-            box->done(QMessageBox::Ok);
+            box->done(answer);
             return;
         }
         if (m_handler) {

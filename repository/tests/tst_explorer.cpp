@@ -1,0 +1,221 @@
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "app_main.h"
+#include "app_settings.h"
+#include "folder_pane.h"
+#include "message_catalog.h"
+#include "modal_driver.h"
+#include "password_coder.h"
+#include "schema.h"
+#include "startup.h"
+#include "status_line.h"
+#include "test_env.h"
+
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+// The explorer's folder tree in the real main window: what each user sees, opening, creating,
+// renaming and deleting folders.
+class TstExplorer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+
+    void init() {
+        m_env = std::make_unique<test::TestEnv>();
+        installMessageCatalog();
+        const QString root = m_env->path("data/orvo");
+        configIni().writeString("DBase", "Root32", root);
+        QVERIFY(ensureDefaultAlias("ORVO_ORACLE", root));
+        AppSettings settings;
+        settings.ConfDelF = 0;
+        QVERIFY(createSettingsTable(root + "/Config3.db", settings));
+        DbEngine db("fixture");
+        QString error;
+        QVERIFY2(db.open("ORVO_ORACLE", "", "", "", &error) && db.ensureSchema(&error), qPrintable(error));
+        QVERIFY(InitDatabase(db, "qolst"));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'Readers', 1)"));
+        QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (2, 'reader', '" +
+                       hashPassword("pw") + "', ':0002:', 'N')"));
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY, Locked) VALUES "
+                       "(1, 0, 'Drawer', ':0001:0002:', 0), (2, 1, 'Folder', ':0001:0002:', 0), "
+                       "(3, 2, 'Sub', ':0001:0002:', 0), (4, 0, 'Secret', ':0001:', 0), "
+                       "(5, 4, 'Inside secret', ':0002:', 0), (6, 1, 'Locked', ':0001:0002:', 1)"));
+        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 7"));
+    }
+
+    void cleanup() {
+        m_main.reset();
+        m_ctx.reset();
+        m_env.reset();
+    }
+
+    void eachUserSeesTheFoldersTheirGroupsMayView() {
+        logOn("admin", "qolst");
+        // "Inside secret" names only the readers, the admin's groups do not include them.
+        QCOMPARE(names(), QStringList({"Drawer", "Folder", "Sub", "Locked", "Secret"}));
+        cleanup();
+        init();
+        logOn("reader", "pw");
+        QCOMPARE(names(), QStringList({"Drawer", "Folder", "Sub", "Locked"}));
+    }
+
+    void openingAFolder() {
+        logOn("admin", "qolst");
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->setCurrentItem(tree->findFolder(3));
+        m_main->explorer()->tvDatabaseClick();
+        QCOMPARE(m_main->explorer()->currentFolderId(), 3);
+        QCOMPARE(m_main->windowTitle(), QString("Orvo - Drawer/Folder/Sub"));
+        QCOMPARE(m_main->explorer()->mode(), ExplorerMode::Database);
+        m_main->explorer()->tvDatabaseClick(); // the open folder again: nothing more
+        QCOMPARE(auditCount(4), 1);
+
+        tree->setCurrentItem(tree->findFolder(4));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(m_main->explorer()->currentFolderId(), 4);
+        QCOMPARE(auditCount(4), 2);
+        QCOMPARE(m_main->windowTitle(), QString("Orvo - Secret"));
+    }
+
+    void commandsFollowTheRights() {
+        logOn("reader", "pw");
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->setCurrentItem(tree->findFolder(1));
+        m_main->explorer()->tvDatabaseClick();
+        for (const char* name : {"sbt1", "sbt2", "sbt3", "Drawer1", "New1"})
+            QVERIFY2(!m_main->command(name)->isEnabled(), name);
+        const int before = tree->topLevelItemCount();
+        m_main->explorer()->CreateNewDrawer(); // the tree's own menu is refused as well
+        QCOMPARE(tree->topLevelItemCount(), before);
+        cleanup();
+        init();
+        logOn("admin", "qolst");
+        tree = m_main->explorer()->folderPane();
+        tree->setCurrentItem(tree->findFolder(1));
+        m_main->explorer()->tvDatabaseClick();
+        for (const char* name : {"sbt1", "sbt2", "sbt3", "Drawer1", "New1"})
+            QVERIFY2(m_main->command(name)->isEnabled(), name);
+    }
+
+    void creatingAndRenaming() {
+        logOn("admin", "qolst");
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->setCurrentItem(tree->findFolder(1));
+        m_main->explorer()->tvDatabaseClick();
+        m_main->command("sbt1")->trigger();
+        QTreeWidgetItem* drawer = tree->findFolder(7);
+        QVERIFY(drawer && !drawer->parent());
+        QCOMPARE(drawer->text(0), GetResString(19) + "7");
+        m_main->command("sbt2")->trigger(); // below the selected folder
+        QTreeWidgetItem* folder = tree->findFolder(8);
+        QVERIFY(folder && folder->parent() == tree->findFolder(1));
+
+        folder->setText(0, "AAA first"); // an in-place edit
+        QCOMPARE(folderName(8), QString("AAA first"));
+        QCOMPARE(tree->findFolder(1)->child(0), folder); // sorted to the top of its level
+        QCOMPARE(auditCount(6), 1);
+    }
+
+    void deleting() {
+        logOn("admin", "qolst");
+        FolderPane* tree = m_main->explorer()->folderPane();
+        test::ModalDriver boxes;
+        auto deleteFolder = [&](int id) {
+            clickFolder(id);
+            m_main->command("sbt3")->trigger();
+        };
+        deleteFolder(6); // locked
+        QVERIFY(tree->findFolder(6));
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(5));
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
+        deleteFolder(2); // holds a folder
+        QVERIFY(tree->findFolder(2));
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
+        deleteFolder(3); // an empty, unlocked leaf
+        QVERIFY(!tree->findFolder(3));
+        QCOMPARE(folderName(3), QString());
+        QCOMPARE(auditCount(7), 1);
+        QVERIFY(boxes.messages.isEmpty()); // no question with ConfDelF 0
+    }
+
+    void lastFolderIsNeverDeleted() {
+        {
+            DbEngine db("fixture");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QSqlQuery q = db.query();
+            QVERIFY(q.exec("DELETE FROM folders WHERE ID <> 1"));
+        }
+        logOn("admin", "qolst");
+        FolderPane* tree = m_main->explorer()->folderPane();
+        test::ModalDriver boxes;
+        clickFolder(1);
+        m_main->command("sbt3")->trigger();
+        QCOMPARE(boxes.messages, QStringList{GetResString(21)});
+        QVERIFY(tree->findFolder(1));
+    }
+
+    void confirmationCanRefuse() {
+        logOn("admin", "qolst");
+        m_ctx->settings.ConfDelF = 1;
+        FolderPane* tree = m_main->explorer()->folderPane();
+        test::ModalDriver boxes;
+        boxes.answer = QMessageBox::No;
+        clickFolder(3);
+        m_main->command("sbt3")->trigger();
+        QCOMPARE(boxes.messages, QStringList{GetResString(22)});
+        QVERIFY(tree->findFolder(3));
+        boxes.answer = QMessageBox::Yes;
+        m_main->command("sbt3")->trigger();
+        QVERIFY(!tree->findFolder(3));
+    }
+
+    void splitterWidthIsKept() {
+        logOn("admin", "qolst");
+        auto* splitter = m_main->explorer()->findChild<QSplitter*>("Splitter1");
+        splitter->setSizes({250, 750});
+        Q_EMIT splitter->splitterMoved(250, 1);
+        QCOMPARE(configIni().readInteger("LayOut", "LeftPanel", 0), splitter->sizes().value(0));
+    }
+
+private:
+    void clickFolder(int id) {
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->setCurrentItem(tree->findFolder(id));
+        m_main->explorer()->tvDatabaseClick();
+    }
+    void logOn(const QString& name, const QString& password) {
+        m_ctx = std::make_unique<AppContext>();
+        m_main = std::make_unique<TAppMain>(*m_ctx, nullptr);
+        test::ModalDriver driver(test::logOnAs(name, password));
+        QCOMPARE(m_main->FormShow(), TAppMain::StartResult::Running);
+        m_main->show();
+    }
+    QStringList names() const {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(m_main->explorer()->folderPane()); *it; ++it)
+            out << (*it)->text(0);
+        return out;
+    }
+    int auditCount(int code) {
+        QSqlQuery q = m_ctx->db.query();
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM audit_ WHERE OpCode = %1").arg(code));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    QString folderName(int id) {
+        QSqlQuery q = m_ctx->db.query();
+        q.exec(QStringLiteral("SELECT OrvName FROM folders WHERE ID = %1").arg(id));
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<TAppMain> m_main;
+};
+
+QTEST_MAIN(TstExplorer)
+#include "tst_explorer.moc"
