@@ -1,0 +1,62 @@
+#pragma once
+
+#include "odbc_aliases.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QString>
+
+namespace orvo::blobs {
+
+// The [DBASE] settings that every call reads afresh.
+struct ConnectionSettings {
+    QString dataSource;
+    QString user;
+    QString password;
+    QString owner;
+
+    static ConnectionSettings read();
+};
+
+// One ODBC connection and the one statement handle that all statements of a call use. The
+// destructor rolls back an unfinished transaction and releases every handle it allocated.
+class BlobConnection {
+public:
+    BlobConnection() = default;
+    ~BlobConnection();
+    BlobConnection(const BlobConnection&) = delete;
+    BlobConnection& operator=(const BlobConnection&) = delete;
+
+    // Returns the code of the step that failed, or success. Nothing runs after a failure.
+    SQLRETURN connect(const ConnectionSettings& settings);
+
+    SQLHSTMT statement() const { return m_stmt; }
+    // The owner and a dot, or nothing, to put before every table name.
+    const QString& prefix() const { return m_prefix; }
+
+    // Closes the statement's cursor and forgets its parameters, ready for the next statement.
+    void resetStatement();
+
+    SQLRETURN beginTransaction();
+    SQLRETURN commit();
+
+private:
+    SQLRETURN attachOwnerDatabase(const QString& mainFile);
+    void rollback();
+
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    bool m_connected = false;
+    bool m_inTransaction = false;
+    QString m_prefix;
+};
+
+// Input parameters of a statement. The value and its length must live until the statement ran.
+SQLRETURN bindInteger(SQLHSTMT statement, SQLUSMALLINT number, SQLINTEGER* value);
+SQLRETURN bindText(SQLHSTMT statement, SQLUSMALLINT number, const char* text, SQLLEN* length);
+// Prepares a statement text.
+SQLRETURN prepare(SQLHSTMT statement, const QString& sql);
+
+} // namespace orvo::blobs
