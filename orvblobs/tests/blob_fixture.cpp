@@ -1,0 +1,123 @@
+#include "blob_fixture.h"
+
+#include "orvo_config.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace orvo::test {
+
+QString testDbUser() {
+    return qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo");
+}
+
+void writeBlobSettings(const QString& alias, const QString& owner, const QString& user) {
+    IniFile ini = configIni();
+    ini.writeString("DBASE", "ODBC", alias);
+    ini.writeString("DBASE", "UserID", user.isEmpty() ? testDbUser() : user);
+    ini.writeString("DBASE", "Password", "KQZT");
+    ini.writeString("DBASE", "OWNER", owner);
+}
+
+QString uniqueAliasName() {
+    static int counter = 0;
+    return QStringLiteral("ORVO_BLOBS_%1").arg(++counter);
+}
+
+bool openBlobDatabase(TestEnv& env, DbEngine& db, const QString& dialect, const QString& owner) {
+    const QString alias = env.createAlias(dialect, uniqueAliasName());
+    QString error;
+    if (alias.isEmpty() ||
+        !db.open(alias, testDbUser(), "KQZT", owner.isEmpty() ? QString() : owner + '.', &error) ||
+        !db.ensureSchema(&error)) {
+        qWarning() << "cannot open a fresh" << dialect << "database:" << error;
+        return false;
+    }
+    writeBlobSettings(alias, owner);
+    return true;
+}
+
+QStringList driverLogFiles(const QString& kind) {
+    // Named <kind>_<program>_<user><pid>.log in /tmp.
+    const passwd* pw = getpwuid(getuid());
+    const QString suffix = QString::fromLocal8Bit(pw ? pw->pw_name : "") + QString::number(getpid()) + ".log";
+    const QDir tmp(QStringLiteral("/tmp"));
+    QStringList files;
+    for (const QString& name : tmp.entryList({kind + "_*" + suffix}, QDir::Files))
+        files << tmp.filePath(name);
+    return files;
+}
+
+void removeDriverLogs() {
+    for (const QString& kind : {"mylog", "psqlodbc"})
+        for (const QString& file : driverLogFiles(kind))
+            QFile::remove(file);
+}
+
+QByteArray patternBytes(qint64 size, quint32 seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    for (qint64 i = size / 4 * 4; i < size; ++i)
+        bytes[i] = char(gen.generate());
+    return bytes;
+}
+
+bool writePatternFile(const QString& path, qint64 size, quint32 seed) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    constexpr qint64 kChunk = 4 << 20;
+    for (qint64 done = 0; done < size; done += kChunk) {
+        const QByteArray chunk = patternBytes(std::min(kChunk, size - done), seed + quint32(done / kChunk));
+        if (f.write(chunk) != chunk.size())
+            return false;
+    }
+    return f.flush();
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool sameContent(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 20) != fb.read(1 << 20))
+            return false;
+    return true;
+}
+
+QByteArray storedDocument(const DbEngine& db, const QString& table, const QString& keyColumn,
+                          const QVariant& key) {
+    QSqlQuery q = db.query();
+    if (!execBound(q, QStringLiteral("SELECT DOCUMENT FROM %1 WHERE %2 = ?").arg(db.table(table), keyColumn),
+                   {key}) ||
+        !q.next())
+        return {};
+    const QByteArray doc = q.value(0).toByteArray();
+    return doc.isNull() ? QByteArray("") : doc; // a row without content is empty, not absent
+}
+
+int rowCount(const DbEngine& db, const QString& table, const QString& where, const QVariantList& values) {
+    QSqlQuery q = db.query();
+    const QString sql =
+        "SELECT COUNT(*) FROM " + db.table(table) + (where.isEmpty() ? QString() : " WHERE " + where);
+    if (!execBound(q, sql, values) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+} // namespace orvo::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "db_engine.h"
+#include "test_env.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace orvo::test {
+
+// unixODBC keeps what it read about a data source for 20 seconds, whichever ODBCINI named it:
+// every database of a test process gets an alias name of its own.
+QString uniqueAliasName();
+// Opens a fresh database of the dialect with the schema (the tables under `owner` when given) and
+// points ORVO_ORA.INI at its alias with the test login, as the main program would leave it.
+bool openBlobDatabase(TestEnv& env, DbEngine& db, const QString& dialect, const QString& owner = {});
+// Writes the [DBASE] keys that the transfer library reads.
+void writeBlobSettings(const QString& alias, const QString& owner, const QString& user = {});
+QString testDbUser();
+
+// psqlODBC's logs of this process: kind "mylog" (debug) or "psqlodbc" (communication). Its driver
+// registration on Debian turns the communication log on outside connections, so every process
+// that used the driver leaves one; tests remove theirs when they end.
+QStringList driverLogFiles(const QString& kind);
+void removeDriverLogs();
+
+// Deterministic bytes of every value, different for every seed.
+QByteArray patternBytes(qint64 size, quint32 seed);
+// Writes such bytes to a file in pieces, so large files never sit whole in memory.
+bool writePatternFile(const QString& path, qint64 size, quint32 seed);
+bool writeFile(const QString& path, const QByteArray& content);
+QByteArray readFile(const QString& path);
+// Compares two files in pieces.
+bool sameContent(const QString& a, const QString& b);
+
+// The DOCUMENT column of the row whose key column holds the key, read through the main program's
+// own connection; a null QByteArray when there is no such row.
+QByteArray storedDocument(const DbEngine& db, const QString& table, const QString& keyColumn,
+                          const QVariant& key);
+int rowCount(const DbEngine& db, const QString& table, const QString& where = {},
+             const QVariantList& values = {});
+
+} // namespace orvo::test

@@ -1,0 +1,285 @@
+#include "blob_fixture.h"
+#include "ini_file.h"
+#include "odbc_aliases.h"
+#include "orvblobs.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kError = -1;
+
+bool succeeded(int rc) {
+    return rc == 0 || rc == 1;
+}
+
+QByteArray localPath(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Stores a small file into the depot and into the history and fetches both back.
+// Returns the four return codes.
+QList<int> storeAndFetchBoth(const TestEnv& env) {
+    const QByteArray in = localPath(env.path("in.zip"));
+    return {Orv_SendDocumentToServer(3, in), Orv_SendDocumentToServerHistory(3, "sig-3", in),
+            Orv_GetFileFromServer(3, localPath(env.path("depot.out"))),
+            Orv_GetFileFromServerHistory("sig-3", localPath(env.path("history.out")))};
+}
+
+} // namespace
+
+// Where the library connects to: settings, owner prefix, the driver's traps, other connections.
+class TstOrvBlobsSetup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanupTestCase() { removeDriverLogs(); }
+
+    void exportsExactlyTheFourFunctions() {
+        QProcess nm;
+        nm.start("nm", {"-D", "--defined-only", ORVBLOBS_LIBRARY});
+        QVERIFY(nm.waitForFinished());
+        QCOMPARE(nm.exitCode(), 0);
+        QStringList names;
+        for (const QString& line :
+             QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            names << line.section(' ', -1);
+        names.sort();
+        QCOMPARE(names, QStringList({"Orv_GetFileFromServer", "Orv_GetFileFromServerHistory",
+                                     "Orv_SendDocumentToServer", "Orv_SendDocumentToServerHistory"}));
+    }
+
+    // The owner's tables are used when OWNER is set, the bare ones when it is empty.
+    void ownerPrefixNamesTheTables_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("owner");
+        for (const QString& d : TestEnv::dialects()) {
+            QTest::addRow("%s/ADMIN", qPrintable(d)) << d << "ADMIN";
+            QTest::addRow("%s/none", qPrintable(d)) << d << "";
+        }
+    }
+    void ownerPrefixNamesTheTables() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, owner);
+        ORVO_REQUIRE_DIALECT(dialect);
+        TestEnv env;
+        DbEngine admin("blobs-admin");
+        QVERIFY(openBlobDatabase(env, admin, dialect, "ADMIN"));
+        DbEngine bare("blobs-bare");
+        QString error;
+        QVERIFY2(bare.open(admin.alias().name, testDbUser(), "KQZT", "", &error) && bare.ensureSchema(&error),
+                 qPrintable(error));
+        writeBlobSettings(admin.alias().name, owner);
+        QVERIFY(writeFile(env.path("in.zip"), "owned"));
+
+        for (int rc : storeAndFetchBoth(env))
+            QVERIFY(succeeded(rc));
+        QCOMPARE(readFile(env.path("depot.out")), QByteArray("owned"));
+        QCOMPARE(readFile(env.path("history.out")), QByteArray("owned"));
+
+        const DbEngine& used = owner.isEmpty() ? bare : admin;
+        const DbEngine& unused = owner.isEmpty() ? admin : bare;
+        QCOMPARE(rowCount(used, "doc_depot"), 1);
+        QCOMPARE(rowCount(used, "history"), 1);
+        QCOMPARE(rowCount(unused, "doc_depot"), 0);
+        QCOMPARE(rowCount(unused, "history"), 0);
+    }
+
+    // Settings that would smuggle SQL or connection attributes in are refused before any connection.
+    void badSettingsAreRefused_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("userReachesOtherDatabase");
+        for (const QString& d : TestEnv::dialects()) {
+            QTest::addRow("%s/owner with SQL", qPrintable(d))
+                << d << "doc_depot; DROP TABLE doc_depot; --" << false;
+            QTest::addRow("%s/owner with digit first", qPrintable(d)) << d << "1ADMIN" << false;
+            QTest::addRow("%s/user naming a database", qPrintable(d)) << d << "" << true;
+        }
+    }
+    void badSettingsAreRefused() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, owner);
+        QFETCH(bool, userReachesOtherDatabase);
+        ORVO_REQUIRE_DIALECT(dialect);
+        TestEnv env;
+        DbEngine db("blobs-test"), other("blobs-other");
+        QVERIFY(openBlobDatabase(env, other, dialect));
+        QVERIFY(openBlobDatabase(env, db, dialect));
+        // The other database is reachable under the same data source if ";Database=" got through.
+        const QString user =
+            userReachesOtherDatabase ? testDbUser() + ";Database=" + other.alias().database : testDbUser();
+        writeBlobSettings(db.alias().name, owner, user);
+        QVERIFY(writeFile(env.path("in.zip"), "content"));
+
+        for (int rc : storeAndFetchBoth(env))
+            QCOMPARE(rc, kError);
+        QVERIFY(!QFileInfo::exists(env.path("depot.out")));
+        for (const DbEngine* e : {&db, &other}) {
+            QCOMPARE(rowCount(*e, "doc_depot"), 0);
+            QCOMPARE(rowCount(*e, "history"), 0);
+        }
+    }
+
+    // A data source that cannot be reached fails every call with the connect's code, touching no file.
+    void unreachableDataSource_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("alias");
+        for (const QString& d : TestEnv::dialects())
+            QTest::addRow("%s", qPrintable(d)) << d << uniqueAliasName();
+        QTest::newRow("unknown alias") << "none"
+                                       << "NO_SUCH_ALIAS";
+    }
+    void unreachableDataSource() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, alias);
+        ORVO_REQUIRE_DIALECT(dialect);
+        TestEnv env;
+        if (dialect == "sqlite")
+            QVERIFY(odbc::createSqliteAlias(alias, env.path("no/such/dir/orvo.db")));
+        else if (dialect == "postgresql") // nothing listens on that port
+            QVERIFY(odbc::createPostgresqlAlias(alias, qEnvironmentVariable("ORVO_TEST_PGHOST"),
+                                                qEnvironmentVariableIntValue("ORVO_TEST_PGPORT") + 1,
+                                                "orvo"));
+        writeBlobSettings(alias, "");
+        QVERIFY(writeFile(env.path("in.zip"), "content"));
+        QVERIFY(writeFile(env.path("depot.out"), "kept"));
+
+        for (int rc : storeAndFetchBoth(env))
+            QCOMPARE(rc, kError);
+        QCOMPARE(readFile(env.path("depot.out")), QByteArray("kept"));
+        QVERIFY(!QFileInfo::exists(env.path("history.out")));
+        QVERIFY(!QFileInfo::exists(env.path("no")));
+    }
+
+    // psqlODBC stores a long binary parameter as a large object when ByteaAsLongVarBinary is off,
+    // and logs statements and the password when CommLog or Debug is on: a data source saying so
+    // must change nothing.
+    void psqlodbcTrapsAreClosed() {
+        ORVO_REQUIRE_DIALECT(QStringLiteral("postgresql"));
+        TestEnv env;
+        DbEngine db("blobs-test");
+        QVERIFY(openBlobDatabase(env, db, "postgresql"));
+        IniFile dsn(odbc::userIniPath());
+        QVERIFY(dsn.writeString(db.alias().name, "ByteaAsLongVarBinary", "0"));
+        QVERIFY(dsn.writeString(db.alias().name, "CommLog", "1"));
+        QVERIFY(dsn.writeString(db.alias().name, "Debug", "1"));
+        const QByteArray content = patternBytes(40000, 11);
+        QVERIFY(writeFile(env.path("in.zip"), content));
+
+        for (int rc : storeAndFetchBoth(env))
+            QVERIFY(succeeded(rc));
+        QVERIFY(storedDocument(db, "doc_depot", "DD_PAGEID", 3) == content);
+        QVERIFY(storedDocument(db, "history", "SIGNATURE", "sig-3") == content);
+        QCOMPARE(rowCount(db, "pg_largeobject_metadata"), 0);
+        QVERIFY(readFile(env.path("depot.out")) == content);
+        QVERIFY(readFile(env.path("history.out")) == content);
+
+        // Those logs would hold every statement and the password.
+        QCOMPARE(driverLogFiles("mylog"), QStringList());
+        for (const QString& commLog : driverLogFiles("psqlodbc")) {
+            const QByteArray logged = readFile(commLog);
+            QVERIFY2(!logged.contains("doc_depot") && !logged.contains("KQZT"), logged.left(500).constData());
+        }
+    }
+
+    // The main program holds its own connection in the same process: the library waits for its
+    // transaction instead of failing, and goes on while it reads.
+    void sharesTheDatabaseWithTheMainProgram_data() { TestEnv::addDialectRows(); }
+    void sharesTheDatabaseWithTheMainProgram() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        TestEnv env;
+        DbEngine db("blobs-test");
+        QVERIFY(openBlobDatabase(env, db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (1, 1)"));
+        QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (2, 1)"));
+        QVERIFY(writeFile(env.path("in.zip"), patternBytes(70000, 5)));
+
+        // A reading cursor is open.
+        QSqlQuery reader = db.query();
+        reader.setForwardOnly(true);
+        QVERIFY(reader.exec("SELECT DD_PAGEID FROM doc_depot ORDER BY DD_PAGEID") && reader.next());
+        QCOMPARE(Orv_SendDocumentToServer(2, localPath(env.path("in.zip"))), kSuccess);
+        QVERIFY(reader.next());
+        reader.finish();
+
+        // A writing transaction is open on another thread, as long as the library would fail without waiting.
+        QSemaphore locked, done;
+        bool committed = false;
+        QThread* writer = QThread::create([&] {
+            DbEngine other("blobs-writer");
+            QString error;
+            if (!other.open(db.alias().name, testDbUser(), "KQZT", "", &error) || !other.db().transaction()) {
+                locked.release();
+                return;
+            }
+            QSqlQuery u = other.query();
+            u.exec("UPDATE doc_depot SET REF_COUNT = 5 WHERE DD_PAGEID = 1");
+            locked.release();
+            QThread::msleep(1500);
+            committed = other.db().commit();
+        });
+        writer->start();
+        locked.acquire();
+        const int rc = Orv_SendDocumentToServer(1, localPath(env.path("in.zip")));
+        writer->wait();
+        delete writer;
+        QVERIFY(committed);
+        QCOMPARE(rc, kSuccess);
+        QCOMPARE(rowCount(db, "doc_depot", "DD_PAGEID = 1 AND REF_COUNT = 1"), 1);
+        QVERIFY(storedDocument(db, "doc_depot", "DD_PAGEID", 1) == readFile(env.path("in.zip")));
+    }
+
+    // Calls on several threads share nothing.
+    void concurrentCalls_data() { TestEnv::addDialectRows(); }
+    void concurrentCalls() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        TestEnv env;
+        DbEngine db("blobs-test");
+        QVERIFY(openBlobDatabase(env, db, dialect));
+        constexpr int kThreads = 4, kRounds = 3;
+        QList<QThread*> threads;
+        QAtomicInt failures = 0;
+        for (int t = 0; t < kThreads; ++t) {
+            threads << QThread::create([&, t] {
+                for (int r = 0; r < kRounds; ++r) {
+                    const QString in = env.path(QString("in-%1-%2").arg(t).arg(r));
+                    const QString out = env.path(QString("out-%1-%2").arg(t).arg(r));
+                    const QString signature = QString("sig-%1-%2").arg(t).arg(r);
+                    const QByteArray content = patternBytes(30000 + t * 1000 + r, quint32(t * 10 + r));
+                    if (!writeFile(in, content) ||
+                        Orv_SendDocumentToServer(100 + t, localPath(in)) != kSuccess ||
+                        Orv_SendDocumentToServerHistory(100 + t, signature.toUtf8(), localPath(in)) !=
+                            kSuccess ||
+                        !succeeded(Orv_GetFileFromServer(100 + t, localPath(out))) ||
+                        readFile(out) != content ||
+                        !succeeded(Orv_GetFileFromServerHistory(signature.toUtf8(), localPath(out + "h"))) ||
+                        readFile(out + "h") != content)
+                        failures.fetchAndAddRelaxed(1);
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread* t : threads) {
+            t->wait();
+            delete t;
+        }
+        QCOMPARE(failures.loadRelaxed(), 0);
+        QCOMPARE(rowCount(db, "doc_depot"), kThreads);
+        QCOMPARE(rowCount(db, "history"), kThreads * kRounds);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstOrvBlobsSetup)
+#include "tst_orvblobs_setup.moc"
