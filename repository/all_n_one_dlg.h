@@ -51,6 +51,9 @@ public:
     // or none when that page has no list.
     QAbstractItemModel* checkModel() const;
 
+    // Names of the pages the last page command refused, in the order it met them.
+    const QStringList& refusedPages() const { return m_refusedPages; }
+
     // The rights-dependent command states on top of the mode's (the main window applies them).
     void ApplySecurityOnMenus(CommandStates& states) const;
 
@@ -85,6 +88,7 @@ private:
     int m_currentFolderId = -1;
     int m_shownDocumentId = -1;
     bool m_busy = false;
+    QStringList m_refusedPages;
 };
 
 } // namespace orvo

@@ -37,6 +37,8 @@ public:
 
     // Shows catalog message `number` as the help page in the viewer.
     void OrvoShowHelp(int number);
+    // Writes and shows the access alert for the pages the last page command refused.
+    void OrvoShowACLAlert(int messageA, int messageB);
     // Sets the command states for the explorer mode, keeping unbuilt commands disabled.
     void applyCommandStates(const CommandStates& states);
     // Recomputes the commands from the explorer mode and the user's rights.

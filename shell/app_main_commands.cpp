@@ -1,4 +1,5 @@
 // The main window's menus, toolbars, view switch and the commands it carries out itself.
+#include "access_alert.h"
 #include "all_n_one_dlg.h"
 #include "app_context.h"
 #include "app_main.h"
@@ -291,6 +292,16 @@ void TAppMain::OrvoShowHelp(int number) {
             writeHelpPage(m_ctx.workspace.root, GetResString(number), secondLanguageActive()));
     } catch (const std::exception& e) {
         qCWarning(lcMain) << "help page not shown:" << e.what();
+    }
+}
+
+void TAppMain::OrvoShowACLAlert(int messageA, int messageB) {
+    try {
+        m_explorer->viewer()->showHtml(writeAccessAlert(m_ctx.workspace.root, GetResString(messageA),
+                                                        GetResString(messageB), m_explorer->refusedPages(),
+                                                        secondLanguageActive()));
+    } catch (const std::exception& e) {
+        qCWarning(lcMain) << "access alert not shown:" << e.what();
     }
 }
 

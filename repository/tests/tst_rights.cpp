@@ -1,9 +1,12 @@
+#include "access_alert.h"
 #include "command_rights.h"
 #include "rights.h"
 #include "schema.h"
 #include "test_env.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvo;
@@ -129,6 +132,33 @@ private Q_SLOTS:
         CommandStates desk = EnableToolbarButtons(ExplorerMode::Desktop, {});
         ApplySecurityOnMenus(ExplorerMode::Desktop, rights, desk);
         QCOMPARE(desk, EnableToolbarButtons(ExplorerMode::Desktop, {}));
+    }
+
+    void accessAlertPage() {
+        QTemporaryDir dir;
+        const QString page =
+            writeAccessAlert(dir.path(), "Not printed.", "Refused:", {"scan.tif", "a<b>.doc"}, false);
+        QCOMPARE(page, dir.filePath("orvo_alrt.htm"));
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.endsWith("</p></body></html>\r\n"));
+        const QList<QByteArray> lines = text.split('\n');
+        QCOMPARE(lines.size(), 11); // six fixed lines, two per page, and the empty rest after the last CR LF
+        QCOMPARE(lines[0], QByteArray("<html><body><p><img border=\"0\" src=\"smallsir.gif\" width=\"16\" "
+                                      "height=\"16\"> <font color=\"#FF0000\">\r"));
+        QCOMPARE(lines[1], QByteArray("Not printed.\r"));
+        QCOMPARE(lines[3], QByteArray("Refused:\r"));
+        QCOMPARE(lines[5], QByteArray("scan.tif\r"));
+        QCOMPARE(lines[6], QByteArray("<br>\r"));
+        QCOMPARE(lines[7], QByteArray("a&lt;b&gt;.doc\r"));
+        f.close();
+        writeAccessAlert(dir.path(), "A", "B", {}, true);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readLine(),
+                 QByteArray("<html><body><p align=\"right\">&nbsp;<font color=\"#FF0000\">\r\n"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 writeAccessAlert(dir.filePath("no/such"), "A", "B", {}, false));
     }
 };
 

@@ -133,6 +133,9 @@ private Q_SLOTS:
         QVERIFY(f.readAll().contains(GetResString(3).toUtf8()));
         QVERIFY(QFile::exists(m_ctx->workspace.root + "/help.gif"));
 
+        m_main->OrvoShowACLAlert(45, 44);
+        QCOMPARE(m_main->explorer()->viewer()->shownFile(), m_ctx->workspace.root + "/orvo_alrt.htm");
+
         m_main->command("btnHelp")->trigger();
         QVERIFY(m_main->explorer()->viewer()->shownFile().endsWith("help/en/index.html"));
         m_main->command("Database2")->trigger(); // a change of view empties the viewer
