@@ -2,6 +2,7 @@
 #include "ini_file.h"
 #include "odbc_aliases.h"
 #include "orvblobs.h"
+#include "orvo_config.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -91,6 +92,26 @@ private Q_SLOTS:
         QCOMPARE(rowCount(used, "history"), 1);
         QCOMPARE(rowCount(unused, "doc_depot"), 0);
         QCOMPARE(rowCount(unused, "history"), 0);
+    }
+
+    // Without an ODBC key the library names the data source ORVO_SQL. SQLite only: unixODBC would
+    // keep the first definition of that one name for the whole process.
+    void defaultDataSource() {
+        TestEnv env;
+        const QString alias = env.createAlias("sqlite", "ORVO_SQL");
+        DbEngine db("blobs-default");
+        QString error;
+        QVERIFY2(db.open(alias, testDbUser(), "KQZT", "", &error) && db.ensureSchema(&error),
+                 qPrintable(error));
+        IniFile ini = configIni();
+        QVERIFY(ini.writeString("DBASE", "UserID", testDbUser()));
+        QVERIFY(!ini.hasKey("DBASE", "ODBC"));
+        QVERIFY(writeFile(env.path("in.zip"), "default"));
+
+        for (int rc : storeAndFetchBoth(env))
+            QVERIFY(succeeded(rc));
+        QCOMPARE(rowCount(db, "doc_depot"), 1);
+        QCOMPARE(readFile(env.path("history.out")), QByteArray("default"));
     }
 
     // Settings that would smuggle SQL or connection attributes in are refused before any connection.
