@@ -113,126 +113,99 @@ private:
     bool terminated_ = false;
 };
 
-// Stores decoded colour indices into the canvas rows in GIF row order (plain or four interlace passes).
-class PixelSink {
-public:
-    PixelSink(Canvas& canvas, int height, bool interlaced, const Palette& pal)
-        : canvas_(canvas), height_(height), interlaced_(interlaced), pal_(pal) {
-        full_ = canvas.width == 0 || height == 0;
-        row_ = canvas.bgr.data();
-    }
-
-    bool full() const { return full_; }
-
-    void put(const std::uint8_t* idx, std::size_t n) {
-        const int width = canvas_.width;
-        while (n > 0 && !full_) {
-            std::size_t run = std::min<std::size_t>(n, std::size_t(width - col_));
-            std::uint8_t* out = row_ + std::size_t(col_) * 3;
-            for (std::size_t i = 0; i < run; ++i, out += 3)
-                std::memcpy(out, &pal_[idx[i] * 3], 3);
-            col_ += int(run);
-            idx += run;
-            n -= run;
-            if (col_ == width)
-                nextRow();
-        }
-    }
-
-private:
-    static constexpr std::array<int, 4> passStart{0, 4, 2, 1};
-    static constexpr std::array<int, 4> passStep{8, 8, 4, 2};
-
-    void nextRow() {
-        col_ = 0;
-        rowIndex_ += interlaced_ ? passStep[pass_] : 1;
-        while (rowIndex_ >= height_) {
-            if (!interlaced_ || ++pass_ == 4) {
-                full_ = true;
-                return;
-            }
-            rowIndex_ = passStart[pass_];
-        }
-        row_ = canvas_.bgr.data() + std::size_t(rowIndex_) * std::size_t(canvas_.width) * 3;
-    }
-
-    Canvas& canvas_;
-    int height_;
-    bool interlaced_;
-    const Palette& pal_;
-    std::uint8_t* row_;
-    int col_ = 0;
-    int rowIndex_ = 0;
-    int pass_ = 0;
-    bool full_;
-};
-
 constexpr int maxCodes = 4096;
 
-// The string table and expansion stack of one image; on the heap, as it is 16 KB.
-struct LzwTables {
-    std::array<std::uint16_t, maxCodes> prefix;
-    std::array<std::uint8_t, maxCodes> suffix;
-    // A string is at most one literal plus one character per table entry.
-    std::array<std::uint8_t, maxCodes + 1> stack;
+// A string of the LZW table as the place in the decoded output where it already stands. Every table
+// string is an earlier string plus the character after it, so strings are copied, never walked through
+// prefix chains (which damaged data could make endless).
+struct Entry {
+    std::size_t pos;
+    std::size_t len;
 };
+using StringTable = std::array<Entry, maxCodes>;
 
-void decodeLzw(CodeReader& codes, int minCodeSize, PixelSink& sink) {
-    auto t = std::make_unique<LzwTables>();
+// Decodes one image's LZW codes into its colour indices in file order and returns how many it produced
+// (at most out.size()).
+
+std::size_t decodeLzw(CodeReader& codes, int minCodeSize, std::span<std::uint8_t> out, StringTable& table) {
     const int clearCode = 1 << minCodeSize;
     const int endCode = clearCode + 1;
     const int firstFree = clearCode + 2;
     int codeSize = minCodeSize + 1;
     int next = firstFree;
-    int prev = -1; // no string yet: at the start of the data and after a clear code
-    std::uint8_t first = 0;
+    bool havePrev = false; // no string yet at the start of the data and after a clear code
+    Entry prevString{};
+    std::size_t n = 0;
 
-    while (!sink.full()) {
+    while (n < out.size()) {
         int code = codes.read(codeSize);
         if (code == endCode)
-            return;
+            break;
         if (code == clearCode) {
             codeSize = minCodeSize + 1;
             next = firstFree;
-            prev = -1;
+            havePrev = false;
             continue;
         }
-        if (prev < 0) {
-            // The first code of a string table must be a literal; damaged data may hold any code here.
-            if (code >= firstFree)
-                code = 0;
-            prev = code;
-            first = std::uint8_t(code);
-            sink.put(&first, 1);
-            continue;
+        if (havePrev && code > next)
+            break; // damaged data: the code names no string yet
+        if (!havePrev && code >= firstFree)
+            code = 0; // the first code of a table must be a literal; damaged data may hold any code here
+
+        const Entry string = code < clearCode ? Entry{n, 1}
+                             : code == next   ? Entry{prevString.pos, prevString.len + 1}
+                                              : table[std::size_t(code)];
+        const std::size_t len = std::min(string.len, out.size() - n);
+        if (code < clearCode) {
+            out[n] = std::uint8_t(code);
+        } else {
+            // Byte by byte: for code == next the string ends with its own first character, which this
+            // very copy writes first.
+            const std::uint8_t* from = out.data() + string.pos;
+            std::uint8_t* to = out.data() + n;
+            for (std::size_t i = 0; i < len; ++i)
+                to[i] = from[i];
         }
-        if (code > next)
-            return; // damaged data: the code names no string yet
-        // Fill the stack from its top so the string comes out in order without reversing.
-        std::uint8_t* top = t->stack.data() + t->stack.size();
-        std::uint8_t* sp = top;
-        int k = code;
-        if (code == next) {
-            *--sp = first;
-            k = prev;
-        }
-        while (k >= firstFree) {
-            *--sp = t->suffix[k];
-            k = t->prefix[k];
-        }
-        first = std::uint8_t(k);
-        *--sp = first;
-        sink.put(sp, std::size_t(top - sp));
         // Once all 4096 codes are defined the table stays as it is until the next clear code: encoders may
         // go on with 12-bit codes that still refer to its entries ("deferred clear").
-        if (next < maxCodes) {
-            t->prefix[next] = std::uint16_t(prev);
-            t->suffix[next] = first;
+        if (havePrev && next < maxCodes) {
+            table[std::size_t(next)] = {prevString.pos, prevString.len + 1};
             ++next;
             if (next == (1 << codeSize) && codeSize < 12)
                 ++codeSize;
         }
-        prev = code;
+        havePrev = true;
+        prevString = {n, string.len};
+        n += len;
+    }
+    return n;
+}
+
+// The canvas row of the image's row number i in file order: rows as they come, or four interlace passes
+// starting at rows 0, 4, 2, 1 with steps 8, 8, 4, 2.
+int canvasRow(int i, int height, bool interlaced) {
+    if (!interlaced)
+        return i;
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        const int rows = height > start[pass] ? (height - start[pass] + step[pass] - 1) / step[pass] : 0;
+        if (i < rows)
+            return start[pass] + i * step[pass];
+        i -= rows;
+    }
+    return height; // not reached for i < height
+}
+
+// Draws the decoded indices; pixels the data did not reach keep what the canvas showed.
+void draw(Canvas& canvas, std::span<const std::uint8_t> indices, int height, bool interlaced,
+          const Palette& pal) {
+    const std::size_t width = std::size_t(canvas.width);
+    for (std::size_t i = 0, row = 0; i < indices.size(); i += width, ++row) {
+        const std::size_t n = std::min(width, indices.size() - i);
+        std::uint8_t* out =
+            canvas.bgr.data() + std::size_t(canvasRow(int(row), height, interlaced)) * width * 3;
+        for (std::size_t x = 0; x < n; ++x, out += 3)
+            std::memcpy(out, &pal[indices[i + x] * 3], 3);
     }
 }
 
@@ -241,6 +214,9 @@ struct Screen {
     int height;
     Palette global{};
     Canvas canvas;
+    // Kept from image to image: a file may hold thousands of small images.
+    std::vector<std::uint8_t> indices;
+    std::unique_ptr<StringTable> table = std::make_unique<StringTable>();
 };
 
 void readImage(Reader& in, Screen& screen) {
@@ -262,9 +238,11 @@ void readImage(Reader& in, Screen& screen) {
         return;
     }
     CodeReader codes(in, (1 << minCodeSize) + 1);
-    PixelSink sink(screen.canvas, height, (packed & 0x40) != 0, *pal);
-    decodeLzw(codes, minCodeSize, sink);
+    std::vector<std::uint8_t>& indices = screen.indices;
+    indices.resize(std::size_t(width) * std::size_t(height));
+    const std::size_t decoded = decodeLzw(codes, minCodeSize, indices, *screen.table);
     codes.finish();
+    draw(screen.canvas, std::span(indices).first(decoded), height, (packed & 0x40) != 0, *pal);
 }
 
 } // namespace
@@ -293,9 +271,13 @@ std::optional<Canvas> decode(std::span<const std::uint8_t> data, const Limits& l
         canvas.width = screen.width;
         canvas.height = screen.height;
         canvas.bgr.resize(pixels * 3);
-        const std::uint8_t* bg = &screen.global[background * 3];
-        for (std::size_t i = 0; i < canvas.bgr.size(); i += 3)
+        // One row of background, then copies of it.
+        const std::uint8_t* bg = &screen.global[std::size_t(background) * 3];
+        const std::size_t rowBytes = std::size_t(canvas.width) * 3;
+        for (std::size_t i = 0; i < rowBytes && canvas.height > 0; i += 3)
             std::memcpy(&canvas.bgr[i], bg, 3);
+        for (std::size_t i = rowBytes; i < canvas.bgr.size(); i += rowBytes)
+            std::memcpy(&canvas.bgr[i], canvas.bgr.data(), rowBytes);
 
         // Blocks until the trailer; a file that simply stops after a complete block is accepted.
         while (!in.atEnd()) {
