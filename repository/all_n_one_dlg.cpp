@@ -87,6 +87,13 @@ void TAllNOneDlg::showExplorer() {
     m_viewer->showEmpty();
     m_tree->setOpenOnSingleClick(m_ctx.settings.DOpen == 1);
     m_tree->setEditable(m_ctx.settings.DEdit == 1);
+    const AppSettings& s = m_ctx.settings;
+    if (!s.DFontName.isEmpty() && s.DFontSize > 0)
+        m_tree->setFont(QFont(s.DFontName, s.DFontSize));
+    QPalette palette = m_tree->palette();
+    palette.setColor(QPalette::Text, settingColor(s.DFontColor));
+    palette.setColor(QPalette::Base, settingColor(s.DBGColor));
+    m_tree->setPalette(palette);
     // The tree itself is filled by the folder filter that the logon applies next.
     m_mode = ExplorerMode::None;
     readLayout();

@@ -114,6 +114,10 @@ bool writeRow(QSqlQuery& q, const AppSettings& s, bool insert) {
 
 } // namespace
 
+QColor settingColor(int bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
 AppSettings AppSettings::zeroed() {
     AppSettings s;
     for (const IntField& f : kIntFields)

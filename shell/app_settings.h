@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <optional>
 
@@ -24,6 +25,9 @@ struct AppSettings {
     static AppSettings zeroed();
     bool operator==(const AppSettings&) const = default;
 };
+
+// A colour setting (0x00BBGGRR) as a colour.
+QColor settingColor(int bgr);
 
 // Creates the settings table with one row of these values when the file does not exist yet.
 bool createSettingsTable(const QString& file, const AppSettings& initial, QString* error = nullptr);

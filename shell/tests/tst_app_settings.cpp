@@ -54,6 +54,11 @@ private Q_SLOTS:
         QCOMPARE(*GetSetupParameters(file), AppSettings());
     }
 
+    void coloursAreBlueGreenRed() {
+        QCOMPARE(settingColor(0x0000FF), QColor(255, 0, 0));
+        QCOMPARE(settingColor(0xFF8000), QColor(0, 128, 255));
+    }
+
     void missingOrDamagedTableIsAnError() {
         QTemporaryDir dir;
         QString error;
