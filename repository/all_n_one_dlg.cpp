@@ -13,6 +13,10 @@
 
 namespace orvo {
 
+namespace {
+constexpr int kDefaultLeftPanel = 320;
+}
+
 TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
     setObjectName("TAllNOneDlg");
     setProperty("tag", 2000);
@@ -47,7 +51,7 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     m_splitter->addWidget(m_pages);
     m_splitter->addWidget(m_viewer);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({320, 700});
+    m_splitter->setSizes({kDefaultLeftPanel, 700});
     connect(m_splitter, &QSplitter::splitterMoved, this,
             [this] { configIni().writeInteger("LayOut", "LeftPanel", m_splitter->sizes().value(0)); });
     auto* layout = new QHBoxLayout(this);
@@ -76,10 +80,8 @@ void TAllNOneDlg::createTreeMenu() {
 }
 
 void TAllNOneDlg::readLayout() {
-    const IniFile ini = configIni();
-    const QList<int> sizes = m_splitter->sizes();
-    const int left = ini.readInteger("LayOut", "LeftPanel", sizes.value(0));
-    m_splitter->setSizes({left, qMax(100, sizes.value(0) + sizes.value(1) - left)});
+    const int left = configIni().readInteger("LayOut", "LeftPanel", kDefaultLeftPanel);
+    m_splitter->setSizes({left, qMax(400, width() - left)});
 }
 
 void TAllNOneDlg::showExplorer() {

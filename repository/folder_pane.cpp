@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyle>
 
 namespace orvo {
@@ -40,14 +41,6 @@ FolderPane::FolderPane(QWidget* parent) : QTreeWidget(parent) {
         m_folderIcon.addPixmap(open.pixmap(size), QIcon::Selected);
     setSortingEnabled(true);
     sortByColumn(0, Qt::AscendingOrder);
-    connect(this, &QTreeWidget::itemClicked, this, [this] {
-        if (m_singleClick)
-            Q_EMIT folderActivated();
-    });
-    connect(this, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (!m_singleClick)
-            Q_EMIT folderActivated();
-    });
     connect(this, &QTreeWidget::itemChanged, this, &FolderPane::onItemChanged);
 }
 
@@ -161,6 +154,20 @@ void FolderPane::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTreeWidget::keyPressEvent(event);
+}
+
+// A click anywhere in the pane counts, also on an empty tree: it puts the explorer into the
+// database mode, where the first drawer can be created.
+void FolderPane::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (m_singleClick && event->button() == Qt::LeftButton && state() != EditingState)
+        Q_EMIT folderActivated();
+}
+
+void FolderPane::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (!m_singleClick && event->button() == Qt::LeftButton)
+        Q_EMIT folderActivated();
 }
 
 void FolderPane::contextMenuEvent(QContextMenuEvent* event) {

@@ -143,6 +143,22 @@ private Q_SLOTS:
         QVERIFY(boxes.messages.isEmpty()); // no question with ConfDelF 0
     }
 
+    void aClickOnAnEmptyTreeOffersTheFirstDrawer() {
+        {
+            DbEngine db("fixture");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QSqlQuery q = db.query();
+            QVERIFY(q.exec("DELETE FROM folders"));
+        }
+        logOn("admin", "qolst");
+        QVERIFY(!m_main->command("sbt1")->isEnabled());
+        FolderPane* tree = m_main->explorer()->folderPane();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(m_main->command("sbt1")->isEnabled());
+        m_main->command("sbt1")->trigger();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+    }
+
     void lastFolderIsNeverDeleted() {
         {
             DbEngine db("fixture");
