@@ -53,7 +53,7 @@ QStringList driverLogFiles(const QString& kind) {
 }
 
 void removeDriverLogs() {
-    for (const QString& kind : {"mylog", "psqlodbc"})
+    for (const char* kind : {"mylog", "psqlodbc"})
         for (const QString& file : driverLogFiles(kind))
             QFile::remove(file);
 }
