@@ -73,13 +73,18 @@ void TestEnv::addDialectRows() {
 }
 
 QString TestEnv::createAlias(const QString& dialect, const QString& name) {
-    const QString alias = name.isEmpty() ? QStringLiteral("ORVO_TEST_%1").arg(++m_counter) : name;
+    // unixODBC remembers a data source by name for a while, so every alias of a process is new.
+    static int serial = 0;
+    const QString alias =
+        name.isEmpty()
+            ? QStringLiteral("ORVO_TEST_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial)
+            : name;
     if (dialect == QLatin1String("sqlite")) {
         QFile::remove(path(alias + ".db"));
         odbc::createSqliteAlias(alias, path(alias + ".db"));
         return alias;
     }
-    const QString db = QStringLiteral("orvo_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_counter);
+    const QString db = QStringLiteral("orvo_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
     if (!pgAdmin("CREATE DATABASE " + db))
         return {};
     m_pgDatabases << db;

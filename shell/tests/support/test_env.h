@@ -34,7 +34,6 @@ public:
 private:
     QTemporaryDir m_dir;
     QStringList m_pgDatabases;
-    int m_counter = 0;
 };
 
 // Fails the current test when the dialect cannot be used here.
