@@ -1,21 +1,28 @@
 #include "all_n_one_dlg.h"
 
 #include "app_context.h"
+#include "check_selection.h"
 #include "command_rights.h"
 #include "folder_pane.h"
+#include "message_catalog.h"
+#include "page_listing.h"
+#include "pages_pane.h"
 #include "viewer_pane.h"
 
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 
 namespace orvo {
 
 namespace {
-constexpr int kDefaultLeftPanel = 320;
-}
+constexpr int kDefaultLeftPanel = 520;
+constexpr int kDefaultFolderPane = 220;
+} // namespace
 
 TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
     setObjectName("TAllNOneDlg");
@@ -41,11 +48,22 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
         layout->setContentsMargins(0, 0, 0, 0);
         m_pages->addTab(page, tr(p.caption));
     }
-    m_tree = new FolderPane(m_pages->widget(0));
-    m_pages->widget(0)->layout()->addWidget(m_tree);
+    m_dbSplitter = new QSplitter(Qt::Horizontal, m_pages->widget(0));
+    m_dbSplitter->setObjectName("Splitter2");
+    m_pages->widget(0)->layout()->addWidget(m_dbSplitter);
+    m_tree = new FolderPane(m_dbSplitter);
+    m_list = new PagesPane(m_dbSplitter);
+    m_dbSplitter->addWidget(m_tree);
+    m_dbSplitter->addWidget(m_list);
+    m_dbSplitter->setStretchFactor(1, 1);
     connect(m_tree, &FolderPane::folderActivated, this, &TAllNOneDlg::tvDatabaseClick);
     connect(m_tree, &FolderPane::folderRenamed, this, &TAllNOneDlg::tvDatabaseEdited);
+    connect(m_list, &PagesPane::pageActivated, this, &TAllNOneDlg::lvDatabaseClick);
+    connect(m_list, &PagesPane::mouseReleased, this, &TAllNOneDlg::lvDatabaseMouseUp);
+    connect(m_dbSplitter, &QSplitter::splitterMoved, this,
+            [this] { configIni().writeInteger("LayOut", "dbFolders", m_dbSplitter->sizes().value(0)); });
     createTreeMenu();
+    createListMenu();
 
     m_viewer = new ViewerPane(m_splitter);
     m_splitter->addWidget(m_pages);
@@ -79,9 +97,51 @@ void TAllNOneDlg::createTreeMenu() {
     m_tree->setFolderContextMenu(m_treeMenu);
 }
 
+void TAllNOneDlg::createListMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName("lvDBMenu");
+    QMenu* style = menu->addMenu(tr("&View Style"));
+    style->setObjectName("ViewStyle2");
+    auto* group = new QActionGroup(this);
+    for (const auto& [name, text, tag, icons] : {std::tuple{"Details1", tr("&Report"), 2020, false},
+                                                 std::tuple{"Icons1", tr("&Icons"), 2021, true}}) {
+        QAction* a = style->addAction(text, this, [this, icons = icons] { Details1Click(icons); });
+        a->setObjectName(name);
+        a->setProperty("tag", tag);
+        a->setCheckable(true);
+        a->setChecked(!icons);
+        group->addAction(a);
+    }
+    menu->addSeparator();
+    // The check-box commands are the main window's; the list offers the same ones.
+    for (const auto& [name, text, tag, op] :
+         {std::tuple{"SelectAll2", tr("&Select All"), 2022, CheckOp::All},
+          std::tuple{"DeselectAll2", tr("&Deselect All"), 2023, CheckOp::None},
+          std::tuple{"InvertSelection2", tr("&Invert Selection"), 2024, CheckOp::Invert}}) {
+        QAction* a = menu->addAction(text, this, [this, op = op] {
+            const int n = applyCheckOp(m_list->entries(), op);
+            Q_EMIT panelText(3, QString::number(n) + ' ' + GetResString(20));
+        });
+        a->setObjectName(name);
+        a->setProperty("tag", tag);
+    }
+    menu->addSeparator();
+    // The properties dialog joins this menu when it exists.
+    QAction* props = menu->addAction(tr("&Properties ..."));
+    props->setObjectName("Properties3");
+    props->setProperty("tag", 2025);
+    props->setEnabled(false);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& pos) { menu->exec(m_list->viewport()->mapToGlobal(pos)); });
+}
+
 void TAllNOneDlg::readLayout() {
-    const int left = configIni().readInteger("LayOut", "LeftPanel", kDefaultLeftPanel);
+    const IniFile ini = configIni();
+    const int left = ini.readInteger("LayOut", "LeftPanel", kDefaultLeftPanel);
     m_splitter->setSizes({left, qMax(400, width() - left)});
+    const int folders = ini.readInteger("LayOut", "dbFolders", kDefaultFolderPane);
+    m_dbSplitter->setSizes({folders, qMax(100, left - folders)});
 }
 
 void TAllNOneDlg::showExplorer() {
@@ -89,6 +149,9 @@ void TAllNOneDlg::showExplorer() {
     m_viewer->showEmpty();
     m_tree->setOpenOnSingleClick(m_ctx.settings.DOpen == 1);
     m_tree->setEditable(m_ctx.settings.DEdit == 1);
+    m_list->setOpenOnSingleClick(m_ctx.settings.FOpen == 1);
+    m_list->setTileSize(thumbnailSize(m_ctx.settings.FUseLarge));
+    m_list->setTileBackground(settingColor(m_ctx.settings.FBGColor));
     const AppSettings& s = m_ctx.settings;
     if (!s.DFontName.isEmpty() && s.DFontSize > 0)
         m_tree->setFont(QFont(s.DFontName, s.DFontSize));
@@ -96,6 +159,12 @@ void TAllNOneDlg::showExplorer() {
     palette.setColor(QPalette::Text, settingColor(s.DFontColor));
     palette.setColor(QPalette::Base, settingColor(s.DBGColor));
     m_tree->setPalette(palette);
+    if (!s.FFontName.isEmpty() && s.FFontSize > 0)
+        m_list->setFont(QFont(s.FFontName, s.FFontSize));
+    QPalette listPalette = m_list->palette();
+    listPalette.setColor(QPalette::Text, settingColor(s.FFontColor));
+    listPalette.setColor(QPalette::Base, settingColor(s.FBGColor));
+    m_list->setPalette(listPalette);
     // The tree itself is filled by the folder filter that the logon applies next.
     m_mode = ExplorerMode::None;
     readLayout();
@@ -135,8 +204,8 @@ void TAllNOneDlg::forgetCurrent() {
 }
 
 QAbstractItemModel* TAllNOneDlg::checkModel() const {
-    // The page lists of the Database and Desktop pages provide their models when they exist.
-    return nullptr;
+    // The desktop file list joins when the desktop explorer exists.
+    return activeTab() == QLatin1String("TabSheetDB") ? m_list->entries() : nullptr;
 }
 
 void TAllNOneDlg::ApplySecurityOnMenus(CommandStates& states) const {

@@ -17,7 +17,9 @@ namespace orvo {
 
 struct AppContext;
 class FolderPane;
+class PagesPane;
 class ViewerPane;
+struct PageRow;
 
 // The repository explorer inside the main window: the Database, Desktop Folders and Workflow
 // pages on the left, the viewer on the right. It keeps what ties the panes together: the mode,
@@ -31,6 +33,10 @@ public:
     void setMode(ExplorerMode mode) { m_mode = mode; }
     ViewerPane* viewer() const { return m_viewer; }
     FolderPane* folderPane() const { return m_tree; }
+    PagesPane* pagesPane() const { return m_list; }
+    // The page and file the viewer shows, from the last page opened.
+    int shownPageId() const { return m_shownPageId; }
+    const QString& shownFile() const { return m_shownFile; }
     const RightsMap& rights() const { return m_rights; }
 
     // Shows the Database page, applies the settings and reads the layout; FilterTree fills the tree.
@@ -64,29 +70,43 @@ public Q_SLOTS:
     void mnuDeleteClick();
     void ExpandTree1Click();
     void CollapseTree1Click();
+    // Opens the highlighted page in the viewer.
+    void lvDatabaseClick();
+    void lvDatabaseMouseUp();
+    // Switches the page list to the icon style (true) or the report style and lists the folder again.
+    void Details1Click(bool icons);
 
 Q_SIGNALS:
     // The mode or the selection changed: the main window recomputes its commands.
     void commandsChanged();
     void captionChanged(const QString& caption);
     void statusMessage(const QString& text, Indicator indicator);
+    void panelText(int panel, const QString& text);
 
 private:
     void tvDatabaseEdited(QTreeWidgetItem* item, const QString& oldName, const QString& newName);
     QString ShowTree();
     void createTreeMenu();
+    void createListMenu();
+    // Fills the page list with the folder's pages the user may view, in the style in force.
+    void listFolder(int folderId);
+    void cacheThumbnails(const QVector<PageRow>& rows);
     void readLayout();
 
     AppContext& m_ctx;
     QSplitter* m_splitter;
     QTabWidget* m_pages; // PageControl1
+    QSplitter* m_dbSplitter;
     FolderPane* m_tree;
+    PagesPane* m_list;
     QMenu* m_treeMenu = nullptr;
     ViewerPane* m_viewer;
     RightsMap m_rights;
     ExplorerMode m_mode = ExplorerMode::None;
     int m_currentFolderId = -1;
     int m_shownDocumentId = -1;
+    int m_shownPageId = -1;
+    QString m_shownFile;
     bool m_busy = false;
     QStringList m_refusedPages;
 };

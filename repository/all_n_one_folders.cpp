@@ -5,6 +5,7 @@
 #include "folder_pane.h"
 #include "message_box.h"
 #include "message_catalog.h"
+#include "pages_pane.h"
 #include "schema.h"
 #include "viewer_pane.h"
 
@@ -29,6 +30,7 @@ void TAllNOneDlg::tvDatabaseClick() {
     m_ctx.audit.AppendAuditRecord(audit::OpenFolder, node->text(0), id);
     m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    listFolder(id);
     ShowTree();
     m_currentFolderId = id;
     QApplication::restoreOverrideCursor();
@@ -105,8 +107,10 @@ void TAllNOneDlg::mnuDeleteClick() {
         Q_EMIT statusMessage(GetResString(56), Indicator::Red);
         return;
     }
-    if (m_currentFolderId == id)
+    if (m_currentFolderId == id) {
         m_currentFolderId = -1;
+        m_list->clearEntries();
+    }
     delete node;
     Q_EMIT commandsChanged();
 }

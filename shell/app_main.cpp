@@ -112,6 +112,7 @@ void TAppMain::createExplorer() {
     connect(m_explorer, &TAllNOneDlg::captionChanged, this,
             [this](const QString& path) { setWindowTitle(QStringLiteral("Orvo - ") + path); });
     connect(m_explorer, &TAllNOneDlg::statusMessage, m_status, &StatusLine::showMessage);
+    connect(m_explorer, &TAllNOneDlg::panelText, m_status, &StatusLine::setPanelText);
     closeSplash();
     installPagePictures(m_ctx.workspace.root);
     // The window starts in the Database view; the explorer has shown nothing yet.

@@ -9,6 +9,7 @@
 #include "message_catalog.h"
 #include "splash_screen.h"
 #include "status_line.h"
+#include "theme_icons.h"
 #include "viewer_pane.h"
 
 #include <QActionGroup>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenuBar>
-#include <QPainter>
 #include <QToolBar>
 #include <algorithm>
 
@@ -25,27 +25,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcMain)
 namespace orvo {
 
 namespace {
-
-// A drawn icon for buttons whose name the installed icon theme lacks, so no button is ever blank.
-QIcon fallbackIcon(const QString& caption) {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor::fromHsv(int(qHash(caption) % 360), 140, 170));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(pm.rect().adjusted(1, 1, -1, -1), 6, 6);
-    QString letters;
-    for (const QString& word : caption.split(' ', Qt::SkipEmptyParts))
-        letters += word.at(0).toUpper();
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(letters.size() > 1 ? 13 : 18);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(pm.rect(), Qt::AlignCenter, letters.left(2));
-    return QIcon(pm);
-}
 
 bool hasSlot(const QObject* o, const char* handler) {
     return handler && o->metaObject()->indexOfSlot(QByteArray(handler) + "()") >= 0;
@@ -106,8 +85,6 @@ void TAppMain::createMenus() {
 }
 
 void TAppMain::createToolbars() {
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
     m_toolBar1 = addToolBar(tr("Commands"));
     m_toolBar1->setObjectName("ToolBar1");
     m_toolBar3 = addToolBar(tr("Commands"));
@@ -130,7 +107,7 @@ void TAppMain::createToolbars() {
     const auto buttons = buttonDefs();
     for (const ButtonDef& b : buttons) {
         QAction* a = makeAction(b.name, tr(b.caption), b.tag, b.handler);
-        a->setIcon(QIcon::fromTheme(b.icon, fallbackIcon(b.caption)));
+        a->setIcon(themeIcon(b.icon, b.caption));
         a->setToolTip(tr(b.caption));
         a->setStatusTip(tr(b.caption));
         a->setVisible(!b.hidden);

@@ -2,6 +2,7 @@
 
 #include <QStackedWidget>
 
+class QLabel;
 class QTextBrowser;
 
 namespace orvo {
@@ -16,11 +17,15 @@ public:
     void showEmpty();
     // Shows an HTML file (help and alert pages, web documents).
     void showHtml(const QString& path);
+    // Shows a fetched document on the page that fits it: web pages in the browser, pictures on
+    // the image page; other kinds leave the empty page.
+    void showDocument(const QString& path);
     QString shownFile() const { return m_shownFile; }
 
 private:
     QWidget* m_empty;
     QTextBrowser* m_browser;
+    QLabel* m_image;
     QString m_shownFile;
 };
 

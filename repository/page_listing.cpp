@@ -1,0 +1,111 @@
+#include "page_listing.h"
+
+#include "db_engine.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace orvo {
+
+bool listFolderPages(DbEngine& db, int folderId, QVector<PageRow>* rows) {
+    QSqlQuery q = db.query();
+    q.setForwardOnly(true);
+    if (!execBound(
+            q,
+            QStringLiteral("SELECT pages.pageid, doc_depot.dd_pageid, doc_depot.file_name, pages.orvname, "
+                           "pages.ext, pages.security FROM %1 doc_depot, %2 pages "
+                           "WHERE doc_depot.dd_pageid = pages.linkpageid AND pages.folderid = ?")
+                .arg(db.table("doc_depot"), db.table("pages")),
+            {folderId}))
+        return false;
+    while (q.next())
+        rows->append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(),
+                      q.value(3).toString().trimmed(), q.value(4).toString().trimmed(),
+                      q.value(5).toString().trimmed()});
+    return true;
+}
+
+QHash<int, QByteArray> readThumbnails(DbEngine& db, const QVector<int>& depotIds) {
+    QHash<int, QByteArray> out;
+    // In batches, so that a large folder needs few statements and no statement grows without bound.
+    constexpr int kBatch = 500;
+    for (int start = 0; start < depotIds.size(); start += kBatch) {
+        const QVector<int> part = depotIds.mid(start, kBatch);
+        QStringList marks(part.size(), QStringLiteral("?"));
+        QVariantList values;
+        for (int id : part)
+            values << id;
+        QSqlQuery q = db.query();
+        q.setForwardOnly(true);
+        if (!execBound(q,
+                       QStringLiteral("SELECT DD_PAGEID, THUMB FROM %1 WHERE DD_PAGEID IN (%2)")
+                           .arg(db.table("doc_depot"), marks.join(", ")),
+                       values))
+            continue;
+        while (q.next()) {
+            const QByteArray thumb = q.value(1).toByteArray();
+            if (!thumb.isEmpty())
+                out.insert(q.value(0).toInt(), thumb);
+        }
+    }
+    return out;
+}
+
+QString pageEntryData(int depotId, const QString& ext, int pageId) {
+    auto hex = [](int v) { return QStringLiteral("%1").arg(uint(v), 8, 16, QChar('0')).toUpper(); };
+    return hex(depotId) + '.' + ext + ':' + hex(pageId);
+}
+
+bool parsePageEntry(const QString& entry, int* depotId, int* pageId) {
+    const qsizetype dot = entry.indexOf('.');
+    const qsizetype colon = entry.indexOf(':');
+    if (dot <= 0 || colon < 0)
+        return false;
+    bool ok1 = false, ok2 = false;
+    *depotId = int(entry.left(dot).toUInt(&ok1, 16));
+    *pageId = int(entry.mid(colon + 1).toUInt(&ok2, 16));
+    return ok1 && ok2;
+}
+
+int thumbnailSize(int setting) {
+    switch (setting) {
+    case 2:
+        return 64;
+    case 3:
+        return 32;
+    default:
+        return 96;
+    }
+}
+
+QRect ScaleIcon(int w, int h, int s) {
+    // Rounding to nearest with halves to even, as the percentages have always been rounded.
+    auto round = [](double v) { return int(std::nearbyint(v)); };
+    int dw = w, dh = h;
+    const bool tall = h > s && (w <= s || h >= w);
+    const bool wide = w > s && !tall;
+    if (tall) {
+        const int p = round(s * 100.0 / h);
+        dh = s;
+        dw = round(w * p / 100.0);
+    } else if (wide) {
+        const int q = round(s * 100.0 / w);
+        dw = s;
+        dh = round(h * q / 100.0);
+    }
+    if (dw <= 2)
+        dw = 4;
+    if (dh <= 2)
+        dh = 4;
+    const int top = round((s + 8 - dh) / 2.0);
+    const int left = round((s + 8 - dw) / 2.0);
+    // Right = S + 8 - Left and Bottom = S + 8 - Top, exclusive, as the drawing takes them.
+    return QRect(left, top, s + 8 - 2 * left, s + 8 - 2 * top);
+}
+
+QString cachedThumbnailPath(const QString& tempDir, int depotId) {
+    return QDir(tempDir).filePath(QStringLiteral("I%1_t.BMP").arg(depotId, 12, 10, QChar('0')));
+}
+
+} // namespace orvo

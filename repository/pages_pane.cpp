@@ -1,0 +1,196 @@
+#include "pages_pane.h"
+
+#include "folder_tree.h"
+#include "page_listing.h"
+#include "theme_icons.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+
+namespace orvo {
+
+namespace {
+
+// Paints an icon-style entry: the tile, the picture placed by ScaleIcon, the check box in the
+// tile's corner and the caption below.
+class TileDelegate : public QStyledItemDelegate {
+public:
+    explicit TileDelegate(PagesPane* pane) : QStyledItemDelegate(pane), m_pane(pane) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (m_pane->listStyle() == PagesPane::Style::Report)
+            return QStyledItemDelegate::sizeHint(option, index);
+        const int side = m_pane->tileSize() + 8;
+        return {side + 16, side + option.fontMetrics.height() + 10};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (m_pane->listStyle() == PagesPane::Style::Report) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        const int s = m_pane->tileSize();
+        const QRect tile(option.rect.x() + (option.rect.width() - s - 8) / 2, option.rect.y() + 2, s + 8,
+                         s + 8);
+        if (option.state & QStyle::State_Selected)
+            p->fillRect(option.rect, option.palette.highlight());
+        p->drawPixmap(tile.topLeft(), tilePixmap(index));
+        QStyleOptionButton check;
+        check.rect = checkRect(tile);
+        check.state =
+            QStyle::State_Enabled |
+            (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, p);
+        const QRect text(option.rect.x(), tile.bottom() + 4, option.rect.width(),
+                         option.fontMetrics.height());
+        p->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                             : QPalette::Text));
+        p->drawText(text, Qt::AlignHCenter | Qt::AlignTop,
+                    option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                  text.width()));
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (m_pane->listStyle() == PagesPane::Style::Report)
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const int s = m_pane->tileSize();
+        const QRect tile(option.rect.x() + (option.rect.width() - s - 8) / 2, option.rect.y() + 2, s + 8,
+                         s + 8);
+        if (!checkRect(tile).contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            return false;
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+private:
+    static QRect checkRect(const QRect& tile) { return QRect(tile.x() + 3, tile.y() + 3, 16, 16); }
+
+    // The tile of an entry, from the pixmap cache when it was painted before.
+    QPixmap tilePixmap(const QModelIndex& index) const {
+        const int s = m_pane->tileSize();
+        const QString thumb = index.data(PagesPane::ThumbnailRole).toString();
+        const QString type = index.data(PagesPane::TypeIconRole).toString();
+        const QString key =
+            QStringLiteral("tile:%1:%2:%3:%4:%5")
+                .arg(s)
+                .arg(m_pane->tileBackground().rgb())
+                .arg(thumb.isEmpty() ? type : thumb)
+                .arg(thumb.isEmpty() ? 0 : QFileInfo(thumb).lastModified().toMSecsSinceEpoch());
+        QPixmap pm;
+        if (QPixmapCache::find(key, &pm))
+            return pm;
+        pm = QPixmap(s + 8, s + 8);
+        pm.fill(m_pane->tileBackground());
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(70, 70, 70));
+        p.drawRoundedRect(QRectF(pm.rect()), 7, 7);
+        const QImage image = thumb.isEmpty() ? QImage() : QImage(thumb);
+        if (!image.isNull()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(ScaleIcon(image.width(), image.height(), s), image);
+        } else if (!type.isEmpty()) {
+            p.drawPixmap(ScaleIcon(32, 32, s), themeIcon(type.toLatin1().constData(), type).pixmap(32, 32));
+        }
+        p.end();
+        QPixmapCache::insert(key, pm);
+        return pm;
+    }
+
+    PagesPane* m_pane;
+};
+
+} // namespace
+
+PagesPane::PagesPane(QWidget* parent) : QListView(parent), m_model(new QStandardItemModel(this)) {
+    setObjectName("lvDatabase");
+    setModel(m_model);
+    setItemDelegate(new TileDelegate(this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
+    m_model->setSortRole(SortRole);
+    QPixmapCache::setCacheLimit(64 * 1024);
+    setListStyle(Style::Report);
+}
+
+void PagesPane::setListStyle(Style style) {
+    m_style = style;
+    if (style == Style::Report) {
+        setViewMode(QListView::ListMode);
+        setGridSize(QSize());
+        setSpacing(0);
+    } else {
+        setViewMode(QListView::IconMode);
+        setResizeMode(QListView::Adjust);
+        setMovement(QListView::Static);
+        setGridSize(QSize(m_tileSize + 28, m_tileSize + 8 + fontMetrics().height() + 14));
+    }
+    doItemsLayout();
+}
+
+void PagesPane::setTileSize(int side) {
+    m_tileSize = side;
+    if (m_style == Style::Icons)
+        setListStyle(Style::Icons);
+}
+
+void PagesPane::setEntries(const QList<QStandardItem*>& items) {
+    setUpdatesEnabled(false);
+    m_model->clear();
+    m_model->invisibleRootItem()->appendRows(items);
+    // Sorted as the folder tree sorts names.
+    QList<QStandardItem*> rows = m_model->takeColumn(0);
+    std::stable_sort(rows.begin(), rows.end(), [](QStandardItem* a, QStandardItem* b) {
+        return folderNameLess(a->data(SortRole).toString(), b->data(SortRole).toString());
+    });
+    m_model->appendColumn(rows);
+    setUpdatesEnabled(true);
+}
+
+void PagesPane::clearEntries() {
+    m_model->clear();
+}
+
+QString PagesPane::selectedEntryData() const {
+    const QModelIndexList sel = selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? QString() : sel.first().data(EntryDataRole).toString();
+}
+
+QString PagesPane::selectedCaption() const {
+    const QModelIndexList sel = selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? QString() : sel.first().data(SortRole).toString();
+}
+
+int PagesPane::checkedCount() const {
+    int n = 0;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        n += m_model->item(r)->checkState() == Qt::Checked ? 1 : 0;
+    return n;
+}
+
+void PagesPane::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (m_singleClick && event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        Q_EMIT pageActivated();
+    Q_EMIT mouseReleased();
+}
+
+void PagesPane::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListView::mouseDoubleClickEvent(event);
+    if (!m_singleClick && event->button() == Qt::LeftButton)
+        Q_EMIT pageActivated();
+}
+
+} // namespace orvo

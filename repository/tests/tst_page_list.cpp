@@ -1,0 +1,211 @@
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "app_main.h"
+#include "app_settings.h"
+#include "audit.h"
+#include "depot.h"
+#include "folder_pane.h"
+#include "message_catalog.h"
+#include "modal_driver.h"
+#include "page_listing.h"
+#include "pages_pane.h"
+#include "schema.h"
+#include "startup.h"
+#include "status_line.h"
+#include "test_env.h"
+#include "viewer_pane.h"
+
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace orvo;
+
+// Page entries and tiles, and the page list of the real explorer on documents stored in the depot.
+class TstPageList : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+
+    void scaleIcon_data() {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("s");
+        QTest::addColumn<QRect>("rect"); // left, top, width, height
+        QTest::newRow("wide thumbnail") << 100 << 50 << 64 << QRect(4, 20, 64, 32);
+        QTest::newRow("icon") << 32 << 32 << 64 << QRect(20, 20, 32, 32);
+        QTest::newRow("tall") << 50 << 200 << 96 << QRect(40, 4, 24, 96);
+        QTest::newRow("both larger, wider") << 300 << 200 << 96 << QRect(4, 20, 96, 64);
+        QTest::newRow("both larger, square") << 200 << 200 << 32 << QRect(4, 4, 32, 32);
+        QTest::newRow("a sliver becomes four") << 1000 << 10 << 96 << QRect(4, 50, 96, 4);
+        QTest::newRow("tiny") << 1 << 1 << 32 << QRect(18, 18, 4, 4);
+    }
+    void scaleIcon() {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        QFETCH(int, s);
+        QFETCH(QRect, rect);
+        QCOMPARE(ScaleIcon(w, h, s), rect);
+    }
+
+    void entryData() {
+        QCOMPARE(pageEntryData(17, "TIF", 18), QString("00000011.TIF:00000012"));
+        QCOMPARE(pageEntryData(0x1234ABCD, "JPEG", 0x7FFFFFFF), QString("1234ABCD.JPEG:7FFFFFFF"));
+        int depot = 0, page = 0;
+        QVERIFY(parsePageEntry("00000011.TIF:00000012", &depot, &page));
+        QCOMPARE(depot, 17);
+        QCOMPARE(page, 18);
+        QVERIFY(!parsePageEntry("", &depot, &page));
+        QCOMPARE(thumbnailSize(1), 96);
+        QCOMPARE(thumbnailSize(2), 64);
+        QCOMPARE(thumbnailSize(3), 32);
+    }
+
+    void init() {
+        m_env = std::make_unique<test::TestEnv>();
+        installMessageCatalog();
+        const QString root = m_env->path("data/orvo");
+        configIni().writeString("DBase", "Root32", root);
+        configIni().writeString("DBase", "ODBC", "ORVO_ORACLE");
+        QVERIFY(ensureDefaultAlias("ORVO_ORACLE", root));
+        QVERIFY(createSettingsTable(root + "/Config3.db", AppSettings()));
+        DbEngine db("fixture");
+        QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr) && db.ensureSchema(nullptr));
+        QVERIFY(InitDatabase(db, "qolst"));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec(
+            "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Letters', ':0001:')"));
+        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 2"));
+        AuditTrail audit;
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        const Workspace ws = Workspace::at(root);
+        Depot depot(db, audit, user, ws);
+        QDir().mkpath(m_env->path("in"));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(depot.SendDocumentToServer(write(QStringLiteral("in/letter%1.txt").arg(i), "text"),
+                                               QString(), 1, "t"));
+        // Three of them name only a group the admin is not in.
+        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:' WHERE OrvName IN ('letter1.txt', 'letter4.txt', "
+                       "'letter7.txt')"));
+        QImage thumb(90, 45, QImage::Format_RGB32);
+        thumb.fill(Qt::darkGreen);
+        QVERIFY(thumb.save(m_env->path("in/photo_t.BMP")));
+        QImage photo(400, 200, QImage::Format_RGB32);
+        photo.fill(Qt::green);
+        QVERIFY(photo.save(m_env->path("in/photo.png")));
+        m_photoPage =
+            depot.SendDocumentToServer(m_env->path("in/photo.png"), m_env->path("in/photo_t.BMP"), 1, "t");
+        QVERIFY(depot.SendDocumentToServer(write("in/memo.doc", "doc"), QString(), 1, "t"));
+    }
+
+    void cleanup() {
+        m_main.reset();
+        m_ctx.reset();
+        m_env.reset();
+    }
+
+    void listsTheVisiblePagesWithTheirCount() {
+        logOnAndOpenFolder();
+        PagesPane* list = m_main->explorer()->pagesPane();
+        QCOMPARE(list->entries()->rowCount(), 9); // 7 letters, the photo, the memo
+        QCOMPARE(m_main->statusLine()->panelText(3), QString("9/12"));
+        QStringList names;
+        for (int r = 0; r < list->entries()->rowCount(); ++r)
+            names << list->entries()->item(r)->text();
+        QCOMPARE(names.first(), QString("letter0.txt"));
+        QVERIFY(!names.contains("letter4.txt"));
+        QVERIFY(list->entries()->item(0)->isCheckable());
+    }
+
+    void iconStyleShowsThumbnailsAndTypeIcons() {
+        logOnAndOpenFolder();
+        PagesPane* list = m_main->explorer()->pagesPane();
+        m_main->explorer()->Details1Click(true); // reloads the open folder with tiles
+        QCOMPARE(list->listStyle(), PagesPane::Style::Icons);
+        QCOMPARE(list->entries()->rowCount(), 9);
+        const QString temp = m_ctx->workspace.temp;
+        QStandardItem* photo = find(list, "photo.png");
+        QStandardItem* memo = find(list, "memo.doc");
+        QVERIFY(photo && memo);
+        QCOMPARE(photo->data(PagesPane::ThumbnailRole).toString(),
+                 cachedThumbnailPath(temp, m_photoPage - 1));
+        QCOMPARE(QImage(cachedThumbnailPath(temp, m_photoPage - 1)).size(), QSize(90, 45));
+        QVERIFY(memo->data(PagesPane::ThumbnailRole).toString().isEmpty());
+        QCOMPARE(memo->data(PagesPane::TypeIconRole).toString(), QString("x-office-document"));
+        QVERIFY(list->grab().width() > 0); // paints the tiles
+    }
+
+    void clickingAPageShowsItOnce() {
+        logOnAndOpenFolder();
+        PagesPane* list = m_main->explorer()->pagesPane();
+        QStandardItem* photo = find(list, "photo.png");
+        list->setCurrentIndex(photo->index());
+        m_main->explorer()->lvDatabaseClick();
+        QVERIFY(m_main->explorer()->shownFile().endsWith("/photo.png"));
+        QCOMPARE(m_main->explorer()->viewer()->shownFile(), m_main->explorer()->shownFile());
+        QCOMPARE(m_main->explorer()->shownPageId(), m_photoPage);
+        m_main->explorer()->lvDatabaseClick(); // the same document again: nothing more
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 5") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    void selectionCommandsWorkOnTheCheckBoxes() {
+        logOnAndOpenFolder();
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->entries()->item(0)->setCheckState(Qt::Checked);
+        list->entries()->item(3)->setCheckState(Qt::Checked);
+        m_main->command("InvertSelection1")->trigger();
+        QCOMPARE(list->checkedCount(), 7);
+        QCOMPARE(m_main->statusLine()->panelText(3), "7 " + GetResString(20));
+        m_main->command("SelectAll1")->trigger();
+        QCOMPARE(m_main->statusLine()->panelText(3), "9 " + GetResString(20));
+        m_main->command("DeselectAll1")->trigger();
+        QCOMPARE(list->checkedCount(), 0);
+    }
+
+    void escapeStopsAListing() {
+        logOnAndOpenFolder();
+        PagesPane* list = m_main->explorer()->pagesPane();
+        QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        m_main->explorer()->Details1Click(false);
+        QVERIFY(list->entries()->rowCount() < 9);
+        m_main->explorer()->Details1Click(false); // the next listing starts afresh
+        QCOMPARE(list->entries()->rowCount(), 9);
+    }
+
+private:
+    void logOnAndOpenFolder() {
+        m_ctx = std::make_unique<AppContext>();
+        m_main = std::make_unique<TAppMain>(*m_ctx, nullptr);
+        test::ModalDriver driver(test::logOnAs("admin", "qolst"));
+        QCOMPARE(m_main->FormShow(), TAppMain::StartResult::Running);
+        m_main->show();
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->setCurrentItem(tree->findFolder(1));
+        m_main->explorer()->tvDatabaseClick();
+    }
+    static QStandardItem* find(PagesPane* list, const QString& name) {
+        for (int r = 0; r < list->entries()->rowCount(); ++r)
+            if (list->entries()->item(r)->data(PagesPane::SortRole).toString() == name)
+                return list->entries()->item(r);
+        return nullptr;
+    }
+    QString write(const QString& name, const QByteArray& content) {
+        QFile f(m_env->path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return f.fileName();
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<TAppMain> m_main;
+    int m_photoPage = 0;
+};
+
+QTEST_MAIN(TstPageList)
+#include "tst_page_list.moc"
