@@ -90,7 +90,8 @@ private:
     void createListMenu();
     // Fills the page list with the folder's pages the user may view, in the style in force.
     void listFolder(int folderId);
-    void cacheThumbnails(const QVector<PageRow>& rows);
+    // Takes the thumbnails that Temp lacks out of the database; stops when `stop` turns true.
+    void cacheThumbnails(const QVector<PageRow>& rows, const bool& stop);
     void readLayout();
 
     AppContext& m_ctx;

@@ -60,14 +60,17 @@ const char* typeIconName(DocumentType type) {
 
 } // namespace
 
-void TAllNOneDlg::cacheThumbnails(const QVector<PageRow>& rows) {
+void TAllNOneDlg::cacheThumbnails(const QVector<PageRow>& rows, const bool& stop) {
     // Thumbnails already taken out by an earlier listing are reused; only the others are read.
     QVector<int> missing;
     for (const PageRow& r : rows)
         if (!QFile::exists(cachedThumbnailPath(m_ctx.workspace.temp, r.depotId)))
             missing.append(r.depotId);
     const QHash<int, QByteArray> archives = readThumbnails(m_ctx.db, missing);
-    for (auto it = archives.begin(); it != archives.end(); ++it) {
+    int done = 0;
+    for (auto it = archives.begin(); it != archives.end() && !stop; ++it) {
+        if (++done % 32 == 0)
+            QApplication::processEvents();
         const QString dir = Depot::workDir(m_ctx.workspace.temp, it.key());
         QDir().mkpath(dir);
         QFile archive(dir + "/thumb.ZIP");
@@ -88,12 +91,12 @@ void TAllNOneDlg::listFolder(int folderId) {
     QVector<PageRow> rows;
     if (!listFolderPages(m_ctx.db, folderId, &rows))
         return;
-    if (icons)
-        cacheThumbnails(rows);
-    const auto lists = readDocumentTypeLists(m_ctx.db);
-
     QApplication::setOverrideCursor(Qt::WaitCursor);
     EscapeWatcher esc;
+    if (icons)
+        cacheThumbnails(rows, esc.pressed);
+    const auto lists = readDocumentTypeLists(m_ctx.db);
+
     QList<QStandardItem*> items;
     const QString total = '/' + QString::number(rows.size());
     for (int i = 0; i < rows.size() && !esc.pressed; ++i) {

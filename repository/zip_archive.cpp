@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <zip.h>
 
 namespace orvo::zip {
@@ -108,14 +107,23 @@ QStringList extractAll(const QString& archive, const QString& directory, QString
             return written;
         }
         const QString target = QDir(directory).filePath(name);
-        QSaveFile out(target);
-        bool ok = out.open(QIODevice::WriteOnly);
+        // Written beside the target and renamed at the end, so a failure never leaves a cut
+        // file under the document's name. Working copies need no sync to disk.
+        QFile out(target + ".part");
+        bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
         char buffer[64 * 1024];
         zip_int64_t got = 0;
         while (ok && (got = zip_fread(in, buffer, sizeof buffer)) > 0)
             ok = out.write(buffer, got) == got;
         zip_fclose(in);
-        if (!ok || got < 0 || !out.commit()) {
+        out.close();
+        ok = ok && got >= 0 && out.error() == QFileDevice::NoError;
+        if (ok) {
+            QFile::remove(target);
+            ok = out.rename(target);
+        }
+        if (!ok) {
+            out.remove();
             setError(error, target + ": the entry could not be extracted");
             return written;
         }
