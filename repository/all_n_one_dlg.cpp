@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "check_selection.h"
 #include "command_rights.h"
+#include "desktop_pane.h"
 #include "folder_pane.h"
 #include "message_catalog.h"
 #include "page_listing.h"
@@ -10,6 +11,7 @@
 #include "viewer_pane.h"
 
 #include <QActionGroup>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSplitter>
@@ -64,6 +66,13 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
             [this] { configIni().writeInteger("LayOut", "dbFolders", m_dbSplitter->sizes().value(0)); });
     createTreeMenu();
     createListMenu();
+
+    m_desktop = new DesktopPane(QDir::homePath(), m_ctx.workspace.zipFiles1, m_pages->widget(1));
+    m_pages->widget(1)->layout()->addWidget(m_desktop);
+    connect(m_desktop, &DesktopPane::folderClicked, this, [this] { CleanDir(m_ctx.workspace.zipFiles1); });
+    connect(m_desktop, &DesktopPane::fileClicked, this, &TAllNOneDlg::PTxShList1Click);
+    connect(m_desktop, &DesktopPane::zipEntryClicked, this,
+            [this](const QString& path) { m_viewer->showDocument(path); });
 
     m_viewer = new ViewerPane(m_splitter);
     m_splitter->addWidget(m_pages);
@@ -134,6 +143,27 @@ void TAllNOneDlg::createListMenu() {
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& pos) { menu->exec(m_list->viewport()->mapToGlobal(pos)); });
+}
+
+void TAllNOneDlg::PTxShList1Click(const QString& path) {
+    Q_EMIT statusMessage(QString(), Indicator::Green);
+    if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+        CleanDir(m_ctx.workspace.zipFiles1);
+        m_viewer->showDocument(path);
+        Q_EMIT archiveEnabled(true);
+        return;
+    }
+    if (!m_desktop->UnZip(path))
+        Q_EMIT statusMessage(GetResString(58), Indicator::Red);
+    Q_EMIT archiveEnabled(false);
+}
+
+QStringList TAllNOneDlg::desktopSelection() const {
+    return m_desktop->selectedFiles();
+}
+
+void TAllNOneDlg::setFileMask(const QString& mask) {
+    m_desktop->setFileMask(mask);
 }
 
 void TAllNOneDlg::readLayout() {

@@ -2,9 +2,11 @@
 
 #include "command_table.h"
 #include "folder_tree.h"
+#include "process_queue.h"
 #include "rights.h"
 #include "status_layout.h"
 
+#include <QSet>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -16,6 +18,7 @@ class QTreeWidgetItem;
 namespace orvo {
 
 struct AppContext;
+class DesktopPane;
 class FolderPane;
 class PagesPane;
 class ViewerPane;
@@ -34,6 +37,10 @@ public:
     ViewerPane* viewer() const { return m_viewer; }
     FolderPane* folderPane() const { return m_tree; }
     PagesPane* pagesPane() const { return m_list; }
+    DesktopPane* desktopPane() const { return m_desktop; }
+    // The files selected in the desktop view's file list.
+    QStringList desktopSelection() const;
+    void setFileMask(const QString& mask);
     // The page and file the viewer shows, from the last page opened.
     int shownPageId() const { return m_shownPageId; }
     const QString& shownFile() const { return m_shownFile; }
@@ -57,8 +64,12 @@ public:
     // or none when that page has no list.
     QAbstractItemModel* checkModel() const;
 
-    // Names of the pages the last page command refused, in the order it met them.
-    const QStringList& refusedPages() const { return m_refusedPages; }
+    // The checked entries of the page list with their pages' current group lists.
+    QVector<CheckedPage> checkedPages() const;
+    QVector<CheckedPage> allListedPages() const;
+    // Deletes the pages of the listed entries whose page IDs are given, removing their entries
+    // and counting them in the status line.
+    void DeleteImages(const QSet<int>& pageIds);
 
     // The rights-dependent command states on top of the mode's (the main window applies them).
     void ApplySecurityOnMenus(CommandStates& states) const;
@@ -73,6 +84,8 @@ public Q_SLOTS:
     // Opens the highlighted page in the viewer.
     void lvDatabaseClick();
     void lvDatabaseMouseUp();
+    // A click on a file of the desktop view: shows it, or unpacks an archive.
+    void PTxShList1Click(const QString& path);
     // Switches the page list to the icon style (true) or the report style and lists the folder again.
     void Details1Click(bool icons);
 
@@ -82,6 +95,8 @@ Q_SIGNALS:
     void captionChanged(const QString& caption);
     void statusMessage(const QString& text, Indicator indicator);
     void panelText(int panel, const QString& text);
+    // A file (true) or an archive (false) was clicked in the desktop view.
+    void archiveEnabled(bool enabled);
 
 private:
     void tvDatabaseEdited(QTreeWidgetItem* item, const QString& oldName, const QString& newName);
@@ -92,6 +107,7 @@ private:
     void listFolder(int folderId);
     // Takes the thumbnails that Temp lacks out of the database; stops when `stop` turns true.
     void cacheThumbnails(const QVector<PageRow>& rows, const bool& stop);
+    QVector<CheckedPage> listedPages(bool checkedOnly) const;
     void readLayout();
 
     AppContext& m_ctx;
@@ -100,6 +116,7 @@ private:
     QSplitter* m_dbSplitter;
     FolderPane* m_tree;
     PagesPane* m_list;
+    DesktopPane* m_desktop;
     QMenu* m_treeMenu = nullptr;
     ViewerPane* m_viewer;
     RightsMap m_rights;
@@ -109,7 +126,6 @@ private:
     int m_shownPageId = -1;
     QString m_shownFile;
     bool m_busy = false;
-    QStringList m_refusedPages;
 };
 
 } // namespace orvo

@@ -5,6 +5,7 @@
 #include "folder_pane.h"
 #include "message_box.h"
 #include "message_catalog.h"
+#include "page_listing.h"
 #include "pages_pane.h"
 #include "schema.h"
 #include "viewer_pane.h"
@@ -102,14 +103,24 @@ void TAllNOneDlg::mnuDeleteClick() {
         Q_EMIT statusMessage(GetResString(5), Indicator::Red);
         return;
     }
+    // Open the folder and delete the pages in it that this user may delete; pages the user may
+    // not delete, or not even see, keep the folder in place.
+    m_currentFolderId = -1;
+    tvDatabaseClick();
+    QSet<int> deletable;
+    for (const CheckedPage& p : allListedPages()) {
+        int depotId = 0, pageId = 0;
+        if (parsePageEntry(p.entryData, &depotId, &pageId) &&
+            IsBitOn(m_rights.objectRights(p.security), right::DeletePage))
+            deletable.insert(pageId);
+    }
+    DeleteImages(deletable);
+    m_list->clearEntries();
+    m_currentFolderId = -1;
     if (node->childCount() > 0 || !ops.DeleteFolder(id)) {
         // Pages or folders (shown or not) are still inside: the folder stays with all of them.
         Q_EMIT statusMessage(GetResString(56), Indicator::Red);
         return;
-    }
-    if (m_currentFolderId == id) {
-        m_currentFolderId = -1;
-        m_list->clearEntries();
     }
     delete node;
     Q_EMIT commandsChanged();

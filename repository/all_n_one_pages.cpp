@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "depot.h"
 #include "document_type.h"
+#include "folder_pane.h"
 #include "message_catalog.h"
 #include "page_listing.h"
 #include "pages_pane.h"
@@ -156,6 +157,67 @@ void TAllNOneDlg::lvDatabaseClick() {
     }
     QApplication::restoreOverrideCursor();
     Q_EMIT commandsChanged();
+}
+
+QVector<CheckedPage> TAllNOneDlg::checkedPages() const {
+    return listedPages(true);
+}
+
+QVector<CheckedPage> TAllNOneDlg::allListedPages() const {
+    return listedPages(false);
+}
+
+QVector<CheckedPage> TAllNOneDlg::listedPages(bool checkedOnly) const {
+    QVector<CheckedPage> pages;
+    QVariantList ids;
+    const QStandardItemModel* model = m_list->entries();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QStandardItem* item = model->item(r);
+        int depotId = 0, pageId = 0;
+        if ((checkedOnly && item->checkState() != Qt::Checked) ||
+            !parsePageEntry(item->data(PagesPane::EntryDataRole).toString(), &depotId, &pageId))
+            continue;
+        pages.append({item->data(PagesPane::EntryDataRole).toString(),
+                      item->data(PagesPane::SortRole).toString(),
+                      {}});
+        ids << pageId;
+    }
+    // Group lists are read afresh, so a grant made meanwhile counts at once.
+    const QHash<int, QString> security = readPageSecurity(m_ctx.db, ids);
+    for (CheckedPage& p : pages) {
+        int depotId = 0, pageId = 0;
+        parsePageEntry(p.entryData, &depotId, &pageId);
+        p.security = security.value(pageId);
+    }
+    return pages;
+}
+
+void TAllNOneDlg::DeleteImages(const QSet<int>& pageIds) {
+    if (m_tree->selectedItems().isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    QStandardItemModel* model = m_list->entries();
+    const QString total = '/' + QString::number(pageIds.size());
+    int done = 0;
+    for (int r = 0; r < model->rowCount();) {
+        int depotId = 0, pageId = 0;
+        parsePageEntry(model->item(r)->data(PagesPane::EntryDataRole).toString(), &depotId, &pageId);
+        if (!pageIds.contains(pageId)) {
+            ++r;
+            continue;
+        }
+        depot.DeletePage(pageId, depotId, model->item(r)->data(PagesPane::SortRole).toString());
+        if (depotId == m_shownDocumentId) {
+            m_viewer->showEmpty();
+            m_shownDocumentId = -1;
+        }
+        Q_EMIT statusMessage(GetResString(23) + ' ' + QString::number(++done) + total, Indicator::Blue);
+        model->removeRow(r);
+        if (done % 16 == 0)
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void TAllNOneDlg::lvDatabaseMouseUp() {

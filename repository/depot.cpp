@@ -185,6 +185,19 @@ QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QStr
     return result;
 }
 
+bool Depot::DeletePage(int pageId, int depotId, const QString& caption) {
+    QSqlQuery q = m_db.query();
+    // Only the workstation whose delete removed the row takes the reference away, so a page
+    // deleted twice at once never costs its document a second reference.
+    if (!execBound(q, QStringLiteral("DELETE FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), {pageId}) ||
+        q.numRowsAffected() != 1)
+        return false;
+    m_audit.AppendAuditRecord(audit::DeleteDocument, caption, pageId);
+    if (AdjustRefCount(depotId, -1) <= 0 && DeleteDocDepotDcoument(depotId))
+        DeleteHistoryDcoument(depotId);
+    return true;
+}
+
 int Depot::AdjustRefCount(int depotId, int delta) {
     QSqlQuery q = m_db.query();
     if (!execBound(

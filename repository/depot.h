@@ -26,6 +26,10 @@ public:
     // document or its content does not exist.
     QString GetDocumentFromServer(int depotId, const QString& directory, QString* error = nullptr);
 
+    // Deletes a page and, with its last reference, its document and every version of it.
+    // False when the page row was already gone; the counts are then left as they are.
+    bool DeletePage(int pageId, int depotId, const QString& caption);
+
     // Adds `delta` to the reference count in one statement and returns the new count; 1 when the
     // row does not exist.
     int AdjustRefCount(int depotId, int delta);

@@ -26,29 +26,45 @@ bool listFolderPages(DbEngine& db, int folderId, QVector<PageRow>* rows) {
     return true;
 }
 
-QHash<int, QByteArray> readThumbnails(DbEngine& db, const QVector<int>& depotIds) {
-    QHash<int, QByteArray> out;
-    // In batches, so that a large folder needs few statements and no statement grows without bound.
+namespace {
+// Runs "SELECT key, value FROM table WHERE key IN (...)" in batches, so that a large folder needs
+// few statements and no statement grows without bound.
+template <typename T> QHash<int, T> readByIds(DbEngine& db, const QString& select, const QVariantList& ids) {
+    QHash<int, T> out;
     constexpr int kBatch = 500;
-    for (int start = 0; start < depotIds.size(); start += kBatch) {
-        const QVector<int> part = depotIds.mid(start, kBatch);
-        QStringList marks(part.size(), QStringLiteral("?"));
-        QVariantList values;
-        for (int id : part)
-            values << id;
+    for (int start = 0; start < ids.size(); start += kBatch) {
+        const QVariantList part = ids.mid(start, kBatch);
         QSqlQuery q = db.query();
         q.setForwardOnly(true);
-        if (!execBound(q,
-                       QStringLiteral("SELECT DD_PAGEID, THUMB FROM %1 WHERE DD_PAGEID IN (%2)")
-                           .arg(db.table("doc_depot"), marks.join(", ")),
-                       values))
+        if (!execBound(q, select.arg(QStringList(part.size(), QStringLiteral("?")).join(", ")), part))
             continue;
-        while (q.next()) {
-            const QByteArray thumb = q.value(1).toByteArray();
-            if (!thumb.isEmpty())
-                out.insert(q.value(0).toInt(), thumb);
-        }
+        while (q.next())
+            out.insert(q.value(0).toInt(), q.value(1).value<T>());
     }
+    return out;
+}
+} // namespace
+
+QHash<int, QString> readPageSecurity(DbEngine& db, const QVariantList& pageIds) {
+    QHash<int, QString> out = readByIds<QString>(
+        db,
+        QStringLiteral("SELECT PAGEID, SECURITY FROM %1 WHERE PAGEID IN (%2)").arg(db.table("pages"), "%1"),
+        pageIds);
+    for (QString& s : out)
+        s = s.trimmed();
+    return out;
+}
+
+QHash<int, QByteArray> readThumbnails(DbEngine& db, const QVector<int>& depotIds) {
+    QVariantList ids;
+    for (int id : depotIds)
+        ids << id;
+    QHash<int, QByteArray> out =
+        readByIds<QByteArray>(db,
+                              QStringLiteral("SELECT DD_PAGEID, THUMB FROM %1 WHERE DD_PAGEID IN (%2)")
+                                  .arg(db.table("doc_depot"), "%1"),
+                              ids);
+    out.removeIf([](const auto& it) { return it.value().isEmpty(); });
     return out;
 }
 

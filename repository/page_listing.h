@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QRect>
 #include <QString>
+#include <QVariantList>
 #include <QVector>
 
 namespace orvo {
@@ -23,6 +24,8 @@ struct PageRow {
 
 // The pages of a folder that have a depot row, in no particular order. False when the query fails.
 bool listFolderPages(DbEngine& db, int folderId, QVector<PageRow>* rows);
+// PAGES.SECURITY of the given pages, by page ID.
+QHash<int, QString> readPageSecurity(DbEngine& db, const QVariantList& pageIds);
 // The thumbnail archives (DOC_DEPOT.THUMB) of the given depot rows, by depot ID; empty ones left out.
 QHash<int, QByteArray> readThumbnails(DbEngine& db, const QVector<int>& depotIds);
 

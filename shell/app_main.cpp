@@ -113,6 +113,9 @@ void TAppMain::createExplorer() {
             [this](const QString& path) { setWindowTitle(QStringLiteral("Orvo - ") + path); });
     connect(m_explorer, &TAllNOneDlg::statusMessage, m_status, &StatusLine::showMessage);
     connect(m_explorer, &TAllNOneDlg::panelText, m_status, &StatusLine::setPanelText);
+    connect(m_explorer, &TAllNOneDlg::archiveEnabled, this, [this](bool enabled) {
+        applyCommandStates({{QStringLiteral("btnArchive"), enabled}});
+    });
     closeSplash();
     installPagePictures(m_ctx.workspace.root);
     // The window starts in the Database view; the explorer has shown nothing yet.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command_table.h"
+#include "process_queue.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -39,6 +40,9 @@ public:
     void OrvoShowHelp(int number);
     // Writes and shows the access alert for the pages the last page command refused.
     void OrvoShowACLAlert(int messageA, int messageB);
+    // Fills the processing queue for a command that needs the right `rightBit`.
+    void FillProcessFiles(int rightBit);
+    const ProcessQueue& processQueue() const { return m_queue; }
     // Sets the command states for the explorer mode, keeping unbuilt commands disabled.
     void applyCommandStates(const CommandStates& states);
     // Recomputes the commands from the explorer mode and the user's rights.
@@ -64,6 +68,9 @@ public Q_SLOTS:
     void Folder1Click();
     void AddFolderClick();
     void mnuDeleteClick();
+    void btnDeleteClick();
+    void btnProcessClick();
+    void Process1Click() { btnProcessClick(); }
 
 private:
     void FormCreate();
@@ -87,6 +94,7 @@ private:
     QToolBar* m_toolBar2 = nullptr;
     QToolBar* m_toolBar4 = nullptr;
     bool m_explorerBuilding = false;
+    ProcessQueue m_queue;
 };
 
 } // namespace orvo

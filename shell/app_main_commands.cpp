@@ -151,6 +151,10 @@ QToolBar* TAppMain::createMaskBar(const QString& name, bool mirrored) {
     lblUrl->setProperty("tag", 1217 + tagOffset);
     auto* url = new QLineEdit(bar);
     url->setObjectName("edtURL" + suffix);
+    connect(mask, &QLineEdit::returnPressed, this, [this, mask] {
+        if (m_explorer)
+            m_explorer->setFileMask(mask->text());
+    });
     QList<QWidget*> widgets{lblMask, mask, lblUrl, url};
     if (mirrored) {
         std::reverse(widgets.begin(), widgets.end());
@@ -275,7 +279,7 @@ void TAppMain::OrvoShowHelp(int number) {
 void TAppMain::OrvoShowACLAlert(int messageA, int messageB) {
     try {
         m_explorer->viewer()->showHtml(writeAccessAlert(m_ctx.workspace.root, GetResString(messageA),
-                                                        GetResString(messageB), m_explorer->refusedPages(),
+                                                        GetResString(messageB), m_queue.refused,
                                                         secondLanguageActive()));
     } catch (const std::exception& e) {
         qCWarning(lcMain) << "access alert not shown:" << e.what();

@@ -1,0 +1,117 @@
+#include "desktop_pane.h"
+
+#include "process_queue.h"
+#include "zip_archive.h"
+
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+DesktopPane::DesktopPane(const QString& startDir, const QString& zipDir, QWidget* parent)
+    : QWidget(parent), m_zipDir(zipDir) {
+    setObjectName("DesktopPane");
+    m_dirModel = new QFileSystemModel(this);
+    m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_dirModel->setRootPath(QDir::rootPath());
+    m_fileModel = new QFileSystemModel(this);
+    m_fileModel->setFilter(QDir::Files);
+    m_fileModel->setNameFilterDisables(false);
+    m_zipModel = new QFileSystemModel(this);
+    m_zipModel->setFilter(QDir::Files);
+    m_zipModel->setRootPath(zipDir);
+
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName("PTxShTree1");
+    m_tree->setModel(m_dirModel);
+    m_tree->setHeaderHidden(true);
+    for (int c = 1; c < m_dirModel->columnCount(); ++c)
+        m_tree->hideColumn(c);
+    m_files = new QListView(this);
+    m_files->setObjectName("PTxShList1");
+    m_files->setModel(m_fileModel);
+    m_files->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_files->setDragEnabled(true);
+    m_zipList = new QListView(this);
+    m_zipList->setObjectName("lbZipFiles");
+    m_zipList->setModel(m_zipModel);
+    m_zipList->setRootIndex(m_zipModel->index(zipDir));
+
+    auto* zipPanel = new QWidget(this);
+    auto* zipLayout = new QVBoxLayout(zipPanel);
+    zipLayout->setContentsMargins(0, 0, 0, 0);
+    auto* zipLabel = new QLabel(tr("ZIP Files"), zipPanel);
+    zipLabel->setProperty("tag", 2030);
+    zipLayout->addWidget(zipLabel);
+    zipLayout->addWidget(m_zipList);
+
+    auto* top = new QSplitter(Qt::Horizontal, this);
+    top->addWidget(m_tree);
+    top->addWidget(m_files);
+    m_zipSplitter = new QSplitter(Qt::Vertical, this);
+    m_zipSplitter->setObjectName("ZipSplitter");
+    m_zipSplitter->addWidget(top);
+    m_zipSplitter->addWidget(zipPanel);
+    // The ZIP Files panel starts closed; the user opens it with its splitter.
+    m_zipSplitter->setSizes({1, 0});
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_zipSplitter);
+
+    connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        setCurrentDirectory(m_dirModel->filePath(index));
+        Q_EMIT folderClicked();
+    });
+    connect(m_files, &QListView::clicked, this,
+            [this](const QModelIndex& index) { Q_EMIT fileClicked(m_fileModel->filePath(index)); });
+    connect(m_zipList, &QListView::clicked, this,
+            [this](const QModelIndex& index) { Q_EMIT zipEntryClicked(m_zipModel->filePath(index)); });
+    setCurrentDirectory(startDir);
+}
+
+void DesktopPane::setCurrentDirectory(const QString& dir) {
+    m_fileModel->setRootPath(dir);
+    m_files->setRootIndex(m_fileModel->index(dir));
+    const QModelIndex treeIndex = m_dirModel->index(dir);
+    m_tree->setCurrentIndex(treeIndex);
+    m_tree->scrollTo(treeIndex);
+}
+
+QString DesktopPane::currentDirectory() const {
+    return m_fileModel->rootPath();
+}
+
+void DesktopPane::setFileMask(const QString& mask) {
+    const QString m = mask.trimmed();
+    m_fileModel->setNameFilters(m.isEmpty() || m == QLatin1String("*.*") ? QStringList()
+                                                                         : m.split(';', Qt::SkipEmptyParts));
+}
+
+QStringList DesktopPane::selectedFiles() const {
+    QStringList out;
+    for (const QModelIndex& i : m_files->selectionModel()->selectedRows())
+        if (!m_fileModel->isDir(i))
+            out << m_fileModel->filePath(i);
+    return out;
+}
+
+bool DesktopPane::UnZip(const QString& archive) {
+    if (!archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CleanDir(m_zipDir);
+    QString error;
+    const QStringList written = zip::extractAll(archive, m_zipDir, &error);
+    m_zipList->setRootIndex(m_zipModel->index(m_zipDir));
+    QApplication::restoreOverrideCursor();
+    return error.isEmpty() && !written.isEmpty();
+}
+
+} // namespace orvo

@@ -1,0 +1,46 @@
+#include "process_dlg.h"
+
+#include "message_catalog.h"
+#include "process_queue.h"
+
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+TProcessDlg::TProcessDlg(const QStringList& files, const QString& processDir, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("TProcessDlg");
+    setProperty("tag", 10000);
+    setWindowTitle(tr("Process Files"));
+    if (secondLanguageActive())
+        setLayoutDirection(Qt::RightToLeft);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    handOutFiles(files, processDir);
+    auto* model = new QFileSystemModel(this);
+    model->setFilter(QDir::Files);
+    model->setRootPath(processDir);
+    auto* list = new QListView(this);
+    list->setObjectName("FileList");
+    list->setModel(model);
+    list->setRootIndex(model->index(processDir));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The copies are there to be dragged into other programs.
+    list->setDragEnabled(true);
+    list->setDragDropMode(QAbstractItemView::DragOnly);
+    list->setDefaultDropAction(Qt::CopyAction);
+    auto* close = new QPushButton(tr("&Close"), this);
+    close->setObjectName("btnClose");
+    close->setProperty("tag", 10001);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    resize(480, 360);
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace orvo

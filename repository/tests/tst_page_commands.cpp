@@ -1,0 +1,205 @@
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "app_main.h"
+#include "app_settings.h"
+#include "audit.h"
+#include "depot.h"
+#include "desktop_pane.h"
+#include "folder_pane.h"
+#include "message_catalog.h"
+#include "modal_driver.h"
+#include "pages_pane.h"
+#include "password_coder.h"
+#include "schema.h"
+#include "startup.h"
+#include "status_line.h"
+#include "test_env.h"
+#include "viewer_pane.h"
+#include "zip_archive.h"
+
+#include <QDir>
+#include <QListView>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace orvo;
+
+// Delete Pages, Process Files, deleting a folder with pages, and the desktop view's files and archives.
+class TstPageCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+
+    void init() {
+        m_env = std::make_unique<test::TestEnv>();
+        installMessageCatalog();
+        const QString root = m_env->path("data/orvo");
+        configIni().writeString("DBase", "Root32", root);
+        configIni().writeString("DBase", "ODBC", "ORVO_ORACLE");
+        QVERIFY(ensureDefaultAlias("ORVO_ORACLE", root));
+        AppSettings settings;
+        settings.ConfDelF = 0;
+        QVERIFY(createSettingsTable(root + "/Config3.db", settings));
+        DbEngine db("fixture");
+        QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr) && db.ensureSchema(nullptr));
+        QVERIFY(InitDatabase(db, "qolst"));
+        QSqlQuery q = db.query();
+        // Clerks may view, delete and process pages and delete folders; Viewers may only look.
+        const int clerks = (1 << 0) | (1 << 2) | (1 << 8) | (1 << 11) | (1 << 12);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'Clerks', %1), "
+                                      "(3, 'Viewers', 257)")
+                           .arg(clerks)));
+        QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (2, 'clerk', '" +
+                       hashPassword("pw") + "', ':0002:0003:', 'N')"));
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
+                       "(1, 0, 'Drawer', ':0001:0002:0003:'), (2, 1, 'Letters', ':0001:0002:0003:')"));
+        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 3"));
+        AuditTrail audit;
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        const Workspace ws = Workspace::at(root);
+        Depot depot(db, audit, user, ws);
+        QDir().mkpath(m_env->path("in"));
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            QVERIFY(depot.SendDocumentToServer(write(QStringLiteral("in/") + name, name), QString(), 2, "t"));
+        QVERIFY(q.exec(
+            "UPDATE pages SET SECURITY = ':0001:0003:' WHERE OrvName = 'b.txt'")); // clerks may only view it
+    }
+
+    void cleanup() {
+        m_main.reset();
+        m_ctx.reset();
+        m_env.reset();
+    }
+
+    void deletePagesLeavesTheRefusedOneAndNamesIt() {
+        logOnAndOpen("clerk", "pw");
+        checkAll();
+        m_main->command("btnDelete")->trigger();
+        QCOMPARE(names(), QStringList{"b.txt"});
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 1); // the last reference took its document along
+        QCOMPARE(count("SELECT COUNT(*) FROM history"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 8"), 2);
+        const QString alert = m_ctx->workspace.root + "/orvo_alrt.htm";
+        QCOMPARE(m_main->explorer()->viewer()->shownFile(), alert);
+        QFile f(alert);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray page = f.readAll();
+        QVERIFY(page.contains("b.txt"));
+        QVERIFY(page.contains(GetResString(46).toUtf8()));
+    }
+
+    void nothingCheckedShowsTheHelpPage() {
+        logOnAndOpen("clerk", "pw");
+        m_main->command("btnDelete")->trigger();
+        QCOMPARE(m_main->explorer()->viewer()->shownFile(), m_ctx->workspace.root + "/orvo_hlp.htm");
+        QCOMPARE(names().size(), 3);
+    }
+
+    void processFilesHandsOutCopies() {
+        logOnAndOpen("admin", "qolst");
+        checkAll();
+        QFile stale(m_ctx->workspace.process + "/old.txt");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        test::ModalDriver driver(
+            [](QWidget* w) { QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection); });
+        m_main->command("btnProcess")->trigger();
+        QCOMPARE(QDir(m_ctx->workspace.process).entryList(QDir::Files),
+                 QStringList({"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(read(m_ctx->workspace.process + "/c.txt"), QByteArray("c.txt"));
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 22"), 3);
+    }
+
+    void folderWithPagesIsDeletedWithThemOnlyWhenAllMayGo() {
+        logOnAndOpen("clerk", "pw");
+        FolderPane* tree = m_main->explorer()->folderPane();
+        m_main->command("sbt3")->trigger(); // Letters, open and selected
+        QVERIFY(tree->findFolder(2));       // b.txt may not be deleted by clerks
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 1);
+        cleanup();
+        init();
+        logOnAndOpen("admin", "qolst");
+        m_main->command("sbt3")->trigger();
+        QVERIFY(!m_main->explorer()->folderPane()->findFolder(2));
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 0);
+    }
+
+    void desktopViewFilesAndArchives() {
+        logOnAndOpen("admin", "qolst");
+        QDir().mkpath(m_env->path("disk"));
+        write("disk/notes.txt", "notes");
+        write("disk/photo.txt", "photo");
+        QVERIFY(zip::packFile(m_env->path("disk/notes.txt"), m_env->path("disk/bundle.zip")));
+        m_main->command("btnExplorer")->trigger();
+        DesktopPane* desk = m_main->explorer()->desktopPane();
+        desk->setCurrentDirectory(m_env->path("disk"));
+        QListView* files = desk->fileList();
+        QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 3);
+
+        m_main->explorer()->PTxShList1Click(m_env->path("disk/bundle.zip"));
+        QVERIFY(QFile::exists(m_ctx->workspace.zipFiles1 + "/notes.txt"));
+        QVERIFY(!m_main->command("btnArchive")->isEnabled());
+        m_main->explorer()->PTxShList1Click(m_env->path("disk/notes.txt"));
+        QVERIFY(!QFile::exists(m_ctx->workspace.zipFiles1 + "/notes.txt")); // a plain file empties the panel
+
+        write("disk/broken.zip", "not an archive");
+        m_main->explorer()->PTxShList1Click(m_env->path("disk/broken.zip"));
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(58));
+
+        QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 4);
+        files->selectAll();
+        m_main->FillProcessFiles(-1);
+        QCOMPARE(m_main->processQueue().files.size(), 4);
+        QVERIFY(m_main->processQueue().entries.contains("0:photo.txt"));
+        QVERIFY(m_main->processQueue().refused.isEmpty());
+    }
+
+private:
+    void logOnAndOpen(const QString& name, const QString& password) {
+        m_ctx = std::make_unique<AppContext>();
+        m_main = std::make_unique<TAppMain>(*m_ctx, nullptr);
+        test::ModalDriver driver(test::logOnAs(name, password));
+        QCOMPARE(m_main->FormShow(), TAppMain::StartResult::Running);
+        m_main->show();
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->setCurrentItem(tree->findFolder(2));
+        m_main->explorer()->tvDatabaseClick();
+    }
+    void checkAll() {
+        QStandardItemModel* m = m_main->explorer()->pagesPane()->entries();
+        for (int r = 0; r < m->rowCount(); ++r)
+            m->item(r)->setCheckState(Qt::Checked);
+    }
+    QStringList names() const {
+        QStringList out;
+        QStandardItemModel* m = m_main->explorer()->pagesPane()->entries();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->item(r)->text();
+        return out;
+    }
+    int count(const QString& sql) {
+        QSqlQuery q = m_ctx->db.query();
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+    QString write(const QString& name, const QByteArray& content) {
+        QFile f(m_env->path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return f.fileName();
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<TAppMain> m_main;
+};
+
+QTEST_MAIN(TstPageCommands)
+#include "tst_page_commands.moc"

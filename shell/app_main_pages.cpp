@@ -1,0 +1,60 @@
+// The main window's page commands: each first fills the processing queue from the checked pages
+// (or the selected desktop files), then works on the queued files.
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "app_main.h"
+#include "depot.h"
+#include "message_box.h"
+#include "process_dlg.h"
+
+namespace orvo {
+
+void TAppMain::FillProcessFiles(int rightBit) {
+    Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    const ExplorerMode mode = m_explorer->mode();
+    m_queue = orvo::FillProcessFiles(
+        mode, rightBit, mode == ExplorerMode::Database ? m_explorer->checkedPages() : QVector<CheckedPage>{},
+        m_explorer->desktopSelection(), m_explorer->rights(), depot, m_ctx.audit, m_ctx.workspace.temp);
+}
+
+void TAppMain::btnDeleteClick() {
+    FillProcessFiles(right::DeletePage);
+    if (m_queue.isEmpty()) {
+        OrvoShowHelp(3);
+        return;
+    }
+    if (!m_queue.files.isEmpty()) {
+        const bool confirmed =
+            m_ctx.settings.ConfDelF != 1 ||
+            catalogMessageBox(this, 31, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) == QMessageBox::Yes;
+        if (!confirmed)
+            return;
+        if (m_explorer->mode() == ExplorerMode::Database) {
+            QSet<int> pageIds;
+            for (const QString& entry : m_queue.entries)
+                pageIds.insert(entry.section(':', 0, 0).toInt());
+            m_explorer->DeleteImages(pageIds);
+        }
+    }
+    if (!m_queue.refused.isEmpty())
+        OrvoShowACLAlert(46, 44);
+}
+
+void TAppMain::btnProcessClick() {
+    CleanDir(m_ctx.workspace.temp);
+    FillProcessFiles(right::ProcessPage);
+    if (m_queue.isEmpty()) {
+        OrvoShowHelp(3);
+        return;
+    }
+    if (!m_queue.files.isEmpty()) {
+        CleanDir(m_ctx.workspace.temp, QStringLiteral("*.ZIP"));
+        TProcessDlg dlg(m_queue.files, m_ctx.workspace.process, this);
+        dlg.exec();
+    }
+    if (!m_queue.refused.isEmpty())
+        OrvoShowACLAlert(48, 44);
+}
+
+} // namespace orvo
