@@ -37,8 +37,8 @@ private Q_SLOTS:
         test::ModalDriver driver(test::logOnAs("admin", "qolst"));
         QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
         QVERIFY(driver.messages.isEmpty());
-        for (const QString& d : {"Cache", "Process", "Temp", "Help", "ZIP_FILES_1", "ZIP_FILES_2"})
-            QVERIFY(QFileInfo(root + '/' + d).isDir());
+        for (const char* d : {"Cache", "Process", "Temp", "Help", "ZIP_FILES_1", "ZIP_FILES_2"})
+            QVERIFY(QFileInfo(root + '/' + QLatin1String(d)).isDir());
         QVERIFY(QFile::exists(root + "/Config3.db"));
         QVERIFY(QFile::exists(root + "/orvo.db"));
         QCOMPARE(ctx.settings, AppSettings());

@@ -35,8 +35,8 @@ private Q_SLOTS:
         test::TestEnv env;
         const Workspace ws = Workspace::at(env.path("root/deep"));
         QVERIFY(ws.ensure());
-        for (const QString& d : {"Cache", "Process", "Temp", "Help", "ZIP_FILES_1", "ZIP_FILES_2"})
-            QVERIFY2(QFileInfo(ws.root + '/' + d).isDir(), qPrintable(d));
+        for (const char* d : {"Cache", "Process", "Temp", "Help", "ZIP_FILES_1", "ZIP_FILES_2"})
+            QVERIFY2(QFileInfo(ws.root + QLatin1Char('/') + QLatin1String(d)).isDir(), d);
         QFile marker(ws.temp + "/keep.txt");
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
