@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QString>
 
 namespace orvo {
 
@@ -11,5 +12,10 @@ enum class ScanState : int { Closed = 0, Idle = 1, Scanning = 2, ChoosingSource 
 
 int scanState();
 void setScanState(ScanState state);
+
+// The scanner chosen with "Select Source", kept in the configuration file for the next session;
+// empty when none was chosen yet.
+QString rememberedScanSource();
+void rememberScanSource(const QString& deviceName);
 
 } // namespace orvo

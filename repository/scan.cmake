@@ -1,0 +1,7 @@
+# Scanning through SANE into TIFF files.
+
+# Naming, scan list, scan state and the SANE session without widgets, so tests and plug-in
+# support can use them without a dialog.
+add_library(orvo_scan_core STATIC scan_naming.cpp scan_list.cpp scan_state.cpp)
+target_include_directories(orvo_scan_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(orvo_scan_core PUBLIC orvo_core)

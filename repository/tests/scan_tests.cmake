@@ -1,0 +1,3 @@
+# Scanning: naming and list rules, the SANE session on the test backend, the scan dialog.
+orvo_add_test(tst_scan_naming tst_scan_naming.cpp)
+target_link_libraries(tst_scan_naming PRIVATE orvo_scan_core)
