@@ -3,6 +3,7 @@
 #include "app_main.h"
 #include "app_settings.h"
 #include "folder_pane.h"
+#include "main_window_fixture.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "password_coder.h"
@@ -26,17 +27,10 @@ private Q_SLOTS:
 
     void init() {
         m_env = std::make_unique<test::TestEnv>();
-        installMessageCatalog();
-        const QString root = m_env->path("data/orvo");
-        configIni().writeString("DBase", "Root32", root);
-        QVERIFY(ensureDefaultAlias("ORVO_ORACLE", root));
         AppSettings settings;
         settings.ConfDelF = 0;
-        QVERIFY(createSettingsTable(root + "/Config3.db", settings));
         DbEngine db("fixture");
-        QString error;
-        QVERIFY2(db.open("ORVO_ORACLE", "", "", "", &error) && db.ensureSchema(&error), qPrintable(error));
-        QVERIFY(InitDatabase(db, "qolst"));
+        QVERIFY(test::prepareEmbeddedDatabase(*m_env, db, settings));
         QSqlQuery q = db.query();
         QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'Readers', 1)"));
         QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (2, 'reader', '" +
@@ -205,11 +199,7 @@ private:
         m_main->explorer()->tvDatabaseClick();
     }
     void logOn(const QString& name, const QString& password) {
-        m_ctx = std::make_unique<AppContext>();
-        m_main = std::make_unique<TAppMain>(*m_ctx, nullptr);
-        test::ModalDriver driver(test::logOnAs(name, password));
-        QCOMPARE(m_main->FormShow(), TAppMain::StartResult::Running);
-        m_main->show();
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, name, password));
     }
     QStringList names() const {
         QStringList out;

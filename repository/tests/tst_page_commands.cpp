@@ -6,6 +6,7 @@
 #include "depot.h"
 #include "desktop_pane.h"
 #include "folder_pane.h"
+#include "main_window_fixture.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "pages_pane.h"
@@ -33,17 +34,10 @@ private Q_SLOTS:
 
     void init() {
         m_env = std::make_unique<test::TestEnv>();
-        installMessageCatalog();
-        const QString root = m_env->path("data/orvo");
-        configIni().writeString("DBase", "Root32", root);
-        configIni().writeString("DBase", "ODBC", "ORVO_ORACLE");
-        QVERIFY(ensureDefaultAlias("ORVO_ORACLE", root));
         AppSettings settings;
         settings.ConfDelF = 0;
-        QVERIFY(createSettingsTable(root + "/Config3.db", settings));
         DbEngine db("fixture");
-        QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr) && db.ensureSchema(nullptr));
-        QVERIFY(InitDatabase(db, "qolst"));
+        QVERIFY(test::prepareEmbeddedDatabase(*m_env, db, settings));
         QSqlQuery q = db.query();
         // Clerks may view, delete and process pages and delete folders; Viewers may only look.
         const int clerks = (1 << 0) | (1 << 2) | (1 << 8) | (1 << 11) | (1 << 12);
@@ -57,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 3"));
         AuditTrail audit;
         const LoggedOnUser user{"admin", 1, ":0001:"};
-        const Workspace ws = Workspace::at(root);
+        const Workspace ws = Workspace::at(m_env->path("data/orvo"));
         Depot depot(db, audit, user, ws);
         QDir().mkpath(m_env->path("in"));
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
@@ -160,11 +154,7 @@ private Q_SLOTS:
 
 private:
     void logOnAndOpen(const QString& name, const QString& password) {
-        m_ctx = std::make_unique<AppContext>();
-        m_main = std::make_unique<TAppMain>(*m_ctx, nullptr);
-        test::ModalDriver driver(test::logOnAs(name, password));
-        QCOMPARE(m_main->FormShow(), TAppMain::StartResult::Running);
-        m_main->show();
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, name, password));
         FolderPane* tree = m_main->explorer()->folderPane();
         tree->setCurrentItem(tree->findFolder(2));
         m_main->explorer()->tvDatabaseClick();

@@ -5,6 +5,7 @@
 #include "audit.h"
 #include "depot.h"
 #include "folder_pane.h"
+#include "main_window_fixture.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "page_listing.h"
@@ -66,22 +67,15 @@ private Q_SLOTS:
 
     void init() {
         m_env = std::make_unique<test::TestEnv>();
-        installMessageCatalog();
-        const QString root = m_env->path("data/orvo");
-        configIni().writeString("DBase", "Root32", root);
-        configIni().writeString("DBase", "ODBC", "ORVO_ORACLE");
-        QVERIFY(ensureDefaultAlias("ORVO_ORACLE", root));
-        QVERIFY(createSettingsTable(root + "/Config3.db", AppSettings()));
         DbEngine db("fixture");
-        QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr) && db.ensureSchema(nullptr));
-        QVERIFY(InitDatabase(db, "qolst"));
+        QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
         QSqlQuery q = db.query();
         QVERIFY(q.exec(
             "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Letters', ':0001:')"));
         QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 2"));
         AuditTrail audit;
         const LoggedOnUser user{"admin", 1, ":0001:"};
-        const Workspace ws = Workspace::at(root);
+        const Workspace ws = Workspace::at(m_env->path("data/orvo"));
         Depot depot(db, audit, user, ws);
         QDir().mkpath(m_env->path("in"));
         for (int i = 0; i < 10; ++i)
@@ -179,11 +173,7 @@ private Q_SLOTS:
 
 private:
     void logOnAndOpenFolder() {
-        m_ctx = std::make_unique<AppContext>();
-        m_main = std::make_unique<TAppMain>(*m_ctx, nullptr);
-        test::ModalDriver driver(test::logOnAs("admin", "qolst"));
-        QCOMPARE(m_main->FormShow(), TAppMain::StartResult::Running);
-        m_main->show();
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
         FolderPane* tree = m_main->explorer()->folderPane();
         tree->setCurrentItem(tree->findFolder(1));
         m_main->explorer()->tvDatabaseClick();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app_context.h"
+#include "app_main.h"
+#include "app_settings.h"
+#include "message_catalog.h"
+#include "modal_driver.h"
+#include "orvo_config.h"
+#include "schema.h"
+#include "startup.h"
+#include "test_env.h"
+
+#include <memory>
+
+namespace orvo::test {
+
+// What a first start leaves in the test's private world: the message catalog, the embedded
+// database under the default alias with its initial rows, and the settings table. `db` stays open
+// on the database for the test to add its rows.
+inline bool prepareEmbeddedDatabase(TestEnv& env, DbEngine& db, const AppSettings& settings = AppSettings()) {
+    installMessageCatalog();
+    const QString root = env.path("data/orvo");
+    IniFile ini = configIni();
+    ini.writeString("DBase", "Root32", root);
+    ini.writeString("DBase", "ODBC", config::kDefaultAlias);
+    return ensureDefaultAlias(config::kDefaultAlias, root) &&
+           createSettingsTable(root + "/Config3.db", settings) &&
+           db.open(config::kDefaultAlias, "", "", "", nullptr) && db.ensureSchema(nullptr) &&
+           InitDatabase(db, "qolst");
+}
+
+// Starts the real main window and logs the user on through the logon dialog.
+inline bool logOnMainWindow(std::unique_ptr<AppContext>& ctx, std::unique_ptr<TAppMain>& main,
+                            const QString& name, const QString& password) {
+    main.reset();
+    ctx = std::make_unique<AppContext>();
+    main = std::make_unique<TAppMain>(*ctx, nullptr);
+    ModalDriver driver(logOnAs(name, password));
+    if (main->FormShow() != TAppMain::StartResult::Running)
+        return false;
+    main->show();
+    return true;
+}
+
+} // namespace orvo::test
