@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 Q_LOGGING_CATEGORY(lcDepot, "orvo.depot")
@@ -82,23 +83,23 @@ int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, i
     const QString signature = makeSignature(n);
     const QByteArray nativeArchive = QFile::encodeName(archive);
     const bool image = isImage(info.fileName());
+    bool ok = image ? !blobCallFailed(Orv_SendDocumentToServer(n, nativeArchive.constData()))
+                    : !blobCallFailed(Orv_SendDocumentToServerHistory(n, signature.toUtf8().constData(),
+                                                                      nativeArchive.constData()));
+    // The rows that complete the document go in one transaction: one commit per document.
+    QSqlDatabase connection = m_db.db();
+    ok = ok && connection.transaction();
     QSqlQuery q = m_db.query();
-    bool ok = false;
-    if (image) {
-        ok = !blobCallFailed(Orv_SendDocumentToServer(n, nativeArchive.constData()));
-    } else {
-        ok = !blobCallFailed(Orv_SendDocumentToServerHistory(n, signature.toUtf8().constData(),
-                                                             nativeArchive.constData())) &&
-             execBound(
-                 q,
-                 QStringLiteral("UPDATE %1 SET OrvDate = ?, OrvUser = ?, Subject = ? WHERE Signature = ?")
-                     .arg(m_db.table("history")),
-                 {QDateTime::currentDateTime(), m_user.name.left(64), source.left(255), signature}) &&
-             execBound(q,
-                       QStringLiteral("INSERT INTO %1 (DD_PAGEID, REF_COUNT) VALUES (?, 1)")
-                           .arg(m_db.table("doc_depot")),
-                       {n});
-    }
+    ok = ok &&
+         (image ||
+          (execBound(q,
+                     QStringLiteral("UPDATE %1 SET OrvDate = ?, OrvUser = ?, Subject = ? WHERE Signature = ?")
+                         .arg(m_db.table("history")),
+                     {QDateTime::currentDateTime(), m_user.name.left(64), source.left(255), signature}) &&
+           execBound(q,
+                     QStringLiteral("INSERT INTO %1 (DD_PAGEID, REF_COUNT) VALUES (?, 1)")
+                         .arg(m_db.table("doc_depot")),
+                     {n})));
     const QString ext = info.suffix().isEmpty() ? QString() : '.' + info.suffix();
     ok = ok &&
          execBound(
@@ -123,8 +124,10 @@ int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, i
                        .arg(m_db.table("pages"), m_db.table("folders")),
                    {n + 1, folderId, n, info.fileName().left(64), info.suffix().left(4),
                     QDateTime(QDate::currentDate(), QTime(0, 0)), QDateTime::currentDateTime(), folderId});
+    ok = ok && connection.commit();
     if (!ok) {
         // Nothing half-stored stays behind: no depot row without its page, no orphaned versions.
+        connection.rollback();
         removeDocument(n);
         fail(error, info.fileName() + ": the document could not be stored");
         return 0;
