@@ -129,6 +129,13 @@ void TAppMain::createExplorer() {
     updateCommands();
 }
 
+bool TAppMain::event(QEvent* event) {
+    // Hints show as tool tips; the status line keeps its panels instead of a passing hint.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
 void TAppMain::closeSplash() {
     if (m_splash)
         m_splash->close();

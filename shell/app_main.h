@@ -70,7 +70,11 @@ public Q_SLOTS:
     void mnuDeleteClick();
     void btnDeleteClick();
     void btnProcessClick();
+    void btnArchiveClick();
     void Process1Click() { btnProcessClick(); }
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void FormCreate();

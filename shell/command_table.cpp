@@ -73,7 +73,7 @@ const ButtonDef kButtons[] = {
     {"btnRouting", "Routing", 1202, Cmd::ViewRouting, "mail-send-receive", "btnRoutingClick", false, true},
     {"sbt1", "New Drawer", 1203, Cmd::NewDrawer, "list-add", "AddDrawerClick"},
     {"sbt2", "New Folder", 1204, Cmd::NewFolder, "folder-new", "AddFolderClick"},
-    {"sbt3", "Delete Folder", 1205, Cmd::Delete, "edit-clear", "mnuDeleteClick"},
+    {"sbt3", "Delete Folder", 1205, Cmd::Delete, "user-trash", "mnuDeleteClick"},
     {"btnArchive", "Archive Files", 1206, Cmd::Archive, "emblem-package", "btnArchiveClick"},
     {"btnScan", "Scan Documents", 1207, Cmd::Scan, "insert-image", "btnScanClick"},
     {"btnEdit", "Edit Files", 1208, Cmd::Open, "accessories-text-editor", "btnEditClick"},
