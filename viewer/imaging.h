@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The imaging layer: reading every picture format the repository keeps, without widgets, so that
+// the viewer, the import and the other programs decode files the same way. Qt's readers come
+// first; ImageMagick covers the formats Qt lacks, Ghostscript renders EPS and picutil turns GIF
+// files into Targa files. Every function is safe to call from any thread.
+namespace orvo::imaging {
+
+struct ImageInfo {
+    bool ok = false;
+    QSize size;                // in pixels, as loadImage returns the first page
+    int depth = 0;             // bits per pixel as stored in the file (1 for a fax, 24 for a colour photo)
+    int pages = 0;             // images in the file (TIFF pages)
+    double dpiX = 0, dpiY = 0; // 0 when the file names no resolution
+    QString error;
+};
+
+// Size, bits per pixel, page count and resolution, read from the file's header where the format
+// allows it, so it is cheap even for large scans.
+ImageInfo imageInfo(const QString& path);
+
+// Decodes one page of the file. A missing, unreadable or damaged file gives a null image and the
+// reason in *error.
+QImage loadImage(const QString& path, int page = 0, QString* error = nullptr);
+
+// A reduced-size decode for thumbnails: the aspect ratio is kept and the longest side is at most
+// maxSide (images already that small come back as they are). JPEG files are decoded at reduced
+// size directly, which is far faster than decoding the whole picture.
+QImage loadThumbnail(const QString& path, int maxSide, QString* error = nullptr);
+
+// Writes the image as a Windows bitmap; the file is replaced only when the whole bitmap was written.
+bool saveBmp(const QImage& image, const QString& path, QString* error = nullptr);
+
+// Whether loadImage can decode the file, judged from its content and name without decoding it.
+bool canRead(const QString& path);
+
+// Converts a GIF file into an uncompressed 24-bit Targa file at tgaPath (replaced), as the viewer
+// shows GIF pages. False with the reason in *error when the GIF cannot be converted.
+bool gifToTarga(const QString& gifPath, const QString& tgaPath, QString* error = nullptr);
+
+} // namespace orvo::imaging

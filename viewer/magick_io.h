@@ -1,0 +1,16 @@
+#pragma once
+
+#include "imaging.h"
+
+namespace orvo::imaging {
+
+// ImageMagick for the formats Qt has no reader for. The file's bytes are handed over as a blob with
+// the format named, never the file name: ImageMagick gives names a syntax of their own
+// ("format:" prefixes, "[n]" page suffixes, "|" pipes) that a document's name must not reach.
+// `format` is an ImageMagick coder name ("PCX", "TGA") or empty to let it judge the content.
+QImage magickRead(const QString& path, const QString& format, int page, QString* error);
+
+// Size, depth and resolution without decoding the pixels.
+ImageInfo magickPing(const QString& path, const QString& format);
+
+} // namespace orvo::imaging

@@ -1,0 +1,348 @@
+#include "fixtures.h"
+#include "imaging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+bool near(QColor a, QColor b, int tolerance = 40) {
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QImage sized(int w, int h, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(w, h, format);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage withDpi(QImage image, double dpi) {
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    return image;
+}
+
+} // namespace
+
+// The imaging layer on real files of every format of the default picture list.
+class TstImaging : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // One file per format, each holding the red square picture (or its nearest equivalent).
+    void makeFormatFixtures() {
+        const QImage square = redSquare();
+        QVERIFY(square.save(path("page.bmp"), "BMP"));
+        QVERIFY(square.save(path("page.tif"), "TIFF"));
+        QVERIFY(square.save(path("page.jpg"), "JPEG", 95));
+        QVERIFY(square.save(path("page.png"), "PNG"));
+        QVERIFY(QImage(square).convertToFormat(QImage::Format_ARGB32).save(path("page.ico"), "ICO"));
+        writeWithMagick(square, path("page.gif"), "GIF");
+        writeWithMagick(square, path("page.psd"), "PSD");
+        writeWithMagick(square, path("page.tga"), "TGA");
+        writeWithMagick(square, path("page_rle.tga"), "TGA", {.defines = {}, .rle = true});
+        writeWithMagick(square, path("page.pcx"), "PCX");
+        writeWithMagick(square, path("page.pcd"), "PCD");
+        writeEps(path("page.eps"), 40, 30);
+        writeWpg(path("page.wpg"));
+        writeWmf(path("page.wmf"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        makeFormatFixtures();
+    }
+
+    void decodesEveryListedFormat_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("red");   // a point inside the red area
+        QTest::addColumn<QPoint>("white"); // a white point; (-1,-1) when the format has no background
+        const QSize square(40, 30);
+        QTest::newRow("BMP") << "page.bmp" << square << QPoint(5, 5) << QPoint(30, 20);
+        QTest::newRow("TIF") << "page.tif" << square << QPoint(5, 5) << QPoint(30, 20);
+        QTest::newRow("JPG") << "page.jpg" << square << QPoint(5, 5) << QPoint(30, 20);
+        QTest::newRow("GIF") << "page.gif" << square << QPoint(5, 5) << QPoint(30, 20);
+        QTest::newRow("PNG") << "page.png" << square << QPoint(5, 5) << QPoint(30, 20);
+        QTest::newRow("ICO") << "page.ico" << square << QPoint(5, 5) << QPoint(30, 20);
+        QTest::newRow("PSD") << "page.psd" << square << QPoint(5, 5) << QPoint(30, 20);
+        QTest::newRow("TGA") << "page.tga" << square << QPoint(5, 5) << QPoint(30, 20);
+        QTest::newRow("TGA RLE") << "page_rle.tga" << square << QPoint(5, 5) << QPoint(30, 20);
+        QTest::newRow("PCX") << "page.pcx" << square << QPoint(5, 5) << QPoint(30, 20);
+        // 40 x 30 points at 150 dpi; the left half is red.
+        QTest::newRow("EPS") << "page.eps" << QSize(83, 63) << QPoint(10, 30) << QPoint(70, 30);
+        QTest::newRow("WPG") << "page.wpg" << QSize(8, 8) << QPoint(1, 1) << QPoint(6, 6);
+        QTest::newRow("WMF") << "page.wmf" << square << QPoint(10, 10) << QPoint(-1, -1);
+    }
+    void decodesEveryListedFormat() {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, red);
+        QFETCH(QPoint, white);
+        QString error;
+        const QImage image = imaging::loadImage(path(name), 0, &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        QCOMPARE(image.size(), size);
+        QVERIFY2(near(image.pixelColor(red), Qt::red), qPrintable(image.pixelColor(red).name()));
+        if (white.x() >= 0)
+            QVERIFY2(near(image.pixelColor(white), Qt::white), qPrintable(image.pixelColor(white).name()));
+        const imaging::ImageInfo info = imaging::imageInfo(path(name));
+        QVERIFY2(info.ok, qPrintable(info.error));
+        QCOMPARE(info.size, image.size());
+        QCOMPARE(info.pages, 1);
+        QVERIFY(info.depth > 0);
+        QVERIFY(imaging::canRead(path(name)));
+    }
+
+    void photoCd() {
+        // Photo CD has fixed picture sizes; the content is scaled into them.
+        QString error;
+        const QImage image = imaging::loadImage(path("page.pcd"), 0, &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        const imaging::ImageInfo info = imaging::imageInfo(path("page.pcd"));
+        QVERIFY2(info.ok, qPrintable(info.error));
+        QCOMPARE(info.size, image.size());
+        QVERIFY(image.width() >= 40);
+    }
+
+    void reportsBitsPerPixelOfTheFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("depth");
+        QImage mono = sized(64, 32, QImage::Format_Mono);
+        mono.fill(1);
+        QVERIFY(mono.save(path("fax.tif"), "TIFF"));
+        QTest::newRow("1-bit TIFF fax") << "fax.tif" << 1;
+        writeWithMagick(sized(16, 16), path("grey2.png"), "PNG",
+                        {.defines = {{"png:bit-depth", "2"}, {"png:color-type", "0"}}});
+        QTest::newRow("2-bit PNG") << "grey2.png" << 2;
+        QImage colours = sized(16, 16);
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y)
+                colours.setPixelColor(x, y, QColor::fromHsv(x * 22, 255, 128 + y * 8));
+        writeWithMagick(colours, path("sixteen.bmp"), "BMP3", {.defines = {}, .rle = false, .colours = 16});
+        QTest::newRow("4-bit BMP") << "sixteen.bmp" << 4;
+        QVERIFY(sized(16, 16, QImage::Format_Grayscale8).save(path("grey8.png"), "PNG"));
+        QTest::newRow("8-bit grey PNG") << "grey8.png" << 8;
+        writeWithMagick(colours, path("hicolour.bmp"), "BMP", {.defines = {{"bmp:subtype", "RGB565"}}});
+        QTest::newRow("16-bit BMP") << "hicolour.bmp" << 16;
+        QVERIFY(colours.save(path("photo.jpg"), "JPEG"));
+        QTest::newRow("24-bit JPEG") << "photo.jpg" << 24;
+        QVERIFY(colours.convertToFormat(QImage::Format_ARGB32).save(path("alpha.png"), "PNG"));
+        QTest::newRow("32-bit PNG") << "alpha.png" << 32;
+        QVERIFY(colours.convertToFormat(QImage::Format_RGBX64).save(path("deep.png"), "PNG"));
+        QTest::newRow("48-bit PNG") << "deep.png" << 48;
+        QTest::newRow("24-bit PCX") << "page.pcx" << 24;
+        QTest::newRow("Targa") << "page.tga" << 24;
+    }
+    void reportsBitsPerPixelOfTheFile() {
+        QFETCH(QString, name);
+        QFETCH(int, depth);
+        const imaging::ImageInfo info = imaging::imageInfo(path(name));
+        QVERIFY2(info.ok, qPrintable(info.error));
+        QCOMPARE(info.depth, depth);
+    }
+
+    void readsResolution_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("dpi");
+        const QImage page = sized(50, 70);
+        QVERIFY(withDpi(page, 300).save(path("scan300.tif"), "TIFF"));
+        QTest::newRow("TIFF 300") << "scan300.tif" << 300.0;
+        QVERIFY(withDpi(page, 200).save(path("scan200.jpg"), "JPEG"));
+        QTest::newRow("JPEG 200") << "scan200.jpg" << 200.0;
+        QVERIFY(withDpi(page, 96).save(path("screen96.png"), "PNG"));
+        QTest::newRow("PNG 96") << "screen96.png" << 96.0;
+        QVERIFY(withDpi(page, 150).save(path("scan150.bmp"), "BMP"));
+        QTest::newRow("BMP 150") << "scan150.bmp" << 150.0;
+        writeWithMagick(page, path("scan300.pcx"), "PCX",
+                        {.defines = {}, .rle = false, .colours = 0, .dpi = 300});
+        QTest::newRow("PCX 300") << "scan300.pcx" << 300.0;
+        QTest::newRow("EPS at the viewing resolution") << "page.eps" << 150.0;
+    }
+    void readsResolution() {
+        QFETCH(QString, name);
+        QFETCH(double, dpi);
+        const imaging::ImageInfo info = imaging::imageInfo(path(name));
+        QVERIFY2(info.ok, qPrintable(info.error));
+        QVERIFY2(qAbs(info.dpiX - dpi) < 0.6, qPrintable(QString::number(info.dpiX)));
+        QVERIFY2(qAbs(info.dpiY - dpi) < 0.6, qPrintable(QString::number(info.dpiY)));
+    }
+
+    void readsEveryPageOfATiff() {
+        writeMultiPageTiff(path("three.tif"), {Qt::red, Qt::green, Qt::blue}, QSize(20, 10));
+        const imaging::ImageInfo info = imaging::imageInfo(path("three.tif"));
+        QVERIFY2(info.ok, qPrintable(info.error));
+        QCOMPARE(info.pages, 3);
+        for (int page = 0; page < 3; ++page) {
+            const QImage image = imaging::loadImage(path("three.tif"), page);
+            QVERIFY(!image.isNull());
+            QCOMPARE(image.pixelColor(5, 5), QList<QColor>({Qt::red, Qt::green, Qt::blue})[page]);
+        }
+        QString error;
+        QVERIFY(imaging::loadImage(path("three.tif"), 3, &error).isNull());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void damagedFilesGiveAnErrorNotACrash_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QFile jpeg(path("page.jpg"));
+        QVERIFY(jpeg.open(QIODevice::ReadOnly));
+        QTest::newRow("empty TIFF") << "empty.tif" << QByteArray();
+        QTest::newRow("TIFF header, garbage directory")
+            << "garbage.tif" << QByteArray("II*\0\xff\xff\xff\x7f", 8) + QByteArray(64, 'x');
+        QTest::newRow("PNG signature only") << "short.png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+        QTest::newRow("JPEG cut in its header") << "cut.jpg" << jpeg.read(60);
+        QTest::newRow("PCX header, no pixels")
+            << "cut.pcx" << QByteArray("\x0a\x05\x01\x08", 4) + QByteArray(124, '\xff');
+        QTest::newRow("PSD header only") << "cut.psd" << QByteArray("8BPS\0\1", 6) + QByteArray(20, '\x7f');
+        QTest::newRow("GIF signature, garbage")
+            << "broken.gif" << QByteArray("GIF89a") + QByteArray(40, '\xee');
+        QTest::newRow("WPG header only")
+            << "cut.wpg" << QByteArray("\xffWPC\x10\0\0\0\0\x16\1\0\1\0\0\0\0\0", 18);
+        QTest::newRow("WMF header only")
+            << "cut.wmf" << QByteArray("\xd7\xcd\xc6\x9a", 4) + QByteArray(18, '\0');
+        QTest::newRow("Targa claiming 4000 x 4000")
+            << "cut.tga" << QByteArray("\0\0\2\0\0\0\0\0\0\0\0\0\xa0\x0f\xa0\x0f\x18\0", 18);
+        QTest::newRow("PostScript without bounding box")
+            << "nobox.eps" << QByteArray("%!PS\n/x 1 def\nshowpage\n");
+        QTest::newRow("text named as a picture") << "notes.bmp" << QByteArray("just some words\n");
+    }
+    void damagedFilesGiveAnErrorNotACrash() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        writeBytes(path(name), bytes);
+        QString error;
+        QVERIFY(imaging::loadImage(path(name), 0, &error).isNull());
+        QVERIFY(!error.isEmpty());
+        error.clear();
+        QVERIFY(imaging::loadThumbnail(path(name), 64, &error).isNull());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void truncatedAndFlippedFilesNeverCrash() {
+        // Every decoder meets cut and corrupted versions of a good file; any outcome but a crash is fine.
+        for (const char* name :
+             {"page.bmp", "page.tif", "page.jpg", "page.gif", "page.png", "page.ico", "page.psd", "page.tga",
+              "page_rle.tga", "page.pcx", "page.wpg", "page.wmf"}) {
+            QFile f(path(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray good = f.readAll();
+            const QString suffix = QFileInfo(name).suffix();
+            for (int percent : {10, 50, 90}) {
+                const QString cut = path("cut." + suffix);
+                writeBytes(cut, good.left(good.size() * percent / 100));
+                imaging::loadImage(cut);
+                imaging::imageInfo(cut);
+                QByteArray flipped = good;
+                for (qsizetype i = flipped.size() * percent / 100; i < flipped.size(); i += 7)
+                    flipped[i] = char(~flipped[i]);
+                writeBytes(cut, flipped);
+                imaging::loadImage(cut);
+                imaging::loadThumbnail(cut, 16);
+            }
+        }
+    }
+
+    void missingFile() {
+        QString error;
+        QVERIFY(imaging::loadImage(path("nothing.tif"), 0, &error).isNull());
+        QVERIFY(error.contains("nothing.tif"));
+        const imaging::ImageInfo info = imaging::imageInfo(path("nothing.tif"));
+        QVERIFY(!info.ok);
+        QVERIFY(!info.error.isEmpty());
+        QVERIFY(!imaging::canRead(path("nothing.tif")));
+    }
+
+    void thumbnailsKeepTheAspect_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("maxSide");
+        QTest::addColumn<QSize>("expected");
+        QVERIFY(sized(2000, 1000).save(path("wide.jpg"), "JPEG"));
+        QTest::newRow("JPEG 2000x1000") << "wide.jpg" << 64 << QSize(64, 32);
+        QVERIFY(sized(300, 2).save(path("strip.png"), "PNG"));
+        QTest::newRow("PNG 300x2 keeps a row") << "strip.png" << 64 << QSize(64, 1);
+        QVERIFY(sized(50, 40).save(path("small.bmp"), "BMP"));
+        QTest::newRow("small BMP unchanged") << "small.bmp" << 64 << QSize(50, 40);
+        QVERIFY(sized(1000, 3000, QImage::Format_Mono).save(path("tall.tif"), "TIFF"));
+        QTest::newRow("1-bit TIFF 1000x3000") << "tall.tif" << 96 << QSize(32, 96);
+        writeWithMagick(sized(200, 100), path("wide.gif"), "GIF");
+        QTest::newRow("GIF 200x100") << "wide.gif" << 64 << QSize(64, 32);
+        writeWithMagick(sized(128, 128), path("square.pcx"), "PCX");
+        QTest::newRow("PCX 128x128") << "square.pcx" << 64 << QSize(64, 64);
+        writeEps(path("wide.eps"), 144, 72);
+        QTest::newRow("EPS 144x72 pt") << "wide.eps" << 64 << QSize(64, 32);
+    }
+    void thumbnailsKeepTheAspect() {
+        QFETCH(QString, name);
+        QFETCH(int, maxSide);
+        QFETCH(QSize, expected);
+        QString error;
+        const QImage thumb = imaging::loadThumbnail(path(name), maxSide, &error);
+        QVERIFY2(!thumb.isNull(), qPrintable(error));
+        QCOMPARE(thumb.size(), expected);
+    }
+
+    void savesBitmaps() {
+        const QImage square = redSquare();
+        QVERIFY(imaging::saveBmp(square, path("saved.bmp")));
+        const QImage back = imaging::loadImage(path("saved.bmp"));
+        QCOMPARE(back.convertToFormat(QImage::Format_RGB32), square);
+        QImage mono = sized(33, 17, QImage::Format_Mono);
+        QVERIFY(imaging::saveBmp(mono, path("mono.bmp")));
+        QCOMPARE(imaging::imageInfo(path("mono.bmp")).depth, 1);
+
+        QString error;
+        QVERIFY(!imaging::saveBmp(square, path("no/such/dir/x.bmp"), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(path("no/such/dir/x.bmp")));
+        QVERIFY(!imaging::saveBmp(QImage(), path("null.bmp"), &error));
+        QVERIFY(!QFile::exists(path("null.bmp")));
+    }
+
+    void gifGoesThroughTheTargaConverter() {
+        const QString tga = path("converted.tga");
+        QVERIFY(imaging::gifToTarga(path("page.gif"), tga));
+        QCOMPARE(imaging::imageInfo(tga).depth, 24);
+        QCOMPARE(imaging::loadImage(path("page.gif")).convertToFormat(QImage::Format_RGB32),
+                 imaging::loadImage(tga).convertToFormat(QImage::Format_RGB32));
+        // A failed conversion leaves no stale Targa of an earlier GIF behind.
+        writeBytes(path("bad.gif"), QByteArray("GIF89a\x10"));
+        QString error;
+        QVERIFY(!imaging::gifToTarga(path("bad.gif"), tga, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(tga));
+    }
+
+    void decidesByContentNotByName() {
+        QVERIFY(redSquare().save(path("really_png.jpg"), "PNG"));
+        QVERIFY(imaging::canRead(path("really_png.jpg")));
+        QCOMPARE(imaging::loadImage(path("really_png.jpg")).size(), QSize(40, 30));
+        writeBytes(path("words.txt"), "plain text, not a picture\n");
+        QVERIFY(!imaging::canRead(path("words.txt")));
+        writeBytes(path("empty.png"), {});
+        QVERIFY(!imaging::canRead(path("empty.png")));
+    }
+
+    void documentNamesNeverReachImageMagickAsSyntax() {
+        // ImageMagick would read "ephemeral:" as "delete after reading" and "[1]" as a page number.
+        const QString name = path("ephemeral:scan[1].pcx");
+        QVERIFY(QFile::copy(path("page.pcx"), name));
+        const QImage image = imaging::loadImage(name);
+        QCOMPARE(image.size(), QSize(40, 30));
+        QVERIFY(QFile::exists(name));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstImaging)
+#include "tst_imaging.moc"
