@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -168,6 +169,37 @@ void FolderPane::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
     if (!m_singleClick && event->button() == Qt::LeftButton)
         Q_EMIT folderActivated();
+}
+
+void FolderPane::setAcceptsDrops(bool accepts) {
+    m_acceptsDrops = accepts;
+    setAcceptDrops(accepts);
+    setDropIndicatorShown(accepts);
+}
+
+void FolderPane::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_acceptsDrops && event->source() && event->source() != this)
+        event->acceptProposedAction();
+    else
+        QTreeWidget::dragEnterEvent(event);
+}
+
+void FolderPane::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_acceptsDrops && event->source() && event->source() != this)
+        event->acceptProposedAction();
+    else
+        QTreeWidget::dragMoveEvent(event);
+}
+
+void FolderPane::dropEvent(QDropEvent* event) {
+    QTreeWidgetItem* item = m_acceptsDrops ? itemAt(event->position().toPoint()) : nullptr;
+    if (!item) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setCurrentItem(item);
+    Q_EMIT droppedOnFolder(item);
 }
 
 void FolderPane::contextMenuEvent(QContextMenuEvent* event) {

@@ -27,18 +27,25 @@ public:
     void setOpenOnSingleClick(bool single) { m_singleClick = single; }
     void setEditable(bool editable);
     void setFolderContextMenu(QMenu* menu) { m_menu = menu; }
+    // Lets entries of another list be dropped onto folders (the import dialog).
+    void setAcceptsDrops(bool accepts);
     // Sets a node's text without reporting it as a rename.
     void setFolderName(QTreeWidgetItem* item, const QString& name);
 
 Q_SIGNALS:
     void folderActivated();
     void folderRenamed(QTreeWidgetItem* item, const QString& oldName, const QString& newName);
+    // Entries of another list were dropped onto this folder node.
+    void droppedOnFolder(QTreeWidgetItem* item);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QTreeWidgetItem* makeNode(int id, const QString& name);
@@ -48,6 +55,7 @@ private:
     bool m_singleClick = true;
     bool m_editable = true;
     bool m_quiet = false;
+    bool m_acceptsDrops = false;
     QMenu* m_menu = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "all_n_one_dlg.h"
 #include "app_context.h"
 #include "app_main.h"
+#include "archive_dlg.h"
 #include "depot.h"
 #include "message_box.h"
 #include "process_dlg.h"
@@ -39,6 +40,14 @@ void TAppMain::btnDeleteClick() {
     }
     if (!m_queue.refused.isEmpty())
         OrvoShowACLAlert(46, 44);
+}
+
+void TAppMain::btnArchiveClick() {
+    FillProcessFiles(-1);
+    if (m_queue.files.isEmpty() || m_explorer->mode() != ExplorerMode::Desktop)
+        return;
+    TArchiveDlg dlg(m_ctx, m_explorer->rights(), m_queue.files, this);
+    dlg.exec();
 }
 
 void TAppMain::btnProcessClick() {
