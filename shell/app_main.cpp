@@ -94,11 +94,9 @@ TAppMain::StartResult TAppMain::FormShow() {
                     ini.readInteger("MainWindow", "Height", g.height()));
     }
 
-    m_explorerBuilding = true;
     createExplorer();
     m_ctx.audit.setUser(m_ctx.user.id, m_ctx.user.name);
     m_ctx.audit.AppendAuditRecord(audit::Logon);
-    m_explorerBuilding = false;
     QApplication::restoreOverrideCursor();
 
     m_status->setPanelText(6, GetResString(55) + m_ctx.dbase.alias + QString(8, ' '));

@@ -97,7 +97,6 @@ private:
     QToolBar* m_toolBar3 = nullptr;
     QToolBar* m_toolBar2 = nullptr;
     QToolBar* m_toolBar4 = nullptr;
-    bool m_explorerBuilding = false;
     ProcessQueue m_queue;
 };
 
