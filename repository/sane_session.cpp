@@ -300,23 +300,6 @@ OptionChange SaneSession::setOption(int index, const QVariant& value) {
     return change;
 }
 
-OptionChange SaneSession::setOptionAutomatic(int index) {
-    OptionChange change;
-    if (!m_handle) {
-        change.error = tr("The scanner has no such option.");
-        return change;
-    }
-    SANE_Int info = 0;
-    const SANE_Status status =
-        sane_control_option(handleOf(m_handle), index, SANE_ACTION_SET_AUTO, nullptr, &info);
-    change.ok = status == SANE_STATUS_GOOD;
-    change.reload = info & SANE_INFO_RELOAD_OPTIONS;
-    change.inexact = info & SANE_INFO_INEXACT;
-    if (!change.ok)
-        change.error = statusText(status);
-    return change;
-}
-
 bool SaneSession::feederSelected() const {
     const ScanOption source = option(QStringLiteral(SANE_NAME_SCAN_SOURCE));
     return source.active && isFeederSource(source.value.toString());
@@ -336,6 +319,7 @@ void SaneSession::cancel() {
 void SaneSession::endScan() {
     if (m_handle)
         sane_cancel(handleOf(m_handle));
+    m_cancelled = false;
 }
 
 PageResult SaneSession::failPage(PageStatus status, const QString& error) {

@@ -86,20 +86,17 @@ public:
     ScanOption option(const QString& name) const;
     // Sets an option; a Button ignores the value.
     OptionChange setOption(int index, const QVariant& value);
-    // Lets the scanner choose the value itself, for options that allow it.
-    OptionChange setOptionAutomatic(int index);
     bool feederSelected() const;
 
     // Scans one page into a TIFF file at path. The file appears only when the page is complete:
     // it is written under a hidden name beside it and renamed; without replace an existing file
     // is never overwritten. A scan that is not complete leaves no file behind.
     PageResult scanPage(const QString& path, bool replace, const Progress& progress = {});
-    // Ends a run of pages so the scanner is ready for the next one.
+    // Ends a run of pages so the scanner is ready for the next one; forgets a cancel.
     void endScan();
-    // Asks a running scanPage() to stop; safe from any thread.
+    // Asks a running scanPage() to stop, and every further page until endScan(); safe from any
+    // thread.
     void cancel();
-    // Forgets an earlier cancel before the next page starts.
-    void clearCancel() { m_cancelled = false; }
 
 private:
     double resolution(const char* name) const;

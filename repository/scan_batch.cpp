@@ -25,7 +25,6 @@ void ScanBatch::start(bool feeder, NextPage next) {
     m_running = true;
     m_cancelRequested = false;
     m_pages = 0;
-    m_session.clearCancel();
     nextPage();
 }
 
@@ -47,11 +46,11 @@ void ScanBatch::nextPage() {
     Q_EMIT pageStarted(m_pages + 1, path);
     // Progress comes from the worker; queued to this object, it is dropped once the batch is gone.
     auto report = [this](int percent) {
-        QMetaObject::invokeMethod(this, [this, percent] { Q_EMIT progress(percent); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, percent] { Q_EMIT progress(percent); }, Qt::QueuedConnection);
     };
-    m_watcher.setFuture(QtConcurrent::run(&m_pool, [this, path, replace, report] {
-        return m_session.scanPage(path, replace, report);
-    }));
+    m_watcher.setFuture(QtConcurrent::run(
+        &m_pool, [this, path, replace, report] { return m_session.scanPage(path, replace, report); }));
 }
 
 void ScanBatch::pageDone() {
@@ -66,8 +65,10 @@ void ScanBatch::pageDone() {
     case PageStatus::NoDocuments:
         // An empty feeder ends a batch normally; before the first page it is worth telling.
         return finish(m_pages > 0 ? Outcome::Done : Outcome::NoDocuments, result.error);
-    case PageStatus::Cancelled: return finish(Outcome::Cancelled);
-    case PageStatus::Failed: return finish(Outcome::Failed, result.error);
+    case PageStatus::Cancelled:
+        return finish(Outcome::Cancelled);
+    case PageStatus::Failed:
+        return finish(Outcome::Failed, result.error);
     }
 }
 

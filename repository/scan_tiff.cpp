@@ -80,10 +80,11 @@ bool ScanTiffWriter::open(const QString& path, const ScanFrame& first, double xD
 
     const int samples = samplesOf(first.kind);
     const bool bilevel = first.depth == 1 && samples == 1;
+    m_widen = first.depth == 1 && samples == 3;
     TIFFSetField(m_tif, TIFFTAG_IMAGEWIDTH, uint32_t(first.pixelsPerLine));
     if (first.lines > 0)
         TIFFSetField(m_tif, TIFFTAG_IMAGELENGTH, uint32_t(first.lines));
-    TIFFSetField(m_tif, TIFFTAG_BITSPERSAMPLE, uint16_t(first.depth));
+    TIFFSetField(m_tif, TIFFTAG_BITSPERSAMPLE, uint16_t(m_widen ? 8 : first.depth));
     TIFFSetField(m_tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
     TIFFSetField(m_tif, TIFFTAG_PLANARCONFIG, m_planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     // Scanners send bilevel data with 1 for black; grey and colour with 0 for black.
@@ -128,7 +129,16 @@ bool ScanTiffWriter::beginFrame(const ScanFrame& frame) {
 bool ScanTiffWriter::writeRow() {
     if (m_frame.lines > 0 && m_row >= m_frame.lines)
         return fail(tr("The scanner sent more lines than it announced."));
-    if (TIFFWriteScanline(m_tif, m_line.data(), uint32_t(m_row), uint16_t(m_sample)) < 0)
+    char* row = m_line.data();
+    if (m_widen) {
+        // Colour bits are intensities: a set bit is full red, green or blue.
+        const qsizetype samples = qsizetype(m_frame.pixelsPerLine) * (m_frame.kind == ScanFrame::Rgb ? 3 : 1);
+        m_wide.resize(samples);
+        for (qsizetype i = 0; i < samples; ++i)
+            m_wide[i] = char((uchar(m_line[i / 8]) >> (7 - i % 8)) & 1 ? 0xff : 0);
+        row = m_wide.data();
+    }
+    if (TIFFWriteScanline(m_tif, row, uint32_t(m_row), uint16_t(m_sample)) < 0)
         return fail(tr("The scan file cannot be written."));
     ++m_row;
     m_fill = 0;

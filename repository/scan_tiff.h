@@ -20,7 +20,8 @@ struct ScanFrame {
 
 // Writes one scanned page into a TIFF file while the data arrives, in pieces of any size, so a
 // large page never has to be held in memory. Bilevel pages are stored with CCITT Group 4, the
-// rest with LZW. Three-pass colour (one frame per colour) goes into separate planes.
+// rest with LZW. Three-pass colour (one frame per colour) goes into separate planes. Colour with
+// one bit per sample, which few readers take, is widened to eight bits.
 class ScanTiffWriter {
 public:
     ScanTiffWriter() = default;
@@ -50,6 +51,8 @@ private:
     ScanFrame m_first;
     ScanFrame m_frame;
     bool m_planar = false;
+    bool m_widen = false; // one-bit colour written as eight-bit
+    QByteArray m_wide;
     int m_planesDone = 0; // bit per colour plane received
     int m_sample = 0;     // plane written by the current frame
     int m_row = 0;

@@ -23,32 +23,58 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enabled");
         const QString tmp = "/tmp";
-        QTest::newRow("suffix keeps the zeros") << tmp << "Invoice" << true << "08" << "2" << false << "Invoice08" << true;
-        QTest::newRow("prefix") << tmp << "A" << true << "001" << "1" << true << "001A" << true;
-        QTest::newRow("without feeder the ID alone") << tmp << "Invoice" << false << "08" << "2" << false << "Invoice" << true;
-        QTest::newRow("without feeder bad numbers do not matter") << tmp << "Letter" << false << "x" << "-1" << false << "Letter" << true;
-        QTest::newRow("empty ID") << tmp << "" << false << "01" << "1" << false << "" << false;
-        QTest::newRow("empty ID with feeder") << tmp << "" << true << "01" << "1" << false << "01" << false;
-        QTest::newRow("empty destination") << "" << "Invoice" << false << "01" << "1" << false << "Invoice" << false;
-        QTest::newRow("start not a number") << tmp << "Invoice" << true << "0x" << "1" << false << "" << false;
-        QTest::newRow("empty start") << tmp << "Invoice" << true << "" << "1" << false << "" << false;
-        QTest::newRow("negative increment") << tmp << "Invoice" << true << "01" << "-1" << false << "" << false;
-        QTest::newRow("signed increment") << tmp << "Invoice" << true << "01" << "+1" << false << "" << false;
-        QTest::newRow("increment of ten digits") << tmp << "Invoice" << true << "01" << "1234567890" << false << "" << false;
-        QTest::newRow("zero increment") << tmp << "Invoice" << true << "7" << "0" << false << "Invoice7" << true;
-        QTest::newRow("slash") << tmp << "a/b" << false << "01" << "1" << false << "a/b" << false;
+        QTest::newRow("suffix keeps the zeros") << tmp << "Invoice" << true << "08"
+                                                << "2" << false << "Invoice08" << true;
+        QTest::newRow("prefix") << tmp << "A" << true << "001"
+                                << "1" << true << "001A" << true;
+        QTest::newRow("without feeder the ID alone") << tmp << "Invoice" << false << "08"
+                                                     << "2" << false << "Invoice" << true;
+        QTest::newRow("without feeder bad numbers do not matter") << tmp << "Letter" << false << "x"
+                                                                  << "-1" << false << "Letter" << true;
+        QTest::newRow("empty ID") << tmp << "" << false << "01"
+                                  << "1" << false << "" << false;
+        QTest::newRow("empty ID with feeder") << tmp << "" << true << "01"
+                                              << "1" << false << "01" << false;
+        QTest::newRow("empty destination") << ""
+                                           << "Invoice" << false << "01"
+                                           << "1" << false << "Invoice" << false;
+        QTest::newRow("start not a number") << tmp << "Invoice" << true << "0x"
+                                            << "1" << false << "" << false;
+        QTest::newRow("empty start") << tmp << "Invoice" << true << ""
+                                     << "1" << false << "" << false;
+        QTest::newRow("negative increment") << tmp << "Invoice" << true << "01"
+                                            << "-1" << false << "" << false;
+        QTest::newRow("signed increment") << tmp << "Invoice" << true << "01"
+                                          << "+1" << false << "" << false;
+        QTest::newRow("increment of ten digits") << tmp << "Invoice" << true << "01"
+                                                 << "1234567890" << false << "" << false;
+        QTest::newRow("zero increment") << tmp << "Invoice" << true << "7"
+                                        << "0" << false << "Invoice7" << true;
+        QTest::newRow("slash") << tmp << "a/b" << false << "01"
+                               << "1" << false << "a/b" << false;
         // The check holds on every change, not only while the ID is typed.
-        QTest::newRow("slash with feeder") << tmp << "a/b" << true << "01" << "1" << false << "a/b01" << false;
-        QTest::newRow("parent directory") << tmp << "../x" << false << "01" << "1" << false << "../x" << false;
-        QTest::newRow("backslash") << tmp << "a\\b" << false << "01" << "1" << false << "a\\b" << false;
-        QTest::newRow("colon") << tmp << "a:b" << false << "01" << "1" << false << "a:b" << false;
-        QTest::newRow("bar") << tmp << "a|b" << false << "01" << "1" << false << "a|b" << false;
-        QTest::newRow("semicolon") << tmp << "a;b" << false << "01" << "1" << false << "a;b" << false;
-        QTest::newRow("comma") << tmp << "a,b" << false << "01" << "1" << false << "a,b" << false;
-        QTest::newRow("star") << tmp << "a*" << false << "01" << "1" << false << "a*" << false;
-        QTest::newRow("question mark") << tmp << "a?" << false << "01" << "1" << false << "a?" << false;
-        QTest::newRow("line break would split the scan list") << tmp << "a\nb" << false << "01" << "1" << false << "a\nb" << false;
-        QTest::newRow("blank and dot are fine") << tmp << "Tax return 2024.v2" << false << "01" << "1" << false << "Tax return 2024.v2" << true;
+        QTest::newRow("slash with feeder") << tmp << "a/b" << true << "01"
+                                           << "1" << false << "a/b01" << false;
+        QTest::newRow("parent directory") << tmp << "../x" << false << "01"
+                                          << "1" << false << "../x" << false;
+        QTest::newRow("backslash") << tmp << "a\\b" << false << "01"
+                                   << "1" << false << "a\\b" << false;
+        QTest::newRow("colon") << tmp << "a:b" << false << "01"
+                               << "1" << false << "a:b" << false;
+        QTest::newRow("bar") << tmp << "a|b" << false << "01"
+                             << "1" << false << "a|b" << false;
+        QTest::newRow("semicolon") << tmp << "a;b" << false << "01"
+                                   << "1" << false << "a;b" << false;
+        QTest::newRow("comma") << tmp << "a,b" << false << "01"
+                               << "1" << false << "a,b" << false;
+        QTest::newRow("star") << tmp << "a*" << false << "01"
+                              << "1" << false << "a*" << false;
+        QTest::newRow("question mark") << tmp << "a?" << false << "01"
+                                       << "1" << false << "a?" << false;
+        QTest::newRow("line break would split the scan list") << tmp << "a\nb" << false << "01"
+                                                              << "1" << false << "a\nb" << false;
+        QTest::newRow("blank and dot are fine") << tmp << "Tax return 2024.v2" << false << "01"
+                                                << "1" << false << "Tax return 2024.v2" << true;
     }
     void sample() {
         QFETCH(QString, destination);
@@ -66,15 +92,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("increment");
         QTest::addColumn<QString>("next");
-        QTest::newRow("08 + 2") << "08" << "2" << "10";
-        QTest::newRow("zeros never shorten a number") << "9" << "1" << "10";
-        QTest::newRow("01 + 1") << "01" << "1" << "02";
-        QTest::newRow("0999 + 1") << "0999" << "1" << "1000";
-        QTest::newRow("outgrows four digits") << "9999" << "1" << "10000";
-        QTest::newRow("zero increment") << "001" << "0" << "001";
-        QTest::newRow("wider than the start") << "0" << "12" << "12";
-        QTest::newRow("start not a number stays") << "abc" << "1" << "abc";
-        QTest::newRow("increment not a number") << "5" << "x" << "5";
+        QTest::newRow("08 + 2") << "08"
+                                << "2"
+                                << "10";
+        QTest::newRow("zeros never shorten a number") << "9"
+                                                      << "1"
+                                                      << "10";
+        QTest::newRow("01 + 1") << "01"
+                                << "1"
+                                << "02";
+        QTest::newRow("0999 + 1") << "0999"
+                                  << "1"
+                                  << "1000";
+        QTest::newRow("outgrows four digits") << "9999"
+                                              << "1"
+                                              << "10000";
+        QTest::newRow("zero increment") << "001"
+                                        << "0"
+                                        << "001";
+        QTest::newRow("wider than the start") << "0"
+                                              << "12"
+                                              << "12";
+        QTest::newRow("start not a number stays") << "abc"
+                                                  << "1"
+                                                  << "abc";
+        QTest::newRow("increment not a number") << "5"
+                                                << "x"
+                                                << "5";
     }
     void runningNumber() {
         QFETCH(QString, start);
@@ -138,7 +182,8 @@ private Q_SLOTS:
     }
 
     void state() {
-        for (ScanState s : {ScanState::Idle, ScanState::Scanning, ScanState::ChoosingSource, ScanState::Closed}) {
+        for (ScanState s :
+             {ScanState::Idle, ScanState::Scanning, ScanState::ChoosingSource, ScanState::Closed}) {
             setScanState(s);
             QCOMPARE(scanState(), int(s));
         }
