@@ -1,31 +1,87 @@
 #pragma once
 
-#include <QStackedWidget>
+#include "document_type.h"
+#include "status_layout.h"
+#include "viewer_dispatch.h"
+#include "viewer_settings.h"
 
-class QLabel;
-class QTextBrowser;
+#include <QStackedWidget>
+#include <QTemporaryDir>
 
 namespace orvo {
 
-// The explorer's viewer area: one page per kind of document, one of them shown at a time.
+class BrowserPage;
+class ImagePage;
+class MediaPage;
+class OfficePage;
+class ReportPage;
+class TextPage;
+struct Workspace;
+
+// The explorer's viewer area: one page per kind of document, one of them shown at a time, chosen
+// by the document type of the file's extension. The pages' engines (web, media, LibreOffice) start
+// only when a document first needs them.
 class ViewerPane : public QStackedWidget {
     Q_OBJECT
 public:
     explicit ViewerPane(QWidget* parent = nullptr);
 
-    // Shows the empty page, as after a change of view.
+    // Shows the empty page, as after a change of view: the picture is cleared, the magnifier
+    // switched off, playback stopped and the office document let go.
     void showEmpty();
-    // Shows an HTML file (help and alert pages, web documents).
+    // Shows an HTML file (help and alert pages, web documents) on the browser page.
     void showHtml(const QString& path);
-    // Shows a fetched document on the page that fits it: web pages in the browser, pictures on
-    // the image page; other kinds leave the empty page.
+    // Shows a fetched document on the page of its type (the full viewer). A file of unknown type
+    // leaves the page that is showing.
     void showDocument(const QString& path);
+    // The light viewer for files taken out of a zip archive: no status line, no conversion copies;
+    // unknown types and report files show the empty page.
+    void viewFile(const QString& path);
+    // The file on the page that is showing; empty on the empty page.
     QString shownFile() const { return m_shownFile; }
 
+    // The extension lists of CONTROL; until set, the lists a new database starts with.
+    void setTypeLists(const DocumentTypeLists& lists) { m_lists = lists; }
+    // Temp receives GIF conversions, ".DOC" copies and office PDFs; Cache holds LibreOffice's profile.
+    void setWorkspace(const Workspace& workspace);
+    // Background, zoom range and default zoom, and the case of names in the status line.
+    void applySettings(const ViewerSettings& settings);
+    // The URL box of the main window: shows the browser page and goes to the address typed.
+    void navigate(const QString& address);
+
+    ViewerPage currentPage() const;
+    ImagePage* imagePage() const { return m_image; }
+    OfficePage* officePage() const { return m_office; }
+    MediaPage* mediaPage() const { return m_media; }
+    BrowserPage* browserPage() const { return m_browser; }
+    TextPage* textPage() const { return m_text; }
+    ReportPage* reportPage() const { return m_report; }
+
+Q_SIGNALS:
+    // Status line texts about a shown picture: panels 0 to 3, and panel 5 with the indicator colour.
+    void panelText(int panel, const QString& text);
+    void statusMessage(const QString& text, Indicator indicator);
+    // "Edit Files" was pressed on the report page; the main window runs its "Edit Files" command.
+    void editFilesRequested();
+    // The browser's home button went to this address, for the main window's URL box.
+    void homeNavigated(const QString& url);
+    // The browser shows a new address.
+    void urlChanged(const QString& url);
+
 private:
+    void activate(ViewerPage page);
+    void showOffice(const QString& path, bool copyWrite);
+
     QWidget* m_empty;
-    QTextBrowser* m_browser;
-    QLabel* m_image;
+    ImagePage* m_image;
+    OfficePage* m_office;
+    MediaPage* m_media;
+    BrowserPage* m_browser;
+    TextPage* m_text;
+    ReportPage* m_report;
+    DocumentTypeLists m_lists;
+    QString m_tempDir;
+    QTemporaryDir m_ownTemp; // Temp until the explorer names the workspace's
     QString m_shownFile;
 };
 

@@ -1,0 +1,158 @@
+#include "browser_page.h"
+
+#include "help_pages.h"
+#include "message_catalog.h"
+#include "pdf_pane.h"
+#include "theme_icons.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcBrowser, "orvo.viewer.browser")
+
+namespace orvo {
+
+bool webEngineCanRun() {
+    if (::geteuid() != 0)
+        return true;
+    return qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+}
+
+BrowserPage::BrowserPage(QWidget* parent) : QWidget(parent) {
+    setObjectName("TabBrowser");
+    auto* bar = new QWidget(this);
+    auto* buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(2, 2, 2, 2);
+    QToolButton* back = button("btnBack", "go-previous", tr("Back"));
+    QToolButton* forward = button("SpeedButton1", "go-next", tr("Forward"));
+    QToolButton* home = button("SpeedButton2", "go-home", tr("Home"));
+    for (QToolButton* b : {back, forward, home})
+        buttons->addWidget(b);
+    m_note = new QLabel(bar);
+    m_note->setObjectName("lblBrowserNote");
+    buttons->addWidget(m_note, 1);
+    connect(back, &QToolButton::clicked, this, &BrowserPage::btnBackClick);
+    connect(forward, &QToolButton::clicked, this, &BrowserPage::SpeedButton1Click);
+    connect(home, &QToolButton::clicked, this, &BrowserPage::SpeedButton2Click);
+
+    m_stack = new QStackedWidget(this);
+    m_pdf = new PdfPane(m_stack);
+    m_pdf->setObjectName("PdfBrowser");
+    m_stack->addWidget(m_pdf);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_stack, 1);
+}
+
+QToolButton* BrowserPage::button(const char* name, const char* icon, const QString& hint) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setIcon(themeIcon(icon, hint));
+    b->setAutoRaise(true);
+    return b;
+}
+
+void BrowserPage::ensureWebView() {
+    if (m_web || m_text)
+        return;
+    if (webEngineCanRun()) {
+        m_web = new QWebEngineView(m_stack);
+        m_web->setObjectName("WebBrowser1");
+        QWebEngineSettings* s = m_web->settings();
+        // Stored documents are local files: their scripts may not read the user's other files nor
+        // send anything to the network.
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, true); // the built-in PDF viewer for linked PDFs
+        connect(m_web, &QWebEngineView::urlChanged, this,
+                [this](const QUrl& url) { Q_EMIT urlChanged(url.toString()); });
+        connect(m_web, &QWebEngineView::loadFinished, this, &BrowserPage::loadFinished);
+        m_stack->addWidget(m_web);
+    } else {
+        qCWarning(lcBrowser)
+            << "the web engine cannot run as root without its sandbox; pages are shown without scripts";
+        m_text = new QTextBrowser(m_stack);
+        m_text->setObjectName("WebBrowser1");
+        m_text->setOpenExternalLinks(true);
+        m_note->setText(tr("Shown without scripts: the web engine does not run for the root user."));
+        connect(m_text, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
+            Q_EMIT urlChanged(url.toString());
+            Q_EMIT loadFinished(true);
+        });
+        m_stack->addWidget(m_text);
+    }
+}
+
+void BrowserPage::navigate(const QUrl& url) {
+    m_requested = url;
+    if (url.isLocalFile() &&
+        QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+        QString error;
+        if (!m_pdf->load(url.toLocalFile(), &error))
+            qCWarning(lcBrowser).noquote() << url.toString() << error;
+        m_stack->setCurrentWidget(m_pdf);
+        Q_EMIT urlChanged(url.toString());
+        return;
+    }
+    ensureWebView();
+    if (m_web) {
+        m_web->load(url);
+        m_stack->setCurrentWidget(m_web);
+    } else {
+        if (url.isLocalFile())
+            m_text->setSearchPaths({QFileInfo(url.toLocalFile()).absolutePath()});
+        m_text->setSource(url);
+        m_text->reload();
+        m_stack->setCurrentWidget(m_text);
+    }
+}
+
+QUrl BrowserPage::homeUrl() const {
+    return QUrl::fromLocalFile(helpContentsFile(secondLanguageActive()));
+}
+
+void BrowserPage::btnBackClick() {
+    // Back from a PDF returns to the web page it was opened over.
+    if (m_stack->currentWidget() == m_pdf) {
+        if (m_web)
+            m_stack->setCurrentWidget(m_web);
+        else if (m_text)
+            m_stack->setCurrentWidget(m_text);
+        return;
+    }
+    if (m_web)
+        m_web->back();
+    else if (m_text)
+        m_text->backward();
+}
+
+void BrowserPage::SpeedButton1Click() {
+    if (m_stack->currentWidget() == m_pdf)
+        return;
+    if (m_web)
+        m_web->forward();
+    else if (m_text)
+        m_text->forward();
+}
+
+void BrowserPage::SpeedButton2Click() {
+    const QUrl home = homeUrl();
+    navigate(home);
+    Q_EMIT homeNavigated(home.toString());
+}
+
+} // namespace orvo

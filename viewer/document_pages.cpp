@@ -1,0 +1,72 @@
+#include "document_pages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+TextPage::TextPage(QWidget* parent) : QPlainTextEdit(parent) {
+    setObjectName("TabText");
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFont(QFont(QStringLiteral("DejaVu Sans Mono")));
+}
+
+void TextPage::load(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        setPlainText(tr("The file cannot be read: %1").arg(f.errorString()));
+        return;
+    }
+    const QByteArray bytes = f.read(kMaxBytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    if (f.size() > kMaxBytes)
+        text += u'\n' + tr("[The file is longer; only its first %1 are shown.]")
+                            .arg(QLocale().formattedDataSize(kMaxBytes));
+    setPlainText(text);
+}
+
+ReportPage::ReportPage(QWidget* parent) : QWidget(parent) {
+    setObjectName("TabCrystal");
+    m_name = new QLabel(this);
+    m_name->setObjectName("lblReportName");
+    QFont bold = m_name->font();
+    bold.setBold(true);
+    m_name->setFont(bold);
+    m_size = new QLabel(this);
+    m_size->setObjectName("lblReportSize");
+    auto* note = new QLabel(tr("No report engine is installed on this system, so the report cannot be run "
+                               "here. \"Edit Files\" opens the report file in the application the desktop "
+                               "has for it."),
+                            this);
+    note->setObjectName("lblReportNote");
+    note->setWordWrap(true);
+    auto* edit = new QPushButton(tr("Edit Files"), this);
+    edit->setObjectName("btnEditReport");
+    connect(edit, &QPushButton::clicked, this, &ReportPage::editFilesRequested);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(m_name);
+    layout->addWidget(m_size);
+    layout->addWidget(note);
+    layout->addWidget(edit, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+}
+
+void ReportPage::showReport(const QString& path) {
+    const QFileInfo fi(path);
+    m_name->setText(fi.fileName());
+    m_size->setText(fi.exists() ? QLocale().formattedDataSize(fi.size()) : tr("The file does not exist."));
+}
+
+} // namespace orvo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <QTransform>
+
+class QPainter;
+
+namespace orvo {
+
+// Maps a picture of `size` (in pixels) into the orientation given by a TIFF orientation code:
+// 1 as it is, 6 turned a quarter clockwise, 3 half a turn, 8 a quarter anticlockwise. The result
+// keeps the picture at the origin. Other codes are taken as 1.
+QTransform orientationTransform(int code, const QSizeF& size);
+
+// An image as the viewer shows it: decoded once, then zoomed and turned for display only. Large
+// scans stay smooth because nothing is decoded again, the painter works only on the part in view,
+// and below 100 % a smoothly reduced copy is drawn, made once per zoom.
+class ImageDisplay {
+public:
+    void setImage(const QImage& image);
+    void clear();
+    bool isNull() const { return m_source.isNull(); }
+    QSize imageSize() const { return m_source.size(); }
+
+    void setZoom(int percent);
+    int zoom() const { return m_zoom; }
+    void setOrientation(int code);
+    int orientation() const { return m_orientation; }
+
+    // The size of the zoomed and turned picture on the screen.
+    QSize displaySize() const;
+    // Picture pixels to display pixels, and back.
+    QTransform toDisplay() const;
+    QPointF toImage(const QPointF& displayPoint) const;
+
+    // Paints the part `exposed` of the display (display coordinates; the painter has display (0,0)
+    // at its origin).
+    void paint(QPainter& painter, const QRectF& exposed) const;
+    // Paints the picture around the picture point `centre` into `target`, at `scale` screen pixels
+    // per picture pixel, turned like the display (the magnifier).
+    void paintAround(QPainter& painter, const QRect& target, const QPointF& centre, double scale) const;
+
+    // Whether the reduced copy for the current zoom is still to be made. Until it is, the display
+    // is drawn from the nearest copy there is, which is quick but less sharp.
+    bool reducedCopyStale() const;
+    void makeReducedCopy();
+
+private:
+    QSize unturnedDisplaySize() const;
+
+    QImage m_source;  // the decoded picture in a format the painter draws directly
+    QImage m_reduced; // the source smoothly reduced to the zoom m_reducedZoom (below 100 %)
+    int m_reducedZoom = 0;
+    int m_zoom = 100;
+    int m_orientation = 1;
+};
+
+} // namespace orvo

@@ -1,0 +1,88 @@
+#include "office_page.h"
+
+#include "office_converter.h"
+#include "pdf_pane.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+OfficePage::OfficePage(QWidget* parent) : QWidget(parent) {
+    setObjectName("TabOle");
+    m_converter = new OfficeConverter(this);
+    m_status = new QLabel(this);
+    m_status->setObjectName("lblOleStatus");
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setWordWrap(true);
+    m_status->setMargin(12);
+    m_status->hide();
+    m_pdf = new PdfPane(this);
+    m_pdf->setObjectName("Oledb");
+    m_pdf->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_status);
+    layout->addWidget(m_pdf, 1);
+
+    connect(m_converter, &OfficeConverter::converted, this,
+            [this](const QString& doc, const QString& pdfPath) {
+                if (doc != m_document)
+                    return;
+                QString error;
+                if (!m_pdf->load(pdfPath, &error)) {
+                    setStatus(error);
+                    Q_EMIT documentFailed(doc, error);
+                    return;
+                }
+                m_status->hide();
+                m_pdf->show();
+                Q_EMIT documentReady(doc);
+            });
+    connect(m_converter, &OfficeConverter::failed, this, [this](const QString& doc, const QString& reason) {
+        if (doc != m_document)
+            return;
+        setStatus(reason);
+        Q_EMIT documentFailed(doc, reason);
+    });
+}
+
+void OfficePage::setDirectories(const QString& tempDir, const QString& cacheDir) {
+    m_converter->setDirectories(QDir(tempDir).filePath(QStringLiteral("OfficePdf")),
+                                QDir(cacheDir).filePath(QStringLiteral("LibreOffice")));
+}
+
+void OfficePage::showDocument(const QString& path) {
+    m_document = path;
+    m_pdf->clear();
+    m_pdf->hide();
+    setStatus(tr("Preparing %1 for viewing with LibreOffice ...").arg(QFileInfo(path).fileName()));
+    m_converter->convert(path);
+}
+
+void OfficePage::showProblem(const QString& text) {
+    m_document.clear();
+    m_pdf->clear();
+    m_pdf->hide();
+    setStatus(text);
+}
+
+void OfficePage::release() {
+    m_document.clear();
+    m_pdf->clear();
+    m_pdf->hide();
+    m_status->hide();
+}
+
+QString OfficePage::statusText() const {
+    return m_status->isHidden() ? QString() : m_status->text();
+}
+
+void OfficePage::setStatus(const QString& text) {
+    m_status->setText(text);
+    m_status->show();
+}
+
+} // namespace orvo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace orvo {
+
+class OfficeConverter;
+class PdfPane;
+
+// The viewer page for office documents: LibreOffice turns the document into a PDF in the
+// background, the page says so meanwhile, and shows the PDF's pages when it is ready.
+class OfficePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit OfficePage(QWidget* parent = nullptr);
+
+    void setDirectories(const QString& tempDir, const QString& cacheDir);
+    void showDocument(const QString& path);
+    // Shows a message in place of a document (a copy that could not be made).
+    void showProblem(const QString& text);
+    // Lets go of the document shown; a conversion still running finishes into the cache.
+    void release();
+
+    QString document() const { return m_document; }
+    OfficeConverter* converter() const { return m_converter; }
+    PdfPane* pdf() const { return m_pdf; }
+    QString statusText() const;
+
+Q_SIGNALS:
+    // The document's pages are on the page, or it could not be shown.
+    void documentReady(const QString& path);
+    void documentFailed(const QString& path, const QString& reason);
+
+private:
+    void setStatus(const QString& text);
+
+    OfficeConverter* m_converter;
+    QLabel* m_status;
+    PdfPane* m_pdf;
+    QString m_document;
+};
+
+} // namespace orvo
