@@ -1,0 +1,284 @@
+#include "app_settings.h"
+#include "desktop_open.h"
+#include "image_display.h"
+#include "image_status.h"
+#include "media_time.h"
+#include "message_catalog.h"
+#include "test_env.h"
+#include "viewer_dispatch.h"
+#include "viewer_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTest>
+
+using namespace orvo;
+
+Q_DECLARE_METATYPE(std::optional<ViewerPage>)
+
+namespace {
+
+QImage paintDisplay(const ImageDisplay& display) {
+    QImage out(display.displaySize(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    display.paint(p, QRectF(QPointF(0, 0), QSizeF(out.size())));
+    return out;
+}
+
+// A picture whose left half is red and right half blue.
+QImage halves(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, w / 2, h, Qt::red);
+    return image;
+}
+
+} // namespace
+
+// What the viewer decides and computes without widgets.
+class TstViewerLogic : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void mediaTimes_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing on the length label") << qint64(0) << 1 << "0:01";
+        QTest::newRow("nothing on the position label") << qint64(0) << 0 << "0:00";
+        QTest::newRow("under a second") << qint64(999) << 1 << "0:01";
+        QTest::newRow("hours, minutes unpadded") << qint64(3723000) << 1 << "1:2:03";
+        QTest::newRow("truncated, not rounded") << qint64(59999) << 0 << "0:59";
+        QTest::newRow("minutes unpadded") << qint64(189000) << 0 << "3:09";
+        QTest::newRow("whole hour") << qint64(3600000) << 0 << "1:0:00";
+        QTest::newRow("five hours") << qint64(18307000) << 0 << "5:5:07";
+        QTest::newRow("one minute") << qint64(60000) << 1 << "1:00";
+    }
+    void mediaTimes() {
+        QFETCH(qint64, ms);
+        QFETCH(int, minimum);
+        QFETCH(QString, text);
+        QCOMPARE(ms2String(ms, minimum), text);
+    }
+
+    void videoPanelIsCentred_data() {
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QSize>("inner");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("even") << QSize(300, 200) << QSize(100, 50) << QPoint(100, 75);
+        QTest::newRow("half rounds down to even") << QSize(301, 201) << QSize(100, 100) << QPoint(100, 50);
+        QTest::newRow("half rounds up to even") << QSize(303, 203) << QSize(100, 100) << QPoint(102, 52);
+        QTest::newRow("larger than the page") << QSize(100, 100) << QSize(200, 150) << QPoint(-50, -25);
+    }
+    void videoPanelIsCentred() {
+        QFETCH(QSize, outer);
+        QFETCH(QSize, inner);
+        QFETCH(QPoint, origin);
+        QCOMPARE(centredOrigin(outer, inner), origin);
+    }
+
+    void pagesByType_data() {
+        QTest::addColumn<DocumentType>("type");
+        QTest::addColumn<std::optional<ViewerPage>>("full");
+        QTest::addColumn<ViewerPage>("light");
+        QTest::newRow("Graphics") << DocumentType::Graphics << std::optional(ViewerPage::Image)
+                                  << ViewerPage::Image;
+        QTest::newRow("Ole") << DocumentType::Ole << std::optional(ViewerPage::Office) << ViewerPage::Office;
+        QTest::newRow("Word") << DocumentType::Word << std::optional(ViewerPage::Office)
+                              << ViewerPage::Office;
+        QTest::newRow("Excel") << DocumentType::Excel << std::optional(ViewerPage::Office)
+                               << ViewerPage::Office;
+        QTest::newRow("Multimedia") << DocumentType::Multimedia << std::optional(ViewerPage::Media)
+                                    << ViewerPage::Media;
+        QTest::newRow("Internet") << DocumentType::Internet << std::optional(ViewerPage::Browser)
+                                  << ViewerPage::Browser;
+        QTest::newRow("Text") << DocumentType::Text << std::optional(ViewerPage::Text) << ViewerPage::Text;
+        QTest::newRow("CrystalReport")
+            << DocumentType::CrystalReport << std::optional(ViewerPage::Report) << ViewerPage::Empty;
+        QTest::newRow("Unknown") << DocumentType::Unknown << std::optional<ViewerPage>() << ViewerPage::Empty;
+    }
+    void pagesByType() {
+        QFETCH(DocumentType, type);
+        QFETCH(std::optional<ViewerPage>, full);
+        QFETCH(ViewerPage, light);
+        QCOMPARE(fullDispatchPage(type), full);
+        QCOMPARE(lightDispatchPage(type), light);
+    }
+
+    void pathWithBlankBecomesFileUrl() {
+        const QUrl url = fileUrl("/tmp/some dir/a b.htm");
+        QCOMPARE(url.toString(), QString("file:///tmp/some dir/a b.htm"));
+        QCOMPARE(url.toLocalFile(), QString("/tmp/some dir/a b.htm"));
+    }
+
+    void writeFileIsCopiedAsDoc() {
+        QTemporaryDir source, temp;
+        const QString wri = source.filePath("old.wri");
+        QFile f(wri);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("write document");
+        f.close();
+        QVERIFY(isWriteFile(wri));
+        QVERIFY(isWriteFile("OLD.WRI"));
+        QVERIFY(!isWriteFile("old.doc"));
+        QFile stale(temp.filePath("old.DOC"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("an older copy, longer than the document");
+        stale.close();
+        QString error;
+        const QString copy = copyAsDoc(wri, temp.path(), &error);
+        QCOMPARE(copy, temp.filePath("old.DOC"));
+        QFile c(copy);
+        QVERIFY(c.open(QIODevice::ReadOnly));
+        QCOMPARE(c.readAll(), QByteArray("write document"));
+        QVERIFY(copyAsDoc(wri, temp.filePath("missing/dir"), &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void gifTargaLivesInTemp() { QCOMPARE(gifTargaPath("/data/Temp"), QString("/data/Temp/ORVOTga.tga")); }
+
+    void depthMessages_data() {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("message"); // 0: the panel stays as it was
+        for (const auto& [bits, message] : {std::pair{1, 12},
+                                            {2, 0},
+                                            {4, 13},
+                                            {8, 14},
+                                            {15, 0},
+                                            {16, 15},
+                                            {24, 16},
+                                            {32, 16},
+                                            {48, 16},
+                                            {64, 0},
+                                            {0, 0}})
+            QTest::addRow("%d bits", bits) << bits << message;
+    }
+    void depthMessages() {
+        QFETCH(int, bits);
+        QFETCH(int, message);
+        QCOMPARE(depthMessage(bits).value_or(0), message);
+    }
+
+    void statusTexts() {
+        test::TestEnv env;
+        qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES);
+        installMessageCatalog();
+        QCOMPARE(sizeText(QSize(2480, 3508)), "2480 " + GetResString(18).trimmed() + " 3508");
+        QCOMPARE(resolutionText(299.6), "300 " + GetResString(17));
+        QCOMPARE(resolutionText(0), QString());
+        QCOMPARE(statusFileName("/data/Temp/Scan 01.Tif", true), QString("scan 01.tif"));
+        QCOMPARE(statusFileName("/data/Temp/Scan 01.Tif", false), QString("SCAN 01.TIF"));
+    }
+
+    void settingsForTheViewer() {
+        AppSettings s;
+        s.VBGColor = 0x00FF8000; // blue 255, green 128, red 0
+        s.VMinZoom = 25;
+        s.VMaxZoom = 400;
+        s.VDefZoom = 50;
+        s.SBLowcase = 1;
+        const ViewerSettings v = ViewerSettings::from(s);
+        QCOMPARE(v.background, QColor(0, 0x80, 0xFF));
+        QCOMPARE(v.minZoom, 25);
+        QCOMPARE(v.maxZoom, 400);
+        QCOMPARE(v.defZoom, 50);
+        QVERIFY(v.lowercaseNames);
+        s.SBLowcase = 0;
+        QVERIFY(!ViewerSettings::from(s).lowercaseNames);
+    }
+
+    void orientationCodes_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QSize>("displaySize");
+        QTest::addColumn<QPoint>("redAt");  // a point of the turned display that shows the red half
+        QTest::addColumn<QPoint>("blueAt"); // and one of the blue half
+        // A 40 x 20 picture, red on the left: a quarter turn clockwise puts the red half on top.
+        QTest::newRow("1 original") << 1 << QSize(40, 20) << QPoint(5, 10) << QPoint(35, 10);
+        QTest::newRow("6 rotate 90") << 6 << QSize(20, 40) << QPoint(10, 5) << QPoint(10, 35);
+        QTest::newRow("3 rotate 180") << 3 << QSize(40, 20) << QPoint(35, 10) << QPoint(5, 10);
+        QTest::newRow("8 rotate 270") << 8 << QSize(20, 40) << QPoint(10, 35) << QPoint(10, 5);
+        QTest::newRow("other codes as 1") << 5 << QSize(40, 20) << QPoint(5, 10) << QPoint(35, 10);
+    }
+    void orientationCodes() {
+        QFETCH(int, code);
+        QFETCH(QSize, displaySize);
+        QFETCH(QPoint, redAt);
+        QFETCH(QPoint, blueAt);
+        ImageDisplay display;
+        display.setImage(halves(40, 20));
+        display.setOrientation(code);
+        QCOMPARE(display.displaySize(), displaySize);
+        const QImage shown = paintDisplay(display);
+        QCOMPARE(shown.pixelColor(redAt), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(blueAt), QColor(Qt::blue));
+        // The picture pixel under a display point is found again from it.
+        const QPointF imagePoint(7.5, 3.5);
+        const QPointF back = display.toImage(display.toDisplay().map(imagePoint));
+        QVERIFY(qAbs(back.x() - imagePoint.x()) < 1e-9 && qAbs(back.y() - imagePoint.y()) < 1e-9);
+    }
+
+    void zoomScalesWithoutDecodingAgain_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QSize>("displaySize");
+        QTest::newRow("100 %") << 100 << QSize(400, 300);
+        QTest::newRow("25 %") << 25 << QSize(100, 75);
+        QTest::newRow("10 %") << 10 << QSize(40, 30);
+        QTest::newRow("250 %") << 250 << QSize(1000, 750);
+        QTest::newRow("zero taken as 1 %") << 0 << QSize(4, 3);
+    }
+    void zoomScalesWithoutDecodingAgain() {
+        QFETCH(int, zoom);
+        QFETCH(QSize, displaySize);
+        ImageDisplay display;
+        display.setImage(halves(400, 300));
+        display.setZoom(zoom);
+        QCOMPARE(display.displaySize(), displaySize);
+        // Until the reduced copy is made the display is drawn from the picture itself, and after.
+        for (bool reduced : {false, true}) {
+            if (reduced)
+                display.makeReducedCopy();
+            QCOMPARE(display.reducedCopyStale(), !reduced && zoom < 100);
+            const QImage shown = paintDisplay(display);
+            QCOMPARE(shown.pixelColor(displaySize.width() / 8, displaySize.height() / 2), QColor(Qt::red));
+            QCOMPARE(shown.pixelColor(displaySize.width() * 7 / 8, displaySize.height() / 2),
+                     QColor(Qt::blue));
+            if (zoom >= 100)
+                break;
+        }
+    }
+
+    void faxPagesKeepTheirBlack() {
+        QImage fax(64, 32, QImage::Format_Mono);
+        fax.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        fax.fill(1);
+        ImageDisplay display;
+        display.setImage(fax);
+        QCOMPARE(display.imageSize(), QSize(64, 32));
+        display.setZoom(50);
+        display.makeReducedCopy();
+        QCOMPARE(paintDisplay(display).pixelColor(5, 5), QColor(Qt::black));
+    }
+
+    void magnifierShowsTheRegionAroundThePointer() {
+        ImageDisplay display;
+        display.setImage(halves(400, 300));
+        QImage out(100, 100, QImage::Format_RGB32);
+        out.fill(Qt::black);
+        QPainter p(&out);
+        // Centred on the border between the halves at four times: red left of the middle, blue right.
+        display.paintAround(p, out.rect(), QPointF(200, 150), 4.0);
+        p.end();
+        QCOMPARE(out.pixelColor(10, 50), QColor(Qt::red));
+        QCOMPARE(out.pixelColor(90, 50), QColor(Qt::blue));
+    }
+
+    void editFilesFailsWithoutAFile() {
+        QVERIFY(!openWithDesktop(QString()));
+        QVERIFY(!openWithDesktop("/no/such/file.doc"));
+        QVERIFY(!openWithDesktop(QDir::tempPath())); // a directory is not a document
+    }
+};
+
+QTEST_MAIN(TstViewerLogic)
+#include "tst_viewer_logic.moc"
