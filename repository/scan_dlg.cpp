@@ -1,0 +1,340 @@
+#include "scan_dlg.h"
+
+#include "app_context.h"
+#include "logon_dlg.h"
+#include "message_catalog.h"
+#include "scan_options_dlg.h"
+#include "scan_source_dlg.h"
+#include "scan_state.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace orvo {
+
+TScanDlg::TScanDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    buildForm();
+    // The default destination is the temporary directory; make sure it is there.
+    const QString temp = QDir::tempPath();
+    QDir().mkpath(temp);
+    edtPath->setText(QDir::toNativeSeparators(temp));
+    setScanState(ScanState::Idle);
+    updateSource();
+    CreateSample();
+}
+
+TScanDlg::~TScanDlg() {
+    finishDialog();
+}
+
+void TScanDlg::buildForm() {
+    setObjectName("TScanDlg");
+    setWindowTitle(tr("Scan"));
+    setProperty("tag", 12000);
+    auto tagged = [this](auto* w, const char* name, int tag) {
+        w->setObjectName(name);
+        w->setProperty("tag", tag);
+        return w;
+    };
+    edtPath = tagged(new QLineEdit(this), "edtPath", 0);
+    edtPath->setReadOnly(true);
+    btnBrowse = tagged(new QPushButton(QStringLiteral("..."), this), "btnBrowse", 0);
+    btnBrowse->setToolTip(tr("Choose the directory the scans are written to"));
+    edtID = tagged(new QLineEdit(this), "edtID", 0);
+    cbUseADF = tagged(new QCheckBox(tr("Use &ADF"), this), "cbUseADF", 12003);
+    edtStart = tagged(new QLineEdit(QStringLiteral("01"), this), "edtStart", 0);
+    edtStart->setMaxLength(4);
+    edtInc = tagged(new QLineEdit(QStringLiteral("1"), this), "edtInc", 0);
+    edtInc->setMaxLength(9);
+    rbSuffix = tagged(new QRadioButton(tr("Suffi&x"), this), "rbSuffix", 12006);
+    rbSuffix->setChecked(true);
+    rbPrefix = tagged(new QRadioButton(tr("&Prefix"), this), "rbPrefix", 12007);
+    lblSample = tagged(new QLabel(this), "lblSample", 0);
+    lblSample->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblSource = tagged(new QLabel(this), "lblSource", 0);
+    lblStatus = tagged(new QLabel(this), "lblStatus", 0);
+    lblStatus->setWordWrap(true);
+    pbScan = tagged(new QProgressBar(this), "pbScan", 0);
+    pbScan->hide();
+    btnSelSource = tagged(new QPushButton(tr("Select S&ource"), this), "btnSelSource", 12009);
+    btnScan = tagged(new QPushButton(tr("&Scan"), this), "btnScan", 12010);
+    btnScan->setDefault(true);
+    btnCancelScan = tagged(new QPushButton(tr("Stop"), this), "btnCancelScan", 12012);
+    btnCancelScan->setEnabled(false);
+    btnClose = tagged(new QPushButton(tr("&Close"), this), "btnClose", 12011);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    grid->addWidget(taggedLabel(this, "lblPath", tr("Scan &Destination:"), 12001, btnBrowse), row, 0);
+    grid->addWidget(edtPath, row, 1, 1, 3);
+    grid->addWidget(btnBrowse, row++, 4);
+    grid->addWidget(taggedLabel(this, "lblID", tr("&ID:"), 12002, edtID), row, 0);
+    grid->addWidget(edtID, row++, 1, 1, 4);
+    grid->addWidget(cbUseADF, row++, 1, 1, 4);
+    grid->addWidget(taggedLabel(this, "lblStart", tr("S&tart:"), 12004, edtStart), row, 0);
+    grid->addWidget(edtStart, row, 1);
+    grid->addWidget(taggedLabel(this, "lblInc", tr("I&ncrement By:"), 12005, edtInc), row, 2);
+    grid->addWidget(edtInc, row++, 3);
+    auto* placement = new QHBoxLayout;
+    placement->addWidget(rbSuffix);
+    placement->addWidget(rbPrefix);
+    placement->addStretch(1);
+    grid->addLayout(placement, row++, 1, 1, 4);
+    grid->addWidget(taggedLabel(this, "lblFileName", tr("File Name:"), 12008, nullptr), row, 0);
+    grid->addWidget(lblSample, row++, 1, 1, 4);
+    grid->addWidget(taggedLabel(this, "lblScanner", tr("Scanner:"), 12013, nullptr), row, 0);
+    grid->addWidget(lblSource, row++, 1, 1, 4);
+    grid->addWidget(pbScan, row++, 0, 1, 5);
+    grid->addWidget(lblStatus, row++, 0, 1, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnSelSource);
+    buttons->addStretch(1);
+    buttons->addWidget(btnScan);
+    buttons->addWidget(btnCancelScan);
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    for (QLineEdit* e : {edtPath, edtID, edtStart, edtInc})
+        connect(e, &QLineEdit::textChanged, this, &TScanDlg::CreateSample);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{cbUseADF, rbPrefix})
+        connect(b, &QAbstractButton::toggled, this, &TScanDlg::CreateSample);
+    connect(btnBrowse, &QPushButton::clicked, this, &TScanDlg::btnBrowseClick);
+    connect(btnSelSource, &QPushButton::clicked, this, &TScanDlg::btnSelSourceClick);
+    connect(btnScan, &QPushButton::clicked, this, &TScanDlg::btnScanClick);
+    connect(btnCancelScan, &QPushButton::clicked, &m_batch, &ScanBatch::cancel);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&m_batch, &ScanBatch::pageStarted, this, [this](int page, const QString& path) {
+        pbScan->setRange(0, 100);
+        pbScan->setValue(0);
+        lblStatus->setText(tr("Scanning page %1 into %2 ...").arg(page).arg(QDir::toNativeSeparators(path)));
+    });
+    connect(&m_batch, &ScanBatch::progress, this, [this](int percent) {
+        if (percent < 0)
+            pbScan->setRange(0, 0); // length unknown: a busy bar
+        else
+            pbScan->setValue(percent);
+    });
+    connect(&m_batch, &ScanBatch::pageScanned, this, &TScanDlg::pageScanned);
+    connect(&m_batch, &ScanBatch::finished, this, &TScanDlg::batchFinished);
+    resize(460, sizeHint().height());
+}
+
+void TScanDlg::setScanListPath(const QString& path) {
+    m_list.setPath(path);
+}
+
+ScanNaming TScanDlg::naming() const {
+    ScanNaming n;
+    n.destination = edtPath->text();
+    n.id = edtID->text();
+    n.useAdf = cbUseADF->isChecked();
+    n.start = edtStart->text();
+    n.increment = edtInc->text();
+    n.prefix = rbPrefix->isChecked();
+    return n;
+}
+
+void TScanDlg::CreateSample() {
+    const ScanNaming n = naming();
+    const ScanSample sample = createSample(n);
+    lblSample->setText(sample.name);
+    btnScan->setEnabled(sample.scanEnabled && !m_busy);
+    for (QWidget* w : std::initializer_list<QWidget*>{edtStart, edtInc, rbSuffix, rbPrefix})
+        w->setEnabled(n.useAdf && !m_busy);
+}
+
+void TScanDlg::showEvent(QShowEvent* event) {
+    if (secondLanguageActive())
+        setLayoutDirection(Qt::RightToLeft);
+    m_closed = false;
+    setScanState(ScanState::Idle);
+    QDialog::showEvent(event);
+}
+
+void TScanDlg::done(int result) {
+    if (m_batch.isRunning()) {
+        m_closePending = true;
+        m_closeResult = result;
+        lblStatus->setText(tr("Stopping the scanner ..."));
+        m_batch.cancel();
+        return;
+    }
+    finishDialog();
+    QDialog::done(result);
+}
+
+void TScanDlg::finishDialog() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    setScanState(ScanState::Closed);
+    m_list.save();
+}
+
+void TScanDlg::btnBrowseClick() {
+    const QString dir = QFileDialog::getExistingDirectory(this, tr("Scan Destination"), edtPath->text());
+    if (!dir.isEmpty())
+        edtPath->setText(QDir::toNativeSeparators(dir));
+}
+
+void TScanDlg::updateSource() {
+    const QString device = m_session.isOpen() ? m_session.deviceName() : rememberedScanSource();
+    lblSource->setText(device.isEmpty() ? tr("(none chosen)") : device);
+}
+
+bool TScanDlg::openScanner(const QString& device) {
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool opened = m_session.open(device, &error);
+    QApplication::restoreOverrideCursor();
+    updateSource();
+    if (!opened)
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The scanner %1 cannot be opened: %2").arg(device, error));
+    return opened;
+}
+
+bool TScanDlg::chooseSource() {
+    setScanState(ScanState::ChoosingSource);
+    const QString current = m_session.isOpen() ? m_session.deviceName() : rememberedScanSource();
+    QString device;
+    {
+        TScanSourceDlg dlg(m_session, current, this);
+        if (dlg.exec() == QDialog::Accepted)
+            device = dlg.selectedDevice();
+    }
+    bool opened = m_session.isOpen();
+    if (!device.isEmpty()) {
+        rememberScanSource(device);
+        // Reopening the scanner that is already open would throw away the settings made so far.
+        opened = device == m_session.deviceName() || openScanner(device);
+    }
+    updateSource();
+    setScanState(ScanState::Idle);
+    return opened;
+}
+
+void TScanDlg::btnSelSourceClick() {
+    chooseSource();
+}
+
+bool TScanDlg::ensureScannerOpen() {
+    if (m_session.isOpen())
+        return true;
+    const QString device = rememberedScanSource();
+    // Without a chosen scanner the choice comes first, as it would on the first scan anywhere.
+    return device.isEmpty() ? chooseSource() : openScanner(device);
+}
+
+void TScanDlg::btnScanClick() {
+    if (m_busy || !createSample(naming()).scanEnabled)
+        return;
+    const QFileInfo dir(edtPath->text());
+    if (!dir.isDir() || !dir.isWritable()) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            tr("The directory %1 does not exist or cannot be written to.").arg(edtPath->text()));
+        return;
+    }
+    if (!ensureScannerOpen())
+        return;
+    // The scanner's own settings, every time, as a scanner's own interface would show them.
+    {
+        TScanOptionsDlg options(m_session, this);
+        if (options.exec() != QDialog::Accepted)
+            return;
+    }
+    // Only a numbered batch takes every sheet of the feeder; otherwise one press gives one file.
+    const bool feeder = cbUseADF->isChecked() && m_session.feederSelected();
+    setScanState(ScanState::Scanning);
+    setBusy(true);
+    m_batch.start(feeder, [this](QString* path, bool* replace) { return nextPage(path, replace); });
+}
+
+bool TScanDlg::nextPage(QString* path, bool* replace) {
+    const ScanNaming n = naming();
+    const ScanSample sample = createSample(n);
+    if (!sample.scanEnabled)
+        return false;
+    *path = scanFilePath(QDir::fromNativeSeparators(n.destination), sample.name);
+    *replace = false;
+    if (QFileInfo::exists(*path)) {
+        QMessageBox ask(QMessageBox::Question, windowTitle(),
+                        tr("The file %1 already exists.\nReplace it with the new scan?")
+                            .arg(QDir::toNativeSeparators(*path)),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes)
+            return false;
+        *replace = true;
+    }
+    return true;
+}
+
+void TScanDlg::pageScanned(const QString& path) {
+    m_list.append(path);
+    m_list.save();
+    const QString next = advanceRunningNumber(edtStart->text(), edtInc->text());
+    // The field takes four digits when typed, but a running number may outgrow them; cutting it
+    // would give the next pages the names of earlier ones.
+    edtStart->setMaxLength(qMax(4, int(next.size())));
+    edtStart->setText(next);
+    m_ctx.audit.AppendAuditRecord(audit::ScanDocument, QString(), 0, path);
+}
+
+void TScanDlg::batchFinished(ScanBatch::Outcome outcome, const QString& error) {
+    setBusy(false);
+    setScanState(ScanState::Idle);
+    const int pages = m_batch.pagesScanned();
+    switch (outcome) {
+    case ScanBatch::Outcome::Done:
+    case ScanBatch::Outcome::Stopped:
+        lblStatus->setText(tr("%n page(s) scanned.", nullptr, pages));
+        break;
+    case ScanBatch::Outcome::Cancelled:
+        lblStatus->setText(tr("Scan stopped; %n page(s) scanned.", nullptr, pages));
+        break;
+    case ScanBatch::Outcome::NoDocuments:
+        lblStatus->clear();
+        if (!m_closePending)
+            QMessageBox::information(this, windowTitle(), tr("The document feeder is empty."));
+        break;
+    case ScanBatch::Outcome::Failed:
+        lblStatus->setText(tr("The scan failed after %n page(s).", nullptr, pages));
+        if (!m_closePending)
+            QMessageBox::warning(this, windowTitle(), tr("The scan failed: %1").arg(error));
+        break;
+    }
+    if (m_closePending) {
+        m_closePending = false;
+        done(m_closeResult);
+    }
+}
+
+void TScanDlg::setBusy(bool busy) {
+    m_busy = busy;
+    for (QWidget* w : std::initializer_list<QWidget*>{edtID, cbUseADF, btnBrowse, btnSelSource})
+        w->setEnabled(!busy);
+    btnCancelScan->setEnabled(busy);
+    pbScan->setVisible(busy);
+    CreateSample();
+}
+
+} // namespace orvo
