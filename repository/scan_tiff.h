@@ -40,7 +40,6 @@ public:
     bool close();
 
     QString errorString() const { return m_error; }
-    int rowsWritten() const { return m_row; }
 
 private:
     bool fail(const QString& message);
