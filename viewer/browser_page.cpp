@@ -73,9 +73,6 @@ void BrowserPage::ensureWebView() {
         m_web = new QWebEngineView(m_stack);
         m_web->setObjectName("WebBrowser1");
         QWebEngineSettings* s = m_web->settings();
-        // Stored documents are local files: their scripts may not read the user's other files nor
-        // send anything to the network.
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         s->setAttribute(QWebEngineSettings::PluginsEnabled, true); // the built-in PDF viewer for linked PDFs
         connect(m_web, &QWebEngineView::urlChanged, this,
@@ -110,6 +107,9 @@ void BrowserPage::navigate(const QUrl& url) {
     }
     ensureWebView();
     if (m_web) {
+        // Documents from the repository and the disks are files: shown as documents, their scripts
+        // do not run, so a stored page cannot read the user's other files. Web addresses run theirs.
+        m_web->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !url.isLocalFile());
         m_web->load(url);
         m_stack->setCurrentWidget(m_web);
     } else {

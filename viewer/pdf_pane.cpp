@@ -11,6 +11,12 @@ PdfPane::PdfPane(QWidget* parent) : QPdfView(parent) {
     setZoomMode(QPdfView::ZoomMode::FitToWidth);
 }
 
+PdfPane::~PdfPane() {
+    // Closing a document notifies its view; the view must not be half gone by then.
+    setDocument(nullptr);
+    delete m_document;
+}
+
 bool PdfPane::load(const QString& path, QString* error) {
     m_file.clear();
     const QPdfDocument::Error result = m_document->load(path);

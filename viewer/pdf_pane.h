@@ -12,6 +12,7 @@ class PdfPane : public QPdfView {
     Q_OBJECT
 public:
     explicit PdfPane(QWidget* parent = nullptr);
+    ~PdfPane() override;
 
     // False with the reason when the file is not a PDF that can be shown.
     bool load(const QString& path, QString* error);

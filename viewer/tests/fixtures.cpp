@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QtEndian>
 #include <stdexcept>
 
@@ -72,6 +73,14 @@ void writeWithMagick(const QImage& image, const QString& path, const QString& fo
     Magick::Blob blob;
     m.write(&blob);
     writeBytes(path, QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length())));
+}
+
+void writeTwoBitPng(const QString& path) {
+    QImage white(16, 16, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    MagickOptions options;
+    options.defines = {{"png:bit-depth", "2"}, {"png:color-type", "0"}};
+    writeWithMagick(white, path, "PNG", options);
 }
 
 void writeMultiPageTiff(const QString& path, const QList<QColor>& colours, const QSize& size) {
@@ -178,6 +187,34 @@ void writeEps(const QString& path, int widthPt, int heightPt) {
                            .arg(heightPt)
                            .arg(widthPt / 2);
     writeBytes(path, ps.toLatin1());
+}
+
+void writeWav(const QString& path, int milliseconds) {
+    const QByteArray samples(8 * milliseconds * 2, '\0');
+    QByteArray wav("RIFF");
+    put32(wav, quint32(36 + samples.size()));
+    wav += "WAVEfmt ";
+    put32(wav, 16);
+    put16(wav, 1); // PCM
+    put16(wav, 1); // mono
+    put32(wav, 8000);
+    put32(wav, 16000);
+    put16(wav, 2);
+    put16(wav, 16);
+    wav += "data";
+    put32(wav, quint32(samples.size()));
+    writeBytes(path, wav + samples);
+}
+
+void writePdf(const QString& path, int pages) {
+    QPdfWriter writer(path);
+    QPainter p(&writer);
+    for (int n = 1; n <= pages; ++n) {
+        if (n > 1)
+            writer.newPage();
+        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
+        p.drawText(QPointF(500, 1000), QStringLiteral("Page %1").arg(n));
+    }
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {

@@ -26,6 +26,9 @@ struct MagickOptions {
 void writeWithMagick(const QImage& image, const QString& path, const QString& format,
                      const MagickOptions& options = {});
 
+// A 16 x 16 white PNG of two bits per pixel (grey).
+void writeTwoBitPng(const QString& path);
+
 // Writes several pages into one TIFF file; page i is a solid picture of colour colours[i].
 void writeMultiPageTiff(const QString& path, const QList<QColor>& colours, const QSize& size);
 
@@ -37,6 +40,12 @@ void writeWpg(const QString& path);
 
 // An EPS file with a bounding box of the given size in points and a red rectangle filling its left half.
 void writeEps(const QString& path, int widthPt, int heightPt);
+
+// A silent 8 kHz mono PCM WAV file of the given length.
+void writeWav(const QString& path, int milliseconds);
+
+// A PDF with the given number of pages, page n saying "Page n".
+void writePdf(const QString& path, int pages);
 
 // Writes raw bytes.
 void writeBytes(const QString& path, const QByteArray& bytes);

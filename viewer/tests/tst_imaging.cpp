@@ -49,7 +49,8 @@ private:
         writeWithMagick(square, path("page.gif"), "GIF");
         writeWithMagick(square, path("page.psd"), "PSD");
         writeWithMagick(square, path("page.tga"), "TGA");
-        writeWithMagick(square, path("page_rle.tga"), "TGA", {.defines = {}, .rle = true});
+        writeWithMagick(square, path("page_rle.tga"), "TGA",
+                        {.defines = {}, .rle = true, .colours = 0, .dpi = 0});
         writeWithMagick(square, path("page.pcx"), "PCX");
         writeWithMagick(square, path("page.pcd"), "PCD");
         writeEps(path("page.eps"), 40, 30);
@@ -122,18 +123,19 @@ private Q_SLOTS:
         mono.fill(1);
         QVERIFY(mono.save(path("fax.tif"), "TIFF"));
         QTest::newRow("1-bit TIFF fax") << "fax.tif" << 1;
-        writeWithMagick(sized(16, 16), path("grey2.png"), "PNG",
-                        {.defines = {{"png:bit-depth", "2"}, {"png:color-type", "0"}}});
+        writeTwoBitPng(path("grey2.png"));
         QTest::newRow("2-bit PNG") << "grey2.png" << 2;
         QImage colours = sized(16, 16);
         for (int x = 0; x < 16; ++x)
             for (int y = 0; y < 16; ++y)
                 colours.setPixelColor(x, y, QColor::fromHsv(x * 22, 255, 128 + y * 8));
-        writeWithMagick(colours, path("sixteen.bmp"), "BMP3", {.defines = {}, .rle = false, .colours = 16});
+        writeWithMagick(colours, path("sixteen.bmp"), "BMP3",
+                        {.defines = {}, .rle = false, .colours = 16, .dpi = 0});
         QTest::newRow("4-bit BMP") << "sixteen.bmp" << 4;
         QVERIFY(sized(16, 16, QImage::Format_Grayscale8).save(path("grey8.png"), "PNG"));
         QTest::newRow("8-bit grey PNG") << "grey8.png" << 8;
-        writeWithMagick(colours, path("hicolour.bmp"), "BMP", {.defines = {{"bmp:subtype", "RGB565"}}});
+        writeWithMagick(colours, path("hicolour.bmp"), "BMP",
+                        {.defines = {{"bmp:subtype", "RGB565"}}, .rle = false, .colours = 0, .dpi = 0});
         QTest::newRow("16-bit BMP") << "hicolour.bmp" << 16;
         QVERIFY(colours.save(path("photo.jpg"), "JPEG"));
         QTest::newRow("24-bit JPEG") << "photo.jpg" << 24;

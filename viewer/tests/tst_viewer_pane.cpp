@@ -1,0 +1,562 @@
+#include "browser_page.h"
+#include "document_pages.h"
+#include "fixtures.h"
+#include "image_canvas.h"
+#include "image_page.h"
+#include "imaging.h"
+#include "magnifier_dlg.h"
+#include "media_page.h"
+#include "message_catalog.h"
+#include "office_page.h"
+#include "orvo_config.h"
+#include "pdf_pane.h"
+#include "test_env.h"
+#include "viewer_pane.h"
+#include "workspace.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <array>
+#include <unistd.h>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+// What the main window's status line would show, fed by the pane's signals.
+struct StatusLineModel {
+    std::array<QString, 7> panels;
+    Indicator indicator = Indicator::Green;
+
+    void attach(ViewerPane& pane) {
+        QObject::connect(&pane, &ViewerPane::panelText,
+                         [this](int i, const QString& t) { panels.at(i) = t; });
+        QObject::connect(&pane, &ViewerPane::statusMessage, [this](const QString& t, Indicator c) {
+            panels[5] = t;
+            indicator = c;
+        });
+    }
+};
+
+ViewerSettings zoomSettings(int minZoom, int maxZoom, int defZoom) {
+    ViewerSettings s;
+    s.minZoom = minZoom;
+    s.maxZoom = maxZoom;
+    s.defZoom = defZoom;
+    return s;
+}
+
+QImage colourPicture(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(0, 0, w / 4, h / 4, Qt::red);
+    return image;
+}
+
+} // namespace
+
+// The viewer area: one page per document type, the picture page with its tools and status texts.
+class TstViewerPane : public QObject {
+    Q_OBJECT
+private:
+    TestEnv m_env;
+    QTemporaryDir m_files;
+    Workspace m_ws;
+    ViewerPane* m_pane = nullptr;
+    StatusLineModel m_status;
+
+    QString file(const QString& name) const { return m_files.filePath(name); }
+    template <class T> T* find(const char* name) const {
+        T* w = m_pane->findChild<T*>(name);
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    // Runs a script in the page and waits for its result; the callback owns what it writes to, so
+    // a late answer cannot land on a finished test's stack.
+    static QVariant runScript(QWebEnginePage* page, const QString& script) {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        // The application's own world runs even where the page's scripts may not.
+        page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                            [result](const QVariant& v) { *result = v; });
+        if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000))
+            qWarning("no answer from the page");
+        return result->value_or(QVariant());
+    }
+    QString current() const { return m_pane->currentWidget()->objectName(); }
+    ImageCanvas* canvas() const { return find<ImageCanvas>("gcDatabase"); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES);
+        installMessageCatalog();
+        m_ws = Workspace::at(m_env.path("data"));
+        QVERIFY(m_ws.ensure());
+
+        QVERIFY(colourPicture(400, 300).save(file("scan.png")));
+        QImage fax(64, 32, QImage::Format_Mono);
+        fax.fill(0);
+        fax.setDotsPerMeterX(11811);
+        fax.setDotsPerMeterY(11811);
+        QVERIFY(fax.save(file("fax.tif"), "TIFF"));
+        QVERIFY(colourPicture(40, 30).convertToFormat(QImage::Format_ARGB32).save(file("alpha.png")));
+        writeTwoBitPng(file("grey2.png"));
+        writeWithMagick(colourPicture(40, 30), file("page.gif"), "GIF");
+        writeWithMagick(colourPicture(24, 12), file("second.gif"), "GIF");
+        QVERIFY(colourPicture(2000, 1500).save(file("large.jpg"), "JPEG"));
+        writeBytes(file("broken.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(30, 'x'));
+        writeBytes(file("letter.doc"), "{\\rtf1\\ansi Orvo letter}");
+        writeBytes(file("old.wri"), "{\\rtf1\\ansi Orvo write}");
+        writeWav(file("clip.wav"), 1500);
+        writeBytes(file("page.htm"), "<html><head><title>Hello</title></head><body>hi</body></html>");
+        writeBytes(file("a b.htm"), "<html><head><title>Blank</title></head><body>a b</body></html>");
+        writePdf(file("manual.pdf"), 2);
+        writeBytes(file("notes.txt"), "first line\nsecond line\n");
+        writeBytes(file("latin.txt"), "caf\xe9\n");
+        writeBytes(file("invoice.rpt"), QByteArray(1536, 'r'));
+        writeBytes(file("data.xyz"), "unknown");
+    }
+
+    void init() {
+        m_pane = new ViewerPane;
+        m_pane->setWorkspace(m_ws);
+        m_pane->resize(800, 600);
+        m_pane->show();
+        m_status = {};
+        m_status.attach(*m_pane);
+    }
+    void cleanup() { delete m_pane; }
+
+    void startsOnTheEmptyPage() {
+        QCOMPARE(current(), QString("TabUnknown"));
+        QVERIFY(m_pane->shownFile().isEmpty());
+    }
+
+    void fullDispatchByType_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("picture") << "scan.png"
+                                 << "TabViewer";
+        QTest::newRow("word processor") << "letter.doc"
+                                        << "TabOle";
+        QTest::newRow("old Write file") << "old.wri"
+                                        << "TabOle";
+        QTest::newRow("sound") << "clip.wav"
+                               << "TabMM";
+        QTest::newRow("web page") << "page.htm"
+                                  << "TabBrowser";
+        QTest::newRow("PDF") << "manual.pdf"
+                             << "TabBrowser";
+        QTest::newRow("text") << "notes.txt"
+                              << "TabText";
+        QTest::newRow("report") << "invoice.rpt"
+                                << "TabCrystal";
+    }
+    void fullDispatchByType() {
+        QFETCH(QString, name);
+        QFETCH(QString, page);
+        m_pane->showDocument(file(name));
+        QCOMPARE(current(), page);
+        QCOMPARE(m_pane->shownFile(), file(name));
+    }
+
+    void unknownTypeLeavesThePageAsItWas() {
+        m_pane->showDocument(file("notes.txt"));
+        m_pane->showDocument(file("data.xyz"));
+        QCOMPARE(current(), QString("TabText"));
+        QCOMPARE(m_pane->shownFile(), file("notes.txt"));
+    }
+
+    void lightDispatchByType_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("picture") << "scan.png"
+                                 << "TabViewer";
+        QTest::newRow("word processor") << "letter.doc"
+                                        << "TabOle";
+        QTest::newRow("sound") << "clip.wav"
+                               << "TabMM";
+        QTest::newRow("web page") << "page.htm"
+                                  << "TabBrowser";
+        QTest::newRow("text") << "notes.txt"
+                              << "TabText";
+        QTest::newRow("report shows the empty page") << "invoice.rpt"
+                                                     << "TabUnknown";
+        QTest::newRow("unknown shows the empty page") << "data.xyz"
+                                                      << "TabUnknown";
+    }
+    void lightDispatchByType() {
+        QFETCH(QString, name);
+        QFETCH(QString, page);
+        m_pane->showDocument(file("notes.txt")); // something else shown first
+        m_pane->viewFile(file(name));
+        QCOMPARE(current(), page);
+    }
+
+    void lightDispatchMakesNoCopiesAndNoStatus() {
+        m_pane->viewFile(file("page.gif"));
+        QVERIFY(!QFile::exists(gifTargaPath(m_ws.temp)));
+        QCOMPARE(canvas()->display().imageSize(), QSize(40, 30));
+        QVERIFY(m_status.panels[5].isEmpty());
+        QFile::remove(m_ws.temp + "/old.DOC");
+        m_pane->viewFile(file("old.wri"));
+        QVERIFY(!QFile::exists(m_ws.temp + "/old.DOC"));
+        QCOMPARE(m_pane->officePage()->document(), file("old.wri"));
+    }
+
+    void typeListsComeFromTheExplorer() {
+        DocumentTypeLists lists;
+        lists.text = " .XYZ";
+        m_pane->setTypeLists(lists);
+        m_pane->showDocument(file("data.xyz"));
+        QCOMPARE(current(), QString("TabText"));
+        m_pane->showDocument(file("scan.png")); // no longer a picture type
+        QCOMPARE(current(), QString("TabText"));
+    }
+
+    void pathWithABlankGoesToItsFileUrl() {
+        QSignalSpy loaded(m_pane->browserPage(), &BrowserPage::loadFinished);
+        m_pane->showDocument(file("a b.htm"));
+        const QString expected = "file://" + file("a b.htm");
+        QCOMPARE(m_pane->browserPage()->requestedUrl().toString(), expected);
+        QVERIFY(loaded.wait(60000));
+        QVERIFY(loaded.first().first().toBool());
+        QWebEngineView* web = m_pane->browserPage()->webView();
+        QVERIFY2(web, "the web engine runs in this test");
+        QCOMPARE(web->url().toString(), expected);
+        QCOMPARE(web->title(), QString("Blank"));
+    }
+
+    void storedPagesRunNoScripts() {
+        QVERIFY(colourPicture(8, 8).save(file("pic.png")));
+        writeBytes(file("probe.htm"),
+                   "<html><head><title>stored</title></head><body><img id='p' src='pic.png'>"
+                   "<script>document.title = 'script ran';</script></body></html>");
+        QSignalSpy loaded(m_pane->browserPage(), &BrowserPage::loadFinished);
+        m_pane->showDocument(file("probe.htm"));
+        QVERIFY(loaded.wait(60000));
+        QWebEngineView* web = m_pane->browserPage()->webView();
+        QCOMPARE(web->title(), QString("stored"));
+        // Pictures beside the page still show.
+        QCOMPARE(runScript(web->page(), "document.getElementById('p').naturalWidth").toInt(), 8);
+    }
+
+    void pdfOnTheBrowserPage() {
+        m_pane->showDocument(file("manual.pdf"));
+        PdfPane* pdf = find<PdfPane>("PdfBrowser");
+        QVERIFY(pdf->isVisible());
+        QCOMPARE(pdf->pageCount(), 2);
+    }
+
+    void urlBoxAndHomeButton() {
+        m_pane->navigate(file("page.htm"));
+        QCOMPARE(current(), QString("TabBrowser"));
+        QCOMPARE(m_pane->browserPage()->requestedUrl(), QUrl::fromLocalFile(file("page.htm")));
+        QSignalSpy home(m_pane, &ViewerPane::homeNavigated);
+        find<QToolButton>("SpeedButton2")->click();
+        QCOMPARE(home.count(), 1);
+        QCOMPARE(home.first().first().toString(), m_pane->browserPage()->homeUrl().toString());
+        QCOMPARE(m_pane->browserPage()->requestedUrl(), m_pane->browserPage()->homeUrl());
+        // Back and forward with no history, or from a PDF, are harmless.
+        find<QToolButton>("btnBack")->click();
+        find<QToolButton>("SpeedButton1")->click();
+        m_pane->showDocument(file("manual.pdf"));
+        find<QToolButton>("btnBack")->click();
+        QVERIFY(!find<PdfPane>("PdfBrowser")->isVisible());
+    }
+
+    void rootWithoutSandboxGetsTheScriptFreeBrowser() {
+        if (::geteuid() != 0) {
+            QVERIFY(webEngineCanRun());
+            return;
+        }
+        const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        QVERIFY(!webEngineCanRun());
+        BrowserPage page;
+        page.navigate(QUrl::fromLocalFile(file("page.htm")));
+        QVERIFY(!page.webView());
+        QVERIFY(page.textBrowser());
+        QCOMPARE(page.textBrowser()->objectName(), QString("WebBrowser1"));
+        QCOMPARE(page.textBrowser()->documentTitle(), QString("Hello"));
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+        QVERIFY(webEngineCanRun());
+    }
+
+    void oldWriteFileLeavesADocCopyInTemp() {
+        QFile::remove(m_ws.temp + "/old.DOC");
+        m_pane->showDocument(file("old.wri"));
+        QVERIFY(QFile::exists(m_ws.temp + "/old.DOC"));
+        QCOMPARE(m_pane->officePage()->document(), m_ws.temp + "/old.DOC");
+    }
+
+    void zoomRangeComesFromTheSettings() {
+        auto* bar = find<QSlider>("tbdbZoom");
+        QCOMPARE(bar->minimum(), 10);
+        QCOMPARE(bar->maximum(), 500);
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(bar->tickInterval(), 50);
+        QCOMPARE(bar->pageStep(), 1);
+        ViewerSettings settings = zoomSettings(25, 400, 50);
+        settings.background = Qt::darkGray;
+        m_pane->applySettings(settings);
+        QCOMPARE(bar->minimum(), 25);
+        QCOMPARE(bar->maximum(), 400);
+        QCOMPARE(bar->value(), 50);
+        QCOMPARE(bar->property("selStart").toInt(), 100);
+        QCOMPARE(bar->property("selEnd").toInt(), 400);
+        QCOMPARE(find<QLabel>("lblZoom")->text(), QString("50%"));
+        QCOMPARE(canvas()->background(), QColor(Qt::darkGray));
+        // Every new picture is shown at the bar's zoom until the user moves it.
+        m_pane->showDocument(file("scan.png"));
+        QCOMPARE(canvas()->display().displaySize(), QSize(200, 150));
+        m_pane->showDocument(file("alpha.png"));
+        QCOMPARE(canvas()->display().displaySize(), QSize(20, 15));
+        bar->setValue(200);
+        QCOMPARE(find<QLabel>("lblZoom")->text(), QString("200%"));
+        QCOMPARE(canvas()->display().displaySize(), QSize(80, 60));
+        m_pane->showDocument(file("scan.png"));
+        QCOMPARE(canvas()->display().displaySize(), QSize(800, 600));
+    }
+
+    void zoom100_data() {
+        QTest::addColumn<int>("minZoom");
+        QTest::addColumn<int>("position");
+        QTest::newRow("form defaults") << 10 << 100;
+        QTest::newRow("minimum above 100") << 150 << 150;
+    }
+    void zoom100() {
+        QFETCH(int, minZoom);
+        QFETCH(int, position);
+        m_pane->applySettings(zoomSettings(minZoom, 500, 300));
+        m_pane->showDocument(file("scan.png"));
+        find<QToolButton>("btnAutoScale")->click();
+        QCOMPARE(find<QSlider>("tbdbZoom")->value(), position);
+        QCOMPARE(canvas()->zoom(), position);
+        QCOMPARE(canvas()->display().displaySize(), QSize(400 * position / 100, 300 * position / 100));
+        QCOMPARE(find<QLabel>("lblZoom")->text(), QString("100%"));
+    }
+
+    void statusLineForPictures() {
+        m_pane->showDocument(file("fax.tif"));
+        QCOMPARE(m_status.panels[0], "64 " + GetResString(18).trimmed() + " 32");
+        QCOMPARE(m_status.panels[1], GetResString(12));
+        QCOMPARE(m_status.panels[2], "300 " + GetResString(17));
+        QCOMPARE(m_status.panels[5], QString("FAX.TIF"));
+        QCOMPARE(m_status.indicator, Indicator::Green);
+        m_pane->showDocument(file("alpha.png"));
+        QCOMPARE(m_status.panels[1], GetResString(16));
+        // A 2-bit picture has no depth message: the panel keeps what it showed.
+        m_pane->showDocument(file("grey2.png"));
+        QCOMPARE(m_status.panels[1], GetResString(16));
+        QCOMPARE(m_status.panels[0], "16 " + GetResString(18).trimmed() + " 16");
+    }
+
+    void missingFileIsNamedInRed() {
+        m_pane->showDocument(file("scan.png"));
+        m_pane->showDocument(file("gone.png"));
+        QCOMPARE(m_status.panels[5], QString("GONE.PNG"));
+        QCOMPARE(m_status.indicator, Indicator::Red);
+        for (int panel = 0; panel <= 3; ++panel)
+            QVERIFY(m_status.panels[panel].isEmpty());
+        // Nothing is loaded: the picture shown before stays.
+        QCOMPARE(canvas()->display().imageSize(), QSize(400, 300));
+        ViewerSettings lower;
+        lower.lowercaseNames = true;
+        m_pane->applySettings(lower);
+        m_pane->showDocument(file("Gone.PNG"));
+        QCOMPARE(m_status.panels[5], QString("gone.png"));
+    }
+
+    void damagedPictureIsNamedInRedAndNotShown() {
+        m_pane->showDocument(file("scan.png"));
+        m_pane->showDocument(file("broken.png"));
+        QVERIFY(m_status.panels[5].startsWith("BROKEN.PNG: "));
+        QCOMPARE(m_status.indicator, Indicator::Red);
+        QVERIFY(!canvas()->hasImage());
+    }
+
+    void gifIsShownThroughTheTargaCopy() {
+        const QString tga = gifTargaPath(m_ws.temp);
+        m_pane->showDocument(file("page.gif"));
+        QVERIFY(QFile::exists(tga));
+        QCOMPARE(imaging::imageInfo(tga).size, QSize(40, 30));
+        QCOMPARE(canvas()->display().imageSize(), QSize(40, 30));
+        QCOMPARE(m_status.panels[5], QString("PAGE.GIF"));
+        QCOMPARE(m_status.panels[1], GetResString(16)); // the Targa copy is true colour
+        QImage shown(canvas()->display().displaySize(), QImage::Format_RGB32);
+        QPainter p(&shown);
+        canvas()->display().paint(p, shown.rect());
+        p.end();
+        QCOMPARE(shown.pixelColor(3, 3), QColor(Qt::red));
+        // Each GIF shown replaces the copy.
+        m_pane->showDocument(file("second.gif"));
+        QCOMPARE(imaging::imageInfo(tga).size, QSize(24, 12));
+    }
+
+    void rotationMenu_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QSize>("displaySize");
+        QTest::newRow("Rotate 90") << "Rotate901" << 6 << QSize(300, 400);
+        QTest::newRow("Rotate 180") << "Rotate1801" << 3 << QSize(400, 300);
+        QTest::newRow("Rotate 270") << "Rotate2701" << 8 << QSize(300, 400);
+        QTest::newRow("Original") << "Original1" << 1 << QSize(400, 300);
+    }
+    void rotationMenu() {
+        QFETCH(QString, action);
+        QFETCH(int, code);
+        QFETCH(QSize, displaySize);
+        m_pane->showDocument(file("scan.png"));
+        find<QToolButton>("btnRotate")->click();
+        auto* menu = find<QMenu>("mnuRotate");
+        QVERIFY(menu->isVisible());
+        menu->findChild<QAction*>(action)->trigger();
+        menu->close();
+        QCOMPARE(canvas()->orientation(), code);
+        QCOMPARE(canvas()->display().displaySize(), displaySize);
+        // The turn belongs to the display: the file is untouched and the next picture keeps the turn.
+        QCOMPARE(imaging::imageInfo(file("scan.png")).size, QSize(400, 300));
+    }
+
+    void magnifierWindowAndPanningShareAGroup() {
+        IniFile ini = configIni();
+        ini.writeInteger("MagDialog", "Left", 50);
+        ini.writeInteger("MagDialog", "Top", 60);
+        ini.writeInteger("MagDialog", "Width", 300);
+        ini.writeInteger("MagDialog", "Height", 200);
+        m_pane->showDocument(file("scan.png"));
+        auto* zoom = find<QToolButton>("btnZoom");
+        auto* panning = find<QToolButton>("btnPanning");
+        auto* mag = find<QWidget>("MagDlg");
+        zoom->click();
+        QVERIFY(mag->isVisible());
+        QCOMPARE(mag->windowTitle(), QString("Magnify"));
+        QCOMPARE(mag->pos(), QPoint(50, 60));
+        QCOMPARE(mag->size(), QSize(300, 200));
+        mag->move(70, 80);
+        zoom->click();
+        QVERIFY(!mag->isVisible());
+        QCOMPARE(configIni().readInteger("MagDialog", "Left", 0), 70);
+        QCOMPARE(configIni().readInteger("MagDialog", "Top", 0), 80);
+        // Panning while the magnifier is on releases the magnifier and closes its window.
+        zoom->click();
+        panning->click();
+        QVERIFY(!zoom->isChecked());
+        QVERIFY(panning->isChecked());
+        QVERIFY(!mag->isVisible());
+        QVERIFY(canvas()->handPanning());
+        zoom->click();
+        QVERIFY(!panning->isChecked());
+        QVERIFY(!canvas()->handPanning());
+        // Closing the window itself puts the button up.
+        mag->close();
+        QVERIFY(!zoom->isChecked());
+        // Leaving the view switches the magnifier off.
+        zoom->click();
+        m_pane->showEmpty();
+        QVERIFY(!zoom->isChecked());
+        QVERIFY(!mag->isVisible());
+    }
+
+    void magnifierFollowsThePointer() {
+        m_pane->showDocument(file("scan.png"));
+        find<QToolButton>("btnAutoScale")->click();
+        auto* mag = static_cast<TMagDlg*>(find<QWidget>("MagDlg"));
+        find<QToolButton>("btnZoom")->click();
+        QWidget* viewport = canvas()->viewport();
+        const QPoint origin = canvas()->displayOrigin();
+        QMouseEvent move(QEvent::MouseMove, QPointF(origin + QPoint(30, 40)),
+                         viewport->mapToGlobal(QPointF(origin + QPoint(30, 40))), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(mag->centre(), QPointF(30, 40));
+    }
+
+    void handPanningDragsThePicture() {
+        m_pane->showDocument(file("large.jpg"));
+        find<QToolButton>("btnAutoScale")->click();
+        find<QToolButton>("btnPanning")->click();
+        QWidget* viewport = canvas()->viewport();
+        QScrollBar* h = canvas()->horizontalScrollBar();
+        QScrollBar* v = canvas()->verticalScrollBar();
+        h->setValue(500);
+        v->setValue(500);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+        QTest::mouseMove(viewport, QPoint(150, 120));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(150, 120));
+        QCOMPARE(h->value(), 550);
+        QCOMPARE(v->value(), 580);
+    }
+
+    void changeOfViewClearsThePicture() {
+        m_pane->showDocument(file("scan.png"));
+        m_pane->showEmpty();
+        QCOMPARE(current(), QString("TabUnknown"));
+        QVERIFY(!canvas()->hasImage());
+        QVERIFY(m_pane->shownFile().isEmpty());
+    }
+
+    void mediaPageOpensTheFileAndShowsItsLength() {
+        m_pane->showDocument(file("clip.wav"));
+        MediaPage* media = m_pane->mediaPage();
+        QCOMPARE(media->source(), QUrl::fromLocalFile(file("clip.wav")));
+        auto* timer = m_pane->findChild<QTimer*>("mmTimer");
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(find<QLabel>("lblMMLendb")->text(), QString("0:01"), 10000);
+        media->mmTimerTimer();
+        QCOMPARE(find<QLabel>("lblPosdb")->text(), QString("0:00"));
+        // The next dispatch stops the timer.
+        m_pane->showDocument(file("notes.txt"));
+        QVERIFY(!timer->isActive());
+        // The zip viewer only opens the file: no timer, no length.
+        m_pane->viewFile(file("clip.wav"));
+        QVERIFY(!timer->isActive());
+        QVERIFY(find<QLabel>("lblMMLendb")->text().isEmpty());
+    }
+
+    void autoPlayStartsPlaying() {
+        find<QCheckBox>("cbAutoPlaydb")->setChecked(true);
+        m_pane->showDocument(file("clip.wav"));
+        QCOMPARE(m_pane->mediaPage()->player()->playbackState(), QMediaPlayer::PlayingState);
+        m_pane->showDocument(file("notes.txt"));
+        QCOMPARE(m_pane->mediaPage()->player()->playbackState(), QMediaPlayer::StoppedState);
+    }
+
+    void textIsShownReadOnly() {
+        m_pane->showDocument(file("notes.txt"));
+        auto* memo = m_pane->textPage();
+        QVERIFY(memo->isReadOnly());
+        QCOMPARE(memo->toPlainText(), QString("first line\nsecond line\n"));
+        m_pane->showDocument(file("latin.txt"));
+        QCOMPARE(memo->toPlainText(), QString::fromUtf8("café\n"));
+    }
+
+    void reportFileShowsNameSizeAndEditFiles() {
+        m_pane->showDocument(file("invoice.rpt"));
+        QCOMPARE(find<QLabel>("lblReportName")->text(), QString("invoice.rpt"));
+        QCOMPARE(find<QLabel>("lblReportSize")->text(), QLocale().formattedDataSize(1536));
+        QSignalSpy edit(m_pane, &ViewerPane::editFilesRequested);
+        find<QPushButton>("btnEditReport")->click();
+        QCOMPARE(edit.count(), 1);
+    }
+};
+
+QTEST_MAIN(TstViewerPane)
+#include "tst_viewer_pane.moc"
