@@ -71,6 +71,7 @@ public Q_SLOTS:
     void btnDeleteClick();
     void btnProcessClick();
     void btnArchiveClick();
+    void btnScanClick();
     void Process1Click() { btnProcessClick(); }
 
 protected:

@@ -7,6 +7,7 @@
 #include "depot.h"
 #include "message_box.h"
 #include "process_dlg.h"
+#include "scan_dlg.h"
 
 namespace orvo {
 
@@ -47,6 +48,11 @@ void TAppMain::btnArchiveClick() {
     if (m_queue.files.isEmpty() || m_explorer->mode() != ExplorerMode::Desktop)
         return;
     TArchiveDlg dlg(m_ctx, m_explorer->rights(), m_queue.files, this);
+    dlg.exec();
+}
+
+void TAppMain::btnScanClick() {
+    TScanDlg dlg(m_ctx, this);
     dlg.exec();
 }
 

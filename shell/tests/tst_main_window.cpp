@@ -75,6 +75,17 @@ private Q_SLOTS:
         QVERIFY(!m_main->command("sbt4A")->isEnabled()); // the twin that has no handler
     }
 
+    void scanDocumentsOpensTheScanDialog() {
+        QString opened;
+        test::ModalDriver driver([&](QWidget* w) {
+            opened = w->objectName();
+            QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+        });
+        QVERIFY(m_main->command("btnScan")->isEnabled());
+        m_main->command("btnScan")->trigger();
+        QCOMPARE(opened, QString("TScanDlg"));
+    }
+
     void viewSwitching() {
         auto* mask = m_main->findChild<QToolBar*>("ToolBar2");
         auto* mirroredMask = m_main->findChild<QToolBar*>("ToolBar4");
