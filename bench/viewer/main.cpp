@@ -1,0 +1,172 @@
+// Opens large pictures in the viewer as the explorer does and times what the user waits for: the
+// first display of the page, a zoom change (the quick display at once and the sharp one when the
+// reduced copy is made) and a scroll. The baseline is decoding the same file with Qt's reader alone,
+// which any viewer pays for the first display and which a viewer decoding again would pay at every zoom.
+#include "image_canvas.h"
+#include "image_display.h"
+#include "image_page.h"
+#include "orvo_config.h"
+#include "viewer_pane.h"
+#include "workspace.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+using namespace orvo;
+
+namespace {
+
+constexpr int kRuns = 5;
+
+// The median of several runs, in milliseconds.
+double medianMs(const std::function<void()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A page of text-like strokes, as a scanner makes them.
+QImage scannedPage(const QSize& size, bool colour) {
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    QRandomGenerator rng(42);
+    const int lineHeight = size.height() / 60;
+    for (int y = lineHeight * 3; y < size.height() - lineHeight * 3; y += lineHeight) {
+        int x = size.width() / 10;
+        while (x < size.width() * 9 / 10) {
+            const int word = 20 + int(rng.bounded(90));
+            p.fillRect(x, y, word, lineHeight / 2,
+                       colour ? QColor::fromHsv(int(rng.bounded(360)), 180, 90) : Qt::black);
+            x += word + 25;
+        }
+    }
+    if (colour)
+        p.fillRect(size.width() / 2, size.height() / 10, size.width() / 3, size.height() / 5,
+                   QColor(200, 80, 40));
+    return page;
+}
+
+QImage photo(const QSize& size) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 255) / size.width(), (y * 255) / size.height(), int(rng.bounded(64)) + 96);
+    }
+    return image;
+}
+
+// Paints the view as the screen would get it.
+void paintNow(ImageCanvas* canvas) {
+    QImage frame(canvas->viewport()->size(), QImage::Format_RGB32);
+    canvas->viewport()->render(&frame);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    qputenv("ORVO_CONFIG_DIR", dir.filePath("config").toUtf8());
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    const QSize a4(2480, 3508);
+    struct Case {
+        const char* label;
+        QString path;
+    };
+    const Case cases[] = {{"A4 300 dpi TIFF, 1 bit", dir.filePath("fax.tif")},
+                          {"A4 300 dpi TIFF, 24 bit", dir.filePath("colour.tif")},
+                          {"6000 x 4000 JPEG", dir.filePath("photo.jpg")}};
+    // Fax pages are stored with CCITT group 4 compression, which Qt cannot write; ImageMagick can.
+    const QString faxPng = dir.filePath("fax.png");
+    scannedPage(a4, false).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(faxPng, "PNG");
+    if (QProcess::execute(QStringLiteral("convert"), {faxPng, QStringLiteral("-compress"),
+                                                      QStringLiteral("Group4"), cases[0].path}) != 0) {
+        out << "ImageMagick's convert is needed for the group 4 fax page\n";
+        return 1;
+    }
+    scannedPage(a4, true).save(cases[1].path, "TIFF");
+    photo(QSize(6000, 4000)).save(cases[2].path, "JPEG", 90);
+
+    ViewerPane pane;
+    Workspace ws = Workspace::at(dir.filePath("root"));
+    ws.ensure();
+    pane.setWorkspace(ws);
+    pane.resize(1200, 900);
+    pane.show();
+    ImageCanvas* canvas = pane.imagePage()->canvas();
+    auto* bar = pane.findChild<QSlider*>("tbdbZoom");
+
+    out << "viewer area 1200 x 900, median of " << kRuns << " runs, times in ms\n";
+    out << qSetFieldWidth(26) << Qt::left << "picture" << qSetFieldWidth(10) << Qt::right << "decode"
+        << "first"
+        << "zoom 25%"
+        << "sharp 25%"
+        << "zoom 200%"
+        << "scroll"
+        << "first/dec"
+        << "zoom/dec" << qSetFieldWidth(0) << "\n";
+    for (const Case& c : cases) {
+        const double decode = medianMs([&] { QImageReader(c.path).read(); });
+        bar->setValue(100);
+        const double first = medianMs([&] {
+            pane.showDocument(c.path);
+            paintNow(canvas);
+        });
+        // A zoom change is shown at once from what is decoded; the sharp reduced copy follows.
+        double zoomQuick = 0, zoomSharp = 0, zoomIn = 0, scroll = 0;
+        zoomQuick = medianMs([&] {
+            bar->setValue(100);
+            bar->setValue(25);
+            paintNow(canvas);
+        });
+        ImageDisplay display;
+        display.setImage(QImageReader(c.path).read());
+        display.setZoom(25);
+        zoomSharp = medianMs([&] {
+                        display.setZoom(24);
+                        display.makeReducedCopy();
+                        display.setZoom(25);
+                        display.makeReducedCopy();
+                    }) /
+                    2;
+        zoomIn = medianMs([&] {
+            bar->setValue(100);
+            bar->setValue(200);
+            paintNow(canvas);
+        });
+        scroll = medianMs([&] {
+            canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->value() + 200);
+            paintNow(canvas);
+        });
+        out << qSetFieldWidth(26) << Qt::left << c.label << qSetFieldWidth(10) << Qt::right << Qt::fixed
+            << qSetRealNumberPrecision(1) << decode << first << zoomQuick << zoomSharp << zoomIn << scroll
+            << qSetRealNumberPrecision(2) << first / decode << std::max(zoomQuick, zoomIn) / decode
+            << qSetFieldWidth(0) << "\n";
+    }
+    out << "first/dec: first display against decoding alone; zoom/dec: a zoom change against decoding "
+           "again\n";
+    return 0;
+}
