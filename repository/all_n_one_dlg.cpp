@@ -75,6 +75,9 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
             [this](const QString& path) { m_viewer->showDocument(path); });
 
     m_viewer = new ViewerPane(m_splitter);
+    m_viewer->setWorkspace(m_ctx.workspace);
+    connect(m_viewer, &ViewerPane::panelText, this, &TAllNOneDlg::panelText);
+    connect(m_viewer, &ViewerPane::statusMessage, this, &TAllNOneDlg::statusMessage);
     m_splitter->addWidget(m_pages);
     m_splitter->addWidget(m_viewer);
     m_splitter->setStretchFactor(1, 1);
@@ -149,6 +152,8 @@ void TAllNOneDlg::PTxShList1Click(const QString& path) {
     Q_EMIT statusMessage(QString(), Indicator::Green);
     if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
         CleanDir(m_ctx.workspace.zipFiles1);
+        if (const auto lists = readDocumentTypeLists(m_ctx.db))
+            m_viewer->setTypeLists(*lists);
         m_viewer->showDocument(path);
         Q_EMIT archiveEnabled(true);
         return;
@@ -195,6 +200,9 @@ void TAllNOneDlg::showExplorer() {
     listPalette.setColor(QPalette::Text, settingColor(s.FFontColor));
     listPalette.setColor(QPalette::Base, settingColor(s.FBGColor));
     m_list->setPalette(listPalette);
+    m_viewer->applySettings(ViewerSettings::from(s));
+    if (const auto lists = readDocumentTypeLists(m_ctx.db))
+        m_viewer->setTypeLists(*lists);
     // The tree itself is filled by the folder filter that the logon applies next.
     m_mode = ExplorerMode::None;
     readLayout();
@@ -245,6 +253,16 @@ void TAllNOneDlg::ApplySecurityOnMenus(CommandStates& states) const {
     for (const char* name : {"AddDrawer1", "AddFolder1"})
         if (QAction* a = m_treeMenu->findChild<QAction*>(name))
             a->setEnabled(create);
+    // The first highlighted page decides what may be done with it.
+    int depotId = 0, pageId = 0;
+    if (!parsePageEntry(m_list->selectedEntryData(), &depotId, &pageId)) {
+        states["History1"] = false;
+        return;
+    }
+    const int rights = m_rights.objectRights(readPageSecurity(m_ctx.db, {pageId}).value(pageId));
+    states["History1"] = IsBitOn(rights, right::ViewHistory) && states.value("History1", true);
+    for (const char* name : {"Open1", "btnEdit"})
+        states[name] = IsBitOn(rights, right::OpenPage) && states.value(name, true);
 }
 
 void TAllNOneDlg::ExpandTree1Click() {

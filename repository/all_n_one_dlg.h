@@ -64,6 +64,9 @@ public:
     // or none when that page has no list.
     QAbstractItemModel* checkModel() const;
 
+    // The document of the highlighted page fetched into Temp, with its depot ID; an empty path
+    // (and message 3 in the status line) when there is none or it could not be fetched.
+    QString CurrentSelection(int* depotId, QString* name);
     // The checked entries of the page list with their pages' current group lists.
     QVector<CheckedPage> checkedPages() const;
     QVector<CheckedPage> allListedPages() const;

@@ -153,6 +153,8 @@ void TAllNOneDlg::lvDatabaseClick() {
         m_viewer->showEmpty();
         Q_EMIT statusMessage(GetResString(3), Indicator::Blue);
     } else {
+        if (const auto lists = readDocumentTypeLists(m_ctx.db))
+            m_viewer->setTypeLists(*lists);
         m_viewer->showDocument(m_shownFile);
     }
     QApplication::restoreOverrideCursor();
@@ -218,6 +220,20 @@ void TAllNOneDlg::DeleteImages(const QSet<int>& pageIds) {
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     QApplication::restoreOverrideCursor();
+}
+
+QString TAllNOneDlg::CurrentSelection(int* depotId, QString* name) {
+    int pageId = 0;
+    *depotId = -1;
+    if (m_mode != ExplorerMode::Database || !parsePageEntry(m_list->selectedEntryData(), depotId, &pageId))
+        return {};
+    *name = m_list->selectedCaption();
+    Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    const QString path = depot.GetDocumentFromServer(*depotId, m_ctx.workspace.temp);
+    if (!path.isEmpty() && QFile::exists(path))
+        return path;
+    Q_EMIT statusMessage(GetResString(3), Indicator::Blue);
+    return {};
 }
 
 void TAllNOneDlg::lvDatabaseMouseUp() {

@@ -10,8 +10,10 @@
 #include "startup.h"
 #include "status_line.h"
 #include "table_prefix.h"
+#include "viewer_pane.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QScreen>
 
@@ -111,6 +113,14 @@ void TAppMain::createExplorer() {
             [this](const QString& path) { setWindowTitle(QStringLiteral("Orvo - ") + path); });
     connect(m_explorer, &TAllNOneDlg::statusMessage, m_status, &StatusLine::showMessage);
     connect(m_explorer, &TAllNOneDlg::panelText, m_status, &StatusLine::setPanelText);
+    ViewerPane* viewer = m_explorer->viewer();
+    connect(viewer, &ViewerPane::editFilesRequested, this, &TAppMain::btnEditClick);
+    for (const char* box : {"edtURL", "edtURLA"}) {
+        auto* url = findChild<QLineEdit*>(box);
+        connect(viewer, &ViewerPane::urlChanged, url, &QLineEdit::setText);
+        connect(viewer, &ViewerPane::homeNavigated, url, &QLineEdit::setText);
+        connect(url, &QLineEdit::returnPressed, viewer, [viewer, url] { viewer->navigate(url->text()); });
+    }
     connect(m_explorer, &TAllNOneDlg::archiveEnabled, this, [this](bool enabled) {
         applyCommandStates({{QStringLiteral("btnArchive"), enabled}});
     });

@@ -72,6 +72,7 @@ public Q_SLOTS:
     void btnProcessClick();
     void btnArchiveClick();
     void btnScanClick();
+    void btnEditClick();
     void Process1Click() { btnProcessClick(); }
 
 protected:

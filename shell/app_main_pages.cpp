@@ -5,9 +5,12 @@
 #include "app_main.h"
 #include "archive_dlg.h"
 #include "depot.h"
+#include "desktop_open.h"
 #include "message_box.h"
+#include "message_catalog.h"
 #include "process_dlg.h"
 #include "scan_dlg.h"
+#include "status_line.h"
 
 namespace orvo {
 
@@ -49,6 +52,15 @@ void TAppMain::btnArchiveClick() {
         return;
     TArchiveDlg dlg(m_ctx, m_explorer->rights(), m_queue.files, this);
     dlg.exec();
+}
+
+void TAppMain::btnEditClick() {
+    int depotId = -1;
+    QString name;
+    const QString path = m_explorer->CurrentSelection(&depotId, &name);
+    m_ctx.audit.AppendAuditRecord(audit::EditDocument, name, depotId, path);
+    if (!path.isEmpty() && !openWithDesktop(path))
+        m_status->showMessage(resourceString(4), Indicator::Red);
 }
 
 void TAppMain::btnScanClick() {

@@ -147,6 +147,23 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 1);
     }
 
+    void editFilesWithoutAStoredFileSaysSo() {
+        logOnAndOpenFolder();
+        PagesPane* list = m_main->explorer()->pagesPane();
+        QStandardItem* memo = find(list, "memo.doc");
+        list->setCurrentIndex(memo->index());
+        m_main->explorer()->lvDatabaseClick();
+        QVERIFY(m_main->command("btnEdit")->isEnabled()); // the admin may open it
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("DELETE FROM history")); // its content is gone
+        m_main->command("btnEdit")->trigger();
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(3));
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Blue);
+        QVERIFY(q.exec("SELECT COUNT(*), MAX(ObjectName) FROM audit_ WHERE OpCode = 24") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // written whether or not a file was found
+        QCOMPARE(q.value(1).toString(), QString("memo.doc"));
+    }
+
     void selectionCommandsWorkOnTheCheckBoxes() {
         logOnAndOpenFolder();
         PagesPane* list = m_main->explorer()->pagesPane();
