@@ -34,13 +34,14 @@ BrowserPage::BrowserPage(QWidget* parent) : QWidget(parent) {
     auto* bar = new QWidget(this);
     auto* buttons = new QHBoxLayout(bar);
     buttons->setContentsMargins(2, 2, 2, 2);
-    QToolButton* back = button("btnBack", "go-previous", tr("Back"));
-    QToolButton* forward = button("SpeedButton1", "go-next", tr("Forward"));
-    QToolButton* home = button("SpeedButton2", "go-home", tr("Home"));
+    QToolButton* back = button("btnBack", "go-previous", tr("Back"), 2420);
+    QToolButton* forward = button("SpeedButton1", "go-next", tr("Forward"), 2421);
+    QToolButton* home = button("SpeedButton2", "go-home", tr("Home"), 2422);
     for (QToolButton* b : {back, forward, home})
         buttons->addWidget(b);
     m_note = new QLabel(bar);
     m_note->setObjectName("lblBrowserNote");
+    m_note->setProperty("tag", 2423);
     buttons->addWidget(m_note, 1);
     connect(back, &QToolButton::clicked, this, &BrowserPage::btnBackClick);
     connect(forward, &QToolButton::clicked, this, &BrowserPage::SpeedButton1Click);
@@ -57,9 +58,10 @@ BrowserPage::BrowserPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_stack, 1);
 }
 
-QToolButton* BrowserPage::button(const char* name, const char* icon, const QString& hint) {
+QToolButton* BrowserPage::button(const char* name, const char* icon, const QString& hint, int tag) {
     auto* b = new QToolButton(this);
     b->setObjectName(name);
+    b->setProperty("tag", tag);
     b->setToolTip(hint);
     b->setIcon(themeIcon(icon, hint));
     b->setAutoRaise(true);

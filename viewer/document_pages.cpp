@@ -50,9 +50,11 @@ ReportPage::ReportPage(QWidget* parent) : QWidget(parent) {
                                "has for it."),
                             this);
     note->setObjectName("lblReportNote");
+    note->setProperty("tag", 2430);
     note->setWordWrap(true);
     auto* edit = new QPushButton(tr("Edit Files"), this);
     edit->setObjectName("btnEditReport");
+    edit->setProperty("tag", 2431);
     connect(edit, &QPushButton::clicked, this, &ReportPage::editFilesRequested);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);

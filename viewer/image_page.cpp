@@ -76,10 +76,10 @@ ImagePage::ImagePage(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(2);
 
-    m_btnRotate = toolButton("btnRotate", "object-rotate-right", tr("Rotate"), false);
-    m_btnZoom = toolButton("btnZoom", "zoom-in", tr("Magnifying Window"), true);
-    m_btnPanning = toolButton("btnPanning", "transform-move", tr("Hand Panning"), true);
-    m_btnAutoScale = toolButton("btnAutoScale", "zoom-original", tr("Zoom 100%"), false);
+    m_btnRotate = toolButton("btnRotate", "object-rotate-right", tr("Rotate"), false, 2400);
+    m_btnZoom = toolButton("btnZoom", "zoom-in", tr("Magnifying Window"), true, 2401);
+    m_btnPanning = toolButton("btnPanning", "transform-move", tr("Hand Panning"), true, 2402);
+    m_btnAutoScale = toolButton("btnAutoScale", "zoom-original", tr("Zoom 100%"), false, 2403);
     for (QToolButton* b : {m_btnRotate, m_btnZoom, m_btnPanning, m_btnAutoScale})
         column->addWidget(b, 0, Qt::AlignHCenter);
 
@@ -108,12 +108,14 @@ ImagePage::ImagePage(QWidget* parent) : QWidget(parent) {
 
     m_rotateMenu = new QMenu(this);
     m_rotateMenu->setObjectName("mnuRotate");
-    for (const auto& [name, text, code] :
-         {std::tuple{"Original1", tr("&Original"), 1}, std::tuple{"Rotate901", tr("Rotate &90"), 6},
-          std::tuple{"Rotate1801", tr("Rotate &180"), 3}, std::tuple{"Rotate2701", tr("Rotate &270"), 8}}) {
+    for (const auto& [name, text, code, tag] : {std::tuple{"Original1", tr("&Original"), 1, 2404},
+                                                std::tuple{"Rotate901", tr("Rotate &90"), 6, 2405},
+                                                std::tuple{"Rotate1801", tr("Rotate &180"), 3, 2406},
+                                                std::tuple{"Rotate2701", tr("Rotate &270"), 8, 2407}}) {
         QAction* a =
             m_rotateMenu->addAction(text, this, [this, code = code] { setDisplayOrientation(code); });
         a->setObjectName(name);
+        a->setProperty("tag", tag);
     }
 
     m_magnifier = new TMagDlg(m_canvas, this);
@@ -127,9 +129,11 @@ ImagePage::ImagePage(QWidget* parent) : QWidget(parent) {
     connect(m_btnPanning, &QToolButton::clicked, this, &ImagePage::btnPanningClick);
 }
 
-QToolButton* ImagePage::toolButton(const char* name, const char* icon, const QString& hint, bool checkable) {
+QToolButton* ImagePage::toolButton(const char* name, const char* icon, const QString& hint, bool checkable,
+                                   int tag) {
     auto* b = new QToolButton(this);
     b->setObjectName(name);
+    b->setProperty("tag", tag);
     b->setToolTip(hint);
     b->setIcon(themeIcon(icon, hint));
     b->setAutoRaise(true);

@@ -54,7 +54,7 @@ Q_SIGNALS:
     void statusMessage(const QString& text, Indicator indicator);
 
 private:
-    QToolButton* toolButton(const char* name, const char* icon, const QString& hint, bool checkable);
+    QToolButton* toolButton(const char* name, const char* icon, const QString& hint, bool checkable, int tag);
     QImage decode(const QString& path, QString* error, int* depth, double* dpi);
     void reportFailure(const QString& name, const QString& error, bool clearPicture);
 

@@ -14,6 +14,7 @@ constexpr const char* kSection = "MagDialog";
 TMagDlg::TMagDlg(const ImageCanvas* canvas, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_canvas(canvas) {
     setObjectName("MagDlg");
+    setProperty("tag", 2408);
     setWindowTitle(tr("Magnify"));
     resize(240, 180);
 }

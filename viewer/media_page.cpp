@@ -24,18 +24,20 @@ MediaPage::MediaPage(QWidget* parent) : QWidget(parent) {
     bar->setObjectName("MediaPlayerdb");
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 4, 4);
-    auto addButton = [&](const char* name, const char* icon, const QString& hint) {
+    auto addButton = [&](const char* name, const char* icon, const QString& hint, int tag) {
         auto* b = new QToolButton(bar);
         b->setObjectName(name);
+        b->setProperty("tag", tag);
         b->setToolTip(hint);
         b->setIcon(themeIcon(icon, hint));
         row->addWidget(b);
         return b;
     };
-    QToolButton* play = addButton("btnPlay", "media-playback-start", tr("Play"));
-    QToolButton* stop = addButton("btnStop", "media-playback-stop", tr("Stop"));
+    QToolButton* play = addButton("btnPlay", "media-playback-start", tr("Play"), 2410);
+    QToolButton* stop = addButton("btnStop", "media-playback-stop", tr("Stop"), 2411);
     m_autoPlay = new QCheckBox(tr("&Auto Play"), bar);
     m_autoPlay->setObjectName("cbAutoPlaydb");
+    m_autoPlay->setProperty("tag", 2412);
     row->addWidget(m_autoPlay);
     row->addStretch(1);
     m_length = new QLabel(bar);

@@ -20,7 +20,8 @@ struct Workspace;
 
 // The explorer's viewer area: one page per kind of document, one of them shown at a time, chosen
 // by the document type of the file's extension. The pages' engines (web, media, LibreOffice) start
-// only when a document first needs them.
+// only when a document first needs them. Its translatable controls carry the explorer's tags 2400
+// to 2449.
 class ViewerPane : public QStackedWidget {
     Q_OBJECT
 public:

@@ -142,6 +142,21 @@ private Q_SLOTS:
     }
     void cleanup() { delete m_pane; }
 
+    void translatableControlsCarryTheirTags() {
+        QSet<int> seen;
+        for (const char* name :
+             {"btnRotate", "btnZoom", "btnPanning", "btnAutoScale", "Original1", "Rotate901", "Rotate1801",
+              "Rotate2701", "MagDlg", "btnPlay", "btnStop", "cbAutoPlaydb", "btnBack", "SpeedButton1",
+              "SpeedButton2", "lblBrowserNote", "lblReportNote", "btnEditReport"}) {
+            QObject* o = m_pane->findChild<QObject*>(name);
+            QVERIFY2(o, name);
+            const int tag = o->property("tag").toInt();
+            QVERIFY2(tag >= 2400 && tag < 2450, name);
+            QVERIFY2(!seen.contains(tag), name);
+            seen.insert(tag);
+        }
+    }
+
     void startsOnTheEmptyPage() {
         QCOMPARE(current(), QString("TabUnknown"));
         QVERIFY(m_pane->shownFile().isEmpty());
