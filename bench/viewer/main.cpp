@@ -5,6 +5,7 @@
 #include "image_canvas.h"
 #include "image_display.h"
 #include "image_page.h"
+#include "imaging.h"
 #include "orvo_config.h"
 #include "viewer_pane.h"
 #include "workspace.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
         << "sharp 25%"
         << "zoom 200%"
         << "scroll"
+        << "thumb 96"
         << "first/dec"
         << "zoom/dec" << qSetFieldWidth(0) << "\n";
     for (const Case& c : cases) {
@@ -161,12 +163,14 @@ int main(int argc, char** argv) {
             canvas->verticalScrollBar()->setValue(canvas->verticalScrollBar()->value() + 200);
             paintNow(canvas);
         });
+        const double thumb = medianMs([&] { imaging::loadThumbnail(c.path, 96); });
         out << qSetFieldWidth(26) << Qt::left << c.label << qSetFieldWidth(10) << Qt::right << Qt::fixed
             << qSetRealNumberPrecision(1) << decode << first << zoomQuick << zoomSharp << zoomIn << scroll
-            << qSetRealNumberPrecision(2) << first / decode << std::max(zoomQuick, zoomIn) / decode
+            << thumb << qSetRealNumberPrecision(2) << first / decode << std::max(zoomQuick, zoomIn) / decode
             << qSetFieldWidth(0) << "\n";
     }
     out << "first/dec: first display against decoding alone; zoom/dec: a zoom change against decoding "
-           "again\n";
+           "again;\n"
+           "thumb 96: the reduced-size decode the import makes its thumbnails with\n";
     return 0;
 }
