@@ -2,6 +2,7 @@
 
 #include "browser_page.h"
 #include "document_pages.h"
+#include "image_canvas.h"
 #include "image_page.h"
 #include "media_page.h"
 #include "office_page.h"
@@ -122,10 +123,13 @@ void ViewerPane::showDocument(const QString& path) {
     if (!page)
         return;
     activate(*page);
+    const QString before = m_shownFile;
     m_shownFile = path;
     switch (*page) {
     case ViewerPage::Image:
-        m_image->ShowImageRotated(path);
+        // A missing picture leaves the one before on the page; a damaged one leaves the page bare.
+        if (!m_image->ShowImageRotated(path))
+            m_shownFile = m_image->canvas()->hasImage() ? before : QString();
         break;
     case ViewerPage::Office:
         showOffice(path, true);
@@ -153,7 +157,8 @@ void ViewerPane::viewFile(const QString& path) {
     m_shownFile = page == ViewerPage::Empty ? QString() : path;
     switch (page) {
     case ViewerPage::Image:
-        m_image->LoadImage(path);
+        if (!m_image->LoadImage(path))
+            m_shownFile.clear();
         break;
     case ViewerPage::Office:
         showOffice(path, false);

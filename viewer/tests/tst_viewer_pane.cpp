@@ -391,6 +391,7 @@ private Q_SLOTS:
             QVERIFY(m_status.panels[panel].isEmpty());
         // Nothing is loaded: the picture shown before stays.
         QCOMPARE(canvas()->display().imageSize(), QSize(400, 300));
+        QCOMPARE(m_pane->shownFile(), file("scan.png"));
         ViewerSettings lower;
         lower.lowercaseNames = true;
         m_pane->applySettings(lower);
@@ -404,6 +405,7 @@ private Q_SLOTS:
         QVERIFY(m_status.panels[5].startsWith("BROKEN.PNG: "));
         QCOMPARE(m_status.indicator, Indicator::Red);
         QVERIFY(!canvas()->hasImage());
+        QVERIFY(m_pane->shownFile().isEmpty());
     }
 
     void gifIsShownThroughTheTargaCopy() {
