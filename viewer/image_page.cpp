@@ -9,7 +9,6 @@
 #include "viewer_dispatch.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -158,9 +157,13 @@ void ImagePage::applySettings(const ViewerSettings& settings) {
 QImage ImagePage::decode(const QString& path, QString* error, int* depth, double* dpi) {
     QString source = path;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
-        // GIF pages are shown through a Targa copy in Temp, replaced at each GIF.
-        const QString dir = m_tempDir.isEmpty() ? QDir::tempPath() : m_tempDir;
-        source = gifTargaPath(dir);
+        // GIF pages are shown through a Targa copy in Temp, replaced at each GIF; never in a shared
+        // directory, where another user could have put a link under that fixed name.
+        if (m_tempDir.isEmpty()) {
+            *error = tr("there is no Temp directory for the GIF conversion");
+            return {};
+        }
+        source = gifTargaPath(m_tempDir);
         if (!imaging::gifToTarga(path, source, error))
             return {};
     }
