@@ -114,11 +114,16 @@ void BrowserPage::navigate(const QUrl& url) {
         m_web->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !url.isLocalFile());
         m_web->load(url);
         m_stack->setCurrentWidget(m_web);
-    } else {
-        if (url.isLocalFile())
-            m_text->setSearchPaths({QFileInfo(url.toLocalFile()).absolutePath()});
+    } else if (url.isLocalFile()) {
+        m_text->setSearchPaths({QFileInfo(url.toLocalFile()).absolutePath()});
         m_text->setSource(url);
         m_text->reload();
+        m_stack->setCurrentWidget(m_text);
+    } else {
+        // Qt's text browser reads local files only; say so rather than show a blank page.
+        m_text->setHtml(tr("<p>%1 cannot be opened here: web addresses need the web engine, which does not "
+                           "run for the root user.</p>")
+                            .arg(url.toString().toHtmlEscaped()));
         m_stack->setCurrentWidget(m_text);
     }
 }

@@ -309,6 +309,8 @@ private Q_SLOTS:
         QVERIFY(page.textBrowser());
         QCOMPARE(page.textBrowser()->objectName(), QString("WebBrowser1"));
         QCOMPARE(page.textBrowser()->documentTitle(), QString("Hello"));
+        page.navigate(QUrl("https://www.example.org/"));
+        QVERIFY(page.textBrowser()->toPlainText().contains("cannot be opened here"));
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
         QVERIFY(webEngineCanRun());
     }
