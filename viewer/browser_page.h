@@ -36,7 +36,6 @@ public:
 
     QWebEngineView* webView() const { return m_web; }
     QTextBrowser* textBrowser() const { return m_text; }
-    PdfPane* pdfView() const { return m_pdf; }
 
 Q_SIGNALS:
     // The home button went to this address; the main window puts it into its URL box.

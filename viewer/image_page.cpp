@@ -225,10 +225,6 @@ void ImagePage::clear() {
     m_canvas->clearImage();
 }
 
-bool ImagePage::magnifierOn() const {
-    return m_btnZoom->isChecked();
-}
-
 void ImagePage::stopMagnifier() {
     if (m_btnZoom->isChecked()) {
         m_btnZoom->setChecked(false);

@@ -37,7 +37,6 @@ public:
     void clear();
 
     ImageCanvas* canvas() const { return m_canvas; }
-    bool magnifierOn() const;
     // Switches the magnifier off as if its button were released (leaving the Database tab).
     void stopMagnifier();
 

@@ -24,8 +24,6 @@ public:
     void release();
 
     QString document() const { return m_document; }
-    OfficeConverter* converter() const { return m_converter; }
-    PdfPane* pdf() const { return m_pdf; }
     QString statusText() const;
 
 Q_SIGNALS:

@@ -56,7 +56,6 @@ public:
     MediaPage* mediaPage() const { return m_media; }
     BrowserPage* browserPage() const { return m_browser; }
     TextPage* textPage() const { return m_text; }
-    ReportPage* reportPage() const { return m_report; }
 
 Q_SIGNALS:
     // Status line texts about a shown picture: panels 0 to 3, and panel 5 with the indicator colour.

@@ -187,6 +187,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         m_pane->showDocument(file(name));
         QCOMPARE(current(), page);
+        QCOMPARE(QString(pageObjectName(m_pane->currentPage())), page);
         QCOMPARE(m_pane->shownFile(), file(name));
     }
 
