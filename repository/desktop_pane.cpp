@@ -96,8 +96,9 @@ void DesktopPane::setFileMask(const QString& mask) {
 
 QStringList DesktopPane::selectedFiles() const {
     QStringList out;
-    for (const QModelIndex& i : m_files->selectionModel()->selectedRows())
-        if (!m_fileModel->isDir(i))
+    // A list view selects the name column only; every selected row counts once.
+    for (const QModelIndex& i : m_files->selectionModel()->selectedIndexes())
+        if (i.column() == 0 && !m_fileModel->isDir(i))
             out << m_fileModel->filePath(i);
     return out;
 }

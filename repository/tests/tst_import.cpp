@@ -160,7 +160,7 @@ private:
         for (int r = 0; r < filesOnDisk; ++r) {
             const QModelIndex i = list->model()->index(r, 0, list->rootIndex());
             if (files.contains(i.data().toString()))
-                list->selectionModel()->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                list->selectionModel()->select(i, QItemSelectionModel::Select); // as a click selects
         }
         m_main->explorer()->PTxShList1Click(m_env->path("disk/a.txt")); // a plain file enables Archive Files
     }
