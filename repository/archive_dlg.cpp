@@ -87,6 +87,7 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     layout->addWidget(ProgressBar1, 1, 1);
     layout->addWidget(btnClose, 1, 2);
     layout->addWidget(lblStatus, 2, 0, 1, 3);
+    layout->setRowStretch(0, 1);
     resize(820, 480);
 
     connect(lbFiles, &QListWidget::itemClicked, this, &TArchiveDlg::lbFilesClick);
