@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace orvo::odbc {
 
@@ -38,7 +40,13 @@ QStringList dataSources(const IniFile& ini) {
 
 QString userIniPath() {
     const QString f = qEnvironmentVariable("ODBCINI");
-    return f.isEmpty() ? QDir::homePath() + "/.odbc.ini" : f;
+    if (!f.isEmpty())
+        return f;
+    // The driver manager takes the home directory from the password database, not from $HOME;
+    // the same file must be meant on both sides, or the transfer library misses our aliases.
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
+        return QString::fromLocal8Bit(pw->pw_dir) + "/.odbc.ini";
+    return QDir::homePath() + "/.odbc.ini";
 }
 
 QString systemIniPath() {

@@ -22,7 +22,7 @@ struct OdbcAlias {
 
 namespace odbc {
 
-QString userIniPath();    // $ODBCINI, else ~/.odbc.ini
+QString userIniPath();    // $ODBCINI, else .odbc.ini in the user's home directory
 QString systemIniPath();  // $ODBCSYSINI/odbc.ini, else /etc/odbc.ini
 QString driversIniPath(); // $ODBCSYSINI/odbcinst.ini, else /etc/odbcinst.ini
 
