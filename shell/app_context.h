@@ -13,12 +13,9 @@ namespace orvo {
 
 // Process-wide state of the main program: set during start-up, read by the rest of it.
 struct AppContext {
-    AppContext();
-    ~AppContext();
+    AppContext() = default;
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
-
-    static AppContext* current();
 
     QString programDir;
     Workspace workspace;

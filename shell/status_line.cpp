@@ -50,10 +50,6 @@ QString StatusLine::panelText(int panel) const {
     return m_panels.at(panel)->text();
 }
 
-int StatusLine::panelWidth(int panel) const {
-    return m_panels.at(panel)->maximumWidth();
-}
-
 void StatusLine::setIndicator(Indicator indicator) {
     m_indicator = indicator;
     applyLayout(indicator);

@@ -16,7 +16,6 @@ public:
 
     void setPanelText(int panel, const QString& text);
     QString panelText(int panel) const;
-    int panelWidth(int panel) const;
     QLabel* panel(int index) const;
 
     Indicator indicator() const { return m_indicator; }
