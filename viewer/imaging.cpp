@@ -159,9 +159,23 @@ bool qtMayRead(const QString& path, FileKind kind) {
            f.read(18) == QByteArray("TRUEVISION-XFILE.\0", 18);
 }
 
+// Qt refuses pictures whose decoded pixels pass its allocation limit, which a colour A4 page at
+// 600 dpi already does. The limit is raised to what the largest scanner pages need (A3 at 600 dpi
+// in 16-bit colour) while it still stops a damaged header that claims a gigantic picture.
+constexpr int kDecodeLimitMb = 1024;
+
+void allowScannerPages() {
+    static const bool once = [] {
+        QImageReader::setAllocationLimit(kDecodeLimitMb);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 // Qt's reader for the kind the content showed, so that a misnamed file is still read as what it is;
 // a Targa file is not left to guessing, since its first bytes look like a Windows cursor to Qt.
 void prepareReader(QImageReader& reader, FileKind kind) {
+    allowScannerPages();
     if (kind == FileKind::Tiff)
         ownTiffHandlers();
     const QByteArray format = qtFormat(kind);

@@ -7,6 +7,8 @@
 #include <QPdfWriter>
 #include <QtEndian>
 #include <stdexcept>
+#include <tiffio.h>
+#include <vector>
 
 namespace orvo::test {
 
@@ -92,6 +94,27 @@ void writeMultiPageTiff(const QString& path, const QList<QColor>& colours, const
         pages.back().magick("TIFF");
     }
     Magick::writeImages(pages.begin(), pages.end(), QFile::encodeName(path).toStdString(), true);
+}
+
+void writeScannerTiff(const QString& path, const QSize& size, int samples, int dpi) {
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        throw std::runtime_error("cannot write " + path.toStdString());
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, size.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, size.height());
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(dpi));
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(dpi));
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::vector<unsigned char> white(size_t(size.width()) * samples, 255), black(white.size(), 0);
+    for (int y = 0; y < size.height(); ++y)
+        TIFFWriteScanline(tiff, (y < size.height() / 10 ? black : white).data(), y, 0);
+    TIFFClose(tiff);
 }
 
 void writeWmf(const QString& path) {

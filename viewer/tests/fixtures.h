@@ -32,6 +32,10 @@ void writeTwoBitPng(const QString& path);
 // Writes several pages into one TIFF file; page i is a solid picture of colour colours[i].
 void writeMultiPageTiff(const QString& path, const QList<QColor>& colours, const QSize& size);
 
+// A scanner page written strip by strip with libtiff (LZW), so that no picture of that size is held
+// in memory: white with a black bar across the top tenth. `samples` is 1 (grey) or 3 (colour).
+void writeScannerTiff(const QString& path, const QSize& size, int samples, int dpi);
+
 // A placeable metafile 40 x 30 units at 72 units per inch with a red rectangle from (5,5) to (25,20).
 void writeWmf(const QString& path);
 

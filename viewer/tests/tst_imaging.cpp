@@ -295,6 +295,40 @@ private Q_SLOTS:
         QCOMPARE(thumb.size(), expected);
     }
 
+    // Qt's default decode limit refused a colour A4 page at 600 dpi; every page a scanner makes
+    // must display and give a thumbnail.
+    void scannerPagesDisplayAndThumbnail_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        writeScannerTiff(path("a4-600-colour.tif"), QSize(4960, 7016), 3, 600);
+        QTest::newRow("A4 600 dpi colour TIFF") << "a4-600-colour.tif" << QSize(4960, 7016);
+        writeScannerTiff(path("a3-600-colour.tif"), QSize(7016, 9921), 3, 600);
+        QTest::newRow("A3 600 dpi colour TIFF") << "a3-600-colour.tif" << QSize(7016, 9921);
+        writeScannerTiff(path("a3-600-grey.tif"), QSize(7016, 9921), 1, 600);
+        QTest::newRow("A3 600 dpi grey TIFF") << "a3-600-grey.tif" << QSize(7016, 9921);
+        {
+            QImage page(4960, 7016, QImage::Format_RGB888);
+            page.fill(Qt::white);
+            QVERIFY(page.save(path("a4-600-colour.jpg"), "JPEG", 80));
+        }
+        QTest::newRow("A4 600 dpi colour JPEG") << "a4-600-colour.jpg" << QSize(4960, 7016);
+    }
+    void scannerPagesDisplayAndThumbnail() {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QCOMPARE(imaging::imageInfo(path(name)).size, size);
+        QString error;
+        {
+            const QImage page = imaging::loadImage(path(name), 0, &error);
+            QVERIFY2(!page.isNull(), qPrintable(error));
+            QCOMPARE(page.size(), size);
+            QCOMPARE(page.pixelColor(size.width() / 2, size.height() - 1), QColor(Qt::white));
+        }
+        const QImage thumb = imaging::loadThumbnail(path(name), 96, &error);
+        QVERIFY2(!thumb.isNull(), qPrintable(error));
+        QCOMPARE(thumb.size(), size.scaled(96, 96, Qt::KeepAspectRatio));
+    }
+
     void savesBitmaps() {
         const QImage square = redSquare();
         QVERIFY(imaging::saveBmp(square, path("saved.bmp")));
