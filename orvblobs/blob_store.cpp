@@ -81,9 +81,11 @@ SQLRETURN storeInDepot(BlobConnection& connection, int depotId, const char* path
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) // no row to replace is fine
             return rc;
         connection.resetStatement();
-        rc = prepare(
-            st, QStringLiteral("INSERT INTO %1doc_depot (DD_PAGEID, REF_COUNT, DOCUMENT) VALUES (?, 1, ?)")
-                    .arg(connection.prefix()));
+        // The new row carries the moment it was stored, in the database's clock, until the caller
+        // completes it: a row left incomplete by a crash can then be told from a store in progress.
+        rc = prepare(st, QStringLiteral("INSERT INTO %1doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME, DOCUMENT) "
+                                        "VALUES (?, 1, CURRENT_TIMESTAMP, ?)")
+                             .arg(connection.prefix()));
         if (SQL_SUCCEEDED(rc))
             rc = bindInteger(st, 1, &id);
         return SQL_SUCCEEDED(rc) ? executeStreaming(st, 2, document) : rc;

@@ -3,6 +3,7 @@
 #include "audit.h"
 #include "db_engine.h"
 #include "document_type.h"
+#include "kill_point.h"
 #include "logon.h"
 #include "orvblobs.h"
 #include "password_coder.h"
@@ -24,6 +25,10 @@ namespace orvo {
 
 namespace {
 
+// Codes of the transfer library: no such row, and this side's own failure to find the version.
+constexpr int kNoData = 100;
+constexpr int kLookupFailed = -1;
+
 bool blobCallFailed(int rc) {
     return rc != 0 && rc != 1;
 }
@@ -40,6 +45,23 @@ QString Depot::workDir(const QString& directory, int depotId) {
     return QDir(directory).filePath(QStringLiteral("D%1").arg(depotId, 12, 10, QChar('0')));
 }
 
+QString Depot::archivePath(const QString& directory, int depotId) {
+    // Beside the working directory, never in it: whatever the document is called (BUNDLE.ZIP
+    // too), its extracted file cannot take the archive's place.
+    return workDir(directory, depotId) + ".ZIP";
+}
+
+QString Depot::storedFileName(const QString& fileName) {
+    if (fileName.size() <= kFileNameWidth)
+        return fileName;
+    // The extension decides the document's type, so the stem gives way, never the extension.
+    const QString suffix = QFileInfo(fileName).suffix();
+    const qsizetype keep = suffix.isEmpty() ? 0 : suffix.size() + 1;
+    if (keep >= kFileNameWidth)
+        return fileName.left(kFileNameWidth);
+    return fileName.left(kFileNameWidth - keep) + fileName.right(keep);
+}
+
 QString Depot::makeSignature(int depotId) {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") + '_' + QString::number(depotId) +
            '_' + QString::number(tickCount());
@@ -50,11 +72,23 @@ bool Depot::isImage(const QString& fileName) {
     return lists && GetDocumentType(fileName, *lists) == DocumentType::Graphics;
 }
 
+bool Depot::folderExists(int folderId) {
+    QSqlQuery q = m_db.query();
+    return execBound(q, QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+                     {folderId}) &&
+           q.next();
+}
+
 int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
                                 const QString& source, QString* error) {
     const QFileInfo info(file);
     if (!info.isFile()) {
         fail(error, file + ": the file does not exist");
+        return 0;
+    }
+    const QString folderGone = info.fileName() + ": the folder no longer exists";
+    if (!folderExists(folderId)) {
+        fail(error, folderGone);
         return 0;
     }
     int n = 0;
@@ -66,7 +100,7 @@ int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, i
     }
     const QString dir = workDir(m_workspace.temp, n);
     QDir().mkpath(dir);
-    const QString archive = dir + '/' + info.completeBaseName() + ".ZIP";
+    const QString archive = archivePath(m_workspace.temp, n);
     QString zipError;
     if (!zip::packFile(file, archive, &zipError)) {
         fail(error, zipError);
@@ -86,6 +120,9 @@ int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, i
     bool ok = image ? !blobCallFailed(Orv_SendDocumentToServer(n, nativeArchive.constData()))
                     : !blobCallFailed(Orv_SendDocumentToServerHistory(n, signature.toUtf8().constData(),
                                                                       nativeArchive.constData()));
+    QFile::remove(archive);
+    killPoint("store:content-sent");
+    const QString name = storedFileName(info.fileName());
     // The rows that complete the document go in one transaction: one commit per document.
     QSqlDatabase connection = m_db.db();
     ok = ok && connection.transaction();
@@ -108,28 +145,33 @@ int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, i
                  "UPDATE %1 SET REF_COUNT = 1, SOURCE = ?, USER_ID = ?, DATE_TIME = ?, FILE_NAME = ?, "
                  "EXT = ?, THUMB = ? WHERE DD_PAGEID = ?")
                  .arg(m_db.table("doc_depot")),
-             {source.left(64), m_user.name.left(64), QDateTime(QDate::currentDate(), QTime(0, 0)),
-              info.fileName().left(64), ext.left(4),
+             {source.left(64), m_user.name.left(64), QDateTime(QDate::currentDate(), QTime(0, 0)), name,
+              ext.left(4),
               thumbArchive.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(thumbArchive),
               n}) &&
          q.numRowsAffected() == 1;
-    ok = ok &&
-         execBound(q,
-                   QStringLiteral(
-                       "INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY, UserDate1, "
-                       "Date1, Locked, NLinks, Linked, Imported, LinkFolderID, Deleted, Keywords, "
-                       "LinkPath, Description, FolderName) "
-                       "SELECT ?, ?, ?, ?, ?, COALESCE(MAX(SECURITY), ''), ?, ?, 0, 0, 0, 0, 0, 0, "
-                       "'_', '_', '_', '_' FROM %2 WHERE ID = ?")
-                       .arg(m_db.table("pages"), m_db.table("folders")),
-                   {n + 1, folderId, n, info.fileName().left(64), info.suffix().left(4),
-                    QDateTime(QDate::currentDate(), QTime(0, 0)), QDateTime::currentDateTime(), folderId});
-    ok = ok && connection.commit();
+    // The folder may have been deleted on another workstation since the check above: the page
+    // goes in only while its folder is there, or the document is not stored at all.
+    const bool paged =
+        ok &&
+        execBound(
+            q,
+            QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY, UserDate1, "
+                           "Date1, Locked, NLinks, Linked, Imported, LinkFolderID, Deleted, Keywords, "
+                           "LinkPath, Description, FolderName) "
+                           "SELECT ?, ?, ?, ?, ?, COALESCE(SECURITY, ''), ?, ?, 0, 0, 0, 0, 0, 0, "
+                           "'_', '_', '_', '_' FROM %2 WHERE ID = ?")
+                .arg(m_db.table("pages"), m_db.table("folders")),
+            {n + 1, folderId, n, name, info.suffix().left(4), QDateTime(QDate::currentDate(), QTime(0, 0)),
+             QDateTime::currentDateTime(), folderId});
+    const bool folderThere = paged && q.numRowsAffected() == 1;
+    ok = folderThere && connection.commit();
     if (!ok) {
         // Nothing half-stored stays behind: no depot row without its page, no orphaned versions.
         connection.rollback();
         removeDocument(n);
-        fail(error, info.fileName() + ": the document could not be stored");
+        fail(error,
+             paged && !folderThere ? folderGone : info.fileName() + ": the document could not be stored");
         return 0;
     }
     m_audit.AppendAuditRecord(audit::SavingBlob, info.fileName(), n, file);
@@ -144,33 +186,56 @@ void Depot::removeDocument(int depotId) {
     DeleteHistoryDcoument(depotId);
 }
 
+int Depot::fetchContent(int depotId, bool inDepot, const QByteArray& archive) {
+    if (inDepot)
+        return Orv_GetFileFromServer(depotId, archive.constData());
+    // The current version is the latest dated one; a version still being stored has no date yet.
+    QSqlQuery q = m_db.query();
+    if (!execBound(q,
+                   QStringLiteral("SELECT Signature FROM %1 WHERE DOCID = ? "
+                                  "ORDER BY CASE WHEN OrvDate IS NULL THEN 1 ELSE 0 END, OrvDate DESC")
+                       .arg(m_db.table("history")),
+                   {depotId}))
+        return kLookupFailed;
+    if (!q.next())
+        return kNoData;
+    const QByteArray signature = q.value(0).toString().trimmed().toUtf8();
+    return Orv_GetFileFromServerHistory(signature.constData(), archive.constData());
+}
+
 QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QString* error) {
+    // Where the content is decides how it is fetched, not what the name would classify as
+    // today: the type lists may have changed since the document was stored.
     QSqlQuery q = m_db.query();
     if (!execBound(
-            q, QStringLiteral("SELECT FILE_NAME FROM %1 WHERE DD_PAGEID = ?").arg(m_db.table("doc_depot")),
-            {depotId}) ||
-        !q.next())
+            q,
+            QStringLiteral("SELECT FILE_NAME, COALESCE(length(DOCUMENT), 0) FROM %1 WHERE DD_PAGEID = ?")
+                .arg(m_db.table("doc_depot")),
+            {depotId})) {
+        fail(error, QStringLiteral("document %1: the database could not be read").arg(depotId));
+        return {};
+    }
+    if (!q.next())
         return {};
     const QString fileName = q.value(0).toString().trimmed();
+    const bool inDepot = q.value(1).toLongLong() > 0;
     q.finish();
     const QString dir = workDir(directory, depotId);
     QDir().mkpath(dir);
-    const QString archive = dir + '/' + QFileInfo(fileName).completeBaseName() + ".ZIP";
+    const QString archive = archivePath(directory, depotId);
     // A stale archive from an earlier fetch must never stand in for content that is not there.
     QFile::remove(archive);
-    const QByteArray nativeArchive = QFile::encodeName(archive);
-    if (isImage(fileName)) {
-        Orv_GetFileFromServer(depotId, nativeArchive.constData());
-    } else if (execBound(q,
-                         QStringLiteral("SELECT Signature FROM %1 WHERE DOCID = ? ORDER BY OrvDate DESC")
-                             .arg(m_db.table("history")),
-                         {depotId}) &&
-               q.next()) {
-        Orv_GetFileFromServerHistory(q.value(0).toString().trimmed().toUtf8().constData(),
-                                     nativeArchive.constData());
+    const int rc = fetchContent(depotId, inDepot, QFile::encodeName(archive));
+    if (rc == kLookupFailed || (blobCallFailed(rc) && rc != kNoData)) {
+        QFile::remove(archive);
+        fail(error, QStringLiteral("%1: the stored content could not be fetched (transfer error %2)")
+                        .arg(fileName)
+                        .arg(rc));
+        return {};
     }
     const QStringList entries = zip::listEntries(archive);
     if (entries.isEmpty()) {
+        QFile::remove(archive);
         fail(error, fileName + ": no stored content");
         return {};
     }
@@ -181,6 +246,7 @@ QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QStr
     QFile::remove(result);
     QString zipError;
     const QStringList written = zip::extractAll(archive, dir, &zipError);
+    QFile::remove(archive);
     if (!written.contains(result)) {
         fail(error, zipError.isEmpty() ? result + ": not extracted" : zipError);
         return {};
@@ -189,28 +255,53 @@ QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QStr
 }
 
 bool Depot::DeletePage(int pageId, int depotId, const QString& caption) {
+    // One transaction: a crash anywhere inside leaves the page, its reference and its document
+    // as they were, never a count that no page will take away again.
+    QSqlDatabase connection = m_db.db();
+    if (!connection.transaction())
+        return false;
     QSqlQuery q = m_db.query();
     // Only the workstation whose delete removed the row takes the reference away, so a page
     // deleted twice at once never costs its document a second reference.
-    if (!execBound(q, QStringLiteral("DELETE FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), {pageId}) ||
-        q.numRowsAffected() != 1)
+    bool ok =
+        execBound(q, QStringLiteral("DELETE FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), {pageId}) &&
+        q.numRowsAffected() == 1;
+    killPoint("delete-page:page-deleted");
+    std::optional<int> count;
+    ok = ok && updateRefCount(depotId, -1, &count);
+    killPoint("delete-page:reference-taken");
+    if (ok && count && *count <= 0) {
+        ok = execBound(q,
+                       QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ? AND REF_COUNT <= 0")
+                           .arg(m_db.table("doc_depot")),
+                       {depotId});
+        killPoint("delete-page:document-deleted");
+        ok = ok && execBound(q, QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(m_db.table("history")),
+                             {depotId});
+    }
+    if (!ok || !connection.commit()) {
+        connection.rollback();
         return false;
+    }
     m_audit.AppendAuditRecord(audit::DeleteDocument, caption, pageId);
-    if (AdjustRefCount(depotId, -1) <= 0 && DeleteDocDepotDcoument(depotId))
-        DeleteHistoryDcoument(depotId);
     return true;
 }
 
-int Depot::AdjustRefCount(int depotId, int delta) {
+bool Depot::updateRefCount(int depotId, int delta, std::optional<int>* count) {
     QSqlQuery q = m_db.query();
     if (!execBound(
             q,
             QStringLiteral("UPDATE %1 SET REF_COUNT = REF_COUNT + ? WHERE DD_PAGEID = ? RETURNING REF_COUNT")
                 .arg(m_db.table("doc_depot")),
-            {delta, depotId}) ||
-        !q.next())
-        return 1;
-    return q.value(0).toInt();
+            {delta, depotId}))
+        return false;
+    *count = q.next() ? std::optional<int>(q.value(0).toInt()) : std::nullopt;
+    return true;
+}
+
+int Depot::AdjustRefCount(int depotId, int delta) {
+    std::optional<int> count;
+    return updateRefCount(depotId, delta, &count) && count ? *count : 1;
 }
 
 bool Depot::DeleteDocDepotDcoument(int depotId) {

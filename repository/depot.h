@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace orvo {
 
@@ -23,11 +24,12 @@ public:
                              const QString& source, QString* error = nullptr);
     // Fetches the current content of a document into its own working directory below
     // `directory` and returns the file's path, which ends in the stored file name; empty when the
-    // document or its content does not exist.
+    // document or its content does not exist, or when the transfer failed (*error tells which).
     QString GetDocumentFromServer(int depotId, const QString& directory, QString* error = nullptr);
 
-    // Deletes a page and, with its last reference, its document and every version of it.
-    // False when the page row was already gone; the counts are then left as they are.
+    // Deletes a page and, with its last reference, its document and every version of it, in one
+    // transaction. False when the page row was already gone (the counts are then left as they
+    // are) or the deletion failed (nothing changed).
     bool DeletePage(int pageId, int depotId, const QString& caption);
 
     // Adds `delta` to the reference count in one statement and returns the new count; 1 when the
@@ -40,6 +42,12 @@ public:
     // The working directory of a document below `directory`: two documents that share a file
     // name never share working files.
     static QString workDir(const QString& directory, int depotId);
+    // The archive a document travels in, beside its working directory.
+    static QString archivePath(const QString& directory, int depotId);
+    // The file name as the depot keeps it: at most kFileNameWidth characters, the extension kept
+    // whole and the stem shortened.
+    static QString storedFileName(const QString& fileName);
+    static constexpr int kFileNameWidth = 64;
     // Takes the thumbnail out of its archive into `directory`; returns its path or empty.
     static QString UnzipThumbnail(const QString& archive, const QString& directory);
     // The key of a stored version: date and time, the depot ID and the tick count.
@@ -47,7 +55,14 @@ public:
 
 private:
     bool isImage(const QString& fileName);
+    bool folderExists(int folderId);
     void removeDocument(int depotId);
+    // Fetches the current content into the archive; the transfer library's code, or -1 when the
+    // version to fetch could not be looked up.
+    int fetchContent(int depotId, bool inDepot, const QByteArray& archive);
+    // Adds `delta` to the count in one statement: false when the statement failed; *count is
+    // the new count, or empty when the row does not exist.
+    bool updateRefCount(int depotId, int delta, std::optional<int>* count);
 
     DbEngine& m_db;
     AuditTrail& m_audit;

@@ -23,7 +23,8 @@ extern "C" {
 #endif
 
 /* Replaces the DOC_DEPOT row of depotId by a new row with REF_COUNT 1 whose DOCUMENT is the file's
- * content. The other columns of the new row are empty for the caller to fill in. */
+ * content and whose DATE_TIME is the moment of storing (the database's clock). The other columns
+ * of the new row are empty for the caller to fill in. */
 int Orv_SendDocumentToServer(int depotId, const char* filePath);
 
 /* Adds the HISTORY row (SIGNATURE, DOCID) whose DOCUMENT is the file's content. A signature that
