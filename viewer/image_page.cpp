@@ -175,6 +175,7 @@ QImage ImagePage::decode(const QString& path, QString* error, int* depth, double
 
 void ImagePage::reportFailure(const QString& name, const QString& error, bool clearPicture) {
     qCWarning(lcImagePage).noquote() << name << error;
+    m_lastProblem = error;
     if (clearPicture)
         m_canvas->clearImage();
     for (int panel = 0; panel <= 3; ++panel)
@@ -199,6 +200,7 @@ bool ImagePage::ShowImageRotated(const QString& path) {
         reportFailure(name, error, true);
         return false;
     }
+    m_lastProblem.clear();
     m_canvas->setZoom(m_zoomBar->value());
     m_canvas->setImage(image);
     Q_EMIT panelText(0, sizeText(image.size()));

@@ -35,6 +35,8 @@ public:
     bool LoadImage(const QString& path);
     // Clears the picture (a change of view).
     void clear();
+    // Why the last picture could not be shown; empty after a picture was shown or for a missing file.
+    QString lastProblem() const { return m_lastProblem; }
 
     ImageCanvas* canvas() const { return m_canvas; }
     // Switches the magnifier off as if its button were released (leaving the Database tab).
@@ -67,6 +69,7 @@ private:
     QLabel* m_zoomLabel;
     QMenu* m_rotateMenu;
     QString m_tempDir;
+    QString m_lastProblem;
     bool m_lowercaseNames = false;
 };
 

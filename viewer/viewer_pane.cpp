@@ -4,6 +4,7 @@
 #include "document_pages.h"
 #include "image_canvas.h"
 #include "image_page.h"
+#include "image_status.h"
 #include "media_page.h"
 #include "office_page.h"
 #include "schema.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace orvo {
 
@@ -27,6 +30,14 @@ ViewerPane::ViewerPane(QWidget* parent) : QStackedWidget(parent) {
                typelists::kText};
     m_empty = new QWidget(this);
     m_empty->setObjectName(pageObjectName(ViewerPage::Empty));
+    m_problem = new QLabel(m_empty);
+    m_problem->setObjectName("lblNotShown");
+    m_problem->setAlignment(Qt::AlignCenter);
+    m_problem->setWordWrap(true);
+    m_problem->setTextFormat(Qt::PlainText);
+    m_problem->setMargin(24);
+    auto* emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->addWidget(m_problem);
     m_image = new ImagePage(this);
     m_office = new OfficePage(this);
     m_media = new MediaPage(this);
@@ -56,6 +67,7 @@ void ViewerPane::setWorkspace(const Workspace& workspace) {
 }
 
 void ViewerPane::applySettings(const ViewerSettings& settings) {
+    m_lowercaseNames = settings.lowercaseNames;
     m_image->applySettings(settings);
 }
 
@@ -86,6 +98,7 @@ void ViewerPane::activate(ViewerPage page) {
 
 void ViewerPane::showEmpty() {
     m_shownFile.clear();
+    m_problem->clear();
     m_image->stopMagnifier();
     m_image->clear();
     m_media->stopTimer();
@@ -114,22 +127,46 @@ void ViewerPane::showOffice(const QString& path, bool copyWrite) {
         m_office->showDocument(copy);
 }
 
+void ViewerPane::showProblem(const QString& reason) {
+    showEmpty();
+    m_problem->setText(reason);
+}
+
+QString ViewerPane::problemText() const {
+    return m_problem->text();
+}
+
 void ViewerPane::showDocument(const QString& path) {
     WaitCursor wait;
+    const QFileInfo info(path);
     const DocumentType type = GetDocumentType(path, m_lists);
+    const std::optional<ViewerPage> page = fullDispatchPage(type);
+    if (!info.isFile()) {
+        showProblem(tr("%1 was not found.").arg(info.fileName()));
+        for (int panel = 0; panel <= 3; ++panel)
+            Q_EMIT panelText(panel, QString());
+        Q_EMIT statusMessage(statusFileName(path, m_lowercaseNames), Indicator::Red);
+        return;
+    }
+    if (!page) {
+        showProblem(info.suffix().isEmpty()
+                        ? tr("%1 cannot be shown here: a file without extension has no document type. "
+                             "Edit Files opens it with the application that handles it.")
+                              .arg(info.fileName())
+                        : tr("%1 cannot be shown here: files ending in .%2 are not one of the repository's "
+                             "document types. Edit Files opens it with the application that handles it.")
+                              .arg(info.fileName(), info.suffix()));
+        return;
+    }
     m_media->stopTimer();
     m_office->release();
-    const std::optional<ViewerPage> page = fullDispatchPage(type);
-    if (!page)
-        return;
+    m_problem->clear();
     activate(*page);
-    const QString before = m_shownFile;
     m_shownFile = path;
     switch (*page) {
     case ViewerPage::Image:
-        // A missing picture leaves the one before on the page; a damaged one leaves the page bare.
         if (!m_image->ShowImageRotated(path))
-            m_shownFile = m_image->canvas()->hasImage() ? before : QString();
+            showProblem(tr("%1 cannot be shown: %2").arg(info.fileName(), m_image->lastProblem()));
         break;
     case ViewerPage::Office:
         showOffice(path, true);

@@ -6,6 +6,8 @@
 #include "viewer_settings.h"
 
 #include <QStackedWidget>
+
+class QLabel;
 #include <QTemporaryDir>
 
 namespace orvo {
@@ -32,9 +34,14 @@ public:
     void showEmpty();
     // Shows an HTML file (help and alert pages, web documents) on the browser page.
     void showHtml(const QString& path);
-    // Shows a fetched document on the page of its type (the full viewer). A file of unknown type
-    // leaves the page that is showing.
+    // Shows a fetched document on the page of its type (the full viewer). A file that is missing,
+    // of unknown type or that cannot be decoded clears the pane and the empty page says why, so
+    // the document shown before never stands in for it.
     void showDocument(const QString& path);
+    // Clears the pane and shows the reason on the empty page (a document that could not be fetched).
+    void showProblem(const QString& reason);
+    // The text of the empty page; empty when nothing went wrong.
+    QString problemText() const;
     // The light viewer for files taken out of a zip archive: no status line, no conversion copies;
     // unknown types and report files show the empty page.
     void viewFile(const QString& path);
@@ -73,6 +80,7 @@ private:
     void showOffice(const QString& path, bool copyWrite);
 
     QWidget* m_empty;
+    QLabel* m_problem;
     ImagePage* m_image;
     OfficePage* m_office;
     MediaPage* m_media;
@@ -83,6 +91,7 @@ private:
     QString m_tempDir;
     QTemporaryDir m_ownTemp; // Temp until the explorer names the workspace's
     QString m_shownFile;
+    bool m_lowercaseNames = false;
 };
 
 } // namespace orvo

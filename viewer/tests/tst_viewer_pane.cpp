@@ -191,11 +191,35 @@ private Q_SLOTS:
         QCOMPARE(m_pane->shownFile(), file(name));
     }
 
-    void unknownTypeLeavesThePageAsItWas() {
+    // A document that cannot be shown never leaves the one before it on screen.
+    void documentNotShownClearsThePaneAndSaysWhy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown type")
+            << "data.xyz"
+            << "files ending in .xyz are not one of the repository's document types";
+        QTest::newRow("no extension") << "README"
+                                      << "a file without extension has no document type";
+        QTest::newRow("missing office document") << "gone.doc"
+                                                 << "gone.doc was not found";
+        QTest::newRow("damaged picture") << "broken.png"
+                                         << "broken.png cannot be shown: ";
+    }
+    void documentNotShownClearsThePaneAndSaysWhy() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        if (name == "README")
+            writeBytes(file(name), "plain words");
+        m_pane->showDocument(file("scan.png"));
+        m_pane->showDocument(file(name));
+        QCOMPARE(current(), QString("TabUnknown"));
+        QVERIFY(m_pane->shownFile().isEmpty());
+        QVERIFY(!canvas()->hasImage());
+        QVERIFY2(m_pane->problemText().contains(reason), qPrintable(m_pane->problemText()));
+        // The next document shows normally and the reason goes.
         m_pane->showDocument(file("notes.txt"));
-        m_pane->showDocument(file("data.xyz"));
         QCOMPARE(current(), QString("TabText"));
-        QCOMPARE(m_pane->shownFile(), file("notes.txt"));
+        QVERIFY(m_pane->problemText().isEmpty());
     }
 
     void lightDispatchByType_data() {
@@ -242,7 +266,7 @@ private Q_SLOTS:
         m_pane->showDocument(file("data.xyz"));
         QCOMPARE(current(), QString("TabText"));
         m_pane->showDocument(file("scan.png")); // no longer a picture type
-        QCOMPARE(current(), QString("TabText"));
+        QCOMPARE(current(), QString("TabUnknown"));
     }
 
     void pathWithABlankGoesToItsFileUrl() {
@@ -392,9 +416,9 @@ private Q_SLOTS:
         QCOMPARE(m_status.indicator, Indicator::Red);
         for (int panel = 0; panel <= 3; ++panel)
             QVERIFY(m_status.panels[panel].isEmpty());
-        // Nothing is loaded: the picture shown before stays.
-        QCOMPARE(canvas()->display().imageSize(), QSize(400, 300));
-        QCOMPARE(m_pane->shownFile(), file("scan.png"));
+        // The picture shown before does not stand in for the missing one.
+        QVERIFY(!canvas()->hasImage());
+        QVERIFY(m_pane->shownFile().isEmpty());
         ViewerSettings lower;
         lower.lowercaseNames = true;
         m_pane->applySettings(lower);
@@ -409,6 +433,7 @@ private Q_SLOTS:
         QCOMPARE(m_status.indicator, Indicator::Red);
         QVERIFY(!canvas()->hasImage());
         QVERIFY(m_pane->shownFile().isEmpty());
+        QCOMPARE(current(), QString("TabUnknown"));
     }
 
     void gifIsShownThroughTheTargaCopy() {
