@@ -71,8 +71,12 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     m_pages->widget(1)->layout()->addWidget(m_desktop);
     connect(m_desktop, &DesktopPane::folderClicked, this, [this] { CleanDir(m_ctx.workspace.zipFiles1); });
     connect(m_desktop, &DesktopPane::fileClicked, this, &TAllNOneDlg::PTxShList1Click);
-    connect(m_desktop, &DesktopPane::zipEntryClicked, this,
-            [this](const QString& path) { m_viewer->showDocument(path); });
+    // Files inside an archive get the light viewer: no status texts, no conversion copies.
+    connect(m_desktop, &DesktopPane::zipEntryClicked, this, [this](const QString& path) {
+        if (const auto lists = readDocumentTypeLists(m_ctx.db))
+            m_viewer->setTypeLists(*lists);
+        m_viewer->viewFile(path);
+    });
 
     m_viewer = new ViewerPane(m_splitter);
     m_viewer->setWorkspace(m_ctx.workspace);

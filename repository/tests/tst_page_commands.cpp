@@ -19,6 +19,7 @@
 #include "zip_archive.h"
 
 #include <QDir>
+#include <QImage>
 #include <QListView>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -150,6 +151,33 @@ private Q_SLOTS:
         QCOMPARE(m_main->processQueue().files.size(), 4);
         QVERIFY(m_main->processQueue().entries.contains("0:photo.txt"));
         QVERIFY(m_main->processQueue().refused.isEmpty());
+    }
+
+    // Files inside an archive take the light viewer: no status texts, and a type it cannot show
+    // gives the empty page instead of keeping the page before.
+    void zipEntriesUseTheLightViewer() {
+        logOnAndOpen("admin", "qolst");
+        m_main->command("btnExplorer")->trigger();
+        const QString zipDir = m_ctx->workspace.zipFiles1;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(zipDir + "/scan.png"));
+        QDir().mkpath(m_env->path("disk"));
+        write("disk/notes.txt", "notes");
+        QFile::copy(m_env->path("disk/notes.txt"), zipDir + "/notes.txt");
+        QFile::copy(m_env->path("disk/notes.txt"), zipDir + "/data.xyz");
+        ViewerPane* viewer = m_main->explorer()->viewer();
+        DesktopPane* desk = m_main->explorer()->desktopPane();
+        m_main->statusLine()->setPanelText(5, QString());
+
+        Q_EMIT desk->zipEntryClicked(zipDir + "/scan.png");
+        QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabViewer"));
+        QVERIFY(m_main->statusLine()->panelText(0).isEmpty());
+        QVERIFY(m_main->statusLine()->panelText(5).isEmpty());
+        Q_EMIT desk->zipEntryClicked(zipDir + "/notes.txt");
+        QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabText"));
+        Q_EMIT desk->zipEntryClicked(zipDir + "/data.xyz");
+        QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabUnknown"));
     }
 
 private:
