@@ -1,5 +1,7 @@
 #include "audit.h"
+#include "consistency.h"
 #include "depot.h"
+#include "kill_point.h"
 #include "logon.h"
 #include "orvblobs.h"
 #include "orvo_config.h"
@@ -10,10 +12,34 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
 using namespace orvo;
+
+namespace {
+
+// Ends the work at a kill point as a crash would; the test then drops the connection unfinished.
+struct Killed {
+    QString point;
+};
+QString g_killAt;
+void killAtNamedPoint(const char* point) {
+    if (g_killAt == QLatin1String(point))
+        throw Killed{g_killAt};
+}
+
+// Deletes the folder the running import goes into, as another workstation could at that moment.
+DbEngine* g_otherWorkstation = nullptr;
+void deleteFolderMeanwhile(const char* point) {
+    if (QLatin1String(point) == QLatin1String("store:content-sent")) {
+        QSqlQuery q = g_otherWorkstation->query();
+        q.exec("DELETE FROM folders WHERE ID = 1");
+    }
+}
+
+} // namespace
 
 // Storing files as documents, fetching them back and counting their references, on both databases.
 class TstDepot : public QObject {
@@ -25,6 +51,7 @@ private Q_SLOTS:
         QVERIFY(m_ws.ensure());
     }
     void cleanup() {
+        setKillHook(nullptr);
         m_depot.reset();
         m_db.reset();
         m_env.reset();
@@ -150,6 +177,284 @@ private Q_SLOTS:
         QVERIFY(m_depot->GetDocumentFromServer(1, m_ws.temp).isEmpty());
     }
 
+    // The stored name keeps its extension, and the document comes back under its full name.
+    void longNamesKeepTheirExtension_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("name");
+        for (const QString& d : test::TestEnv::dialects()) {
+            QTest::addRow("%s/image", qPrintable(d)) << d << QString(80, 'p') + ".tif";
+            QTest::addRow("%s/text", qPrintable(d)) << d << QString(70, 'q') + ".txt";
+            QTest::addRow("%s/long extension", qPrintable(d)) << d << "notes." + QString(70, 'x');
+        }
+    }
+    void longNamesKeepTheirExtension() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, name);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const QByteArray content = bytes(30000, 4);
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/" + name, content), QString(), 1, "s"), 2);
+        const QString stored = Depot::storedFileName(name);
+        QCOMPARE(stored.size(), 64);
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("SELECT FILE_NAME FROM doc_depot WHERE DD_PAGEID = 1") && q.next());
+        QCOMPARE(q.value(0).toString(), stored);
+        QVERIFY(q.exec("SELECT OrvName FROM pages WHERE PAGEID = 2") && q.next());
+        QCOMPARE(q.value(0).toString(), stored);
+        if (name.size() - name.lastIndexOf('.') < 64)
+            QVERIFY(stored.endsWith(name.mid(name.lastIndexOf('.'))));
+        const QString fetched = m_depot->GetDocumentFromServer(1, m_ws.temp);
+        QVERIFY2(fetched.endsWith('/' + name), qPrintable(fetched));
+        QCOMPARE(read(fetched), content);
+    }
+
+    // Editing the type lists after a store must not strand the document either way.
+    void typeListChangesKeepDocumentsReachable_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("graphicsBefore");
+        QTest::addColumn<QString>("graphicsAfter");
+        for (const QString& d : test::TestEnv::dialects()) {
+            QTest::addRow("%s/spelling added", qPrintable(d)) << d << "scan.tiff"
+                                                              << " .TIF"
+                                                              << " .TIF .TIFF";
+            QTest::addRow("%s/spelling removed", qPrintable(d)) << d << "scan.tif"
+                                                                << " .TIF"
+                                                                << " .BMP";
+        }
+    }
+    void typeListChangesKeepDocumentsReachable() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, name);
+        QFETCH(QString, graphicsBefore);
+        QFETCH(QString, graphicsAfter);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q, "UPDATE control SET TYPE_GRAPHICS = ?", {graphicsBefore}));
+        const QByteArray content = bytes(5000, 8);
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/" + name, content), QString(), 1, "s"), 2);
+        QVERIFY(execBound(q, "UPDATE control SET TYPE_GRAPHICS = ?", {graphicsAfter}));
+        QString error;
+        QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp, &error)), content);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // The working archive never shares a path with the document, whatever its name.
+    void zipDocumentsComeBack_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("upper case") << "BUNDLE.ZIP";
+        QTest::newRow("lower case") << "bundle.zip";
+        QTest::newRow("named like the archive") << "D000000000001.ZIP";
+    }
+    void zipDocumentsComeBack() {
+        QFETCH(QString, name);
+        open("sqlite");
+        const QString archive = m_env->path("made.zip");
+        QVERIFY(zip::packFile(write("inner/letter.txt", "inner letter"), archive));
+        QVERIFY(QDir().mkpath(m_env->path("in")) && QFile::rename(archive, m_env->path("in/" + name)));
+        const QByteArray content = read(m_env->path("in/" + name));
+        QCOMPARE(m_depot->SendDocumentToServer(m_env->path("in/" + name), QString(), 1, "s"), 2);
+        const QString fetched = m_depot->GetDocumentFromServer(1, m_ws.temp);
+        QVERIFY2(fetched.endsWith('/' + name), qPrintable(fetched));
+        QCOMPARE(read(fetched), content);
+        // The working archive is gone once the document is out.
+        QVERIFY(!QFile::exists(Depot::archivePath(m_ws.temp, 1)));
+    }
+
+    // A folder deleted on another workstation, before the import or while it runs, gets no page
+    // and nothing is stored.
+    void importIntoVanishedFolderStoresNothing_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whileStoring");
+        for (const QString& d : test::TestEnv::dialects())
+            for (const char* name : {"memo.txt", "scan.tif"})
+                for (bool whileStoring : {false, true})
+                    QTest::addRow("%s/%s/%s", qPrintable(d), name, whileStoring ? "while storing" : "before")
+                        << d << QString(name) << whileStoring;
+    }
+    void importIntoVanishedFolderStoresNothing() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, name);
+        QFETCH(bool, whileStoring);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QSqlQuery q = m_db->query();
+        if (whileStoring) {
+            g_otherWorkstation = m_db.get();
+            setKillHook(deleteFolderMeanwhile);
+        } else {
+            QVERIFY(q.exec("DELETE FROM folders WHERE ID = 1"));
+        }
+        QString error;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("folder no longer exists"));
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/" + name, "content"), QString(), 1, "s", &error), 0);
+        QVERIFY2(error.contains("folder no longer exists"), qPrintable(error));
+        QCOMPARE(count("pages") + count("doc_depot") + count("history") + count("audit_ WHERE OpCode = 32"),
+                 0);
+    }
+
+    // A failed transfer is not "no stored content", and the text says which it was.
+    void fetchFailuresAreNamed_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("name");
+        for (const QString& d : test::TestEnv::dialects())
+            for (const char* name : {"memo.txt", "scan.tif"})
+                QTest::addRow("%s/%s", qPrintable(d), name) << d << QString(name);
+    }
+    void fetchFailuresAreNamed() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, name);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/" + name, "content"), QString(), 1, "s"), 2);
+        // The connection of the transfer library fails: its data source is gone.
+        IniFile ini = configIni();
+        ini.writeString("DBASE", "ODBC", "ORVO_NO_SUCH_SOURCE");
+        QString error;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be fetched"));
+        QVERIFY(m_depot->GetDocumentFromServer(1, m_ws.temp, &error).isEmpty());
+        QVERIFY2(error.contains("could not be fetched") && !error.contains("no stored content"),
+                 qPrintable(error));
+
+        // Content that is really not there says so.
+        ini.writeString("DBASE", "ODBC", m_db->alias().name);
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("DELETE FROM history") && q.exec("UPDATE doc_depot SET DOCUMENT = NULL"));
+        error.clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no stored content"));
+        QVERIFY(m_depot->GetDocumentFromServer(1, m_ws.temp, &error).isEmpty());
+        QVERIFY2(error.contains("no stored content"), qPrintable(error));
+    }
+
+    void pageDeletedTwiceTakesOneReference_data() { test::TestEnv::addDialectRows(); }
+    void pageDeletedTwiceTakesOneReference() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 1, "s"), 2);
+        addCopy(1, 3);
+        QVERIFY(m_depot->DeletePage(2, 1, "memo.txt"));
+        QVERIFY(!m_depot->DeletePage(2, 1, "memo.txt"));
+        QCOMPARE(refCount(1), 1);
+        QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("memo"));
+        QVERIFY(m_depot->DeletePage(3, 1, "memo.txt"));
+        QCOMPARE(count("doc_depot") + count("history") + count("pages"), 0);
+    }
+
+    // Killed anywhere inside, a page deletion leaves everything as it was; done again, it completes.
+    void crashDuringPageDeletionChangesNothing_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<bool>("lastPage");
+        for (const QString& d : test::TestEnv::dialects()) {
+            for (const char* point : {"delete-page:page-deleted", "delete-page:reference-taken"})
+                for (bool lastPage : {false, true})
+                    QTest::addRow("%s/%s/%s", qPrintable(d), point, lastPage ? "last page" : "a copy left")
+                        << d << QString(point) << lastPage;
+            QTest::addRow("%s/document deleted", qPrintable(d))
+                << d << "delete-page:document-deleted" << true;
+        }
+    }
+    void crashDuringPageDeletionChangesNothing() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, point);
+        QFETCH(bool, lastPage);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 1, "s"), 2);
+        if (!lastPage)
+            addCopy(1, 3);
+        const int pagesBefore = count("pages");
+        crashAt(point, [&] { m_depot->DeletePage(2, 1, "memo.txt"); });
+        QCOMPARE(count("pages"), pagesBefore);
+        QCOMPARE(refCount(1), pagesBefore);
+        QCOMPARE(count("history"), 1);
+        QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("memo"));
+
+        QVERIFY(m_depot->DeletePage(2, 1, "memo.txt"));
+        QCOMPARE(refCount(1), lastPage ? -1 : 1);
+        QCOMPARE(count("doc_depot"), lastPage ? 0 : 1);
+        QCOMPARE(count("history"), lastPage ? 0 : 1);
+    }
+
+    // Killed between the transfer library's commit and the main transaction, a store leaves rows
+    // that no page refers to. The check leaves them while the store could still be running and
+    // removes them, logged, once they are old; complete documents are never touched.
+    void crashAfterContentSentLeavesOrphansTheCheckRemoves_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("name");
+        for (const QString& d : test::TestEnv::dialects())
+            for (const char* name : {"memo.txt", "scan.tif"})
+                QTest::addRow("%s/%s", qPrintable(d), name) << d << QString(name);
+    }
+    void crashAfterContentSentLeavesOrphansTheCheckRemoves() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, name);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const bool image = name.endsWith(".tif");
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/kept.tif", "kept image"), QString(), 1, "s"), 2);
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/kept.txt", "kept text"), QString(), 1, "s"), 4);
+        crashAt("store:content-sent",
+                [&] { m_depot->SendDocumentToServer(write("in/" + name, "lost"), QString(), 1, "s"); });
+        QCOMPARE(count("doc_depot"), image ? 3 : 2);
+        QCOMPARE(count("history"), image ? 1 : 2);
+
+        // Just stored: another workstation could be completing it right now.
+        ConsistencyReport report = removeOrphanDocuments(*m_db);
+        QVERIFY(report.completed);
+        QVERIFY(report.documentsRemoved.isEmpty() && report.versionsRemoved.isEmpty());
+
+        age(5, std::chrono::hours(72));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(image ? "removed stored document 5 "
+                                                                    : "removed stored version .*_5_"));
+        report = removeOrphanDocuments(*m_db);
+        QVERIFY(report.completed);
+        QCOMPARE(report.documentsRemoved, image ? QList<int>{5} : QList<int>{});
+        QCOMPARE(report.versionsRemoved.size(), image ? 0 : 1);
+        QCOMPARE(count("doc_depot"), 2);
+        QCOMPARE(count("history"), 1);
+        QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("kept image"));
+        QCOMPARE(read(m_depot->GetDocumentFromServer(3, m_ws.temp)), QByteArray("kept text"));
+    }
+
+    // The full check also sets reference counts to the pages there are and names pages without
+    // their document; documents older than stores that dated their rows count as old.
+    void fullCheckRepairsCountsAndReportsPages_data() { test::TestEnv::addDialectRows(); }
+    void fullCheckRepairsCountsAndReportsPages() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/a.txt", "a"), QString(), 1, "s"), 2);
+        addCopy(1, 3);
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("UPDATE doc_depot SET REF_COUNT = 1 WHERE DD_PAGEID = 1")); // one reference short
+        // Left behind by a deletion killed half-way before deletions were one transaction.
+        QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, FILE_NAME) VALUES (20, 1, 'leak.txt')"));
+        QVERIFY(
+            q.exec("INSERT INTO history (Signature, DOCID, OrvDate) VALUES ('legacy-1', 30, '2001-01-01')"));
+        QVERIFY(
+            q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (40, 1, 41, 'x.txt')"));
+        QList<int> steps;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed stored document 20 "));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed stored version legacy-1"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("stored document 1: reference count 1 set to its 2 pages"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("page 40 has no stored document"));
+        const ConsistencyReport report = checkConsistency(*m_db, [&](int done, int) { steps << done; });
+        QVERIFY(report.completed);
+        QCOMPARE(report.documentsRemoved, QList<int>{20});
+        QCOMPARE(report.versionsRemoved, QStringList{"legacy-1"});
+        QCOMPARE(report.countsRepaired, QList<int>{1});
+        QCOMPARE(report.pagesWithoutDocument, QList<int>{40});
+        QCOMPARE(steps, (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(refCount(1), 2);
+        QVERIFY(m_depot->DeletePage(2, 1, "a.txt"));
+        QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("a"));
+    }
+
     void failuresStoreNothing() {
         open("sqlite");
         QString error;
@@ -162,6 +467,57 @@ private Q_SLOTS:
     }
 
 private:
+    // Runs `work` with the kill point armed, then drops the connection with whatever it left
+    // uncommitted, as a killed program would, and opens the database again.
+    template <typename Work> void crashAt(const QString& point, Work work) {
+        g_killAt = point;
+        setKillHook(killAtNamedPoint);
+        bool killed = false;
+        try {
+            work();
+        } catch (const Killed&) {
+            killed = true;
+        }
+        setKillHook(nullptr);
+        QVERIFY2(killed, qPrintable(point + " was never reached"));
+        const QString alias = m_db->alias().name;
+        m_db->close();
+        QString error;
+        QVERIFY2(
+            m_db->open(alias, qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), &error),
+            qPrintable(error));
+    }
+    // Makes the rows of a document look as if they were written `by` ago.
+    void age(int depotId, std::chrono::seconds by) {
+        const QDateTime then = QDateTime::currentDateTime().addSecs(-by.count());
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q, "UPDATE doc_depot SET DATE_TIME = ? WHERE DD_PAGEID = ?", {then, depotId}));
+        QVERIFY(execBound(q, "SELECT Signature FROM history WHERE DOCID = ?", {depotId}));
+        QStringList signatures;
+        while (q.next())
+            signatures << q.value(0).toString();
+        for (const QString& s : signatures)
+            QVERIFY(execBound(q, "UPDATE history SET Signature = ? WHERE Signature = ?",
+                              {then.toString("yyyy-MM-dd hh:mm:ss") + s.mid(19), s}));
+    }
+    // A second page on a stored document, as copying a page makes it.
+    void addCopy(int depotId, int pageId) {
+        QSqlQuery q = m_db->query();
+        QVERIFY(
+            execBound(q, "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (?, 1, ?, 'copy')",
+                      {pageId, depotId}));
+        QCOMPARE(m_depot->AdjustRefCount(depotId, +1), 2);
+    }
+    int count(const QString& tableAndWhere) {
+        QSqlQuery q = m_db->query();
+        return q.exec("SELECT COUNT(*) FROM " + tableAndWhere) && q.next() ? q.value(0).toInt() : -1;
+    }
+    int refCount(int depotId) {
+        QSqlQuery q = m_db->query();
+        return execBound(q, "SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = ?", {depotId}) && q.next()
+                   ? q.value(0).toInt()
+                   : -1;
+    }
     void open(const QString& dialect) {
         m_db = std::make_unique<DbEngine>("depot-test");
         QVERIFY(m_env->openFresh(*m_db, dialect));
