@@ -42,6 +42,7 @@ void TAppMain::FormCreate() {
     createToolbars();
     m_status = new StatusLine(this);
     setStatusBar(m_status);
+    connect(&m_ctx.audit, &AuditTrail::recordFailed, m_status, &StatusLine::showAuditFailure);
     if (const QScreen* s = QApplication::primaryScreen()) {
         if (s->depth() <= 8)
             OrvoMessageBox(nullptr, 8, QMessageBox::Critical);

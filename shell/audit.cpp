@@ -26,11 +26,14 @@ void AuditTrail::setUser(int userId, const QString& userName) {
     m_userName = userName;
 }
 
-void AuditTrail::AppendAuditRecord(int code, const QString& text, const QString& objectName,
+bool AuditTrail::AppendAuditRecord(int code, const QString& text, const QString& objectName,
                                    const QString& newName, int objectId, const QString& objectType,
                                    const QString& sourcePath) {
-    if (!m_db || !m_db->isOpen())
-        return;
+    if (!m_db || !m_db->isOpen()) {
+        qCWarning(lcAudit) << "audit record" << code << "not written: no audit table";
+        Q_EMIT recordFailed(code, text);
+        return false;
+    }
     auto optional = [](const QString& s) {
         return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
     };
@@ -42,14 +45,18 @@ void AuditTrail::AppendAuditRecord(int code, const QString& text, const QString&
                 "ObjectName, ObjectNewName, ObjectType, SourcePath) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                 .arg(m_db->table("audit_")),
             {m_userId, m_userName, QDateTime::currentDateTime(), code, objectId, text, objectName,
-             optional(newName), optional(objectType), optional(sourcePath)}))
+             optional(newName), optional(objectType), optional(sourcePath)})) {
         qCWarning(lcAudit) << "audit record" << code << "not written";
+        Q_EMIT recordFailed(code, text);
+        return false;
+    }
+    return true;
 }
 
-void AuditTrail::AppendAuditRecord(const AuditAction& action, const QString& objectName, int objectId,
+bool AuditTrail::AppendAuditRecord(const AuditAction& action, const QString& objectName, int objectId,
                                    const QString& sourcePath, const QString& newName) {
-    AppendAuditRecord(action.code, QLatin1String(action.text), objectName, newName, objectId,
-                      QLatin1String(action.objectType), sourcePath);
+    return AppendAuditRecord(action.code, QLatin1String(action.text), objectName, newName, objectId,
+                             QLatin1String(action.objectType), sourcePath);
 }
 
 } // namespace orvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 namespace orvo {
@@ -62,11 +63,16 @@ inline constexpr AuditAction ChangeUserGroups{2005, "CHANGE USER GROUPS", "USER"
 inline constexpr AuditAction ChangeGroupRights{2006, "CHANGE GROUP RIGHTS", "GROUP"};
 inline constexpr AuditAction GrantFolderPrivileges{2007, "GRANT / REVOKE FOLDER PRIVILEGES", "FOLDER"};
 inline constexpr AuditAction GrantDocumentPrivileges{2008, "GRANT / REVOKE DOCUMENT PRIVILEGES", "DOCUMENT"};
+// Failures worth a record of their own; the failed logon names the user name that was tried.
+inline constexpr AuditAction LogonFailed{3000, "LOGON FAILED", "USER"};
+inline constexpr AuditAction ChangePasswordFailed{3001, "CHANGE PASSWORD FAILED", "USER"};
+inline constexpr AuditAction ArchiveDocumentFailed{3002, "ARCHIVE DOCUMENT FAILED", "DOCUMENT"};
 } // namespace audit
 
 // The audit trail of one program: appends records for its logged-on user. When the audit table
-// cannot be opened the trail stays closed and appending does nothing.
-class AuditTrail {
+// cannot be opened the trail stays closed and no record can be written.
+class AuditTrail : public QObject {
+    Q_OBJECT
 public:
     // Checks that the audit table can be used; false leaves the trail closed.
     bool open(DbEngine* db);
@@ -74,11 +80,16 @@ public:
     void setUser(int userId, const QString& userName);
 
     // Appends one record; the new name, object type and source path are written only when not
-    // empty. Failures are logged and otherwise ignored: auditing never interrupts the action.
-    void AppendAuditRecord(int code, const QString& text, const QString& objectName, const QString& newName,
+    // empty. A record that cannot be written never interrupts the action: it is logged, reported
+    // through recordFailed and gives false.
+    bool AppendAuditRecord(int code, const QString& text, const QString& objectName, const QString& newName,
                            int objectId, const QString& objectType, const QString& sourcePath);
-    void AppendAuditRecord(const AuditAction& action, const QString& objectName = QString(), int objectId = 0,
+    bool AppendAuditRecord(const AuditAction& action, const QString& objectName = QString(), int objectId = 0,
                            const QString& sourcePath = QString(), const QString& newName = QString());
+
+Q_SIGNALS:
+    // A record was lost (the table is missing, locked or read-only); the user should be told.
+    void recordFailed(int code, const QString& text);
 
 private:
     DbEngine* m_db = nullptr;

@@ -50,11 +50,18 @@ TcpwDlg::TcpwDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 }
 
 void TcpwDlg::OKBtnClick() {
-    if (changePassword(m_ctx.db, m_ctx.audit, m_ctx.user.name, edtPassword->text(), edtNewPW->text(),
-                       edtNewPW2->text()))
+    switch (changePassword(m_ctx.db, m_ctx.audit, m_ctx.user.name, edtPassword->text(), edtNewPW->text(),
+                           edtNewPW2->text())) {
+    case PasswordChange::Changed:
         accept();
-    else
+        break;
+    case PasswordChange::EmptyNewPassword:
+        catalogMessageBox(this, 60);
+        break;
+    case PasswordChange::Refused:
         catalogMessageBox(this, 52);
+        break;
+    }
 }
 
 } // namespace orvo

@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QSqlQuery>
+#include <QUuid>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
@@ -48,24 +49,30 @@ bool replacePassword(DbEngine& db, const QString& name, const QString& expected,
            q.numRowsAffected() == 1;
 }
 
+// A hash of nothing anyone knows, checked in place of a missing user's, so that an unknown name
+// takes as long as a known one.
+const QString& unknownUserHash() {
+    static const QString hash = hashPassword(QUuid::createUuid().toString());
+    return hash;
+}
+
 } // namespace
 
-LogonResult checkLogon(DbEngine& db, const QString& name, const QString& password, bool adminOnly) {
+LogonResult checkLogon(DbEngine& db, const QString& name, const QString& password, bool adminOnly,
+                       AuditTrail* audit) {
     LogonResult result;
     UserRow row;
     if (!readUser(db, name, &row))
         return result;
-    if (!row.found) {
-        result.status = LogonStatus::WrongNameOrPassword;
-        return result;
-    }
-    const PasswordCheck check = checkPassword(row.password, password);
+    const PasswordCheck check = checkPassword(row.found ? row.password : unknownUserHash(), password);
     if (check == PasswordCheck::Undecodable) {
         qCWarning(lcDb) << "the stored password of a user cannot be decoded";
         return result;
     }
-    if (check == PasswordCheck::Mismatch || (adminOnly && row.admin != QLatin1String("Y"))) {
+    if (!row.found || check == PasswordCheck::Mismatch || (adminOnly && row.admin != QLatin1String("Y"))) {
         result.status = LogonStatus::WrongNameOrPassword;
+        if (audit)
+            audit->AppendAuditRecord(audit::LogonFailed, name);
         return result;
     }
     if (check == PasswordCheck::MatchLegacy && !replacePassword(db, name, row.password, password))
@@ -75,16 +82,23 @@ LogonResult checkLogon(DbEngine& db, const QString& name, const QString& passwor
     return result;
 }
 
-bool changePassword(DbEngine& db, AuditTrail& audit, const QString& userName, const QString& oldPassword,
-                    const QString& newPassword, const QString& confirmation) {
+PasswordChange changePassword(DbEngine& db, AuditTrail& audit, const QString& userName,
+                              const QString& oldPassword, const QString& newPassword,
+                              const QString& confirmation) {
+    // The logon refuses an empty password, so an empty new one would lock the user out.
+    if (newPassword.isEmpty())
+        return PasswordChange::EmptyNewPassword;
     UserRow row;
-    if (!readUser(db, userName, &row) || !row.found)
-        return false;
+    if (!readUser(db, userName, &row) || !row.found || newPassword != confirmation)
+        return PasswordChange::Refused;
     const PasswordCheck check = checkPassword(row.password, oldPassword);
-    if ((check != PasswordCheck::Match && check != PasswordCheck::MatchLegacy) || newPassword != confirmation)
-        return false;
+    if ((check != PasswordCheck::Match && check != PasswordCheck::MatchLegacy) ||
+        !replacePassword(db, userName, row.password, newPassword)) {
+        audit.AppendAuditRecord(audit::ChangePasswordFailed);
+        return PasswordChange::Refused;
+    }
     audit.AppendAuditRecord(audit::ChangePassword);
-    return replacePassword(db, userName, row.password, newPassword);
+    return PasswordChange::Changed;
 }
 
 } // namespace orvo

@@ -23,11 +23,18 @@ struct LogonResult {
 
 // Checks a typed name and password against USERS. A password still stored in the legacy
 // encoding is replaced by a hash at this logon. `adminOnly` refuses users who are no administrators.
-LogonResult checkLogon(DbEngine& db, const QString& name, const QString& password, bool adminOnly = false);
+// An unknown name costs as much as a wrong password, so the time taken tells no names. With an
+// audit trail, a refused attempt is recorded with the name tried.
+LogonResult checkLogon(DbEngine& db, const QString& name, const QString& password, bool adminOnly = false,
+                       AuditTrail* audit = nullptr);
 
-// Changes the password of `userName` when `oldPassword` is right and both new entries agree;
-// writes the audit record. Any failure gives false and changes nothing.
-bool changePassword(DbEngine& db, AuditTrail& audit, const QString& userName, const QString& oldPassword,
-                    const QString& newPassword, const QString& confirmation);
+enum class PasswordChange { Changed, EmptyNewPassword, Refused };
+
+// Changes the password of `userName` when `oldPassword` is right and both new entries agree and
+// are not empty. The audit record follows the change; a wrong old password or a failed write is
+// recorded as a failure. Anything but Changed leaves the password as it was.
+PasswordChange changePassword(DbEngine& db, AuditTrail& audit, const QString& userName,
+                              const QString& oldPassword, const QString& newPassword,
+                              const QString& confirmation);
 
 } // namespace orvo

@@ -26,9 +26,17 @@ bool secondLanguageActive() {
 }
 
 QString GetResString(int number) {
-    const IniFile ini(paths::configFile(kCatalogFile));
-    return ini.readString(g_secondLanguage ? "MESSAGES_L" : "MESSAGES_E", QString::number(number),
-                          "ERR:" + QString::number(number));
+    const QString section = g_secondLanguage ? QStringLiteral("MESSAGES_L") : QStringLiteral("MESSAGES_E");
+    const QString key = QString::number(number);
+    const QString missing = "ERR:" + key;
+    const IniFile installed(paths::configFile(kCatalogFile));
+    if (!installed.exists())
+        return missing;
+    // An installation made by an earlier release lacks the newer numbers; the shipped catalog
+    // supplies them without touching the user's copy.
+    if (installed.hasKey(section, key))
+        return installed.readString(section, key);
+    return IniFile(paths::resourceDir() + '/' + kCatalogFile).readString(section, key, missing);
 }
 
 QString resourceString(int number) {

@@ -4,8 +4,8 @@
 
 namespace orvo {
 
-// The numbered texts of "ORVO_MSG.INI" in the active language; "ERR:" and the number when the
-// file or the number is missing.
+// The numbered texts of "ORVO_MSG.INI" in the active language. A number missing from the user's
+// catalog comes from the shipped one; "ERR:" and the number when the file or the number is missing.
 QString GetResString(int number);
 
 // The program's own numbered texts (the resource catalog); empty for a number it does not hold.

@@ -1,5 +1,7 @@
 #include "status_line.h"
 
+#include "message_catalog.h"
+
 #include <QLabel>
 #include <QPainter>
 
@@ -63,6 +65,10 @@ void StatusLine::showMessage(const QString& text, Indicator indicator) {
 
 void StatusLine::clearMessage() {
     showMessage(QString(), Indicator::Green);
+}
+
+void StatusLine::showAuditFailure(int, const QString& actionText) {
+    showMessage(GetResString(62) + actionText, Indicator::Red);
 }
 
 void StatusLine::applyLayout(Indicator layout) {

@@ -25,6 +25,8 @@ public:
     void showMessage(const QString& text, Indicator indicator);
     // Clears the message and returns to green.
     void clearMessage();
+    // Tells the user that the audit record of an action could not be written.
+    void showAuditFailure(int code, const QString& actionText);
 
     // The two layouts; drawing the indicator chooses the one that matches its colour again.
     void ShowStatusError();

@@ -6,6 +6,7 @@
 #include "test_env.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -50,6 +51,32 @@ private Q_SLOTS:
         mine.writeString("MESSAGES_E", "55", "\"My database: \"");
         installMessageCatalog();
         QCOMPARE(GetResString(55), QString("My database: "));
+    }
+
+    // A catalog installed by an earlier release lacks the numbers added since; they come from
+    // the shipped catalog and the user's copy stays as it was.
+    void olderCatalogFallsBackToTheShippedOne() {
+        test::TestEnv env;
+        const QString path = paths::configFile("ORVO_MSG.INI");
+        IniFile mine(path);
+        mine.writeString("MESSAGES_E", "55", "\"My database: \"");
+        mine.writeString("MESSAGES_L", "55", "\"Mine: \"");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const IniFile shipped(QStringLiteral(ORVO_SOURCE_RESOURCES) + "/ORVO_MSG.INI");
+        for (bool second : {false, true}) {
+            setSecondLanguageActive(second);
+            const char* section = second ? "MESSAGES_L" : "MESSAGES_E";
+            QCOMPARE(GetResString(55), QString(second ? "Mine: " : "My database: "));
+            QCOMPARE(GetResString(56), shipped.readString(section, "56"));
+            QVERIFY(!GetResString(56).isEmpty() && !GetResString(56).startsWith("ERR:"));
+            QCOMPARE(GetResString(9999), QString("ERR:9999"));
+        }
+        installMessageCatalog();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void helpPageInBothLayouts() {
@@ -107,6 +134,28 @@ private Q_SLOTS:
         QVERIFY(q.value(8).isNull());
     }
 
+    // A database that refuses the record (read-only, locked) must not lose it unseen.
+    void lostRecordIsReported_data() { test::TestEnv::addDialectRows(); }
+    void lostRecordIsReported() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("audit-test");
+        QVERIFY(env.openFresh(db, dialect));
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        QSignalSpy lost(&audit, &AuditTrail::recordFailed);
+        QVERIFY(audit.AppendAuditRecord(audit::Logon));
+        QCOMPARE(lost.count(), 0);
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec(dialect == "sqlite" ? "PRAGMA query_only = ON"
+                                           : "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        QVERIFY(!audit.AppendAuditRecord(audit::OpenFolder, "Invoices", 12));
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(lost.first().at(0).toInt(), 4);
+        QCOMPARE(lost.first().at(1).toString(), QString("OPEN FOLDER"));
+    }
+
     void auditFailureNeverInterrupts() {
         test::TestEnv env;
         DbEngine db("audit-test");
@@ -115,10 +164,12 @@ private Q_SLOTS:
         QVERIFY(audit.open(&db));
         QSqlQuery q = db.query();
         QVERIFY(q.exec("DROP TABLE audit_"));
-        audit.AppendAuditRecord(audit::Logon); // logged, nothing thrown
+        QVERIFY(!audit.AppendAuditRecord(audit::Logon)); // logged, nothing thrown
         AuditTrail closed;
         QVERIFY(!closed.open(&db));
-        closed.AppendAuditRecord(audit::Logon);
+        QSignalSpy lost(&closed, &AuditTrail::recordFailed);
+        QVERIFY(!closed.AppendAuditRecord(audit::Logon));
+        QCOMPARE(lost.count(), 1);
         QVERIFY(!closed.isOpen());
     }
 };

@@ -18,6 +18,8 @@
 
 using namespace orvo;
 
+Q_DECLARE_METATYPE(orvo::PasswordChange)
+
 // Logon checks, legacy password upgrade, password change and the two dialogs.
 class TstLogon : public QObject {
     Q_OBJECT
@@ -82,28 +84,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("old");
         QTest::addColumn<QString>("new1");
         QTest::addColumn<QString>("new2");
-        QTest::addColumn<bool>("changed");
+        QTest::addColumn<PasswordChange>("result");
+        QTest::addColumn<int>("auditCode"); // 0: no record
         for (const QString& d : test::TestEnv::dialects()) {
-            QTest::addRow("%s ok", qPrintable(d)) << d << "admin"
-                                                  << "qolst"
-                                                  << "s3cret"
-                                                  << "s3cret" << true;
-            QTest::addRow("%s empty new", qPrintable(d)) << d << "admin"
-                                                         << "qolst"
-                                                         << ""
-                                                         << "" << true;
-            QTest::addRow("%s wrong old", qPrintable(d)) << d << "admin"
-                                                         << "QOLST"
-                                                         << "s3cret"
-                                                         << "s3cret" << false;
-            QTest::addRow("%s differing", qPrintable(d)) << d << "admin"
-                                                         << "qolst"
-                                                         << "s3cret"
-                                                         << "s3creT" << false;
-            QTest::addRow("%s no row", qPrintable(d)) << d << "ghost"
-                                                      << "qolst"
-                                                      << "a"
-                                                      << "a" << false;
+            const char* n = qPrintable(d);
+            QTest::addRow("%s ok", n) << d << "admin"
+                                      << "qolst"
+                                      << "s3cret"
+                                      << "s3cret" << PasswordChange::Changed << 2000;
+            // An empty password could never be typed at the logon again.
+            QTest::addRow("%s empty new", n) << d << "admin"
+                                             << "qolst"
+                                             << ""
+                                             << "" << PasswordChange::EmptyNewPassword << 0;
+            QTest::addRow("%s wrong old", n) << d << "admin"
+                                             << "QOLST"
+                                             << "s3cret"
+                                             << "s3cret" << PasswordChange::Refused << 3001;
+            QTest::addRow("%s differing", n) << d << "admin"
+                                             << "qolst"
+                                             << "s3cret"
+                                             << "s3creT" << PasswordChange::Refused << 0;
+            QTest::addRow("%s no row", n) << d << "ghost"
+                                          << "qolst"
+                                          << "a"
+                                          << "a" << PasswordChange::Refused << 0;
         }
     }
     void changePassword() {
@@ -112,7 +117,8 @@ private Q_SLOTS:
         QFETCH(QString, old);
         QFETCH(QString, new1);
         QFETCH(QString, new2);
-        QFETCH(bool, changed);
+        QFETCH(PasswordChange, result);
+        QFETCH(int, auditCode);
         ORVO_REQUIRE_DIALECT(dialect);
         test::TestEnv env;
         DbEngine db("logon-test");
@@ -122,18 +128,78 @@ private Q_SLOTS:
         QVERIFY(audit.open(&db));
         audit.setUser(1, user);
 
-        QCOMPARE(orvo::changePassword(db, audit, user, old, new1, new2), changed);
+        const bool changed = result == PasswordChange::Changed;
+        QCOMPARE(orvo::changePassword(db, audit, user, old, new1, new2), result);
         QCOMPARE(checkLogon(db, "admin", changed ? new1 : "qolst").status, LogonStatus::Ok);
         QSqlQuery q = db.query();
         QVERIFY(q.exec("SELECT OpCode, OpDescription, ObjectType, UserName, ObjectNewName FROM audit_"));
-        QCOMPARE(q.next(), changed);
-        if (changed) {
-            QCOMPARE(q.value(0).toInt(), 2000);
-            QCOMPARE(q.value(1).toString(), QString("CHANGE PASSWORD"));
+        QCOMPARE(q.next(), auditCode != 0);
+        if (auditCode != 0) {
+            QCOMPARE(q.value(0).toInt(), auditCode);
+            QCOMPARE(q.value(1).toString(), QString(changed ? "CHANGE PASSWORD" : "CHANGE PASSWORD FAILED"));
             QCOMPARE(q.value(2).toString(), QString("USER"));
             QCOMPARE(q.value(3).toString(), user);
             QVERIFY(q.value(4).isNull()); // empty texts are not written
+            QVERIFY(!q.next());
         }
+    }
+
+    // The record of a change is written only once the change has been made: a database that
+    // refuses the write gets no "CHANGE PASSWORD" record.
+    void passwordChangeIsAuditedAfterItHappened_data() { test::TestEnv::addDialectRows(); }
+    void passwordChangeIsAuditedAfterItHappened() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("logon-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(InitDatabase(db, "qolst"));
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        audit.setUser(1, "admin");
+        QSqlQuery q = db.query();
+        // USERS can no longer be written; the audit table still can.
+        QVERIFY(q.exec("ALTER TABLE users RENAME TO users_kept"));
+        QVERIFY(q.exec("CREATE VIEW users AS SELECT DISTINCT * FROM users_kept"));
+        QCOMPARE(orvo::changePassword(db, audit, "admin", "qolst", "s3cret", "s3cret"),
+                 PasswordChange::Refused);
+        QVERIFY(q.exec("SELECT OpCode FROM audit_ ORDER BY OpCode"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 3001);
+        QVERIFY(!q.next());
+    }
+
+    // Failed logons are recorded with the name that was tried and never the password; the time
+    // an unknown name takes is measured by the logon benchmark.
+    void failedLogonsAreAudited_data() { test::TestEnv::addDialectRows(); }
+    void failedLogonsAreAudited() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("logon-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(InitDatabase(db, "qolst"));
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        QCOMPARE(checkLogon(db, "admin", "guess-1", false, &audit).status, LogonStatus::WrongNameOrPassword);
+        QCOMPARE(checkLogon(db, "mallory", "guess-2", false, &audit).status,
+                 LogonStatus::WrongNameOrPassword);
+        QCOMPARE(checkLogon(db, "admin", "qolst", false, &audit).status, LogonStatus::Ok);
+        QSqlQuery q = db.query();
+        QVERIFY(
+            q.exec("SELECT OpCode, OpDescription, ObjectName, ObjectType, UserID, UserName, ObjectNewName, "
+                   "SourcePath FROM audit_ ORDER BY ObjectName"));
+        for (const char* tried : {"admin", "mallory"}) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 3000);
+            QCOMPARE(q.value(1).toString(), QString("LOGON FAILED"));
+            QCOMPARE(q.value(2).toString(), QString(tried));
+            QCOMPARE(q.value(3).toString(), QString("USER"));
+            QCOMPARE(q.value(4).toInt(), 0); // nobody is logged on
+            for (int c = 0; c < 8; ++c)
+                QVERIFY(!q.value(c).toString().contains("guess"));
+        }
+        QVERIFY(!q.next()); // the successful logon is recorded by the main window, as LOGON
     }
 
     void okIsEnabledOnlyWithBothBoxes() {
@@ -233,6 +299,15 @@ private Q_SLOTS:
         dlg.OKBtnClick();
         QCOMPARE(boxes.messages, QStringList{GetResString(52)});
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        dlg.findChild<QLineEdit*>("edtNewPW")->clear();
+        dlg.findChild<QLineEdit*>("edtNewPW2")->clear();
+        dlg.OKBtnClick();
+        QCOMPARE(boxes.messages.size(), 2);
+        QCOMPARE(boxes.messages.last(), GetResString(60));
+        QVERIFY(!boxes.messages.last().startsWith("ERR:"));
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(checkLogon(ctx.db, "admin", "qolst").status, LogonStatus::Ok);
+        dlg.findChild<QLineEdit*>("edtNewPW")->setText("new");
         dlg.findChild<QLineEdit*>("edtNewPW2")->setText("new");
         dlg.OKBtnClick();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
