@@ -1,7 +1,8 @@
 #include "db_engine.h"
 
+#include "schema_upgrade.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -142,52 +143,23 @@ int DbEngine::schemaVersion() const {
     return q.value(0).toInt();
 }
 
-bool DbEngine::ensureSchema(QString* error) {
-    if (schemaVersion() >= kSchemaVersion)
-        return true;
-    if (createSchema(error))
-        return true;
-    // Another workstation may have created the schema at the same moment.
-    return schemaVersion() >= kSchemaVersion;
+bool DbEngine::isFromNewerRelease() const {
+    return schemaVersion() > kSchemaVersion;
 }
 
-bool DbEngine::createSchema(QString* error) {
-    const QString file = dialect() == Dialect::Sqlite ? QStringLiteral(":/sql/schema_sqlite.sql")
-                                                      : QStringLiteral(":/sql/schema_postgresql.sql");
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+bool DbEngine::ensureSchema(QString* error) {
+    const int version = schemaVersion();
+    if (version > kSchemaVersion) {
+        // Its tables may hold what this release would misread or damage.
         if (error)
-            *error = "missing schema resource " + file;
+            *error =
+                QStringLiteral("the database was made by a newer release (schema version %1; this release "
+                               "knows up to %2)")
+                    .arg(version)
+                    .arg(kSchemaVersion);
         return false;
     }
-    QString script = QString::fromUtf8(f.readAll());
-    script.replace("${P}", m_prefix);
-    if (!m_prefix.isEmpty() && dialect() == Dialect::Postgresql)
-        script.prepend(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1;\n").arg(m_prefix.chopped(1)));
-    // Comment lines go first; the statements are then separated by semicolons.
-    QStringList lines = script.split('\n');
-    lines.removeIf([](const QString& l) { return l.trimmed().startsWith("--"); });
-    QSqlDatabase d = db();
-    d.transaction();
-    QSqlQuery q(d);
-    for (QString stmt : lines.join('\n').split(';')) {
-        stmt = stmt.trimmed();
-        if (stmt.isEmpty())
-            continue;
-        if (!q.exec(stmt)) {
-            if (error)
-                *error = q.lastError().text();
-            qCWarning(lcDb).noquote() << "schema creation failed:" << q.lastError().text() << "in" << stmt;
-            d.rollback();
-            return false;
-        }
-    }
-    if (!execBound(q, QStringLiteral("INSERT INTO %1 (VERSION) VALUES (?)").arg(table("orvo_schema")),
-                   {kSchemaVersion})) {
-        d.rollback();
-        return false;
-    }
-    return d.commit();
+    return version == kSchemaVersion || upgradeSchema(*this, schemaSteps(), error);
 }
 
 } // namespace orvo

@@ -34,18 +34,21 @@ public:
     // The prefixed name of a server table, as every SQL text names it.
     QString table(const QString& name) const { return m_prefix + name.toLower(); }
 
-    // Creates every table, key and index when the database has none yet; a database that has them
-    // is left as it is. Returns false with *error on failure.
+    // Creates every table, key and index on an empty database and brings an older one up to this
+    // release's version, step by step. A database of a newer release is refused. Returns false
+    // with *error on failure.
     bool ensureSchema(QString* error);
     int schemaVersion() const;
+    bool isFromNewerRelease() const;
 
-    // Current schema version written by ensureSchema.
+    // The schema version of this release. The version-1 scripts (sql/schema_<dialect>.sql) never
+    // change: a later change raises this number by one and adds sql/upgrade_<number>_sqlite.sql and
+    // sql/upgrade_<number>_postgresql.sql to the resources (shell/CMakeLists.txt).
     static constexpr int kSchemaVersion = 1;
 
 private:
     bool prepareSession(QString* error);
     bool attachOwnerDatabase(QString* error);
-    bool createSchema(QString* error);
 
     QString m_connection;
     OdbcAlias m_alias;

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -76,38 +77,124 @@ int GetSafeID(DbEngine& db, const QString& counter, int increment, const SafeIdO
     }
 }
 
-bool InitDatabase(DbEngine& db, const QString& adminPassword) {
-    QSqlQuery q = db.query();
-    const QString control = db.table("control");
-    if (!q.exec(QStringLiteral("SELECT LASTIMAGE FROM %1 ORDER BY CTRL_KEY").arg(control)))
-        return false;
-    if (q.next() && q.value(0).toInt() != 0)
-        return true;
-    q.finish();
+namespace {
 
-    if (!execBound(q,
+// A transaction that holds the database's write lock from its start, so that two workstations
+// making the initial rows at once do it one after the other. Rolled back unless committed, also
+// when an exception leaves the scope.
+class LockedTransaction {
+public:
+    explicit LockedTransaction(DbEngine& db) : m_db(db) {
+        QSqlQuery q = db.query();
+        if (db.dialect() == Dialect::Sqlite) {
+            m_open = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            m_locked = m_open;
+        } else {
+            m_open = db.db().transaction();
+            m_locked =
+                m_open &&
+                q.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(db.table("control")));
+        }
+        if (!m_locked)
+            qCWarning(lcDb).noquote() << "cannot lock the database:" << q.lastError().text();
+    }
+    ~LockedTransaction() {
+        if (m_open)
+            end(QStringLiteral("ROLLBACK"));
+    }
+    LockedTransaction(const LockedTransaction&) = delete;
+    LockedTransaction& operator=(const LockedTransaction&) = delete;
+
+    bool locked() const { return m_locked; }
+    bool commit() {
+        m_open = false;
+        return end(QStringLiteral("COMMIT"));
+    }
+
+private:
+    bool end(const QString& statement) {
+        if (m_db.dialect() == Dialect::Sqlite)
+            return m_db.query().exec(statement);
+        return statement == QLatin1String("COMMIT") ? m_db.db().commit() : m_db.db().rollback();
+    }
+
+    DbEngine& m_db;
+    bool m_open = false;
+    bool m_locked = false;
+};
+
+// LASTIMAGE of the first CONTROL row (0 for an empty table) and whether USERS holds anyone.
+struct InitialState {
+    bool readable = false;
+    int lastImage = 0;
+    bool hasUsers = false;
+    bool complete() const { return lastImage != 0 && hasUsers; }
+};
+
+InitialState readInitialState(DbEngine& db) {
+    InitialState state;
+    QSqlQuery q = db.query();
+    if (!q.exec(QStringLiteral("SELECT LASTIMAGE FROM %1 ORDER BY CTRL_KEY").arg(db.table("control"))))
+        return state;
+    if (q.next())
+        state.lastImage = q.value(0).toInt();
+    q.finish();
+    if (!q.exec(QStringLiteral("SELECT ID FROM %1 LIMIT 1").arg(db.table("users"))))
+        return state;
+    state.hasUsers = q.next();
+    state.readable = true;
+    return state;
+}
+
+// The ID of the group Admins, created with every right when it is missing; 0 on failure.
+int adminsGroup(DbEngine& db) {
+    QSqlQuery q = db.query();
+    if (!execBound(q, QStringLiteral("SELECT ID FROM %1 WHERE OrvName = ?").arg(db.table("groups")),
+                   {"Admins"}))
+        return 0;
+    if (q.next())
+        return q.value(0).toInt();
+    const int groupId = GetSafeID(db, "LastGroup", 1);
+    if (!execBound(
+            q, QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) VALUES (?, ?, ?)").arg(db.table("groups")),
+            {groupId, "Admins", kAllRights}))
+        return 0;
+    return groupId;
+}
+
+} // namespace
+
+bool InitDatabase(DbEngine& db, const QString& adminPassword) {
+    if (readInitialState(db).complete())
+        return true;
+    LockedTransaction transaction(db);
+    if (!transaction.locked())
+        return false;
+    // Looked at again under the lock: another workstation may have finished meanwhile.
+    const InitialState state = readInitialState(db);
+    if (!state.readable)
+        return false;
+    if (state.complete())
+        return true;
+
+    QSqlQuery q = db.query();
+    if (state.lastImage == 0 &&
+        !execBound(q,
                    QStringLiteral(
                        "INSERT INTO %1 (NFOLDERS, LASTFOLDER, NIMAGES, LASTIMAGE, LASTUSER, LASTGROUP, "
                        "LASTMSG, LASTMSGFOLDER, TYPE_GRAPHICS, TYPE_OLE, TYPE_MM, TYPE_INTERNET, TYPE_TEXT) "
                        "VALUES (1, 1, 1, 1, 1, 1, 1, 1, ?, ?, ?, ?, ?)")
-                       .arg(control),
+                       .arg(db.table("control")),
                    {typelists::kGraphics, typelists::kOle, typelists::kMultimedia, typelists::kInternet,
                     typelists::kText}))
         return false;
 
-    const int groupId = GetSafeID(db, "LastGroup", 1);
-    const QString groupList = ':' + QString::number(groupId).rightJustified(4, '0') + ':';
-
-    if (!execBound(q, QStringLiteral("SELECT ID FROM %1 WHERE OrvName = ?").arg(db.table("groups")),
-                   {"Admins"}))
+    // A database whose first logon broke off before its administrator existed is completed here;
+    // one whose users were all removed later would lock everyone out just the same.
+    const int groupId = adminsGroup(db);
+    if (groupId == 0)
         return false;
-    if (!q.next()) {
-        if (!execBound(
-                q,
-                QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) VALUES (?, ?, ?)").arg(db.table("groups")),
-                {groupId, "Admins", kAllRights}))
-            return false;
-    }
+    const QString groupList = ':' + QString::number(groupId).rightJustified(4, '0') + ':';
     if (!execBound(q, QStringLiteral("SELECT ID FROM %1 WHERE OrvName = ?").arg(db.table("users")),
                    {"admin"}))
         return false;
@@ -120,7 +207,7 @@ bool InitDatabase(DbEngine& db, const QString& adminPassword) {
                 {userId, "admin", hashPassword(adminPassword), groupList, "Y"}))
             return false;
     }
-    return true;
+    return transaction.commit();
 }
 
 } // namespace orvo

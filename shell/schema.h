@@ -32,18 +32,23 @@ int GetSafeID(DbEngine& db, const QString& counter, int increment, const SafeIdO
 // The column name of a counter, or an empty string when the name is not a counter.
 QString counterColumn(const QString& counter);
 
-// Creates the initial rows of an empty database: the CONTROL row with the type lists, the group
-// Admins with every right and the user "admin". A database whose LASTIMAGE is not 0 is left alone.
-// Returns false when a statement failed.
+// Creates the initial rows of an empty database, all in one transaction: the CONTROL row with the
+// type lists, the group Admins with every right and the user "admin". A database whose LASTIMAGE is
+// not 0 keeps its rows, except that one without any user (a first logon that broke off) receives
+// Admins and "admin". Returns false when a statement failed; then nothing was written.
 bool InitDatabase(DbEngine& db, const QString& adminPassword);
 
-// Default document-type lists of a new CONTROL row.
+// Default document-type lists of a new CONTROL row. An extension matches every entry it begins,
+// so " .DOCX" also serves ".DOC"; the first two OLE entries must start at the second and seventh
+// character (Word and Excel), which is why ".XLSX" follows ".DOCX" without a blank.
 namespace typelists {
-inline constexpr const char* kGraphics = " .BMP .TIF .JPG .GIF .PCX .PNG .PSD .TGA .EPS .WPG .WMF .ICO .PCD";
-inline constexpr const char* kOle = " .DOC .XLS .VSD .WRI";
-inline constexpr const char* kMultimedia = " .AVI .WAV .MID .MIDI";
-inline constexpr const char* kInternet = " .HTM .HTML .XML .ASP .PDF";
-inline constexpr const char* kText = " .TXT .C .CPP .PAS .H .INI .BAT";
+inline constexpr const char* kGraphics =
+    " .BMP .TIF .JPG .GIF .PCX .PNG .PSD .TGA .EPS .WPG .WMF .ICO .PCD .TIFF .JPEG .WEBP";
+inline constexpr const char* kOle = " .DOCX.XLSX .VSD .WRI .PPTX .ODT .ODS .ODP .ODG .RTF .VSDX";
+inline constexpr const char* kMultimedia =
+    " .AVI .WAV .MID .MIDI .MP3 .MP4 .MPG .MPEG .MOV .MKV .WEBM .OGG .FLAC .M4A";
+inline constexpr const char* kInternet = " .HTM .HTML .XML .ASP .PDF .XHTML .SVG";
+inline constexpr const char* kText = " .TXT .C .CPP .PAS .H .INI .BAT .CSV .LOG .JSON .HPP";
 } // namespace typelists
 
 // Rights mask of the Admins group: all 24 rights bits.

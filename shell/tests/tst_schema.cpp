@@ -1,4 +1,6 @@
 #include "db_engine.h"
+#include "document_type.h"
+#include "logon.h"
 #include "password_coder.h"
 #include "schema.h"
 #include "test_env.h"
@@ -33,9 +35,15 @@ private Q_SLOTS:
         const QList<int> counters{1, 1, 1, 2, 2, 1, 1, 1};
         for (int i = 0; i < counters.size(); ++i)
             QCOMPARE(q.value(i).toInt(), counters[i]);
-        QCOMPARE(q.value(8).toString(),
-                 QString(" .BMP .TIF .JPG .GIF .PCX .PNG .PSD .TGA .EPS .WPG .WMF .ICO .PCD"));
-        QCOMPARE(q.value(12).toString(), QString(" .TXT .C .CPP .PAS .H .INI .BAT"));
+        QCOMPARE(
+            q.value(8).toString(),
+            QString(" .BMP .TIF .JPG .GIF .PCX .PNG .PSD .TGA .EPS .WPG .WMF .ICO .PCD .TIFF .JPEG .WEBP"));
+        QCOMPARE(q.value(9).toString(),
+                 QString(" .DOCX.XLSX .VSD .WRI .PPTX .ODT .ODS .ODP .ODG .RTF .VSDX"));
+        QCOMPARE(q.value(10).toString(),
+                 QString(" .AVI .WAV .MID .MIDI .MP3 .MP4 .MPG .MPEG .MOV .MKV .WEBM .OGG .FLAC .M4A"));
+        QCOMPARE(q.value(11).toString(), QString(" .HTM .HTML .XML .ASP .PDF .XHTML .SVG"));
+        QCOMPARE(q.value(12).toString(), QString(" .TXT .C .CPP .PAS .H .INI .BAT .CSV .LOG .JSON .HPP"));
         QVERIFY(!q.next());
 
         QVERIFY(q.exec("SELECT ID, ACL FROM groups WHERE OrvName = 'Admins'") && q.next());
@@ -57,12 +65,102 @@ private Q_SLOTS:
         QVERIFY(env.openFresh(db, dialect));
         QVERIFY(InitDatabase(db, "qolst"));
         QSqlQuery q = db.query();
-        QVERIFY(q.exec("DELETE FROM users"));
+        QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Groups, Admin) VALUES (7, 'boss', ':0001:', 'Y')"));
+        QVERIFY(q.exec("DELETE FROM users WHERE OrvName = 'admin'"));
+        QVERIFY(q.exec("DELETE FROM groups"));
+        // The lists an administrator edited stay as they are.
+        QVERIFY(q.exec("UPDATE control SET TYPE_GRAPHICS = ' .BMP', TYPE_OLE = ' .DOC .XLS'"));
         QVERIFY(InitDatabase(db, "qolst"));
-        QVERIFY(q.exec("SELECT COUNT(*) FROM users") && q.next());
-        QCOMPARE(q.value(0).toInt(), 0); // a removed admin is not recreated once LASTIMAGE is set
+        QVERIFY(q.exec("SELECT OrvName FROM users") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("boss")); // a removed admin is not recreated
+        QVERIFY(!q.next());
+        QVERIFY(q.exec("SELECT COUNT(*) FROM groups") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(q.exec("SELECT COUNT(*), MIN(TYPE_GRAPHICS), MIN(TYPE_OLE) FROM control") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toString(), QString(" .BMP"));
+        QCOMPARE(q.value(2).toString(), QString(" .DOC .XLS"));
+    }
+
+    // A first logon that broke off after the CONTROL row (as an earlier release could) left a
+    // database nobody can log on to; the next logon completes it.
+    void brokenOffFirstLogonIsCompleted_data() { test::TestEnv::addDialectRows(); }
+    void brokenOffFirstLogonIsCompleted() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("schema-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO control (NFOLDERS, LASTFOLDER, NIMAGES, LASTIMAGE, LASTUSER, LASTGROUP, "
+                       "LASTMSG, LASTMSGFOLDER) VALUES (1, 1, 1, 1, 1, 4, 1, 1)"));
+        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (3, 'Admins', 16777215)"));
+        QVERIFY(InitDatabase(db, "qolst"));
+        const LogonResult r = checkLogon(db, "admin", "qolst");
+        QCOMPARE(r.status, LogonStatus::Ok);
+        QCOMPARE(r.user.groups, QString(":0003:")); // the Admins group that exists
+        QVERIFY(q.exec("SELECT COUNT(*) FROM groups") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
         QVERIFY(q.exec("SELECT COUNT(*) FROM control") && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // The initial rows appear all together or not at all.
+    void initialRowsAreOneTransaction_data() { test::TestEnv::addDialectRows(); }
+    void initialRowsAreOneTransaction() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("schema-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("ALTER TABLE users RENAME TO users_away"));
+        QVERIFY(!InitDatabase(db, "qolst")); // broken off where the administrator is made
+        for (const char* table : {"control", "groups"}) {
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+        }
+        QVERIFY(q.exec("ALTER TABLE users_away RENAME TO users"));
+        QVERIFY(InitDatabase(db, "qolst"));
+        QCOMPARE(checkLogon(db, "admin", "qolst").status, LogonStatus::Ok);
+    }
+
+    // A new database's lists know today's spellings and formats, each classified as meant.
+    void newTypeListsClassifyTodaysFormats_data() { test::TestEnv::addDialectRows(); }
+    void newTypeListsClassifyTodaysFormats() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("schema-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(InitDatabase(db, "qolst"));
+        const auto lists = readDocumentTypeLists(db);
+        QVERIFY(lists.has_value());
+        const struct {
+            const char* name;
+            DocumentType type;
+        } cases[] = {
+            {"scan.tiff", DocumentType::Graphics},   {"scan.TIF", DocumentType::Graphics},
+            {"photo.JPEG", DocumentType::Graphics},  {"photo.jpg", DocumentType::Graphics},
+            {"photo.webp", DocumentType::Graphics},  {"letter.docx", DocumentType::Word},
+            {"letter.DOC", DocumentType::Word},      {"sheet.xlsx", DocumentType::Excel},
+            {"sheet.XLS", DocumentType::Excel},      {"slides.pptx", DocumentType::Ole},
+            {"slides.ppt", DocumentType::Ole},       {"text.odt", DocumentType::Ole},
+            {"calc.ods", DocumentType::Ole},         {"show.odp", DocumentType::Ole},
+            {"draw.odg", DocumentType::Ole},         {"memo.rtf", DocumentType::Ole},
+            {"plan.vsd", DocumentType::Ole},         {"plan.vsdx", DocumentType::Ole},
+            {"old.wri", DocumentType::Ole},          {"song.mp3", DocumentType::Multimedia},
+            {"film.mp4", DocumentType::Multimedia},  {"film.mpeg", DocumentType::Multimedia},
+            {"film.mov", DocumentType::Multimedia},  {"tune.mid", DocumentType::Multimedia},
+            {"tune.midi", DocumentType::Multimedia}, {"page.xhtml", DocumentType::Internet},
+            {"page.html", DocumentType::Internet},   {"paper.pdf", DocumentType::Internet},
+            {"logo.svg", DocumentType::Internet},    {"data.csv", DocumentType::Text},
+            {"data.json", DocumentType::Text},       {"run.log", DocumentType::Text},
+            {"code.hpp", DocumentType::Text},        {"notes.txt", DocumentType::Text},
+            {"archive.docm", DocumentType::Unknown}, {"sheet.xlsb", DocumentType::Unknown},
+        };
+        for (const auto& c : cases)
+            QVERIFY2(GetDocumentType(c.name, *lists) == c.type, c.name);
     }
 
     void controlRowWithZeroLastImageGetsASecondRow() {

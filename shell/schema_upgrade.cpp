@@ -1,0 +1,105 @@
+#include "schema_upgrade.h"
+
+#include "db_engine.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDb)
+
+namespace orvo {
+
+namespace {
+
+QString resourceText(const QString& name) {
+    QFile f(":/sql/" + name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        qCCritical(lcDb) << "missing schema resource" << name;
+        return {};
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+// The statements of a script for this database: prefix put in, comment lines dropped.
+QStringList statements(const DbEngine& db, QString script) {
+    script.replace("${P}", db.prefix());
+    QStringList lines = script.split('\n');
+    lines.removeIf([](const QString& l) { return l.trimmed().startsWith("--"); });
+    QStringList out;
+    for (const QString& stmt : lines.join('\n').split(';'))
+        if (!stmt.trimmed().isEmpty())
+            out << stmt.trimmed();
+    return out;
+}
+
+bool runStep(DbEngine& db, const SchemaStep& step, QString* error) {
+    QStringList todo = statements(db, db.dialect() == Dialect::Sqlite ? step.sqlite : step.postgresql);
+    if (todo.isEmpty()) {
+        if (error)
+            *error =
+                QStringLiteral("schema version %1 has no statements for this database").arg(step.version);
+        return false;
+    }
+    // An owner's schema must exist before its tables on PostgreSQL.
+    if (step.version == 1 && !db.prefix().isEmpty() && db.dialect() == Dialect::Postgresql)
+        todo.prepend(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(db.prefix().chopped(1)));
+    QSqlDatabase d = db.db();
+    if (!d.transaction()) {
+        if (error)
+            *error = d.lastError().text();
+        return false;
+    }
+    QSqlQuery q(d);
+    for (const QString& stmt : todo) {
+        if (!q.exec(stmt)) {
+            if (error)
+                *error = QStringLiteral("schema version %1: %2").arg(step.version).arg(q.lastError().text());
+            qCWarning(lcDb).noquote()
+                << "schema version" << step.version << "failed:" << q.lastError().text() << "in" << stmt;
+            q.finish();
+            d.rollback();
+            return false;
+        }
+    }
+    if (!execBound(q, QStringLiteral("INSERT INTO %1 (VERSION) VALUES (?)").arg(db.table("orvo_schema")),
+                   {step.version}) ||
+        !d.commit()) {
+        if (error)
+            *error = QStringLiteral("schema version %1 could not be recorded").arg(step.version);
+        d.rollback();
+        return false;
+    }
+    qCInfo(lcDb) << "database schema now at version" << step.version;
+    return true;
+}
+
+} // namespace
+
+QList<SchemaStep> schemaSteps() {
+    QList<SchemaStep> steps{{1, resourceText("schema_sqlite.sql"), resourceText("schema_postgresql.sql")}};
+    for (int v = 2; v <= DbEngine::kSchemaVersion; ++v)
+        steps.append({v, resourceText(QStringLiteral("upgrade_%1_sqlite.sql").arg(v)),
+                      resourceText(QStringLiteral("upgrade_%1_postgresql.sql").arg(v))});
+    return steps;
+}
+
+bool upgradeSchema(DbEngine& db, const QList<SchemaStep>& steps, QString* error) {
+    for (const SchemaStep& step : steps) {
+        if (db.schemaVersion() >= step.version)
+            continue;
+        QString stepError;
+        if (runStep(db, step, &stepError))
+            continue;
+        // Another workstation may have made the same step at the same moment.
+        if (db.schemaVersion() >= step.version)
+            continue;
+        if (error)
+            *error = stepError;
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvo

@@ -1,0 +1,147 @@
+#include "db_engine.h"
+#include "schema_upgrade.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+// Schema versions: a database made by the first release is brought up to this one step by step,
+// each step whole or not at all; a database of a newer release is refused.
+class TstSchemaUpgrade : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void versionOneDatabaseIsBroughtUpToDate_data() { test::TestEnv::addDialectRows(); }
+    void versionOneDatabaseIsBroughtUpToDate() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine old("upgrade-old");
+        QVERIFY(openVersionOne(env, old, dialect));
+        QSqlQuery q = old.query();
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName) VALUES (5, 0, 'Kept')"));
+
+        QString error;
+        QVERIFY2(old.ensureSchema(&error), qPrintable(error));
+        QCOMPARE(old.schemaVersion(), DbEngine::kSchemaVersion);
+        QVERIFY(q.exec("SELECT OrvName FROM folders WHERE ID = 5") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("Kept"));
+
+        // Upgraded, it has exactly what a new database of this release has.
+        DbEngine fresh("upgrade-fresh");
+        QVERIFY(env.openFresh(fresh, dialect));
+        QCOMPARE(structure(old), structure(fresh));
+    }
+
+    void stepsRunInOrderEachWholeOrNotAtAll_data() { test::TestEnv::addDialectRows(); }
+    void stepsRunInOrderEachWholeOrNotAtAll() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("upgrade-steps");
+        QVERIFY(openVersionOne(env, db, dialect));
+        const SchemaStep two =
+            same(2, "CREATE TABLE notes (ID INTEGER NOT NULL PRIMARY KEY, Body VARCHAR(200));\n"
+                    "ALTER TABLE pages ADD COLUMN Note VARCHAR(40);\n"
+                    "CREATE INDEX ix_pages_note ON pages (Note)");
+        const SchemaStep brokenThree =
+            same(3, "CREATE TABLE tags (ID INTEGER);\nINSERT INTO nowhere VALUES (1)");
+        QString error;
+        QVERIFY(!upgradeSchema(db, {versionOne(), two, brokenThree}, &error));
+        QVERIFY2(error.contains("version 3"), qPrintable(error));
+        QCOMPARE(db.schemaVersion(), 2);
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("SELECT Note FROM pages"));
+        QVERIFY(q.exec("SELECT Body FROM notes"));
+        QVERIFY(!q.exec("SELECT ID FROM tags")); // the failed step left nothing behind
+
+        const SchemaStep three = same(3, "CREATE TABLE tags (ID INTEGER)");
+        QVERIFY2(upgradeSchema(db, {versionOne(), two, three}, &error), qPrintable(error));
+        QCOMPARE(db.schemaVersion(), 3);
+        QVERIFY(q.exec("SELECT ID FROM tags"));
+        // Steps already made are not made again.
+        QVERIFY(upgradeSchema(db, {versionOne(), two, three}, &error));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM orvo_schema") && q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+    }
+
+    void newerDatabaseIsRefused_data() { test::TestEnv::addDialectRows(); }
+    void newerDatabaseIsRefused() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("upgrade-newer");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(!db.isFromNewerRelease());
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO orvo_schema (VERSION) VALUES (%1)")
+                           .arg(DbEngine::kSchemaVersion + 1)));
+        QString error;
+        QVERIFY(!db.ensureSchema(&error));
+        QVERIFY2(error.contains("newer release"), qPrintable(error));
+        QVERIFY(db.isFromNewerRelease());
+    }
+
+private:
+    static QString fixture(const QString& dialect) {
+        QFile f(QStringLiteral(ORVO_SHELL_FIXTURES "/schema_v1_%1.sql").arg(dialect));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // The schema as the first release made it; kept here so that every later step is tried on it.
+    static SchemaStep versionOne() { return {1, fixture("sqlite"), fixture("postgresql")}; }
+    static SchemaStep same(int version, const QString& sql) { return {version, sql, sql}; }
+
+    static bool openVersionOne(test::TestEnv& env, DbEngine& db, const QString& dialect) {
+        const QString alias = env.createAlias(dialect);
+        QString error;
+        if (alias.isEmpty() ||
+            !db.open(alias, qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), &error) ||
+            !upgradeSchema(db, {versionOne()}, &error)) {
+            qWarning() << "cannot make a version-1 database:" << error;
+            return false;
+        }
+        return db.schemaVersion() == 1;
+    }
+
+    // Tables with their columns, and indexes, as the database describes them.
+    static QStringList structure(DbEngine& db) {
+        QStringList out;
+        QSqlQuery q = db.query();
+        if (db.dialect() == Dialect::Sqlite) {
+            QStringList tables;
+            q.exec("SELECT type, name, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY "
+                   "name");
+            while (q.next()) {
+                out << q.value(0).toString() + ' ' + q.value(1).toString() + " on " + q.value(2).toString();
+                if (q.value(0).toString() == "table")
+                    tables << q.value(1).toString();
+            }
+            for (const QString& t : tables) {
+                q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(t));
+                while (q.next())
+                    out << QStringLiteral("%1.%2 %3 notnull=%4 default=%5 pk=%6")
+                               .arg(t, q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                    q.value(4).toString(), q.value(5).toString());
+            }
+        } else {
+            q.exec("SELECT table_name, column_name, data_type, character_maximum_length, is_nullable, "
+                   "column_default FROM information_schema.columns WHERE table_schema = current_schema() "
+                   "ORDER BY table_name, column_name");
+            while (q.next()) {
+                QStringList row;
+                for (int c = 0; c < 6; ++c)
+                    row << q.value(c).toString();
+                out << row.join(' ');
+            }
+            q.exec("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() ORDER BY indexname");
+            while (q.next())
+                out << q.value(0).toString();
+        }
+        return out;
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSchemaUpgrade)
+#include "tst_schema_upgrade.moc"
