@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,8 +99,12 @@ void TLogonDlg::btnOKClick() {
         qCWarning(lcDb) << "[DBase] OWNER is not a valid schema name:" << m_ctx.dbase.owner;
     } else if (!connectDatabase(m_ctx.db, m_ctx.dbase, m_ctx.prefix, &error)) {
         qCWarning(lcDb).noquote() << "cannot open alias" << m_ctx.dbase.alias << ":" << error;
+        QApplication::restoreOverrideCursor();
+        showConnectionFailure(error);
+        return;
     } else {
-        const LogonResult r = checkLogon(m_ctx.db, edtName->text(), edtPassword->text());
+        m_ctx.audit.open(&m_ctx.db);
+        const LogonResult r = checkLogon(m_ctx.db, edtName->text(), edtPassword->text(), false, &m_ctx.audit);
         QApplication::restoreOverrideCursor();
         if (r.status == LogonStatus::Ok) {
             m_user = r.user;
@@ -115,6 +120,22 @@ void TLogonDlg::btnOKClick() {
         return;
     }
     QApplication::restoreOverrideCursor();
+    catalogMessageBox(this, 54);
+}
+
+void TLogonDlg::showConnectionFailure(const QString& error) {
+    if (m_ctx.db.isOpen() && m_ctx.db.isFromNewerRelease()) {
+        catalogMessageBox(this, 61, QMessageBox::Critical);
+        return;
+    }
+    // An embedded database is a file of this workstation: name it and what is wrong with it
+    // rather than blame a server.
+    const auto alias = odbc::findAlias(m_ctx.dbase.alias);
+    if (alias && alias->dialect == Dialect::Sqlite) {
+        catalogDetailBox(this, 63, QDir::toNativeSeparators(alias->database) + "\n" + error,
+                         QMessageBox::Critical);
+        return;
+    }
     catalogMessageBox(this, 54);
 }
 

@@ -31,6 +31,9 @@ public Q_SLOTS:
 
 private:
     void FormCreate();
+    // The message for an alias that could not be opened: a newer release's database, a damaged
+    // embedded database file, or message 54.
+    void showConnectionFailure(const QString& error);
 
     AppContext& m_ctx;
     LoggedOnUser m_user;

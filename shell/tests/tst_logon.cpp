@@ -11,6 +11,8 @@
 #include "test_env.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -253,6 +255,68 @@ private Q_SLOTS:
         QCOMPARE(dlg.user().name, QString("admin"));
         QCOMPARE(dlg.user().groups, QString(":0001:"));
         QCOMPARE(boxes.messages.size(), 1);
+        QSqlQuery q = ctx.db.query();
+        QVERIFY(q.exec("SELECT OpCode, ObjectName FROM audit_") && q.next());
+        QCOMPARE(q.value(0).toInt(), 3000); // the wrong password, with the name tried
+        QCOMPARE(q.value(1).toString(), QString("admin"));
+        QVERIFY(!q.next());
+    }
+
+    void databaseOfANewerReleaseIsRefused_data() { test::TestEnv::addDialectRows(); }
+    void databaseOfANewerReleaseIsRefused() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        installMessageCatalog();
+        const QString alias = env.createAlias(dialect);
+        {
+            DbEngine db("logon-newer");
+            QVERIFY(
+                db.open(alias, qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), nullptr));
+            QVERIFY(db.ensureSchema(nullptr));
+            QVERIFY(db.query().exec(QStringLiteral("INSERT INTO orvo_schema (VERSION) VALUES (%1)")
+                                        .arg(DbEngine::kSchemaVersion + 1)));
+        }
+        IniFile ini = configIni();
+        ini.writeString("DBase", "ODBC", alias);
+        ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+        AppContext ctx;
+        TLogonDlg dlg(ctx);
+        dlg.findChild<QLineEdit*>("edtName")->setText("admin");
+        dlg.findChild<QLineEdit*>("edtPassword")->setText("qolst");
+        test::ModalDriver boxes;
+        dlg.btnOKClick();
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(boxes.messages, QStringList{GetResString(61)});
+        QVERIFY(!boxes.messages.first().startsWith("ERR:"));
+        QSqlQuery q = ctx.db.query();
+        QVERIFY(q.exec("SELECT COUNT(*) FROM control") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0); // nothing written into it
+    }
+
+    // A damaged embedded database is named with its cause, not blamed on a server.
+    void damagedEmbeddedDatabaseIsNamed() {
+        test::TestEnv env;
+        installMessageCatalog();
+        const QString file = env.path("broken.db");
+        odbc::createSqliteAlias("BROKEN", file);
+        QFile junk(file);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, '\x5a'));
+        junk.close();
+        configIni().writeString("DBase", "ODBC", "BROKEN");
+        AppContext ctx;
+        TLogonDlg dlg(ctx);
+        dlg.findChild<QLineEdit*>("edtName")->setText("admin");
+        dlg.findChild<QLineEdit*>("edtPassword")->setText("qolst");
+        test::ModalDriver boxes;
+        dlg.btnOKClick();
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(boxes.messages.size(), 1);
+        QVERIFY(boxes.messages.first().startsWith(GetResString(63)));
+        QVERIFY(boxes.messages.first().contains(file));
+        QVERIFY(boxes.messages.first().contains("not a database"));
+        QCOMPARE(QFileInfo(file).size(), 4096); // left as it was
     }
 
     void noAliasSelectedChangesNothing() {
