@@ -1,0 +1,98 @@
+// orvo_check: the consistency check of the stored documents, for the administrator. Opens the
+// database as the programs do (ORVO_ORA.INI [DBase]), removes orphaned documents and versions,
+// repairs reference counts and names pages whose document is missing. Everything it changes also
+// goes into the log.
+#include "consistency.h"
+#include "db_engine.h"
+#include "orvo_application.h"
+#include "orvo_config.h"
+#include "table_prefix.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace orvo;
+
+namespace {
+
+constexpr int kExitClean = 0;    // the check ran; nothing is left that needs attention
+constexpr int kExitProblems = 1; // the check could not run or complete, or left problems it cannot repair
+constexpr int kExitUsage = 2;
+
+const char* const kHelp =
+    "Usage: orvo_check [--help]\n"
+    "Checks the stored documents of the database that ORVO_ORA.INI names ([DBase] ODBC, UserID,\n"
+    "Password, OWNER):\n"
+    "  - removes stored documents that no page refers to, and versions whose document is gone,\n"
+    "    once they are older than two days (younger ones may be a store in progress);\n"
+    "  - sets reference counts to the number of pages that refer to the document;\n"
+    "  - lists pages whose stored document is missing (they are left as they are).\n"
+    "Exit status: 0 nothing left to do, 1 the check failed or found what it cannot repair,\n"
+    "2 wrong usage.\n";
+
+// On a terminal only the failures reach stderr; the log file receives everything.
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "orvo_check: %s\n", qPrintable(message));
+}
+
+// One line of the summary: what, how many, and which.
+void summary(const char* what, const QStringList& which) {
+    std::printf("%s: %lld%s%s\n", what, qlonglong(which.size()), which.isEmpty() ? "" : " ",
+                qPrintable(which.join(' ')));
+}
+
+QStringList numbers(const QList<int>& ids) {
+    QStringList out;
+    for (int id : ids)
+        out << QString::number(id);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args == QStringList{"--help"} || args == QStringList{"-h"}) {
+        std::fputs(kHelp, stdout);
+        return kExitClean;
+    }
+    if (!args.isEmpty()) {
+        std::fprintf(stderr, "orvo_check: unknown argument %s (see --help)\n", qPrintable(args.first()));
+        return kExitUsage;
+    }
+    qInstallMessageHandler(quietHandler);
+    installLogFile("orvo_check");
+
+    const DbaseSettings dbase = DbaseSettings::read(configIni());
+    bool ownerValid = false;
+    const QString prefix = prefixFromOwner(dbase.owner, &ownerValid);
+    if (!ownerValid) {
+        std::fprintf(stderr, "orvo_check: [DBase] OWNER is not a valid name\n");
+        return kExitProblems;
+    }
+    DbEngine db("orvo_check");
+    QString error;
+    if (!db.open(dbase.alias, dbase.userId, dbase.password, prefix, &error)) {
+        std::fprintf(stderr, "orvo_check: cannot open %s: %s\n", qPrintable(dbase.alias), qPrintable(error));
+        return kExitProblems;
+    }
+    const bool terminal = isatty(STDERR_FILENO);
+    const ConsistencyReport report = checkConsistency(db, [terminal](int done, int steps) {
+        if (terminal)
+            std::fprintf(stderr, "\rchecking: step %d of %d%s", done, steps, done == steps ? "\n" : "");
+    });
+    summary("stored documents removed", numbers(report.documentsRemoved));
+    summary("versions removed", report.versionsRemoved);
+    summary("reference counts repaired", numbers(report.countsRepaired));
+    summary("pages without their document", numbers(report.pagesWithoutDocument));
+    if (!report.completed) {
+        std::fprintf(stderr,
+                     "orvo_check: the check did not complete; see the log for the failed statement\n");
+        return kExitProblems;
+    }
+    return report.pagesWithoutDocument.isEmpty() ? kExitClean : kExitProblems;
+}
