@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 Q_LOGGING_CATEGORY(lcIni, "orvo.ini")
 
@@ -62,33 +63,56 @@ bool IniFile::exists() const {
     return QFileInfo::exists(m_path);
 }
 
-QStringList IniFile::readLines() const {
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QString text = QString::fromUtf8(f.readAll());
+namespace {
+
+// A line as text: UTF-8 when it is valid UTF-8, else the single-byte code page the file was
+// written in (Latin-1), so that every byte keeps a meaning.
+QString decodeLine(const QByteArray& raw) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(raw);
+    if (utf8.hasError())
+        text = QString::fromLatin1(raw);
+    if (text.endsWith('\r'))
+        text.chop(1);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    QStringList lines = text.split('\n');
-    for (QString& l : lines)
-        if (l.endsWith('\r'))
-            l.chop(1);
+    return text;
+}
+
+} // namespace
+
+std::optional<QList<QByteArray>> IniFile::readRawLines() const {
+    QFile f(m_path);
+    if (!f.exists())
+        return QList<QByteArray>();
+    if (!f.open(QIODevice::ReadOnly)) {
+        qCWarning(lcIni) << "cannot read" << m_path << f.errorString();
+        return std::nullopt;
+    }
+    QList<QByteArray> lines = f.readAll().split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
 }
 
-bool IniFile::writeLines(const QStringList& lines) {
+QStringList IniFile::readLines() const {
+    QStringList lines;
+    for (const QByteArray& raw : readRawLines().value_or(QList<QByteArray>()))
+        lines << decodeLine(raw);
+    return lines;
+}
+
+bool IniFile::writeLines(const QList<QByteArray>& lines) {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!f.open(QIODevice::WriteOnly)) {
         qCWarning(lcIni) << "cannot write" << m_path << f.errorString();
         return false;
     }
     if (m_holdsSecrets)
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(lines.join('\n').toUtf8());
-    f.write("\n");
+    for (const QByteArray& line : lines)
+        f.write(line + '\n');
     if (!f.commit()) {
         qCWarning(lcIni) << "cannot write" << m_path << f.errorString();
         return false;
@@ -156,13 +180,19 @@ QStringList IniFile::keys(const QString& section) const {
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    QStringList lines = readLines();
-    const QString newLine = key + '=' + value;
+    // A file that cannot be read is never replaced: what it holds would be lost.
+    const auto raw = readRawLines();
+    if (!raw)
+        return false;
+    QList<QByteArray> lines = *raw;
+    // Only the line written is new; every other line keeps its bytes, whatever their encoding.
+    const QByteArray eol = !lines.isEmpty() && lines.first().endsWith('\r') ? "\r" : "";
+    auto encoded = [&eol](const QString& text) { return text.toUtf8() + eol; };
     int sectionStart = -1; // index of the first matching section header
     int insertAt = -1;     // after the last non-blank line of that section
     bool inSection = false;
     for (int i = 0; i < lines.size(); ++i) {
-        const QString t = lines[i].trimmed();
+        const QString t = decodeLine(lines[i]).trimmed();
         if (isSectionLine(t)) {
             inSection = sameName(sectionName(t), section);
             if (inSection && sectionStart < 0) {
@@ -175,18 +205,18 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             continue;
         QString k, v;
         if (!isComment(t) && splitAssignment(t, &k, &v) && sameName(k, key)) {
-            lines[i] = k + '=' + value;
+            lines[i] = encoded(k + '=' + value);
             return writeLines(lines);
         }
         if (!t.isEmpty() && sectionStart >= 0 && i >= sectionStart)
             insertAt = i + 1;
     }
     if (sectionStart >= 0) {
-        lines.insert(insertAt, newLine);
+        lines.insert(insertAt, encoded(key + '=' + value));
     } else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
-        lines << '[' + section + ']' << newLine;
+        if (!lines.isEmpty() && !decodeLine(lines.last()).trimmed().isEmpty())
+            lines << eol;
+        lines << encoded('[' + section + ']') << encoded(key + '=' + value);
     }
     return writeLines(lines);
 }

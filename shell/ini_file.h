@@ -2,13 +2,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace orvo {
 
 // An INI file with the semantics of the Windows profile functions: sections and keys are found
 // without regard to case, a missing key gives the caller's default, a write creates the file and
-// the section when needed and keeps every other line of the file as it was. Every call reads the
-// file afresh, so two programs sharing one file see each other's writes.
+// the section when needed and keeps every other line of the file byte for byte. A file that exists
+// but cannot be read is never written. Every call reads the file afresh, so two programs sharing one
+// file see each other's writes.
 class IniFile {
 public:
     explicit IniFile(QString path, bool holdsSecrets = false);
@@ -29,8 +31,10 @@ public:
     bool writeBool(const QString& section, const QString& key, bool value);
 
 private:
+    // The file's lines as stored (an absent file has none); nullopt when it exists but cannot be read.
+    std::optional<QList<QByteArray>> readRawLines() const;
     QStringList readLines() const;
-    bool writeLines(const QStringList& lines);
+    bool writeLines(const QList<QByteArray>& lines);
 
     QString m_path;
     bool m_holdsSecrets; // files with passwords are readable by their owner only

@@ -1,3 +1,4 @@
+#include "file_access.h"
 #include "ini_file.h"
 
 #include <QFile>
@@ -76,7 +77,68 @@ private Q_SLOTS:
         QVERIFY(ownerOnly(p));
     }
 
+    // Bytes that are not UTF-8 (a Latin-1 password), a byte-order mark and CR LF line ends stay
+    // as they are when another key is written.
+    void otherLinesKeepTheirBytes_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("readKey");
+        QTest::addColumn<QString>("readValue");
+        QTest::newRow("latin-1 password")
+            << QByteArray("[DBase]\nPASSWORD=m\xfcller\nUSERID=ORVO\n") << "ODBC"
+            << QByteArray("[DBase]\nPASSWORD=m\xfcller\nUSERID=ORVO\nODBC=NEW\n") << "password"
+            << QString::fromUtf8("m\u00fcller");
+        QTest::newRow("latin-1 key replaced") << QByteArray("[DBase]\nOWNER=J\xfcrgen\nODBC=OLD\n") << "odbc"
+                                              << QByteArray("[DBase]\nOWNER=J\xfcrgen\nODBC=NEW\n") << "OWNER"
+                                              << QString::fromUtf8("J\u00fcrgen");
+        QTest::newRow("utf-8 with mark and CR LF")
+            << QByteArray("\xef\xbb\xbf[DBase]\r\nOWNER=J\xc3\xbcrgen\r\nODBC=OLD\r\n; note\r\n") << "ODBC"
+            << QByteArray("\xef\xbb\xbf[DBase]\r\nOWNER=J\xc3\xbcrgen\r\nODBC=NEW\r\n; note\r\n") << "owner"
+            << QString::fromUtf8("J\u00fcrgen");
+    }
+    void otherLinesKeepTheirBytes() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, readKey);
+        QFETCH(QString, readValue);
+        const QString p = writeBytes(before);
+        IniFile ini(p, true);
+        QVERIFY(ini.writeString("DBase", key, "NEW"));
+        QCOMPARE(readBytes(p), after);
+        QCOMPARE(ini.readString("DBase", readKey), readValue);
+        QCOMPARE(ini.readString("dbase", key), QString("NEW"));
+    }
+
+    // A file that exists but cannot be read is never replaced by what little a write knows.
+    void unreadableFileIsNeverWritten() {
+        const QByteArray content("[DBase]\nUSERID=me\nPASSWORD=secret\n");
+        const QString p = writeBytes(content);
+        QVERIFY(QFile::setPermissions(p, QFileDevice::WriteOwner));
+        {
+            const test::WithoutFileOverride asOwner;
+            IniFile ini(p, true);
+            QCOMPARE(ini.readString("DBase", "PASSWORD", "none"), QString("none"));
+            QVERIFY(!ini.writeString("DBase", "ODBC", "ALIAS"));
+        }
+        QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readBytes(p), content);
+    }
+
 private:
+    QString writeBytes(const QByteArray& bytes) {
+        const QString p = m_dir.filePath(QStringLiteral("b%1.ini").arg(++m_n));
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return p;
+    }
+    static QByteArray readBytes(const QString& p) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
     QString write(const QString& text) {
         const QString p = m_dir.filePath(QStringLiteral("t%1.ini").arg(++m_n));
         QFile f(p);
