@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 #include <string.h> // explicit_bzero, strlen
 
 namespace orvo::blobs {
@@ -34,6 +35,25 @@ QByteArray braced(const QString& value) {
     QByteArray out = value.toUtf8();
     out.replace("}", "}}");
     return '{' + out + '}';
+}
+
+// The login part of the connection string, or nothing when the value cannot be passed safely.
+// SQLite needs no login and its driver reads braces as part of the value, so a ";" in a password
+// would start an attribute of its own (a different database file): it gets no login at all.
+// psqlODBC honours braces with "}" doubled, which quotes any password. A driver this library does
+// not know gets plain values only.
+std::optional<QByteArray> loginAttributes(Dialect dialect, const QString& user, const QString& password) {
+    switch (dialect) {
+    case Dialect::Sqlite:
+        return QByteArray();
+    case Dialect::Postgresql:
+        return ";UID=" + user.toUtf8() + ";PWD=" + braced(password);
+    case Dialect::Unknown:
+        break;
+    }
+    if (!isPlainValue(password, kValueSpecials))
+        return std::nullopt;
+    return ";UID=" + user.toUtf8() + ";PWD=" + password.toUtf8();
 }
 
 // Options that no data source can switch back: psqlODBC otherwise writes a communication log with
@@ -117,8 +137,11 @@ SQLRETURN BlobConnection::connect(const ConnectionSettings& settings) {
 
     const auto alias = odbc::findAlias(settings.dataSource);
     const Dialect dialect = alias ? alias->dialect : Dialect::Unknown;
-    QByteArray text = "DSN=" + settings.dataSource.toUtf8() + ";UID=" + settings.user.toUtf8() +
-                      ";PWD=" + braced(settings.password) + dialectOptions(dialect);
+    std::optional<QByteArray> login = loginAttributes(dialect, settings.user, settings.password);
+    if (!login)
+        return SQL_ERROR;
+    QByteArray text = "DSN=" + settings.dataSource.toUtf8() + *login + dialectOptions(dialect);
+    explicit_bzero(login->data(), size_t(login->size()));
     rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
                           nullptr, SQL_DRIVER_NOPROMPT);
     explicit_bzero(text.data(), size_t(text.size())); // the password goes no further than the driver

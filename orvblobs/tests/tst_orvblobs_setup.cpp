@@ -150,6 +150,37 @@ private Q_SLOTS:
         }
     }
 
+    // Whatever the password holds, every call reaches the configured database and no other. The
+    // password names the other database in the forms a connection string could be bent with.
+    void passwordsNeverRedirect_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("password");
+        for (const QString& d : TestEnv::dialects()) {
+            QTest::addRow("%s/plain", qPrintable(d)) << d << "KQZT";
+            QTest::addRow("%s/semicolon", qPrintable(d)) << d << "x;Database=%1";
+            QTest::addRow("%s/closing brace", qPrintable(d)) << d << "x};Database=%1;X={";
+            QTest::addRow("%s/braces", qPrintable(d)) << d << "{x};Database=%1";
+        }
+    }
+    void passwordsNeverRedirect() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, password);
+        ORVO_REQUIRE_DIALECT(dialect);
+        TestEnv env;
+        DbEngine db("blobs-test"), other("blobs-other");
+        QVERIFY(openBlobDatabase(env, other, dialect));
+        QVERIFY(openBlobDatabase(env, db, dialect));
+        configIni().writeString("DBASE", "Password", password.arg(other.alias().database));
+        QVERIFY(writeFile(env.path("in.zip"), "content"));
+
+        for (int rc : storeAndFetchBoth(env))
+            QVERIFY(succeeded(rc));
+        QCOMPARE(rowCount(db, "doc_depot"), 1);
+        QCOMPARE(rowCount(db, "history"), 1);
+        QCOMPARE(rowCount(other, "doc_depot") + rowCount(other, "history"), 0);
+        QCOMPARE(readFile(env.path("depot.out")), QByteArray("content"));
+    }
+
     // A data source that cannot be reached fails every call with the connect's code, touching no file.
     void unreachableDataSource_data() {
         QTest::addColumn<QString>("dialect");
