@@ -7,16 +7,20 @@
 namespace orvo::paths {
 
 namespace {
+// A directory from the environment; the base directory specification ignores relative values.
 QString fromEnvOrHome(const char* var, const QString& homeRelative) {
     const QString v = qEnvironmentVariable(var);
-    if (!v.isEmpty())
+    if (QDir::isAbsolutePath(v))
         return QDir::cleanPath(v);
     return QDir::cleanPath(QDir::homePath() + '/' + homeRelative);
 }
 } // namespace
 
 QString configDir() {
-    return fromEnvOrHome("ORVO_CONFIG_DIR", QStringLiteral(".config/orvo"));
+    const QString own = qEnvironmentVariable("ORVO_CONFIG_DIR");
+    if (!own.isEmpty())
+        return QDir::cleanPath(own);
+    return fromEnvOrHome("XDG_CONFIG_HOME", QStringLiteral(".config")) + "/orvo";
 }
 
 QString configFile(const QString& bareName) {

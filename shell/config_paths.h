@@ -7,7 +7,7 @@ namespace orvo {
 // Where the system keeps its files on this platform.
 namespace paths {
 
-// Directory of the configuration files: $ORVO_CONFIG_DIR, else ~/.config/orvo.
+// Directory of the configuration files: $ORVO_CONFIG_DIR, else $XDG_CONFIG_HOME/orvo, else ~/.config/orvo.
 QString configDir();
 // A configuration file named by its bare file name ("ORVO_ORA.INI").
 QString configFile(const QString& bareName);

@@ -1,12 +1,14 @@
 #include "app_context.h"
 #include "app_main.h"
 #include "message_catalog.h"
+#include "odbc_aliases.h"
 #include "orvo_application.h"
 #include "splash_screen.h"
 
 using namespace orvo;
 
 int main(int argc, char** argv) {
+    odbc::pinUserIniPath();
     OrvoApplication app(argc, argv);
     QApplication::setApplicationName("orvo");
     QApplication::setApplicationVersion(ORVO_VERSION);

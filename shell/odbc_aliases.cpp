@@ -3,9 +3,8 @@
 #include "ini_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace orvo::odbc {
 
@@ -42,11 +41,15 @@ QString userIniPath() {
     const QString f = qEnvironmentVariable("ODBCINI");
     if (!f.isEmpty())
         return f;
-    // The driver manager takes the home directory from the password database, not from $HOME;
-    // the same file must be meant on both sides, or the transfer library misses our aliases.
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
-        return QString::fromLocal8Bit(pw->pw_dir) + "/.odbc.ini";
     return QDir::homePath() + "/.odbc.ini";
+}
+
+void pinUserIniPath() {
+    // Without ODBCINI the driver manager reads the list in the home directory of the password
+    // database, which is not $HOME for a second profile of the account; the configuration follows
+    // $HOME, so the list must too, for this program and the transfer library alike.
+    if (qEnvironmentVariableIsEmpty("ODBCINI"))
+        qputenv("ODBCINI", QFile::encodeName(userIniPath()));
 }
 
 QString systemIniPath() {

@@ -22,7 +22,10 @@ struct OdbcAlias {
 
 namespace odbc {
 
-QString userIniPath();    // $ODBCINI, else .odbc.ini in the user's home directory
+QString userIniPath(); // $ODBCINI, else .odbc.ini in $HOME
+// Sets ODBCINI to the user list of $HOME when it is unset, so that the driver manager (and with it
+// the transfer library) reads the same list as the program. Call before any thread starts.
+void pinUserIniPath();
 QString systemIniPath();  // $ODBCSYSINI/odbc.ini, else /etc/odbc.ini
 QString driversIniPath(); // $ODBCSYSINI/odbcinst.ini, else /etc/odbcinst.ini
 

@@ -1,3 +1,4 @@
+#include "config_paths.h"
 #include "db_engine.h"
 #include "ini_file.h"
 #include "odbc_aliases.h"
@@ -7,12 +8,62 @@
 #include "test_env.h"
 #include "workspace.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
+#include <sql.h>
+#include <sqlext.h>
 
 using namespace orvo;
+
+namespace {
+
+// Puts environment variables back as they were when the scope ends.
+class EnvironmentKept {
+public:
+    explicit EnvironmentKept(std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            m_saved.append({n, qgetenv(n), qEnvironmentVariableIsSet(n)});
+    }
+    ~EnvironmentKept() {
+        for (const auto& v : m_saved)
+            v.set ? qputenv(v.name, v.value) : qunsetenv(v.name);
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    QList<Saved> m_saved;
+};
+
+// The user and system data sources as unixODBC's driver manager lists them.
+QStringList driverManagerDataSources() {
+    QStringList names;
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return names;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLCHAR name[256];
+    SQLCHAR description[256];
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT descriptionLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLength, description,
+                                        sizeof description, &descriptionLength))) {
+        names << QString::fromLocal8Bit(reinterpret_cast<const char*>(name), nameLength);
+        direction = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return names;
+}
+
+} // namespace
 
 // Data root, workspace directories, configuration defaults, aliases and the table-name prefix.
 class TstWorkspace : public QObject {
@@ -84,6 +135,52 @@ private Q_SLOTS:
         QCOMPARE(odbc::findAlias("alpha")->database, env.path("a.db"));
         QVERIFY(!odbc::findAlias("gamma").has_value());
         qunsetenv("ODBCSYSINI");
+    }
+
+    // A second profile of the account (its own $HOME) uses its own data source list, and the
+    // driver manager, which the transfer library goes through, reads that same list.
+    void dataSourceListFollowsHome() {
+        test::TestEnv env;
+        const EnvironmentKept kept({"HOME", "ODBCINI"});
+        const QString home = env.path("profile2");
+        QVERIFY(QDir().mkpath(home));
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("ODBCINI");
+        QCOMPARE(odbc::userIniPath(), home + "/.odbc.ini");
+        odbc::pinUserIniPath();
+        QCOMPARE(qEnvironmentVariable("ODBCINI"), home + "/.odbc.ini");
+        const QString alias = QStringLiteral("ORVO_PROFILE2_%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(odbc::createSqliteAlias(alias, home + "/orvo.db"));
+        QVERIFY(driverManagerDataSources().contains(alias));
+
+        // A list the user named is kept.
+        qputenv("ODBCINI", QFile::encodeName(env.path("mine.ini")));
+        odbc::pinUserIniPath();
+        QCOMPARE(qEnvironmentVariable("ODBCINI"), env.path("mine.ini"));
+    }
+
+    void configurationFollowsXdgConfigHome_data() {
+        QTest::addColumn<QByteArray>("own");
+        QTest::addColumn<QByteArray>("xdg");
+        QTest::addColumn<QString>("expected"); // below the test directory; "~" for $HOME
+        QTest::newRow("xdg") << QByteArray() << QByteArray("/xdg") << "/xdg/orvo";
+        QTest::newRow("own wins") << QByteArray("/own") << QByteArray("/xdg") << "/own";
+        QTest::newRow("relative xdg ignored") << QByteArray() << QByteArray("rel") << "~/.config/orvo";
+        QTest::newRow("neither") << QByteArray() << QByteArray() << "~/.config/orvo";
+    }
+    void configurationFollowsXdgConfigHome() {
+        QFETCH(QByteArray, own);
+        QFETCH(QByteArray, xdg);
+        QFETCH(QString, expected);
+        test::TestEnv env;
+        const EnvironmentKept kept({"HOME", "ORVO_CONFIG_DIR", "XDG_CONFIG_HOME"});
+        qputenv("HOME", QFile::encodeName(env.path("home")));
+        qputenv("ORVO_CONFIG_DIR", own.isEmpty() ? own : QFile::encodeName(env.dir()) + own);
+        qputenv("XDG_CONFIG_HOME",
+                xdg.isEmpty() || !xdg.startsWith('/') ? xdg : QFile::encodeName(env.dir()) + xdg);
+        expected.replace('~', "/home");
+        QCOMPARE(paths::configDir(), env.dir() + expected);
+        QCOMPARE(configIni().path(), env.dir() + expected + "/ORVO_ORA.INI");
     }
 
     void prefixFromOwner_data() {
