@@ -55,10 +55,13 @@ bool FolderOps::renameFolder(int id, const QString& oldName, const QString& newN
         !q.next())
         return false;
     q.finish();
+    if (!execBound(q, QStringLiteral("UPDATE %1 SET OrvName = ? WHERE ID = ?").arg(m_db.table("folders")),
+                   {newName.left(64), id}) ||
+        q.numRowsAffected() != 1)
+        return false;
+    // Audited once the new name is written: a rename that failed did not happen.
     m_audit.AppendAuditRecord(audit::RenameFolder, oldName, id, QString(), newName);
-    return execBound(q, QStringLiteral("UPDATE %1 SET OrvName = ? WHERE ID = ?").arg(m_db.table("folders")),
-                     {newName.left(64), id}) &&
-           q.numRowsAffected() == 1;
+    return true;
 }
 
 int FolderOps::countOf(const QString& sql, int id) {

@@ -80,6 +80,37 @@ private Q_SLOTS:
         QVERIFY(!q.next());
     }
 
+    // A rename the database refuses is not audited: the record follows the change, never precedes it.
+    void aRefusedRenameIsNotAudited_data() { test::TestEnv::addDialectRows(); }
+    void aRefusedRenameIsNotAudited() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("folders-test");
+        QVERIFY(env.openFresh(db, dialect));
+        const LoggedOnUser user{"clerk", 4, ":0001:"};
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        FolderOps ops(db, audit, user);
+        QVERIFY(ops.CreateFolder(0, 5, "Old"));
+        QSqlQuery q = db.query();
+        if (dialect == QLatin1String("sqlite")) {
+            QVERIFY(q.exec(
+                "CREATE TRIGGER no_rename BEFORE UPDATE ON folders BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        } else {
+            QVERIFY(
+                q.exec("CREATE FUNCTION no_rename() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'no'; END $$ "
+                       "LANGUAGE plpgsql"));
+            QVERIFY(q.exec("CREATE TRIGGER no_rename BEFORE UPDATE ON folders FOR EACH ROW EXECUTE FUNCTION "
+                           "no_rename()"));
+        }
+        QVERIFY(!ops.renameFolder(5, "Old", "New name"));
+        QVERIFY(q.exec("SELECT OrvName FROM folders WHERE ID = 5") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("Old"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 6") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
     void deletionKeepsEverythingThatIsStillInside_data() { test::TestEnv::addDialectRows(); }
     void deletionKeepsEverythingThatIsStillInside() {
         QFETCH(QString, dialect);
