@@ -4,6 +4,7 @@
 #include "message_catalog.h"
 #include "pdf_pane.h"
 #include "theme_icons.h"
+#include "viewer_dispatch.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <unistd.h>
@@ -29,7 +31,8 @@ bool webEngineCanRun() {
            qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
 }
 
-BrowserPage::BrowserPage(QWidget* parent) : QWidget(parent) {
+BrowserPage::BrowserPage(QWidget* parent) : DocumentView(parent) {
+
     setObjectName("TabBrowser");
     auto* bar = new QWidget(this);
     auto* buttons = new QHBoxLayout(bar);
@@ -96,8 +99,20 @@ void BrowserPage::ensureWebView() {
     }
 }
 
+void BrowserPage::showFile(const QString& path, ShowMode) {
+    navigate(fileUrl(path));
+}
+
+void BrowserPage::release() {
+    if (m_web)
+        m_web->page()->setAudioMuted(true);
+}
+
 void BrowserPage::navigate(const QUrl& url) {
     m_requested = url;
+    if (m_web)
+        m_web->page()->setAudioMuted(false);
+
     if (url.isLocalFile() &&
         QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
         QString error;

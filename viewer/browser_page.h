@@ -1,7 +1,8 @@
 #pragma once
 
+#include "document_view.h"
+
 #include <QUrl>
-#include <QWidget>
 
 class QLabel;
 class QStackedWidget;
@@ -20,12 +21,18 @@ bool webEngineCanRun();
 // The viewer page for web pages and PDF documents: back, forward and home, then the web engine
 // ("WebBrowser1") or, for PDF files, a PDF view. The engine is started with the first web page shown.
 // Where the web engine cannot run, pages are shown without scripts by Qt's own rich-text browser.
-class BrowserPage : public QWidget {
+class BrowserPage : public DocumentView {
+
     Q_OBJECT
 public:
     explicit BrowserPage(QWidget* parent = nullptr);
 
+    void showFile(const QString& path, ShowMode) override;
+    // A page left in the background makes no sound.
+    void release() override;
+
     void navigate(const QUrl& url);
+
     // The address last asked for (the engine loads it in the background).
     QUrl requestedUrl() const { return m_requested; }
     QUrl homeUrl() const;

@@ -4,25 +4,35 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace orvo {
 
-TextPage::TextPage(QWidget* parent) : QPlainTextEdit(parent) {
+TextPage::TextPage(QWidget* parent) : DocumentView(parent) {
     setObjectName("TabText");
-    setReadOnly(true);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFont(QFont(QStringLiteral("DejaVu Sans Mono")));
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName("Memodb");
+    m_memo->setReadOnly(true);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setFont(QFont(QStringLiteral("DejaVu Sans Mono")));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_memo);
 }
 
-void TextPage::load(const QString& path) {
+void TextPage::release() {
+    m_memo->clear();
+}
+
+void TextPage::showFile(const QString& path, ShowMode) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        setPlainText(tr("The file cannot be read: %1").arg(f.errorString()));
+        m_memo->setPlainText(tr("The file cannot be read: %1").arg(f.errorString()));
         return;
     }
     const QByteArray bytes = f.read(kMaxBytes);
@@ -33,10 +43,10 @@ void TextPage::load(const QString& path) {
     if (f.size() > kMaxBytes)
         text += u'\n' + tr("[The file is longer; only its first %1 are shown.]")
                             .arg(QLocale().formattedDataSize(kMaxBytes));
-    setPlainText(text);
+    m_memo->setPlainText(text);
 }
 
-ReportPage::ReportPage(QWidget* parent) : QWidget(parent) {
+ReportPage::ReportPage(QWidget* parent) : DocumentView(parent) {
     setObjectName("TabCrystal");
     m_name = new QLabel(this);
     m_name->setObjectName("lblReportName");
@@ -65,7 +75,13 @@ ReportPage::ReportPage(QWidget* parent) : QWidget(parent) {
     layout->addStretch(1);
 }
 
-void ReportPage::showReport(const QString& path) {
+void ReportPage::release() {
+    m_name->clear();
+    m_size->clear();
+}
+
+void ReportPage::showFile(const QString& path, ShowMode) {
+
     const QFileInfo fi(path);
     m_name->setText(fi.fileName());
     m_size->setText(fi.exists() ? QLocale().formattedDataSize(fi.size()) : tr("The file does not exist."));

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QPlainTextEdit>
-#include <QWidget>
+#include "document_view.h"
 
 class QLabel;
+class QPlainTextEdit;
 
 namespace orvo {
 
-// The viewer page for text files: the file's lines, read-only, with both scroll bars.
-class TextPage : public QPlainTextEdit {
+// The viewer page for text files: the file's lines in the memo "Memodb", read-only, with both
+// scroll bars.
+class TextPage : public DocumentView {
     Q_OBJECT
 public:
     // Files beyond this are shown up to it, with a note, so a huge log cannot stall the window.
@@ -16,16 +17,22 @@ public:
 
     explicit TextPage(QWidget* parent = nullptr);
     // Shows the file's text: UTF-8 when it is valid UTF-8, else Latin-1.
-    void load(const QString& path);
+    void showFile(const QString& path, ShowMode) override;
+    void release() override;
+    QPlainTextEdit* memo() const { return m_memo; }
+
+private:
+    QPlainTextEdit* m_memo;
 };
 
 // The viewer page for report files. There is no report engine on this platform, so the page
 // names the file with its size, says so, and offers "Edit Files".
-class ReportPage : public QWidget {
+class ReportPage : public DocumentView {
     Q_OBJECT
 public:
     explicit ReportPage(QWidget* parent = nullptr);
-    void showReport(const QString& path);
+    void showFile(const QString& path, ShowMode) override;
+    void release() override;
 
 Q_SIGNALS:
     void editFilesRequested();

@@ -67,7 +67,7 @@ struct WaitCursor {
 
 } // namespace
 
-ImagePage::ImagePage(QWidget* parent) : QWidget(parent) {
+ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
     setObjectName("TabViewer");
     auto* tools = new QWidget(this);
     tools->setObjectName("pnldbTools");
@@ -216,11 +216,24 @@ bool ImagePage::LoadImage(const QString& path) {
     const QImage image = imaging::loadImage(path, 0, &error);
     if (image.isNull()) {
         qCWarning(lcImagePage).noquote() << path << error;
+        m_lastProblem = error;
         m_canvas->clearImage();
         return false;
     }
+    m_lastProblem.clear();
     m_canvas->setImage(image);
     return true;
+}
+
+void ImagePage::showFile(const QString& path, ShowMode mode) {
+    if (mode == ShowMode::Light ? LoadImage(path) : ShowImageRotated(path))
+        return;
+    Q_EMIT problem(path, m_lastProblem);
+}
+
+void ImagePage::release() {
+    stopMagnifier();
+    clear();
 }
 
 void ImagePage::clear() {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "status_layout.h"
+#include "document_view.h"
 #include "viewer_settings.h"
-
-#include <QWidget>
 
 class QLabel;
 class QMenu;
@@ -18,10 +16,15 @@ class TMagDlg;
 // The viewer page for pictures: the tool column (rotation, magnifier, hand panning, "Zoom 100%",
 // the zoom track bar with its label) beside the image control "gcDatabase". The zoom, panning and
 // magnifier belong to the viewer, not to a picture: they stay as they are from one picture to the next.
-class ImagePage : public QWidget {
+class ImagePage : public DocumentView {
     Q_OBJECT
 public:
     explicit ImagePage(QWidget* parent = nullptr);
+
+    // The full viewer shows the picture with its status texts; the light one without.
+    void showFile(const QString& path, ShowMode mode) override;
+    // Clears the picture and switches the magnifier off.
+    void release() override;
 
     // Where GIF pages are converted before they are shown.
     void setTempDir(const QString& dir) { m_tempDir = dir; }
@@ -49,10 +52,6 @@ public:
     void setDisplayOrientation(int code); // the four entries of the rotation menu
     void btnZoomClick(bool down);
     void btnPanningClick(bool down);
-
-Q_SIGNALS:
-    void panelText(int panel, const QString& text);
-    void statusMessage(const QString& text, Indicator indicator);
 
 private:
     QToolButton* toolButton(const char* name, const char* icon, const QString& hint, bool checkable, int tag);

@@ -16,7 +16,7 @@
 
 namespace orvo {
 
-MediaPage::MediaPage(QWidget* parent) : QWidget(parent) {
+MediaPage::MediaPage(QWidget* parent) : DocumentView(parent) {
     setObjectName("TabMM");
     m_display = new QWidget(this);
     m_display->setObjectName("pnldbMMArea");
@@ -109,7 +109,13 @@ void MediaPage::stopTimer() {
     m_timer->stop();
 }
 
+void MediaPage::release() {
+    stopTimer();
+    stopPlayback();
+}
+
 void MediaPage::stopPlayback() {
+
     if (m_player)
         m_player->stop();
 }

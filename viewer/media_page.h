@@ -1,7 +1,8 @@
 #pragma once
 
+#include "document_view.h"
+
 #include <QUrl>
-#include <QWidget>
 
 class QAudioOutput;
 class QCheckBox;
@@ -14,10 +15,14 @@ namespace orvo {
 
 // The viewer page for sound and video: play and stop, "Auto Play", the length and the running
 // position, and the picture of a video centred on the page.
-class MediaPage : public QWidget {
+class MediaPage : public DocumentView {
     Q_OBJECT
 public:
     explicit MediaPage(QWidget* parent = nullptr);
+
+    void showFile(const QString& path, ShowMode mode) override { open(path, mode == ShowMode::Full); }
+    // Stops the position timer and playback.
+    void release() override;
 
     // Opens a media file. The full viewer also shows the length, runs the position timer and
     // starts playing when "Auto Play" is checked; the zip viewer only opens the file.

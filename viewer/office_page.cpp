@@ -2,6 +2,7 @@
 
 #include "office_converter.h"
 #include "pdf_pane.h"
+#include "viewer_dispatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +11,7 @@
 
 namespace orvo {
 
-OfficePage::OfficePage(QWidget* parent) : QWidget(parent) {
+OfficePage::OfficePage(QWidget* parent) : DocumentView(parent) {
     setObjectName("TabOle");
     m_converter = new OfficeConverter(this);
     m_status = new QLabel(this);
@@ -50,11 +51,28 @@ OfficePage::OfficePage(QWidget* parent) : QWidget(parent) {
 }
 
 void OfficePage::setDirectories(const QString& tempDir, const QString& cacheDir) {
+    m_tempDir = tempDir;
     m_converter->setDirectories(QDir(tempDir).filePath(QStringLiteral("OfficePdf")),
                                 QDir(cacheDir).filePath(QStringLiteral("LibreOffice")));
 }
 
+void OfficePage::showFile(const QString& path, ShowMode mode) {
+    if (mode == ShowMode::Light || !isWriteFile(path)) {
+        showDocument(path);
+        return;
+    }
+    // Old Write files are opened through a ".DOC" copy in Temp.
+    QString error;
+    const QString copy = copyAsDoc(path, m_tempDir, &error);
+    if (copy.isEmpty())
+        showProblem(tr("The copy of %1 in the Temp directory could not be made: %2")
+                        .arg(QFileInfo(path).fileName(), error));
+    else
+        showDocument(copy);
+}
+
 void OfficePage::showDocument(const QString& path) {
+
     m_document = path;
     m_pdf->clear();
     m_pdf->hide();

@@ -26,32 +26,44 @@ const char* pageObjectName(ViewerPage page) {
     return "TabUnknown";
 }
 
+namespace {
+
+struct Route {
+    DocumentType type;
+    ViewerPage page;
+    bool light; // the light viewer shows it there too; otherwise it shows the empty page
+};
+
+// The one table of the viewer: the page of each document type.
+constexpr Route kRoutes[] = {
+    {DocumentType::Graphics, ViewerPage::Image, true},
+    {DocumentType::Ole, ViewerPage::Office, true},
+    {DocumentType::Word, ViewerPage::Office, true},
+    {DocumentType::Excel, ViewerPage::Office, true},
+    {DocumentType::Multimedia, ViewerPage::Media, true},
+    {DocumentType::Internet, ViewerPage::Browser, true},
+    {DocumentType::Text, ViewerPage::Text, true},
+    {DocumentType::CrystalReport, ViewerPage::Report, false},
+};
+
+const Route* route(DocumentType type) {
+    for (const Route& r : kRoutes)
+        if (r.type == type)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
 std::optional<ViewerPage> fullDispatchPage(DocumentType type) {
-    switch (type) {
-    case DocumentType::Graphics:
-        return ViewerPage::Image;
-    case DocumentType::Ole:
-    case DocumentType::Word:
-    case DocumentType::Excel:
-        return ViewerPage::Office;
-    case DocumentType::Multimedia:
-        return ViewerPage::Media;
-    case DocumentType::Internet:
-        return ViewerPage::Browser;
-    case DocumentType::Text:
-        return ViewerPage::Text;
-    case DocumentType::CrystalReport:
-        return ViewerPage::Report;
-    case DocumentType::Unknown:
-        break;
-    }
+    if (const Route* r = route(type))
+        return r->page;
     return std::nullopt;
 }
 
 ViewerPage lightDispatchPage(DocumentType type) {
-    if (type == DocumentType::CrystalReport)
-        return ViewerPage::Empty;
-    return fullDispatchPage(type).value_or(ViewerPage::Empty);
+    const Route* r = route(type);
+    return r && r->light ? r->page : ViewerPage::Empty;
 }
 
 QUrl fileUrl(const QString& path) {

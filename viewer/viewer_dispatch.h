@@ -15,7 +15,8 @@ enum class ViewerPage { Image, Office, Media, Browser, Text, Report, Empty };
 const char* pageObjectName(ViewerPage page);
 
 // The page a document of the type is shown on when the explorer opens it; none for an unknown
-// type, which leaves the page that is showing.
+// type, which the viewer cannot show.
+
 std::optional<ViewerPage> fullDispatchPage(DocumentType type);
 
 // The page of the lighter viewer used for files taken out of a zip archive: unknown types and

@@ -44,24 +44,30 @@ ViewerPane::ViewerPane(QWidget* parent) : QStackedWidget(parent) {
     m_browser = new BrowserPage(this);
     m_text = new TextPage(this);
     m_report = new ReportPage(this);
-    for (QWidget* page :
-         std::initializer_list<QWidget*>{m_empty, m_image, m_office, m_media, m_browser, m_text, m_report})
-        addWidget(page);
+    m_views = {{ViewerPage::Image, m_image}, {ViewerPage::Office, m_office},
+               {ViewerPage::Media, m_media}, {ViewerPage::Browser, m_browser},
+               {ViewerPage::Text, m_text},   {ViewerPage::Report, m_report}};
+    addWidget(m_empty);
+    for (DocumentView* view : std::as_const(m_views)) {
+        addWidget(view);
+        connect(view, &DocumentView::panelText, this, &ViewerPane::panelText);
+        connect(view, &DocumentView::statusMessage, this, &ViewerPane::statusMessage);
+        connect(view, &DocumentView::problem, this, [this](const QString& path, const QString& reason) {
+            if (path == m_shownFile)
+                showProblem(tr("%1 cannot be shown: %2").arg(QFileInfo(path).fileName(), reason));
+        });
+    }
     setCurrentWidget(m_empty);
 
-    m_tempDir = m_ownTemp.path();
-    m_image->setTempDir(m_tempDir);
-    m_office->setDirectories(m_tempDir, m_tempDir);
+    m_image->setTempDir(m_ownTemp.path());
+    m_office->setDirectories(m_ownTemp.path(), m_ownTemp.path());
 
-    connect(m_image, &ImagePage::panelText, this, &ViewerPane::panelText);
-    connect(m_image, &ImagePage::statusMessage, this, &ViewerPane::statusMessage);
     connect(m_report, &ReportPage::editFilesRequested, this, &ViewerPane::editFilesRequested);
     connect(m_browser, &BrowserPage::homeNavigated, this, &ViewerPane::homeNavigated);
     connect(m_browser, &BrowserPage::urlChanged, this, &ViewerPane::urlChanged);
 }
 
 void ViewerPane::setWorkspace(const Workspace& workspace) {
-    m_tempDir = workspace.temp;
     m_image->setTempDir(workspace.temp);
     m_office->setDirectories(workspace.temp, workspace.cache);
 }
@@ -72,59 +78,21 @@ void ViewerPane::applySettings(const ViewerSettings& settings) {
 }
 
 ViewerPage ViewerPane::currentPage() const {
-    const QWidget* w = currentWidget();
-    if (w == m_image)
-        return ViewerPage::Image;
-    if (w == m_office)
-        return ViewerPage::Office;
-    if (w == m_media)
-        return ViewerPage::Media;
-    if (w == m_browser)
-        return ViewerPage::Browser;
-    if (w == m_text)
-        return ViewerPage::Text;
-    if (w == m_report)
-        return ViewerPage::Report;
-    return ViewerPage::Empty;
+    return m_views.key(qobject_cast<DocumentView*>(currentWidget()), ViewerPage::Empty);
 }
 
-void ViewerPane::activate(ViewerPage page) {
-    // Sound goes on only while its page is up.
-    if (page != ViewerPage::Media)
-        m_media->stopPlayback();
-    QWidget* widgets[] = {m_image, m_office, m_media, m_browser, m_text, m_report, m_empty};
-    setCurrentWidget(widgets[int(page)]);
+void ViewerPane::activate(DocumentView* view) {
+    // Only the page on top holds a document: sound stops, pictures and office documents go.
+    for (DocumentView* other : std::as_const(m_views))
+        if (other != view)
+            other->release();
+    setCurrentWidget(view ? static_cast<QWidget*>(view) : m_empty);
 }
 
 void ViewerPane::showEmpty() {
     m_shownFile.clear();
     m_problem->clear();
-    m_image->stopMagnifier();
-    m_image->clear();
-    m_media->stopTimer();
-    m_office->release();
-    activate(ViewerPage::Empty);
-}
-
-void ViewerPane::showHtml(const QString& path) {
-    m_shownFile = path;
-    activate(ViewerPage::Browser);
-    m_browser->navigate(fileUrl(path));
-}
-
-void ViewerPane::showOffice(const QString& path, bool copyWrite) {
-    if (!copyWrite || !isWriteFile(path)) {
-        m_office->showDocument(path);
-        return;
-    }
-    // Old Write files are opened through a ".DOC" copy in Temp.
-    QString error;
-    const QString copy = copyAsDoc(path, m_tempDir, &error);
-    if (copy.isEmpty())
-        m_office->showProblem(tr("The copy of %1 in the Temp directory could not be made: %2")
-                                  .arg(QFileInfo(path).fileName(), error));
-    else
-        m_office->showDocument(copy);
+    activate(nullptr);
 }
 
 void ViewerPane::showProblem(const QString& reason) {
@@ -136,11 +104,13 @@ QString ViewerPane::problemText() const {
     return m_problem->text();
 }
 
+void ViewerPane::showHtml(const QString& path) {
+    display(path, ViewerPage::Browser, ShowMode::Full);
+}
+
 void ViewerPane::showDocument(const QString& path) {
-    WaitCursor wait;
     const QFileInfo info(path);
-    const DocumentType type = GetDocumentType(path, m_lists);
-    const std::optional<ViewerPage> page = fullDispatchPage(type);
+    const std::optional<ViewerPage> page = fullDispatchPage(GetDocumentType(path, m_lists));
     if (!info.isFile()) {
         showProblem(tr("%1 was not found.").arg(info.fileName()));
         for (int panel = 0; panel <= 3; ++panel)
@@ -158,68 +128,34 @@ void ViewerPane::showDocument(const QString& path) {
                               .arg(info.fileName(), info.suffix()));
         return;
     }
-    m_media->stopTimer();
-    m_office->release();
-    m_problem->clear();
-    activate(*page);
-    m_shownFile = path;
-    switch (*page) {
-    case ViewerPage::Image:
-        if (!m_image->ShowImageRotated(path))
-            showProblem(tr("%1 cannot be shown: %2").arg(info.fileName(), m_image->lastProblem()));
-        break;
-    case ViewerPage::Office:
-        showOffice(path, true);
-        break;
-    case ViewerPage::Media:
-        m_media->open(path, true);
-        break;
-    case ViewerPage::Browser:
-        m_browser->navigate(fileUrl(path));
-        break;
-    case ViewerPage::Text:
-        m_text->load(path);
-        break;
-    case ViewerPage::Report:
-        m_report->showReport(path);
-        break;
-    case ViewerPage::Empty:
-        break;
-    }
+    display(path, *page, ShowMode::Full);
 }
 
 void ViewerPane::viewFile(const QString& path) {
     const ViewerPage page = lightDispatchPage(GetDocumentType(path, m_lists));
-    activate(page);
-    m_shownFile = page == ViewerPage::Empty ? QString() : path;
-    switch (page) {
-    case ViewerPage::Image:
-        if (!m_image->LoadImage(path))
-            m_shownFile.clear();
-        break;
-    case ViewerPage::Office:
-        showOffice(path, false);
-        break;
-    case ViewerPage::Media:
-        m_media->open(path, false);
-        break;
-    case ViewerPage::Browser:
-        m_browser->navigate(fileUrl(path));
-        break;
-    case ViewerPage::Text:
-        m_text->load(path);
-        break;
-    case ViewerPage::Report:
-    case ViewerPage::Empty:
-        break;
-    }
+    if (page == ViewerPage::Empty)
+        showEmpty();
+    else if (!QFileInfo(path).isFile())
+        showProblem(tr("%1 was not found.").arg(QFileInfo(path).fileName()));
+    else
+        display(path, page, ShowMode::Light);
+}
+
+void ViewerPane::display(const QString& path, ViewerPage page, ShowMode mode) {
+    WaitCursor wait;
+    DocumentView* view = m_views.value(page);
+    m_problem->clear();
+    m_shownFile = path;
+    activate(view);
+    view->showFile(path, mode);
 }
 
 void ViewerPane::navigate(const QString& address) {
     const QUrl url = QUrl::fromUserInput(address.trimmed(), QDir::homePath(), QUrl::AssumeLocalFile);
     if (!url.isValid())
         return;
-    activate(ViewerPage::Browser);
+    m_problem->clear();
+    activate(m_browser);
     m_shownFile = url.isLocalFile() ? url.toLocalFile() : QString();
     m_browser->navigate(url);
 }

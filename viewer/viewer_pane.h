@@ -1,10 +1,12 @@
 #pragma once
 
 #include "document_type.h"
+#include "document_view.h"
 #include "status_layout.h"
 #include "viewer_dispatch.h"
 #include "viewer_settings.h"
 
+#include <QHash>
 #include <QStackedWidget>
 
 class QLabel;
@@ -76,8 +78,8 @@ Q_SIGNALS:
     void urlChanged(const QString& url);
 
 private:
-    void activate(ViewerPage page);
-    void showOffice(const QString& path, bool copyWrite);
+    void display(const QString& path, ViewerPage page, ShowMode mode);
+    void activate(DocumentView* view);
 
     QWidget* m_empty;
     QLabel* m_problem;
@@ -87,8 +89,8 @@ private:
     BrowserPage* m_browser;
     TextPage* m_text;
     ReportPage* m_report;
+    QHash<ViewerPage, DocumentView*> m_views; // the page of each kind of document
     DocumentTypeLists m_lists;
-    QString m_tempDir;
     QTemporaryDir m_ownTemp; // Temp until the explorer names the workspace's
     QString m_shownFile;
     bool m_lowercaseNames = false;

@@ -20,6 +20,7 @@
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -586,7 +587,7 @@ private Q_SLOTS:
 
     void textIsShownReadOnly() {
         m_pane->showDocument(file("notes.txt"));
-        auto* memo = m_pane->textPage();
+        auto* memo = m_pane->textPage()->memo();
         QVERIFY(memo->isReadOnly());
         QCOMPARE(memo->toPlainText(), QString("first line\nsecond line\n"));
         m_pane->showDocument(file("latin.txt"));
