@@ -1,6 +1,7 @@
 #include "blob_transfer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <vector>
 
@@ -9,6 +10,16 @@ namespace orvo::blobs {
 namespace {
 
 constexpr SQLLEN kFetchPieceSize = 256 * 1024;
+
+// An empty or NULL document creates no file, but a file already at the target must not keep
+// content that is not the document's: it is emptied.
+bool emptyTarget(const char* path) {
+    const QString target = QFile::decodeName(path);
+    if (!QFileInfo::exists(target))
+        return true;
+    QSaveFile file(target);
+    return file.open(QIODevice::WriteOnly) && file.commit();
+}
 
 // Reads the one column of the selected row in pieces straight into the file. The file appears
 // under its name only when the whole document was written: a fetch that fails midway must not
@@ -25,9 +36,11 @@ SQLRETURN fetchDocument(SQLHSTMT st, const char* path) {
     SQLLEN indicator = 0;
     rc = SQLGetData(st, 1, SQL_C_BINARY, piece.data(), kFetchPieceSize, &indicator);
     if (rc == SQL_NO_DATA)
-        return SQL_SUCCESS; // an empty document: nothing to write
-    if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA || indicator == 0)
-        return rc; // a NULL or empty document creates no file either
+        rc = SQL_SUCCESS; // an empty document
+    if (!SQL_SUCCEEDED(rc))
+        return rc;
+    if (indicator == SQL_NULL_DATA || indicator == 0)
+        return emptyTarget(path) ? rc : SQL_ERROR;
 
     QSaveFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::WriteOnly)) {

@@ -32,7 +32,8 @@ int Orv_SendDocumentToServer(int depotId, const char* filePath);
 int Orv_SendDocumentToServerHistory(int documentId, const char* signature, const char* filePath);
 
 /* Writes the DOCUMENT of the DOC_DEPOT row of depotId to filePath, replacing its content. No file
- * is created when the row does not exist (100) or its DOCUMENT is empty or NULL (success). */
+ * is created when the row does not exist (100) or its DOCUMENT is empty or NULL (success); in the
+ * second case a file already at filePath is emptied, so it never passes for the document. */
 int Orv_GetFileFromServer(int depotId, const char* filePath);
 
 /* As Orv_GetFileFromServer, for the HISTORY row of the signature. */

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -108,6 +109,11 @@ private Q_SLOTS:
         QCOMPARE(rowCount(db, target == "depot" ? "doc_depot" : "history"), 1);
         QCOMPARE(fetch(target, 5, "sig-empty", env.path("out.zip")), kSuccess);
         QVERIFY(!QFileInfo::exists(env.path("out.zip")));
+        // A file already there is emptied: its old content is not the document's.
+        QVERIFY(writeFile(env.path("old.zip"), "old content"));
+        QCOMPARE(fetch(target, 5, "sig-empty", env.path("old.zip")), kSuccess);
+        QVERIFY(QFileInfo::exists(env.path("old.zip")));
+        QCOMPARE(QFileInfo(env.path("old.zip")).size(), 0);
     }
 
     // The main program appends the depot row of a non-image document itself, with no DOCUMENT.
@@ -122,6 +128,9 @@ private Q_SLOTS:
         QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (8, 1)"));
         QVERIFY(succeeded(Orv_GetFileFromServer(8, QFile::encodeName(env.path("out.zip")))));
         QVERIFY(!QFileInfo::exists(env.path("out.zip")));
+        QVERIFY(writeFile(env.path("old.zip"), "old content"));
+        QVERIFY(succeeded(Orv_GetFileFromServer(8, QFile::encodeName(env.path("old.zip")))));
+        QCOMPARE(QFileInfo(env.path("old.zip")).size(), 0);
     }
 
     void missingRowGives100AndNoFile_data() { addDialectTargetRows(); }
@@ -211,6 +220,9 @@ private Q_SLOTS:
 
         QCOMPARE(store(target, 7, "sig-7", env.path("missing.zip")), kError);
         QCOMPARE(store(target, 9, "sig-9", env.dir()), kError); // a directory
+        // A FIFO with no writer would block the call for good.
+        QCOMPARE(mkfifo(QFile::encodeName(env.path("fifo")).constData(), 0600), 0);
+        QCOMPARE(store(target, 10, "sig-10", env.path("fifo")), kError);
         QCOMPARE(rowCount(db, "doc_depot"), 1);
         QCOMPARE(rowCount(db, "history"), 0);
         QCOMPARE(storedDocument(db, "doc_depot", "DD_PAGEID", 7), QByteArray("old content"));

@@ -1,7 +1,10 @@
 #include "blob_fixture.h"
 #include "document_reader.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace orvo;
 using namespace orvo::blobs;
@@ -62,8 +65,42 @@ private Q_SLOTS:
         QVERIFY(QFile::resize(env.path("shrinks"), 10000));
         QCOMPARE(shrinks.readPiece(piece), qint64(-1));
 
+        // Overwritten in place with as many bytes: only the modification time tells.
+        QVERIFY(test::writeFile(env.path("rewritten"), test::patternBytes(20000, 4)));
+        QFile stamp(env.path("rewritten"));
+        QVERIFY(stamp.open(QIODevice::Append) && stamp.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                                                   QFileDevice::FileModificationTime));
+        stamp.close();
+        DocumentReader rewritten;
+        QVERIFY(rewritten.open(env.path("rewritten")));
+        QCOMPARE(rewritten.readPiece(piece), qint64(16384));
+        QVERIFY(test::writeFile(env.path("rewritten"), test::patternBytes(20000, 5)));
+        QCOMPARE(rewritten.readPiece(piece), qint64(20000 - 16384));
+        QVERIFY(!rewritten.endsHere());
+
         DocumentReader missing;
         QVERIFY(!missing.open(env.path("missing")));
+    }
+
+    // Only regular files are documents: the others are refused at once, never waited on.
+    void otherFilesAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("directory") << "directory";
+        QTest::newRow("device") << "device";
+    }
+    void otherFilesAreRefused() {
+        QFETCH(QString, kind);
+        test::TestEnv env;
+        QString path = env.path(kind);
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "directory")
+            QVERIFY(QDir().mkpath(path));
+        else
+            path = "/dev/zero";
+        DocumentReader reader;
+        QVERIFY(!reader.open(path));
     }
 };
 
