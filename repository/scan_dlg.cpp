@@ -25,10 +25,10 @@ namespace orvo {
 
 TScanDlg::TScanDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     buildForm();
-    // The default destination is the temporary directory; make sure it is there.
-    const QString temp = QDir::tempPath();
-    QDir().mkpath(temp);
-    edtPath->setText(QDir::toNativeSeparators(temp));
+    // Scans go to a directory of the user's own; in a shared temporary directory anyone could read them.
+    const QString scans = m_ctx.workspace.scanDir();
+    makePrivateDir(scans);
+    edtPath->setText(QDir::toNativeSeparators(scans));
     setScanState(ScanState::Idle);
     updateSource();
     CreateSample();

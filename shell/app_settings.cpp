@@ -1,5 +1,7 @@
 #include "app_settings.h"
 
+#include "workspace.h"
+
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -130,6 +132,7 @@ AppSettings AppSettings::zeroed() {
 bool createSettingsTable(const QString& file, const AppSettings& initial, QString* error) {
     if (QFileInfo::exists(file))
         return true;
+    createPrivateFile(file);
     LocalTable t(file);
     if (!t.ok()) {
         if (error)

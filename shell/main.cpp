@@ -5,9 +5,13 @@
 #include "orvo_application.h"
 #include "splash_screen.h"
 
+#include <sys/stat.h>
+
 using namespace orvo;
 
 int main(int argc, char** argv) {
+    // Everything the program writes may hold a document or a password: owner-only.
+    umask(077);
     odbc::pinUserIniPath();
     OrvoApplication app(argc, argv);
     QApplication::setApplicationName("orvo");

@@ -25,8 +25,10 @@ void prepareConfiguration(AppContext& ctx, IniFile& ini) {
 bool ensureDefaultAlias(const QString& alias, const QString& dataRoot) {
     if (alias.compare(config::kDefaultAlias, Qt::CaseInsensitive) != 0 || odbc::findAlias(alias))
         return false;
-    Workspace::at(dataRoot).ensure();
-    return odbc::createSqliteAlias(alias, Workspace::at(dataRoot).root + "/orvo.db");
+    const Workspace ws = Workspace::at(dataRoot);
+    ws.ensure();
+    createPrivateFile(ws.embeddedDatabasePath());
+    return odbc::createSqliteAlias(alias, ws.embeddedDatabasePath());
 }
 
 namespace {

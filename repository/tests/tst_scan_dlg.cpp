@@ -141,6 +141,7 @@ private Q_SLOTS:
     void init() {
         m_env = std::make_unique<test::TestEnv>();
         m_ctx = std::make_unique<AppContext>();
+        m_ctx->workspace = Workspace::at(m_env->path("data/orvo"));
         QVERIFY(m_env->openFresh(m_ctx->db, "sqlite"));
         QVERIFY(m_ctx->audit.open(&m_ctx->db));
         m_ctx->audit.setUser(3, "clerk");
@@ -161,7 +162,8 @@ private Q_SLOTS:
             QCOMPARE(scanState(), int(ScanState::Idle));
             QCOMPARE(d.property("tag").toInt(), 12000);
             QCOMPARE(d.windowTitle(), QString("Scan"));
-            QCOMPARE(d.edtPath->text(), QDir::toNativeSeparators(QDir::tempPath()));
+            QCOMPARE(d.edtPath->text(), QDir::toNativeSeparators(m_ctx->workspace.scanDir()));
+            QCOMPARE(int(QFile::permissions(m_ctx->workspace.scanDir()) & 0x0077), 0); // owner-only
             QVERIFY(d.edtPath->isReadOnly());
             QCOMPARE(d.edtID->text(), QString());
             QVERIFY(!d.cbUseADF->isChecked());

@@ -47,6 +47,17 @@ private Q_SLOTS:
         QVERIFY(!main.statusLine()->panelText(6).startsWith("ERR"));
         QVERIFY(
             !(QFile::permissions(configIni().path()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+        // Documents and the database pass through the data root: no one else may look in.
+        for (const QString& name :
+             {"", "/Cache", "/Process", "/Temp", "/Help", "/ZIP_FILES_1", "/ZIP_FILES_2", "/orvo.db",
+              "/orvo.db-wal", "/orvo.db-shm", "/Config3.db"}) {
+            const QString p = root + name;
+            if (name.endsWith("-wal") || name.endsWith("-shm"))
+                if (!QFile::exists(p))
+                    continue;
+            QVERIFY2(QFile::exists(p), qPrintable(p));
+            QVERIFY2((QFile::permissions(p) & 0x0077) == 0, qPrintable(p));
+        }
 
         QSqlQuery q = ctx.db.query();
         QVERIFY(q.exec("SELECT OpCode, OpDescription, UserID, UserName FROM audit_") && q.next());

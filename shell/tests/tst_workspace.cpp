@@ -95,6 +95,28 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(ws.temp + "/keep.txt"));
     }
 
+    // An installation an earlier release left readable by everyone is closed at the next start.
+    void openInstallationIsMadeOwnerOnly() {
+        test::TestEnv env;
+        const Workspace ws = Workspace::at(env.path("root"));
+        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ReadOther;
+        const auto openDir = open | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        for (const QString& d : {ws.root, ws.temp})
+            QVERIFY(QDir().mkpath(d) && QFile::setPermissions(d, openDir));
+        for (const QString& f : {ws.configTablePath(), ws.embeddedDatabasePath(), ws.temp + "/doc.tif"}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(QFile::setPermissions(f, open));
+        }
+        QVERIFY(ws.ensure());
+        for (const QString& p : {ws.root, ws.temp, ws.cache, ws.configTablePath(), ws.embeddedDatabasePath()})
+            QVERIFY2((QFile::permissions(p) & 0x0077) == 0, qPrintable(p));
+        // Inside a private directory a file of the user's own is left as it is.
+        QVERIFY(QFile::permissions(ws.temp + "/doc.tif") & QFileDevice::ReadOther);
+    }
+
     void unwritableRootIsReported() {
         test::TestEnv env;
         QFile blocker(env.path("file"));
