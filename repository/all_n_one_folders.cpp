@@ -103,8 +103,12 @@ void TAllNOneDlg::mnuDeleteClick() {
         Q_EMIT statusMessage(GetResString(5), Indicator::Red);
         return;
     }
-    // Open the folder and delete the pages in it that this user may delete; pages the user may
-    // not delete, or not even see, keep the folder in place.
+    // Nothing is deleted unless the folder itself can go: sub-folders (shown or not) keep it,
+    // and so do pages this user may not delete or not even see.
+    if (node->childCount() > 0 || ops.childFolderCount(id) != 0) {
+        Q_EMIT statusMessage(GetResString(56), Indicator::Red);
+        return;
+    }
     m_currentFolderId = -1;
     tvDatabaseClick();
     QSet<int> deletable;
@@ -114,15 +118,20 @@ void TAllNOneDlg::mnuDeleteClick() {
             IsBitOn(m_rights.objectRights(p.security), right::DeletePage))
             deletable.insert(pageId);
     }
+    if (ops.pageRowCount(id) != deletable.size()) {
+        Q_EMIT statusMessage(GetResString(56), Indicator::Red);
+        return;
+    }
     DeleteImages(deletable);
     m_list->clearEntries();
     m_currentFolderId = -1;
-    if (node->childCount() > 0 || !ops.DeleteFolder(id)) {
-        // Pages or folders (shown or not) are still inside: the folder stays with all of them.
+    if (!ops.DeleteFolder(id)) {
+        // A page or folder added meanwhile by another workstation keeps the folder.
         Q_EMIT statusMessage(GetResString(56), Indicator::Red);
         return;
     }
     delete node;
+    Q_EMIT captionChanged(QString()); // no folder is open any more
     Q_EMIT commandsChanged();
 }
 

@@ -110,8 +110,9 @@ void TAppMain::createExplorer() {
     m_explorer = new TAllNOneDlg(m_ctx, this);
     setCentralWidget(m_explorer);
     connect(m_explorer, &TAllNOneDlg::commandsChanged, this, &TAppMain::updateCommands);
-    connect(m_explorer, &TAllNOneDlg::captionChanged, this,
-            [this](const QString& path) { setWindowTitle(QStringLiteral("Orvo - ") + path); });
+    connect(m_explorer, &TAllNOneDlg::captionChanged, this, [this](const QString& path) {
+        setWindowTitle(path.isEmpty() ? QStringLiteral("Orvo") : QStringLiteral("Orvo - ") + path);
+    });
     connect(m_explorer, &TAllNOneDlg::statusMessage, m_status, &StatusLine::showMessage);
     connect(m_explorer, &TAllNOneDlg::panelText, m_status, &StatusLine::setPanelText);
     ViewerPane* viewer = m_explorer->viewer();

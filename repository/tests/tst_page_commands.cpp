@@ -113,7 +113,7 @@ private Q_SLOTS:
         m_main->command("sbt3")->trigger(); // Letters, open and selected
         QVERIFY(tree->findFolder(2));       // b.txt may not be deleted by clerks
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3); // the folder cannot go, so nothing went
         cleanup();
         init();
         logOnAndOpen("admin", "qolst");
@@ -121,6 +121,31 @@ private Q_SLOTS:
         QVERIFY(!m_main->explorer()->folderPane()->findFolder(2));
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 0);
+        QCOMPARE(m_main->windowTitle(), QString("Orvo")); // not the deleted folder's path
+    }
+
+    // A folder with a sub-folder, shown or hidden from the user, keeps its pages: nothing is
+    // deleted when the folder itself cannot go.
+    void folderWithSubFoldersKeepsItsPages_data() {
+        QTest::addColumn<QString>("security");
+        QTest::newRow("shown") << ":0001:";
+        QTest::newRow("hidden") << ":0009:";
+    }
+    void folderWithSubFoldersKeepsItsPages() {
+        QFETCH(QString, security);
+        {
+            DbEngine db("fixture");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QSqlQuery q = db.query();
+            QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (3, 2, 'Sub', '" +
+                           security + "')"));
+        }
+        logOnAndOpen("admin", "qolst");
+        m_main->command("sbt3")->trigger();
+        QVERIFY(m_main->explorer()->folderPane()->findFolder(2));
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 8"), 0);
     }
 
     void desktopViewFilesAndArchives() {
