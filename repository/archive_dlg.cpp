@@ -23,6 +23,37 @@
 
 namespace orvo {
 
+namespace {
+
+// A one-line label that shortens its text in the middle instead of widening the dialog; the
+// whole text stays in the tool tip.
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void setFullText(const QString& text) {
+        m_full = text;
+        setToolTip(text);
+        updateText();
+    }
+    QString fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        updateText();
+    }
+
+private:
+    void updateText() {
+        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, qMax(0, contentsRect().width())));
+    }
+    QString m_full;
+};
+
+} // namespace
+
 TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QStringList& files, QWidget* parent)
     : QDialog(parent), m_ctx(ctx) {
     setObjectName("TArchiveDlg");
@@ -44,8 +75,9 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     tvArchive->expandAll();
 
     m_dir = files.isEmpty() ? QString() : QFileInfo(files.first()).absolutePath();
-    lblDir = new QLabel(QDir::toNativeSeparators(m_dir), this);
+    lblDir = new ElidedLabel(this);
     lblDir->setObjectName("lblDir");
+    showDir(m_dir);
     lbFiles = new QListWidget(this);
     lbFiles->setObjectName("lbFiles");
     lbFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -92,6 +124,8 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
 
     connect(lbFiles, &QListWidget::itemClicked, this, &TArchiveDlg::lbFilesClick);
     connect(tvArchive, &FolderPane::droppedOnFolder, this, [this](QTreeWidgetItem* item) {
+        if (m_importing)
+            return;
         m_stop = false;
         ArchiveFiles(FolderPane::folderId(item));
     });
@@ -104,16 +138,27 @@ void TArchiveDlg::lbFilesClick() {
     imgPreview->setPixmap(QPixmap::fromImage(preview));
 }
 
+void TArchiveDlg::showDir(const QString& path) {
+    static_cast<ElidedLabel*>(lblDir)->setFullText(QDir::toNativeSeparators(path));
+}
+
 void TArchiveDlg::btnCloseClick() {
+    reject();
+}
+
+void TArchiveDlg::reject() {
     // A running import stops after the file it is storing; the dialog closes when it has.
     m_stop = true;
     if (m_importing)
         m_closeWhenDone = true;
     else
-        reject();
+        QDialog::reject();
 }
 
 int TArchiveDlg::ArchiveFiles(int folderId) {
+    // The import lets the window breathe between files; a drop meanwhile must not start another.
+    if (m_importing)
+        return 0;
     const auto types = readDocumentTypeLists(m_ctx.db);
     if (!types)
         return 0;
@@ -123,6 +168,9 @@ int TArchiveDlg::ArchiveFiles(int folderId) {
     const QList<QListWidgetItem*> selected = lbFiles->selectedItems();
     ProgressBar1->setRange(0, int(selected.size()));
     m_importing = true;
+    // Nothing may be dragged out of the list or dropped on the tree while its entries are in use.
+    lbFiles->setDragEnabled(false);
+    tvArchive->setAcceptsDrops(false);
     int stored = 0, done = 0;
     QList<QListWidgetItem*> archived;
     for (int row = 0; row < lbFiles->count() && !m_stop; ++row) {
@@ -130,29 +178,33 @@ int TArchiveDlg::ArchiveFiles(int folderId) {
         const QString path = m_dir + '/' + item->text();
         if (!item->isSelected() || !QFileInfo(path).isFile())
             continue;
-        lblDir->setText(QDir::toNativeSeparators(path));
+        showDir(path);
         ProgressBar1->setValue(++done);
         bool noThumbnail = false;
         QString error;
-        if (importer.importFile(path, folderId, &error, &noThumbnail) > 0)
+        if (importer.importFile(path, folderId, &error, &noThumbnail) > 0) {
             ++stored;
-        else
+            archived << item;
+            if (noThumbnail)
+                lblStatus->setText(item->text() + ": " + GetResString(59));
+        } else {
+            // A file that was not stored stays in the list, to be tried again.
             lblStatus->setText(error);
-        if (noThumbnail)
-            lblStatus->setText(item->text() + ": " + GetResString(59));
-        archived << item;
+        }
         // Let the window breathe, so "Close" can stop a long import.
         QApplication::processEvents();
     }
     m_importing = false;
-    lblDir->setText(QDir::toNativeSeparators(m_dir));
+    lbFiles->setDragEnabled(true);
+    tvArchive->setAcceptsDrops(true);
+    showDir(m_dir);
     ProgressBar1->setValue(0);
     if (cbRemove->isChecked()) {
         qDeleteAll(archived);
         imgPreview->clear();
     }
     if (m_closeWhenDone)
-        reject();
+        QDialog::reject();
     return stored;
 }
 

@@ -22,15 +22,19 @@ public:
     TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QStringList& files,
                 QWidget* parent = nullptr);
 
-    // Imports the selected files into the folder; returns how many were stored.
+    // Imports the selected files into the folder; returns how many were stored. One import at a
+    // time: a call while one runs stores nothing.
     int ArchiveFiles(int folderId);
     bool importing() const { return m_importing; }
 
 public Q_SLOTS:
     void btnCloseClick();
+    // Esc and the window's close button stop a running import, as "Close" does.
+    void reject() override;
 
 private:
     void lbFilesClick();
+    void showDir(const QString& path);
 
     AppContext& m_ctx;
     QString m_dir;

@@ -68,7 +68,9 @@ int Importer::importFile(const QString& path, int folderId, QString* error, bool
     } else if (error) {
         *error = path + ": the file does not exist";
     }
-    m_audit.AppendAuditRecord(audit::ArchiveDocument, info.fileName(), 0, path);
+    // Only a stored document is an archived one; a failure is reported to the user, not audited.
+    if (page > 0)
+        m_audit.AppendAuditRecord(audit::ArchiveDocument, info.fileName(), 0, path);
     return page;
 }
 

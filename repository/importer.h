@@ -24,7 +24,7 @@ public:
 
     // Stores one file into the folder; returns the new page ID, or -1 when the file does not exist
     // or could not be stored (*error says why). *noThumbnail tells of a picture that could not be
-    // read: it is stored all the same, without a thumbnail.
+    // read: it is stored all the same, without a thumbnail. Only a stored file is audited.
     int importFile(const QString& path, int folderId, QString* error = nullptr, bool* noThumbnail = nullptr);
 
 private:

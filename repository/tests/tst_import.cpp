@@ -3,7 +3,10 @@
 #include "app_main.h"
 #include "app_settings.h"
 #include "archive_dlg.h"
+#include "audit.h"
+#include "depot.h"
 #include "desktop_pane.h"
+#include "document_type.h"
 #include "folder_pane.h"
 #include "importer.h"
 #include "main_window_fixture.h"
@@ -13,6 +16,7 @@
 #include "schema.h"
 #include "startup.h"
 #include "test_env.h"
+#include "workspace.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,9 +24,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvo;
 
@@ -146,6 +152,141 @@ private Q_SLOTS:
         m_main->command("btnArchive")->trigger();
         QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NOT NULL AND FILE_NAME = 'anim.gif'"),
                  1);
+    }
+
+    // The import lets the window breathe between files: a second drop meanwhile must neither
+    // import the same files again nor free the list entries the first one works on.
+    void aDropDuringAnImportIsRefused() {
+        logOnWithDesktopSelection("admin", "qolst", {"photo.png", "a.txt", "b.txt"});
+        int stored = -1, nested = -1;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            auto* tree = dlg->findChild<FolderPane*>("tvArchive");
+            QTimer::singleShot(0, dlg, [&, dlg, tree] {
+                QVERIFY(dlg->importing());
+                QVERIFY(!tree->acceptDrops());
+                Q_EMIT tree->droppedOnFolder(tree->findFolder(1));
+                nested = dlg->ArchiveFiles(1);
+            });
+            stored = dlg->ArchiveFiles(1);
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(stored, 3);
+        QCOMPARE(nested, 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3);
+    }
+
+    // Esc and the window's close button stop a running import after the file being stored, and
+    // the dialog closes only when the import has stopped.
+    void escapeAndCloseStopTheImport_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("close button") << false;
+    }
+    void escapeAndCloseStopTheImport() {
+        QFETCH(bool, escape);
+        logOnWithDesktopSelection("admin", "qolst", {"photo.png", "a.txt", "b.txt"});
+        bool visibleWhileImporting = false;
+        int stored = -1;
+        QPointer<TArchiveDlg> dialog;
+        test::ModalDriver driver([&](QWidget* w) {
+            dialog = qobject_cast<TArchiveDlg*>(w);
+            QTimer::singleShot(0, dialog, [&] {
+                if (escape)
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                else
+                    dialog->close();
+                visibleWhileImporting = dialog->isVisible();
+            });
+            stored = dialog->ArchiveFiles(1);
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(stored, 1);
+        QVERIFY(visibleWhileImporting);
+        QVERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 1);
+    }
+
+    // A file that could not be stored (here: its folder was deleted by another workstation) is
+    // reported, not counted, not audited, and stays in the list.
+    void aFailedImportIsReportedAndStaysListed() {
+        logOnWithDesktopSelection("admin", "qolst", {"a.txt"});
+        QString status;
+        int stored = -1, listed = -1;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            QSqlQuery q = m_ctx->db.query();
+            QVERIFY(q.exec("DELETE FROM folders WHERE ID = 1"));
+            stored = dlg->ArchiveFiles(1);
+            status = dlg->findChild<QLabel*>("lblStatus")->text();
+            listed = dlg->findChild<QListWidget*>("lbFiles")->count();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(stored, 0);
+        QVERIFY2(status.startsWith("a.txt: ") && status.contains("folder"), qPrintable(status));
+        QCOMPARE(listed, 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 0);
+    }
+
+    // Only a stored document is audited as archived, on both databases.
+    void onlyStoredDocumentsAreAudited_data() { test::TestEnv::addDialectRows(); }
+    void onlyStoredDocumentsAreAudited() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        DbEngine db("import-test");
+        QVERIFY(m_env->openFresh(db, dialect));
+        QVERIFY(InitDatabase(db, "qolst"));
+        QSqlQuery q = db.query();
+        QVERIFY(
+            q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Inbox', ':0001:')"));
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        const Workspace ws = Workspace::at(m_env->path("data/" + dialect));
+        QVERIFY(ws.ensure());
+        Depot depot(db, audit, user, ws);
+        const auto types = readDocumentTypeLists(db);
+        QVERIFY(types);
+        Importer importer(depot, audit, ws, *types, 1, "test");
+        QString error;
+        QCOMPARE(importer.importFile(m_env->path("disk/missing.txt"), 1, &error), -1);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(importer.importFile(m_env->path("disk/a.txt"), 42, &error), -1); // no such folder
+        QVERIFY(importer.importFile(m_env->path("disk/b.txt"), 1, &error) > 0);
+        QVERIFY(q.exec("SELECT ObjectName FROM audit_ WHERE OpCode = 25") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("b.txt"));
+        QVERIFY(!q.next());
+    }
+
+    // A file deep down a long path neither widens the dialog nor loses its path.
+    void aLongPathDoesNotWidenTheDialog() {
+        QString dir = m_env->path("disk");
+        for (int i = 0; i < 6; ++i)
+            dir += '/' + QString(200, QChar('a' + i));
+        QVERIFY(QDir().mkpath(dir));
+        QFile f(dir + "/deep.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("deep");
+        f.close();
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        TArchiveDlg dlg(*m_ctx, m_main->explorer()->rights(), {f.fileName()}, m_main.get());
+        dlg.show();
+        const int width = dlg.width();
+        auto* label = dlg.findChild<QLabel*>("lblDir");
+        int widthWhileImporting = -1;
+        QString tip;
+        QTimer::singleShot(0, &dlg, [&] {
+            widthWhileImporting = dlg.width();
+            tip = label->toolTip();
+        });
+        QCOMPARE(dlg.ArchiveFiles(1), 1);
+        QCOMPARE(tip, QDir::toNativeSeparators(f.fileName()));
+        QCOMPARE(widthWhileImporting, width);
+        QVERIFY(dlg.minimumSizeHint().width() < 800);
+        QCOMPARE(dlg.width(), width);
     }
 
 private:
