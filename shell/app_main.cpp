@@ -8,6 +8,7 @@
 #include "message_catalog.h"
 #include "splash_screen.h"
 #include "startup.h"
+#include "startup_messages.h"
 #include "status_line.h"
 #include "table_prefix.h"
 #include "viewer_pane.h"
@@ -72,18 +73,21 @@ TAppMain::StartResult TAppMain::FormShow() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     QString error;
+    QString failedFile;
     m_ctx.databaseFailure = !openDatabase(
         m_ctx, ini,
         [this](int p) {
             if (m_splash)
                 m_splash->setProgress(p);
         },
-        &error);
+        &error,
+        [](const QString& file, const QString& cause) { return askSetAsideSettings(nullptr, file, cause); },
+        &failedFile);
     if (m_ctx.databaseFailure) {
         qCCritical(lcMain).noquote() << "the database could not be opened:" << error;
         QApplication::restoreOverrideCursor();
         closeSplash();
-        OrvoMessageBox(nullptr, 1, QMessageBox::Critical);
+        showStartupFailure(nullptr, failedFile, error);
         close();
         return StartResult::DatabaseFailure;
     }

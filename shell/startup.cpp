@@ -6,8 +6,13 @@
 #include "odbc_aliases.h"
 #include "schema.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcStartup, "orvo.startup")
 
 namespace orvo {
 
@@ -52,7 +57,41 @@ bool initialRows(DbEngine& db, const DbaseSettings& dbase, QString* error) {
     }
     return false;
 }
+// The settings table can be read, or was damaged and has been replaced by a new one with the
+// default settings once the user agreed to set the old one aside.
+bool settingsTableReadable(const QString& file, const SetAsideQuestion& setAside, QString* error,
+                           QString* failedFile) {
+    QString cause;
+    if (GetSetupParameters(file, &cause))
+        return true;
+    qCWarning(lcStartup).noquote() << "the settings table" << file << "cannot be read:" << cause;
+    QString replaceError;
+    if (setAside && setAside(file, cause) && setFileAside(file, &replaceError) &&
+        createSettingsTable(file, AppSettings(), &replaceError) && GetSetupParameters(file, &replaceError))
+        return true;
+    if (failedFile)
+        *failedFile = file;
+    if (error)
+        *error = cause + (replaceError.isEmpty() ? QString() : "\n" + replaceError);
+    return false;
+}
+
 } // namespace
+
+bool setFileAside(const QString& file, QString* error) {
+    const QString suffix = ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    if (!QFile::rename(file, file + suffix)) {
+        if (error)
+            *error = QStringLiteral("%1 could not be renamed").arg(file);
+        return false;
+    }
+    // A journal left beside it belongs to the old file and would be played into the new one.
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        if (QFile::exists(file + journal))
+            QFile::rename(file + journal, file + suffix + journal);
+    qCWarning(lcStartup).noquote() << file << "was set aside as" << file + suffix;
+    return true;
+}
 
 bool connectDatabase(DbEngine& db, const DbaseSettings& dbase, const QString& prefix, QString* error) {
     return db.open(dbase.alias, dbase.userId, dbase.password, prefix, error) && db.ensureSchema(error) &&
@@ -60,7 +99,7 @@ bool connectDatabase(DbEngine& db, const DbaseSettings& dbase, const QString& pr
 }
 
 bool openDatabase(AppContext& ctx, const IniFile& ini, const std::function<void(int)>& progress,
-                  QString* error) {
+                  QString* error, const SetAsideQuestion& setAside, QString* failedFile) {
     ctx.workspace = Workspace::at(ini.readString("DBase", "Root32", paths::defaultDataRoot()));
     ctx.dbase.alias = ini.readString("DBase", "ODBC", config::kDefaultAlias);
     QString dirError;
@@ -82,7 +121,7 @@ bool openDatabase(AppContext& ctx, const IniFile& ini, const std::function<void(
                  {"doc_depot", 55}, {"history", 66}, {"routing", 77}};
     for (const auto& step : steps) {
         if (step.table ? !tableOpens(ctx.db, step.table, error)
-                       : !GetSetupParameters(ctx.workspace.configTablePath(), error).has_value())
+                       : !settingsTableReadable(ctx.workspace.configTablePath(), setAside, error, failedFile))
             return false;
         progress(step.progress);
     }

@@ -23,9 +23,18 @@ bool ensureDefaultAlias(const QString& alias, const QString& dataRoot);
 // and the initial rows. False with *error (never holding the password) on failure.
 bool connectDatabase(DbEngine& db, const DbaseSettings& dbase, const QString& prefix, QString* error);
 
+// Asked when the settings table of the data root cannot be read (the file, what is wrong): true
+// lets start-up set the file aside, renamed and never deleted, and go on with default settings.
+using SetAsideQuestion = std::function<bool(const QString& file, const QString& cause)>;
+
 // Opens the workspace and the tables in start-up order, reporting progress (0-100). Creates the
-// schema on an empty database and the initial rows. False with *error on a database failure.
+// schema on an empty database and the initial rows. False with *error on a failure; when a local
+// file is at fault (the settings table) *failedFile names it.
 bool openDatabase(AppContext& ctx, const IniFile& ini, const std::function<void(int)>& progress,
-                  QString* error);
+                  QString* error, const SetAsideQuestion& setAside = {}, QString* failedFile = nullptr);
+
+// Renames a damaged local file to "<name>.damaged-<date and time>" (its journal alike) so that a
+// new one can take its place; false with *error when it cannot be renamed.
+bool setFileAside(const QString& file, QString* error);
 
 } // namespace orvo

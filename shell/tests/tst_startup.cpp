@@ -91,21 +91,64 @@ private Q_SLOTS:
         QVERIFY(driver.messages.isEmpty());
     }
 
-    void damagedSettingsTableGivesResourceMessage1() {
+    // A damaged settings table is named with its cause, never blamed on the server; the user may
+    // set it aside (renamed, never deleted) and start with the default settings.
+    void damagedSettingsTableIsNamedAndMaySetAside_data() {
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("kept") << false;
+        QTest::newRow("set aside") << true;
+    }
+    void damagedSettingsTableIsNamedAndMaySetAside() {
+        QFETCH(bool, setAside);
         test::TestEnv env;
+        installMessageCatalog();
         const QString root = env.path("root");
         configIni().writeString("DBase", "Root32", root);
         QDir().mkpath(root);
-        QFile junk(root + "/Config3.db");
+        const QString file = root + "/Config3.db";
+        QFile junk(file);
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(2048, '\x7f'));
         junk.close();
         AppContext ctx;
         TAppMain main(ctx, nullptr);
         test::ModalDriver driver(test::logOnAs("admin", "qolst"));
-        QCOMPARE(main.FormShow(), TAppMain::StartResult::DatabaseFailure);
-        QCOMPARE(driver.messages, QStringList{resourceString(1)});
-        QCOMPARE(QFileInfo(root + "/Config3.db").size(), 2048); // left as it was
+        driver.answer = setAside ? QMessageBox::Yes : QMessageBox::No;
+        QCOMPARE(main.FormShow(),
+                 setAside ? TAppMain::StartResult::Running : TAppMain::StartResult::DatabaseFailure);
+        QVERIFY(!driver.messages.isEmpty());
+        QVERIFY(driver.messages.first().startsWith(GetResString(64)));
+        QVERIFY(driver.messages.first().contains(file));
+        QVERIFY(driver.messages.first().contains("not a database"));
+        QVERIFY(!driver.messages.contains(resourceString(1)));
+        const QStringList aside = QDir(root).entryList({"Config3.db.damaged-*"});
+        if (!setAside) {
+            QCOMPARE(driver.messages.size(), 2);
+            QVERIFY(driver.messages.last().startsWith(GetResString(65)));
+            QVERIFY(driver.messages.last().contains(file));
+            QCOMPARE(QFileInfo(file).size(), 2048); // left as it was
+            QVERIFY(aside.isEmpty());
+            return;
+        }
+        QCOMPARE(driver.messages.size(), 1);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(root + '/' + aside.first()).size(), 2048);
+        QCOMPARE(ctx.settings, AppSettings());
+        QCOMPARE(GetSetupParameters(file).value(), AppSettings());
+    }
+
+    // The main window tells the user when the audit record of an action is lost.
+    void lostAuditRecordShowsInTheStatusLine() {
+        test::TestEnv env;
+        installMessageCatalog();
+        AppContext ctx;
+        TAppMain main(ctx, nullptr);
+        test::ModalDriver driver(test::logOnAs("admin", "qolst"));
+        QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
+        QVERIFY(ctx.db.query().exec("PRAGMA query_only = ON"));
+        QVERIFY(!ctx.audit.AppendAuditRecord(audit::OpenFolder, "Invoices", 3));
+        QCOMPARE(main.statusLine()->panelText(5), GetResString(62) + "OPEN FOLDER");
+        QCOMPARE(main.statusLine()->indicator(), Indicator::Red);
     }
 
     void missingCatalogShowsErrNumbers() {

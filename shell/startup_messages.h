@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace orvo {
+
+// Asks whether the damaged settings table `file` may be set aside (renamed, never deleted) and
+// start-up go on with the default settings.
+bool askSetAsideSettings(QWidget* parent, const QString& file, const QString& cause);
+
+// Tells why start-up could not open the database: a local file by its name and the cause, or the
+// server (resource message 1).
+void showStartupFailure(QWidget* parent, const QString& failedFile, const QString& error);
+
+} // namespace orvo
