@@ -1,5 +1,6 @@
 #include "image_canvas.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -16,6 +17,7 @@ ImageCanvas::ImageCanvas(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
     m_reduceTimer.setSingleShot(true);
     m_reduceTimer.setInterval(kReduceDelayMs);
     connect(&m_reduceTimer, &QTimer::timeout, this, [this] {
@@ -147,6 +149,19 @@ void ImageCanvas::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void ImageCanvas::keyPressEvent(QKeyEvent* event) {
+    const QScrollBar* v = verticalScrollBar();
+    if (event->key() == Qt::Key_PageDown && v->value() >= v->maximum()) {
+        Q_EMIT pastEnd();
+        return;
+    }
+    if (event->key() == Qt::Key_PageUp && v->value() <= v->minimum()) {
+        Q_EMIT pastStart();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 } // namespace orvo

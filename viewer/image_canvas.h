@@ -35,6 +35,9 @@ public:
 Q_SIGNALS:
     // The picture point under the mouse, for the magnifier.
     void pointerMoved(const QPointF& imagePoint);
+    // Page Down at the foot of the picture, Page Up at its head: the next or previous page is wanted.
+    void pastEnd();
+    void pastStart();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void updateScrollBars();

@@ -1,6 +1,7 @@
 #include "image_page.h"
 
 #include "image_canvas.h"
+#include "image_loader.h"
 #include "image_status.h"
 #include "imaging.h"
 #include "magnifier_dlg.h"
@@ -59,12 +60,6 @@ protected:
     }
 };
 
-// The hourglass for the time a picture is being decoded.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
@@ -79,7 +74,10 @@ ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
     m_btnZoom = toolButton("btnZoom", "zoom-in", tr("Magnifying Window"), true, 2401);
     m_btnPanning = toolButton("btnPanning", "transform-move", tr("Hand Panning"), true, 2402);
     m_btnAutoScale = toolButton("btnAutoScale", "zoom-original", tr("Zoom 100%"), false, 2403);
-    for (QToolButton* b : {m_btnRotate, m_btnZoom, m_btnPanning, m_btnAutoScale})
+    m_btnPrevPage = toolButton("btnPrevPage", "go-up", tr("Previous Page"), false, 2440);
+    m_btnNextPage = toolButton("btnNextPage", "go-down", tr("Next Page"), false, 2441);
+    for (QToolButton* b :
+         {m_btnRotate, m_btnZoom, m_btnPanning, m_btnAutoScale, m_btnPrevPage, m_btnNextPage})
         column->addWidget(b, 0, Qt::AlignHCenter);
 
     auto* bar = new ZoomTrackBar(tools);
@@ -121,6 +119,15 @@ ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
     connect(m_magnifier, &TMagDlg::closedByUser, this, [this] { m_btnZoom->setChecked(false); });
     connect(m_canvas, &ImageCanvas::pointerMoved, m_magnifier, &TMagDlg::setCentre);
 
+    m_loader = new ImageLoader(this);
+    connect(m_loader, &ImageLoader::decoded, this, &ImagePage::pictureDecoded);
+    connect(m_btnPrevPage, &QToolButton::clicked, this, [this] { goToPage(m_shown.page - 1); });
+    connect(m_btnNextPage, &QToolButton::clicked, this, [this] { goToPage(m_shown.page + 1); });
+    // Page Down at the foot of a page goes on to the next page, Page Up at its head back.
+    connect(m_canvas, &ImageCanvas::pastEnd, this, [this] { goToPage(m_shown.page + 1); });
+    connect(m_canvas, &ImageCanvas::pastStart, this, [this] { goToPage(m_shown.page - 1); });
+    updatePageButtons();
+
     connect(m_zoomBar, &QSlider::valueChanged, this, &ImagePage::tbdbZoomChange);
     connect(m_btnAutoScale, &QToolButton::clicked, this, &ImagePage::btnAutoScaleClick);
     connect(m_btnRotate, &QToolButton::clicked, this, &ImagePage::btnRotateClick);
@@ -154,25 +161,6 @@ void ImagePage::applySettings(const ViewerSettings& settings) {
     m_canvas->setZoom(m_zoomBar->value());
 }
 
-QImage ImagePage::decode(const QString& path, QString* error, int* depth, double* dpi) {
-    QString source = path;
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
-        // GIF pages are shown through a Targa copy in Temp, replaced at each GIF; never in a shared
-        // directory, where another user could have put a link under that fixed name.
-        if (m_tempDir.isEmpty()) {
-            *error = tr("there is no Temp directory for the GIF conversion");
-            return {};
-        }
-        source = gifTargaPath(m_tempDir);
-        if (!imaging::gifToTarga(path, source, error))
-            return {};
-    }
-    const imaging::ImageInfo info = imaging::imageInfo(source);
-    *depth = info.depth;
-    *dpi = info.dpiX;
-    return imaging::loadImage(source, 0, error);
-}
-
 void ImagePage::reportFailure(const QString& name, const QString& error, bool clearPicture) {
     qCWarning(lcImagePage).noquote() << name << error;
     m_lastProblem = error;
@@ -183,52 +171,84 @@ void ImagePage::reportFailure(const QString& name, const QString& error, bool cl
     Q_EMIT statusMessage(error.isEmpty() ? name : name + QStringLiteral(": ") + error, Indicator::Red);
 }
 
-bool ImagePage::ShowImageRotated(const QString& path) {
-    WaitCursor wait;
-    const QString name = statusFileName(path, m_lowercaseNames);
+void ImagePage::ShowImageRotated(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         // The picture shown before stays.
-        reportFailure(name, QString(), false);
-        return false;
+        reportFailure(statusFileName(path, m_lowercaseNames), QString(), false);
+        return;
     }
-    QString error;
-    int depth = 0;
-    double dpi = 0;
-    const QImage image = decode(path, &error, &depth, &dpi);
-    if (image.isNull()) {
-        // Showing the previous picture under this name would pass a failure off as success.
-        reportFailure(name, error, true);
-        return false;
-    }
-    m_lastProblem.clear();
-    m_canvas->setZoom(m_zoomBar->value());
-    m_canvas->setImage(image);
-    Q_EMIT panelText(0, sizeText(image.size()));
-    if (const auto message = depthMessage(depth))
-        Q_EMIT panelText(1, GetResString(*message));
-    Q_EMIT panelText(2, resolutionText(dpi));
-    Q_EMIT statusMessage(name, Indicator::Green);
-    return true;
+    requestPage({path, 0, m_tempDir, true});
 }
 
-bool ImagePage::LoadImage(const QString& path) {
-    QString error;
-    const QImage image = imaging::loadImage(path, 0, &error);
-    if (image.isNull()) {
-        qCWarning(lcImagePage).noquote() << path << error;
-        m_lastProblem = error;
-        m_canvas->clearImage();
-        return false;
+void ImagePage::LoadImage(const QString& path) {
+    requestPage({path, 0, QString(), false});
+}
+
+void ImagePage::requestPage(const ImageRequest& request) {
+    // The picture before never stands in for the one asked for; the new one comes when decoded.
+    m_canvas->clearImage();
+    m_shown = request;
+    m_loader->request(request);
+    updatePageButtons();
+}
+
+void ImagePage::pictureDecoded(const DecodedImage& result) {
+    const ImageRequest& request = result.request;
+    if (result.image.isNull()) {
+        if (request.full) {
+            reportFailure(statusFileName(request.path, m_lowercaseNames), result.error, true);
+        } else {
+            qCWarning(lcImagePage).noquote() << request.path << result.error;
+            m_lastProblem = result.error;
+        }
+        Q_EMIT problem(request.path, result.error);
+        return;
     }
     m_lastProblem.clear();
-    m_canvas->setImage(image);
-    return true;
+    m_pageCount = qMax(1, result.info.pages);
+    m_canvas->setZoom(m_zoomBar->value());
+    m_canvas->setImage(result.image);
+    updatePageButtons();
+    if (request.full) {
+        Q_EMIT panelText(0, sizeText(result.image.size()));
+        if (const auto message = depthMessage(result.info.depth))
+            Q_EMIT panelText(1, GetResString(*message));
+        Q_EMIT panelText(2, resolutionText(result.info.dpiX));
+        // Panel 3 also counts the checked pages of the list: only a page number is written there.
+        if (m_pageCount > 1 || m_pageTextShown)
+            Q_EMIT panelText(3, pageText(request.page, m_pageCount));
+        m_pageTextShown = m_pageCount > 1;
+        Q_EMIT statusMessage(statusFileName(request.path, m_lowercaseNames), Indicator::Green);
+    }
+    Q_EMIT pictureShown(request.path);
+}
+
+void ImagePage::goToPage(int page) {
+    if (m_shown.path.isEmpty() || page < 0 || page >= m_pageCount || page == m_shown.page)
+        return;
+    ImageRequest request = m_shown;
+    request.page = page;
+    requestPage(request);
+}
+
+bool ImagePage::decoding() const {
+    return m_loader->busy();
+}
+
+void ImagePage::updatePageButtons() {
+    const bool several = m_pageCount > 1 && !m_shown.path.isEmpty();
+    m_btnPrevPage->setVisible(several);
+    m_btnNextPage->setVisible(several);
+    m_btnPrevPage->setEnabled(m_shown.page > 0);
+    m_btnNextPage->setEnabled(m_shown.page + 1 < m_pageCount);
 }
 
 void ImagePage::showFile(const QString& path, ShowMode mode) {
-    if (mode == ShowMode::Light ? LoadImage(path) : ShowImageRotated(path))
-        return;
-    Q_EMIT problem(path, m_lastProblem);
+    m_pageCount = 1;
+    if (mode == ShowMode::Light)
+        LoadImage(path);
+    else
+        ShowImageRotated(path);
 }
 
 void ImagePage::release() {
@@ -237,6 +257,10 @@ void ImagePage::release() {
 }
 
 void ImagePage::clear() {
+    m_loader->cancel();
+    m_shown = {};
+    m_pageCount = 1;
+    updatePageButtons();
     m_canvas->clearImage();
 }
 

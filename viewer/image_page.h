@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document_view.h"
+#include "image_loader.h"
 #include "viewer_settings.h"
 
 class QLabel;
@@ -30,12 +31,19 @@ public:
     void setTempDir(const QString& dir) { m_tempDir = dir; }
     void applySettings(const ViewerSettings& settings);
 
-    // Loads and shows a picture file with its size, depth, resolution and name in the status line.
-    // A missing file or one that cannot be read names the file in red; a missing file leaves the
-    // shown picture as it was. Returns whether the picture is shown.
-    bool ShowImageRotated(const QString& path);
+    // Shows a picture file with its size, depth, resolution, page and name in the status line once
+    // a worker has decoded it; the page is bare meanwhile. A missing file is named in red at once
+    // and leaves the shown picture as it was; one that cannot be decoded is named in red and
+    // reported as a problem.
+    void ShowImageRotated(const QString& path);
     // Shows a picture file without any status line text (the zip viewer).
-    bool LoadImage(const QString& path);
+    void LoadImage(const QString& path);
+    // Shows another page of a multi-page picture (0 is the first); out of range does nothing.
+    void goToPage(int page);
+    int pageIndex() const { return m_shown.page; }
+    int pageCount() const { return m_pageCount; }
+    // Whether a picture is still being decoded.
+    bool decoding() const;
     // Clears the picture (a change of view).
     void clear();
     // Why the last picture could not be shown; empty after a picture was shown or for a missing file.
@@ -53,9 +61,15 @@ public:
     void btnZoomClick(bool down);
     void btnPanningClick(bool down);
 
+Q_SIGNALS:
+    // The decoded picture is on the page.
+    void pictureShown(const QString& path);
+
 private:
     QToolButton* toolButton(const char* name, const char* icon, const QString& hint, bool checkable, int tag);
-    QImage decode(const QString& path, QString* error, int* depth, double* dpi);
+    void requestPage(const ImageRequest& request);
+    void pictureDecoded(const DecodedImage& result);
+    void updatePageButtons();
     void reportFailure(const QString& name, const QString& error, bool clearPicture);
 
     ImageCanvas* m_canvas;
@@ -64,11 +78,17 @@ private:
     QToolButton* m_btnZoom;
     QToolButton* m_btnPanning;
     QToolButton* m_btnAutoScale;
+    QToolButton* m_btnPrevPage;
+    QToolButton* m_btnNextPage;
     QSlider* m_zoomBar;
     QLabel* m_zoomLabel;
     QMenu* m_rotateMenu;
     QString m_tempDir;
     QString m_lastProblem;
+    ImageLoader* m_loader;
+    ImageRequest m_shown; // the picture and page on the page, or being decoded for it
+    int m_pageCount = 1;
+    bool m_pageTextShown = false; // panel 3 holds a page number
     bool m_lowercaseNames = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "message_catalog.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace orvo {
@@ -39,6 +40,12 @@ QString resolutionText(double dpi) {
 QString statusFileName(const QString& path, bool lowercase) {
     const QString name = QFileInfo(path).fileName();
     return lowercase ? name.toLower() : name.toUpper();
+}
+
+QString pageText(int page, int count) {
+    if (count < 2)
+        return {};
+    return QCoreApplication::translate("orvo::ImagePage", "Page %1 of %2").arg(page + 1).arg(count);
 }
 
 } // namespace orvo

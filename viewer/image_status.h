@@ -16,6 +16,8 @@ std::optional<int> depthMessage(int bitsPerPixel);
 QString sizeText(const QSize& size);
 // Empty when the file names no resolution.
 QString resolutionText(double dpi);
+// "Page 2 of 20" for a picture of several pages (page counted from 0); empty for a single page.
+QString pageText(int page, int count);
 // The name without directory, in lower case when the setting asks for it and in upper case otherwise.
 QString statusFileName(const QString& path, bool lowercase);
 

@@ -135,6 +135,9 @@ int main(int argc, char** argv) {
         bar->setValue(100);
         const double first = medianMs([&] {
             pane.showDocument(c.path);
+            // Pictures are decoded on a worker; the page is shown when it arrives.
+            while (pane.imagePage()->decoding())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             paintNow(canvas);
         });
         // A zoom change is shown at once from what is decoded; the sharp reduced copy follows.

@@ -1,6 +1,7 @@
 #include "app_settings.h"
 #include "desktop_open.h"
 #include "image_display.h"
+#include "image_loader.h"
 #include "image_status.h"
 #include "media_time.h"
 #include "message_catalog.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvo;
@@ -169,6 +171,46 @@ private Q_SLOTS:
         QCOMPARE(resolutionText(0), QString());
         QCOMPARE(statusFileName("/data/Temp/Scan 01.Tif", true), QString("scan 01.tif"));
         QCOMPARE(statusFileName("/data/Temp/Scan 01.Tif", false), QString("SCAN 01.TIF"));
+        QCOMPARE(pageText(0, 1), QString());
+        QCOMPARE(pageText(1, 20), QString("Page 2 of 20"));
+    }
+
+    // Clicking quickly through twenty pictures: the first decode runs, the last one asked for runs
+    // after it, and only the last is delivered.
+    void newestDecodeRequestWins() {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 20; ++i) {
+            paths << dir.filePath(QString("page%1.png").arg(i));
+            QVERIFY(halves(40 + i, 30).save(paths.last()));
+        }
+        auto runs = std::make_shared<std::atomic<int>>(0);
+        ImageLoader loader(nullptr, [runs](const ImageRequest& r) {
+            ++*runs;
+            return ImageLoader::decode(r);
+        });
+        QList<DecodedImage> delivered;
+        connect(&loader, &ImageLoader::decoded, this, [&](const DecodedImage& d) { delivered << d; });
+        quint64 last = 0;
+        for (const QString& path : paths)
+            last = loader.request({path, 0, QString(), true});
+        QVERIFY(QTest::qWaitFor([&] { return !loader.busy(); }, 10000));
+        QCOMPARE(delivered.size(), 1);
+        QCOMPARE(delivered.first().id, last);
+        QCOMPARE(delivered.first().image.size(), QSize(59, 30));
+        QVERIFY(runs->load() <= 2);
+
+        // A cancelled request is never delivered.
+        loader.request({paths.first(), 0, QString(), true});
+        loader.cancel();
+        QVERIFY(QTest::qWaitFor([&] { return !loader.busy(); }, 10000));
+        QCOMPARE(delivered.size(), 1);
+        // A file that cannot be decoded comes back with the reason.
+        loader.request({dir.filePath("none.png"), 0, QString(), true});
+        QVERIFY(QTest::qWaitFor([&] { return !loader.busy(); }, 10000));
+        QCOMPARE(delivered.size(), 2);
+        QVERIFY(delivered.last().image.isNull());
+        QVERIFY(delivered.last().error.contains("none.png"));
     }
 
     void settingsForTheViewer() {

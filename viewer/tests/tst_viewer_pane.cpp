@@ -100,6 +100,15 @@ private:
         return result->value_or(QVariant());
     }
     QString current() const { return m_pane->currentWidget()->objectName(); }
+    // Pictures are decoded on a worker: these show a file and wait until its picture is up.
+    void show(const QString& path) {
+        m_pane->showDocument(path);
+        QVERIFY(QTest::qWaitFor([this] { return !m_pane->imagePage()->decoding(); }, 10000));
+    }
+    void view(const QString& path) {
+        m_pane->viewFile(path);
+        QVERIFY(QTest::qWaitFor([this] { return !m_pane->imagePage()->decoding(); }, 10000));
+    }
     ImageCanvas* canvas() const { return find<ImageCanvas>("gcDatabase"); }
 
 private Q_SLOTS:
@@ -186,7 +195,7 @@ private Q_SLOTS:
     void fullDispatchByType() {
         QFETCH(QString, name);
         QFETCH(QString, page);
-        m_pane->showDocument(file(name));
+        show(file(name));
         QCOMPARE(current(), page);
         QCOMPARE(QString(pageObjectName(m_pane->currentPage())), page);
         QCOMPARE(m_pane->shownFile(), file(name));
@@ -211,14 +220,14 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         if (name == "README")
             writeBytes(file(name), "plain words");
-        m_pane->showDocument(file("scan.png"));
-        m_pane->showDocument(file(name));
+        show(file("scan.png"));
+        show(file(name));
         QCOMPARE(current(), QString("TabUnknown"));
         QVERIFY(m_pane->shownFile().isEmpty());
         QVERIFY(!canvas()->hasImage());
         QVERIFY2(m_pane->problemText().contains(reason), qPrintable(m_pane->problemText()));
         // The next document shows normally and the reason goes.
-        m_pane->showDocument(file("notes.txt"));
+        show(file("notes.txt"));
         QCOMPARE(current(), QString("TabText"));
         QVERIFY(m_pane->problemText().isEmpty());
     }
@@ -244,18 +253,18 @@ private Q_SLOTS:
     void lightDispatchByType() {
         QFETCH(QString, name);
         QFETCH(QString, page);
-        m_pane->showDocument(file("notes.txt")); // something else shown first
-        m_pane->viewFile(file(name));
+        show(file("notes.txt")); // something else shown first
+        view(file(name));
         QCOMPARE(current(), page);
     }
 
     void lightDispatchMakesNoCopiesAndNoStatus() {
-        m_pane->viewFile(file("page.gif"));
+        view(file("page.gif"));
         QVERIFY(!QFile::exists(gifTargaPath(m_ws.temp)));
         QCOMPARE(canvas()->display().imageSize(), QSize(40, 30));
         QVERIFY(m_status.panels[5].isEmpty());
         QFile::remove(m_ws.temp + "/old.DOC");
-        m_pane->viewFile(file("old.wri"));
+        view(file("old.wri"));
         QVERIFY(!QFile::exists(m_ws.temp + "/old.DOC"));
         QCOMPARE(m_pane->officePage()->document(), file("old.wri"));
     }
@@ -264,15 +273,15 @@ private Q_SLOTS:
         DocumentTypeLists lists;
         lists.text = " .XYZ";
         m_pane->setTypeLists(lists);
-        m_pane->showDocument(file("data.xyz"));
+        show(file("data.xyz"));
         QCOMPARE(current(), QString("TabText"));
-        m_pane->showDocument(file("scan.png")); // no longer a picture type
+        show(file("scan.png")); // no longer a picture type
         QCOMPARE(current(), QString("TabUnknown"));
     }
 
     void pathWithABlankGoesToItsFileUrl() {
         QSignalSpy loaded(m_pane->browserPage(), &BrowserPage::loadFinished);
-        m_pane->showDocument(file("a b.htm"));
+        show(file("a b.htm"));
         const QString expected = "file://" + file("a b.htm");
         QCOMPARE(m_pane->browserPage()->requestedUrl().toString(), expected);
         QVERIFY(loaded.wait(60000));
@@ -289,7 +298,7 @@ private Q_SLOTS:
                    "<html><head><title>stored</title></head><body><img id='p' src='pic.png'>"
                    "<script>document.title = 'script ran';</script></body></html>");
         QSignalSpy loaded(m_pane->browserPage(), &BrowserPage::loadFinished);
-        m_pane->showDocument(file("probe.htm"));
+        show(file("probe.htm"));
         QVERIFY(loaded.wait(60000));
         QWebEngineView* web = m_pane->browserPage()->webView();
         QCOMPARE(web->title(), QString("stored"));
@@ -298,7 +307,7 @@ private Q_SLOTS:
     }
 
     void pdfOnTheBrowserPage() {
-        m_pane->showDocument(file("manual.pdf"));
+        show(file("manual.pdf"));
         PdfPane* pdf = find<PdfPane>("PdfBrowser");
         QVERIFY(pdf->isVisible());
         QCOMPARE(pdf->pageCount(), 2);
@@ -316,7 +325,7 @@ private Q_SLOTS:
         // Back and forward with no history, or from a PDF, are harmless.
         find<QToolButton>("btnBack")->click();
         find<QToolButton>("SpeedButton1")->click();
-        m_pane->showDocument(file("manual.pdf"));
+        show(file("manual.pdf"));
         find<QToolButton>("btnBack")->click();
         QVERIFY(!find<PdfPane>("PdfBrowser")->isVisible());
     }
@@ -343,7 +352,7 @@ private Q_SLOTS:
 
     void oldWriteFileLeavesADocCopyInTemp() {
         QFile::remove(m_ws.temp + "/old.DOC");
-        m_pane->showDocument(file("old.wri"));
+        show(file("old.wri"));
         QVERIFY(QFile::exists(m_ws.temp + "/old.DOC"));
         QCOMPARE(m_pane->officePage()->document(), m_ws.temp + "/old.DOC");
     }
@@ -366,14 +375,14 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>("lblZoom")->text(), QString("50%"));
         QCOMPARE(canvas()->background(), QColor(Qt::darkGray));
         // Every new picture is shown at the bar's zoom until the user moves it.
-        m_pane->showDocument(file("scan.png"));
+        show(file("scan.png"));
         QCOMPARE(canvas()->display().displaySize(), QSize(200, 150));
-        m_pane->showDocument(file("alpha.png"));
+        show(file("alpha.png"));
         QCOMPARE(canvas()->display().displaySize(), QSize(20, 15));
         bar->setValue(200);
         QCOMPARE(find<QLabel>("lblZoom")->text(), QString("200%"));
         QCOMPARE(canvas()->display().displaySize(), QSize(80, 60));
-        m_pane->showDocument(file("scan.png"));
+        show(file("scan.png"));
         QCOMPARE(canvas()->display().displaySize(), QSize(800, 600));
     }
 
@@ -387,7 +396,7 @@ private Q_SLOTS:
         QFETCH(int, minZoom);
         QFETCH(int, position);
         m_pane->applySettings(zoomSettings(minZoom, 500, 300));
-        m_pane->showDocument(file("scan.png"));
+        show(file("scan.png"));
         find<QToolButton>("btnAutoScale")->click();
         QCOMPARE(find<QSlider>("tbdbZoom")->value(), position);
         QCOMPARE(canvas()->zoom(), position);
@@ -396,23 +405,23 @@ private Q_SLOTS:
     }
 
     void statusLineForPictures() {
-        m_pane->showDocument(file("fax.tif"));
+        show(file("fax.tif"));
         QCOMPARE(m_status.panels[0], "64 " + GetResString(18).trimmed() + " 32");
         QCOMPARE(m_status.panels[1], GetResString(12));
         QCOMPARE(m_status.panels[2], "300 " + GetResString(17));
         QCOMPARE(m_status.panels[5], QString("FAX.TIF"));
         QCOMPARE(m_status.indicator, Indicator::Green);
-        m_pane->showDocument(file("alpha.png"));
+        show(file("alpha.png"));
         QCOMPARE(m_status.panels[1], GetResString(16));
         // A 2-bit picture has no depth message: the panel keeps what it showed.
-        m_pane->showDocument(file("grey2.png"));
+        show(file("grey2.png"));
         QCOMPARE(m_status.panels[1], GetResString(16));
         QCOMPARE(m_status.panels[0], "16 " + GetResString(18).trimmed() + " 16");
     }
 
     void missingFileIsNamedInRed() {
-        m_pane->showDocument(file("scan.png"));
-        m_pane->showDocument(file("gone.png"));
+        show(file("scan.png"));
+        show(file("gone.png"));
         QCOMPARE(m_status.panels[5], QString("GONE.PNG"));
         QCOMPARE(m_status.indicator, Indicator::Red);
         for (int panel = 0; panel <= 3; ++panel)
@@ -423,13 +432,13 @@ private Q_SLOTS:
         ViewerSettings lower;
         lower.lowercaseNames = true;
         m_pane->applySettings(lower);
-        m_pane->showDocument(file("Gone.PNG"));
+        show(file("Gone.PNG"));
         QCOMPARE(m_status.panels[5], QString("gone.png"));
     }
 
     void damagedPictureIsNamedInRedAndNotShown() {
-        m_pane->showDocument(file("scan.png"));
-        m_pane->showDocument(file("broken.png"));
+        show(file("scan.png"));
+        show(file("broken.png"));
         QVERIFY(m_status.panels[5].startsWith("BROKEN.PNG: "));
         QCOMPARE(m_status.indicator, Indicator::Red);
         QVERIFY(!canvas()->hasImage());
@@ -439,7 +448,7 @@ private Q_SLOTS:
 
     void gifIsShownThroughTheTargaCopy() {
         const QString tga = gifTargaPath(m_ws.temp);
-        m_pane->showDocument(file("page.gif"));
+        show(file("page.gif"));
         QVERIFY(QFile::exists(tga));
         QCOMPARE(imaging::imageInfo(tga).size, QSize(40, 30));
         QCOMPARE(canvas()->display().imageSize(), QSize(40, 30));
@@ -451,7 +460,7 @@ private Q_SLOTS:
         p.end();
         QCOMPARE(shown.pixelColor(3, 3), QColor(Qt::red));
         // Each GIF shown replaces the copy.
-        m_pane->showDocument(file("second.gif"));
+        show(file("second.gif"));
         QCOMPARE(imaging::imageInfo(tga).size, QSize(24, 12));
     }
 
@@ -468,7 +477,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(int, code);
         QFETCH(QSize, displaySize);
-        m_pane->showDocument(file("scan.png"));
+        show(file("scan.png"));
         find<QToolButton>("btnRotate")->click();
         auto* menu = find<QMenu>("mnuRotate");
         QVERIFY(menu->isVisible());
@@ -486,7 +495,7 @@ private Q_SLOTS:
         ini.writeInteger("MagDialog", "Top", 60);
         ini.writeInteger("MagDialog", "Width", 300);
         ini.writeInteger("MagDialog", "Height", 200);
-        m_pane->showDocument(file("scan.png"));
+        show(file("scan.png"));
         auto* zoom = find<QToolButton>("btnZoom");
         auto* panning = find<QToolButton>("btnPanning");
         auto* mag = find<QWidget>("MagDlg");
@@ -521,7 +530,7 @@ private Q_SLOTS:
     }
 
     void magnifierFollowsThePointer() {
-        m_pane->showDocument(file("scan.png"));
+        show(file("scan.png"));
         find<QToolButton>("btnAutoScale")->click();
         auto* mag = static_cast<TMagDlg*>(find<QWidget>("MagDlg"));
         find<QToolButton>("btnZoom")->click();
@@ -535,7 +544,7 @@ private Q_SLOTS:
     }
 
     void handPanningDragsThePicture() {
-        m_pane->showDocument(file("large.jpg"));
+        show(file("large.jpg"));
         find<QToolButton>("btnAutoScale")->click();
         find<QToolButton>("btnPanning")->click();
         QWidget* viewport = canvas()->viewport();
@@ -550,8 +559,50 @@ private Q_SLOTS:
         QCOMPARE(v->value(), 580);
     }
 
+    // A scanned batch in one TIFF is read page by page without leaving the viewer.
+    void multiPagePicturesAreReadPageByPage() {
+        writeMultiPageTiff(file("batch.tif"), {Qt::red, Qt::green, Qt::blue}, QSize(300, 200));
+        show(file("scan.png"));
+        QVERIFY(!find<QToolButton>("btnNextPage")->isVisibleTo(m_pane));
+        QVERIFY(m_status.panels[3].isEmpty());
+        show(file("batch.tif"));
+        ImagePage* page = m_pane->imagePage();
+        QCOMPARE(page->pageCount(), 3);
+        QCOMPARE(m_status.panels[3], QString("Page 1 of 3"));
+        auto* next = find<QToolButton>("btnNextPage");
+        auto* previous = find<QToolButton>("btnPrevPage");
+        QVERIFY(next->isVisibleTo(m_pane) && next->isEnabled() && !previous->isEnabled());
+        const auto colourShown = [this] {
+            const ImageDisplay& d = canvas()->display();
+            QImage out(d.displaySize(), QImage::Format_RGB32);
+            QPainter p(&out);
+            d.paint(p, QRectF(QPointF(0, 0), QSizeF(out.size())));
+            return out.pixelColor(out.width() / 2, out.height() / 2);
+        };
+        QCOMPARE(colourShown(), QColor(Qt::red));
+
+        next->click();
+        QTRY_COMPARE(m_status.panels[3], QString("Page 2 of 3"));
+        QCOMPARE(colourShown(), QColor(Qt::green));
+        // The picture fits the view, so Page Down is at the foot of the page at once.
+        canvas()->setFocus();
+        QTest::keyClick(canvas(), Qt::Key_PageDown);
+        QTRY_COMPARE(m_status.panels[3], QString("Page 3 of 3"));
+        QCOMPARE(colourShown(), QColor(Qt::blue));
+        QVERIFY(!next->isEnabled());
+        QTest::keyClick(canvas(), Qt::Key_PageDown); // no page after the last
+        QCOMPARE(page->pageIndex(), 2);
+        QTest::keyClick(canvas(), Qt::Key_PageUp);
+        QTRY_COMPARE(m_status.panels[3], QString("Page 2 of 3"));
+        // The next document starts at its first page.
+        show(file("batch.tif"));
+        QCOMPARE(page->pageIndex(), 0);
+        show(file("scan.png"));
+        QVERIFY(!next->isVisibleTo(m_pane));
+    }
+
     void changeOfViewClearsThePicture() {
-        m_pane->showDocument(file("scan.png"));
+        show(file("scan.png"));
         m_pane->showEmpty();
         QCOMPARE(current(), QString("TabUnknown"));
         QVERIFY(!canvas()->hasImage());
@@ -559,7 +610,7 @@ private Q_SLOTS:
     }
 
     void mediaPageOpensTheFileAndShowsItsLength() {
-        m_pane->showDocument(file("clip.wav"));
+        show(file("clip.wav"));
         MediaPage* media = m_pane->mediaPage();
         QCOMPARE(media->source(), QUrl::fromLocalFile(file("clip.wav")));
         auto* timer = m_pane->findChild<QTimer*>("mmTimer");
@@ -569,33 +620,33 @@ private Q_SLOTS:
         media->mmTimerTimer();
         QCOMPARE(find<QLabel>("lblPosdb")->text(), QString("0:00"));
         // The next dispatch stops the timer.
-        m_pane->showDocument(file("notes.txt"));
+        show(file("notes.txt"));
         QVERIFY(!timer->isActive());
         // The zip viewer only opens the file: no timer, no length.
-        m_pane->viewFile(file("clip.wav"));
+        view(file("clip.wav"));
         QVERIFY(!timer->isActive());
         QVERIFY(find<QLabel>("lblMMLendb")->text().isEmpty());
     }
 
     void autoPlayStartsPlaying() {
         find<QCheckBox>("cbAutoPlaydb")->setChecked(true);
-        m_pane->showDocument(file("clip.wav"));
+        show(file("clip.wav"));
         QCOMPARE(m_pane->mediaPage()->player()->playbackState(), QMediaPlayer::PlayingState);
-        m_pane->showDocument(file("notes.txt"));
+        show(file("notes.txt"));
         QCOMPARE(m_pane->mediaPage()->player()->playbackState(), QMediaPlayer::StoppedState);
     }
 
     void textIsShownReadOnly() {
-        m_pane->showDocument(file("notes.txt"));
+        show(file("notes.txt"));
         auto* memo = m_pane->textPage()->memo();
         QVERIFY(memo->isReadOnly());
         QCOMPARE(memo->toPlainText(), QString("first line\nsecond line\n"));
-        m_pane->showDocument(file("latin.txt"));
+        show(file("latin.txt"));
         QCOMPARE(memo->toPlainText(), QString::fromUtf8("café\n"));
     }
 
     void reportFileShowsNameSizeAndEditFiles() {
-        m_pane->showDocument(file("invoice.rpt"));
+        show(file("invoice.rpt"));
         QCOMPARE(find<QLabel>("lblReportName")->text(), QString("invoice.rpt"));
         QCOMPARE(find<QLabel>("lblReportSize")->text(), QLocale().formattedDataSize(1536));
         QSignalSpy edit(m_pane, &ViewerPane::editFilesRequested);
