@@ -32,8 +32,11 @@ private Q_SLOTS:
             {"SCAN.TIF", DocumentType::Graphics},
             {"Photo.Png", DocumentType::Graphics},
             // Longer than every entry they start like: no substring hit.
-            {"scan.tiff", DocumentType::Unknown},
-            {"photo.jpeg", DocumentType::Unknown},
+            {"scan.tifx", DocumentType::Unknown},
+            {"photo.jpgx", DocumentType::Unknown},
+            // Today's spellings are entries of their own.
+            {"scan.tiff", DocumentType::Graphics},
+            {"photo.jpeg", DocumentType::Graphics},
             // One or two letters are never matched, though ".C" and ".H" are in the text list.
             {"notes.c", DocumentType::Unknown},
             {"defs.h", DocumentType::Unknown},
