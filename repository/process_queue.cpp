@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace orvo {
 
@@ -50,12 +51,52 @@ QStringList handOutFiles(const QStringList& files, const QString& processDir) {
         QString name = QFileInfo(f).fileName();
         if (name.startsWith(QLatin1String("~__~")))
             name = name.mid(4);
-        const QString target = QDir(processDir).filePath(name);
-        QFile::remove(target);
+        QString target = QDir(processDir).filePath(name);
+        const QFileInfo parts(name);
+        const QString suffix = parts.suffix().isEmpty() ? QString() : '.' + parts.suffix();
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target =
+                QDir(processDir)
+                    .filePath(QStringLiteral("%1 (%2)%3").arg(parts.completeBaseName()).arg(n).arg(suffix));
         if (QFile::copy(f, target))
             written << target;
     }
     return written;
+}
+
+void cleanTemp(const QString& tempDir, TempCleanUp what, int keepDocument) {
+    // The names the program gives its own files; whatever else lies in Temp is not ours to delete.
+    static const QRegularExpression workDir(QStringLiteral("^D(\\d{12})$"));
+    static const QRegularExpression archive(QStringLiteral("^D\\d{12}\\.ZIP$"));
+    static const QRegularExpression thumbnail(QStringLiteral("^I\\d{12}_t\\.BMP$"));
+    const QString gifConversion = QStringLiteral("ORVOTga.tga");
+    const QString officePdf = QStringLiteral("OfficePdf");
+    QDir dir(tempDir);
+    if (tempDir.isEmpty() || !dir.exists())
+        return;
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = fi.fileName();
+        const bool ours = archive.match(name).hasMatch() ||
+                          (what != TempCleanUp::Archives && name == gifConversion) ||
+                          (what == TempCleanUp::Everything && thumbnail.match(name).hasMatch());
+        if (ours)
+            dir.remove(name);
+    }
+    if (what == TempCleanUp::Archives)
+        return;
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch m = workDir.match(fi.fileName());
+        if (m.hasMatch() && m.captured(1).toInt() != keepDocument)
+            QDir(fi.filePath()).removeRecursively();
+    }
+    if (what == TempCleanUp::Everything) {
+        QDir(dir.filePath(officePdf)).removeRecursively();
+    } else {
+        // A conversion still running keeps its own directory; finished previews go.
+        QDir pdfs(dir.filePath(officePdf));
+        for (const QString& name : pdfs.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            pdfs.remove(name);
+    }
 }
 
 void CleanDir(const QString& directory, const QString& mask) {

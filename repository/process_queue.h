@@ -34,13 +34,27 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Che
                               const QStringList& desktopFiles, const RightsMap& rights, Depot& depot,
                               AuditTrail& audit, const QString& tempDir);
 
-// Copies the queued files into the Process directory after emptying it, replacing files of the
-// same name; a copy with burnt-in annotations ("~__~name") is handed out under its own name.
-// Returns the paths written.
+// Copies the queued files into the Process directory after emptying it; a copy with burnt-in
+// annotations ("~__~name") is handed out under its own name, and a name already handed out gets a
+// number ("name (2).ext"), so two documents that share a name are both there. Returns the paths
+// written.
 QStringList handOutFiles(const QStringList& files, const QString& processDir);
 
 // Deletes every file directly in `directory` (not in sub-directories), or only those matching the
 // mask; errors are ignored.
 void CleanDir(const QString& directory, const QString& mask = QStringLiteral("*"));
+
+enum class TempCleanUp {
+    // Before handing documents out: the documents' working copies and archives, the finished office
+    // previews and the GIF conversion file; the page list's thumbnails stay.
+    WorkingCopies,
+    // At exit: all of that, the thumbnails and the office conversion's own directory as well.
+    Everything,
+    // After fetching for a page command: only the documents' archives.
+    Archives,
+};
+// Deletes what the program itself keeps in the Temp directory, never anything else found there.
+// The working directory of `keepDocument` (the document on screen) stays.
+void cleanTemp(const QString& tempDir, TempCleanUp what, int keepDocument = -1);
 
 } // namespace orvo

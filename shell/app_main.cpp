@@ -31,6 +31,10 @@ TAppMain::TAppMain(AppContext& ctx, TSplashScreen* splash) : m_ctx(ctx), m_splas
 
 TAppMain::~TAppMain() {
     saveWindowPlacement();
+    // The explorer goes first, so that nothing on screen still uses the files cleaned next.
+    delete m_explorer;
+    m_explorer = nullptr;
+    cleanTemp(m_ctx.workspace.temp, TempCleanUp::Everything);
     m_ctx.db.close();
 }
 

@@ -69,14 +69,15 @@ void TAppMain::btnScanClick() {
 }
 
 void TAppMain::btnProcessClick() {
-    CleanDir(m_ctx.workspace.temp);
+    // The page list's thumbnails and the document on screen keep their files.
+    cleanTemp(m_ctx.workspace.temp, TempCleanUp::WorkingCopies, m_explorer->shownDocumentId());
     FillProcessFiles(right::ProcessPage);
     if (m_queue.isEmpty()) {
         OrvoShowHelp(3);
         return;
     }
     if (!m_queue.files.isEmpty()) {
-        CleanDir(m_ctx.workspace.temp, QStringLiteral("*.ZIP"));
+        cleanTemp(m_ctx.workspace.temp, TempCleanUp::Archives);
         TProcessDlg dlg(m_queue.files, m_ctx.workspace.process, this);
         dlg.exec();
     }

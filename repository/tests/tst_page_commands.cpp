@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QImage>
 #include <QListView>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTest>
@@ -105,6 +106,66 @@ private Q_SLOTS:
                  QStringList({"a.txt", "b.txt", "c.txt"}));
         QCOMPARE(read(m_ctx->workspace.process + "/c.txt"), QByteArray("c.txt"));
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 22"), 3);
+    }
+
+    // Two pages whose documents share a file name are both handed out, the second under a numbered name.
+    void processFilesKeepsPagesThatShareAName() {
+        {
+            DbEngine db("fixture");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            AuditTrail audit;
+            const LoggedOnUser user{"admin", 1, ":0001:"};
+            Depot depot(db, audit, user, Workspace::at(m_env->path("data/orvo")));
+            QDir().mkpath(m_env->path("other"));
+            QVERIFY(depot.SendDocumentToServer(write("other/a.txt", "other a"), QString(), 2, "t"));
+        }
+        logOnAndOpen("admin", "qolst");
+        checkAll();
+        test::ModalDriver driver(
+            [](QWidget* w) { QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection); });
+        m_main->command("btnProcess")->trigger();
+        const QString out = m_ctx->workspace.process;
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({"a (2).txt", "a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(QSet<QByteArray>({read(out + "/a.txt"), read(out + "/a (2).txt")}),
+                 QSet<QByteArray>({"a.txt", "other a"}));
+    }
+
+    // Process Files empties only the working copies the program made: the page list's thumbnails,
+    // the document on screen, a conversion still running and whatever else lies in Temp stay.
+    // At exit the program's own files all go, and still nothing else.
+    void temporaryFilesAreCleanedAtProcessFilesAndAtExit() {
+        logOnAndOpen("admin", "qolst");
+        const QString temp = m_ctx->workspace.temp;
+        QVERIFY(QDir().mkpath(temp + "/D000000000777") && QDir().mkpath(temp + "/OfficePdf/job-abc") &&
+                QDir().mkpath(temp + "/Mine"));
+        const QStringList ours{"D000000000777/old.txt", "OfficePdf/old-1.pdf", "ORVOTga.tga",
+                               "D000000000777.ZIP"};
+        const QStringList thumbs{"I000000000777_t.BMP"};
+        const QStringList users{"notes.txt", "Mine/keep.txt", "BUNDLE.ZIP", "D12.ZIP", "I1_t.BMP"};
+        for (const QString& name : ours + thumbs + users + QStringList{"OfficePdf/job-abc/part"})
+            QVERIFY(QFile(temp + '/' + name).open(QIODevice::WriteOnly));
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->setCurrentIndex(list->model()->index(1, 0)); // b.txt on screen
+        m_main->explorer()->lvDatabaseClick();
+        const QString shown = m_main->explorer()->shownFile();
+        QVERIFY(QFile::exists(shown));
+        list->entries()->item(0)->setCheckState(Qt::Checked);
+        test::ModalDriver driver(
+            [](QWidget* w) { QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection); });
+        m_main->command("btnProcess")->trigger();
+        QCOMPARE(QDir(m_ctx->workspace.process).entryList(QDir::Files), QStringList{"a.txt"});
+        for (const QString& name : ours)
+            QVERIFY2(!QFile::exists(temp + '/' + name), qPrintable(name));
+        for (const QString& name : thumbs + users + QStringList{"OfficePdf/job-abc/part"})
+            QVERIFY2(QFile::exists(temp + '/' + name), qPrintable(name));
+        QVERIFY(QFile::exists(shown));
+
+        m_main.reset();
+        for (const QString& name : thumbs + QStringList{"OfficePdf"})
+            QVERIFY2(!QFileInfo::exists(temp + '/' + name), qPrintable(name));
+        QVERIFY(!QFileInfo::exists(QFileInfo(shown).path()));
+        for (const QString& name : users)
+            QVERIFY2(QFile::exists(temp + '/' + name), qPrintable(name));
     }
 
     void folderWithPagesIsDeletedWithThemOnlyWhenAllMayGo() {
