@@ -137,6 +137,9 @@ SQLRETURN BlobConnection::connect(const ConnectionSettings& settings) {
 
     const auto alias = odbc::findAlias(settings.dataSource);
     const Dialect dialect = alias ? alias->dialect : Dialect::Unknown;
+    m_dialect = dialect;
+    if (alias)
+        m_databaseFile = alias->database;
     std::optional<QByteArray> login = loginAttributes(dialect, settings.user, settings.password);
     if (!login)
         return SQL_ERROR;
@@ -185,6 +188,12 @@ SQLRETURN BlobConnection::beginTransaction() {
         SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     m_inTransaction = SQL_SUCCEEDED(rc);
     return rc;
+}
+
+SQLRETURN BlobConnection::beginSnapshot() {
+    const SQLRETURN rc = SQLSetConnectAttr(m_dbc, SQL_ATTR_TXN_ISOLATION,
+                                           reinterpret_cast<SQLPOINTER>(SQL_TXN_REPEATABLE_READ), 0);
+    return SQL_SUCCEEDED(rc) ? beginTransaction() : rc;
 }
 
 SQLRETURN BlobConnection::commit() {

@@ -32,6 +32,9 @@ public:
     SQLRETURN connect(const ConnectionSettings& settings);
 
     SQLHSTMT statement() const { return m_stmt; }
+    Dialect dialect() const { return m_dialect; }
+    // SQLite: the database file of the data source.
+    const QString& databaseFile() const { return m_databaseFile; }
     // The owner and a dot, or nothing, to put before every table name.
     const QString& prefix() const { return m_prefix; }
 
@@ -39,6 +42,8 @@ public:
     void resetStatement();
 
     SQLRETURN beginTransaction();
+    // A transaction whose statements all see the database as it was at its first statement.
+    SQLRETURN beginSnapshot();
     SQLRETURN commit();
 
 private:
@@ -51,6 +56,8 @@ private:
     bool m_connected = false;
     bool m_inTransaction = false;
     QString m_prefix;
+    Dialect m_dialect = Dialect::Unknown;
+    QString m_databaseFile;
 };
 
 // Input parameters of a statement. The value and its length must live until the statement ran.

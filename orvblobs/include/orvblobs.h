@@ -3,8 +3,11 @@
  *
  * Every call is complete in itself: it reads [DBASE] ODBC, UserID, Password and OWNER from
  * ORVO_ORA.INI in the configuration directory ($ORVO_CONFIG_DIR, else ~/.config/orvo), connects
- * to that ODBC data source, moves the file in pieces and disconnects. Calls share no state and may
- * run on several threads at once.
+ * to that ODBC data source, moves the file in pieces and disconnects. A fetch holds at most a few
+ * megabytes of a document in memory whatever its size: from PostgreSQL it reads the document in
+ * ranges within one snapshot, from SQLite it reads the data source's database file directly
+ * through SQLite's incremental blob interface. Calls share no state and may run on several
+ * threads at once.
  *
  * Strings are NUL-terminated and in the system encoding (UTF-8); file paths may be of any length.
  *

@@ -62,8 +62,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("target");
         QTest::addColumn<qint64>("size");
-        // Around the 16 KB store pieces and the larger fetch pieces; 40000 bytes go in three pieces.
-        const qint64 sizes[] = {1, 16383, 16384, 16385, 40000, 3 * 256 * 1024 + 17};
+        // Around the 16 KB store pieces, the larger fetch pieces and the 4 MB ranges a fetch asks
+        // for; 40000 bytes go in three pieces.
+        const qint64 sizes[] = {1, 16383, 16384, 16385, 40000, 3 * 256 * 1024 + 17, 2 * 4 * 1024 * 1024 + 5};
         for (const QString& d : TestEnv::dialects())
             for (const char* t : {"depot", "history"})
                 for (qint64 s : sizes)
