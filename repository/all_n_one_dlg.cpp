@@ -258,15 +258,22 @@ void TAllNOneDlg::ApplySecurityOnMenus(CommandStates& states) const {
         if (QAction* a = m_treeMenu->findChild<QAction*>(name))
             a->setEnabled(create);
     // The first highlighted page decides what may be done with it.
-    int depotId = 0, pageId = 0;
-    if (!parsePageEntry(m_list->selectedEntryData(), &depotId, &pageId)) {
+    int rights = 0;
+    if (!selectedPageRights(&rights)) {
         states["History1"] = false;
         return;
     }
-    const int rights = m_rights.objectRights(readPageSecurity(m_ctx.db, {pageId}).value(pageId));
     states["History1"] = IsBitOn(rights, right::ViewHistory) && states.value("History1", true);
     for (const char* name : {"Open1", "btnEdit"})
         states[name] = IsBitOn(rights, right::OpenPage) && states.value(name, true);
+}
+
+bool TAllNOneDlg::selectedPageRights(int* rights) const {
+    int depotId = 0, pageId = 0;
+    if (!parsePageEntry(m_list->selectedEntryData(), &depotId, &pageId))
+        return false;
+    *rights = m_rights.objectRights(readPageSecurity(m_ctx.db, {pageId}).value(pageId));
+    return true;
 }
 
 void TAllNOneDlg::ExpandTree1Click() {

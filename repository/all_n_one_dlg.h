@@ -76,6 +76,9 @@ public:
 
     // The rights-dependent command states on top of the mode's (the main window applies them).
     void ApplySecurityOnMenus(CommandStates& states) const;
+    // The object rights of the first highlighted page, its group list read afresh; false when no
+    // page is highlighted.
+    bool selectedPageRights(int* rights) const;
 
 public Q_SLOTS:
     void tvDatabaseClick();

@@ -8,6 +8,7 @@
 #include "desktop_open.h"
 #include "message_box.h"
 #include "message_catalog.h"
+#include "pages_pane.h"
 #include "process_dlg.h"
 #include "scan_dlg.h"
 #include "status_line.h"
@@ -55,6 +56,14 @@ void TAppMain::btnArchiveClick() {
 }
 
 void TAppMain::btnEditClick() {
+    // Menu, toolbar and the viewer's own button all arrive here, so the right is checked here.
+    int rights = 0;
+    if (m_explorer->mode() == ExplorerMode::Database && m_explorer->selectedPageRights(&rights) &&
+        !IsBitOn(rights, right::OpenPage)) {
+        m_status->showMessage(GetResString(44) + ' ' + m_explorer->pagesPane()->selectedCaption(),
+                              Indicator::Red);
+        return;
+    }
     int depotId = -1;
     QString name;
     const QString path = m_explorer->CurrentSelection(&depotId, &name);

@@ -168,6 +168,22 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(temp + '/' + name), qPrintable(name));
     }
 
+    // Clerks lack the open right: neither the menu, the toolbar nor the viewer's own "Edit Files"
+    // button opens the page or writes its audit record.
+    void editFilesNeedsTheOpenRightOnEveryPath() {
+        logOnAndOpen("clerk", "pw");
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        m_main->explorer()->lvDatabaseClick();
+        QVERIFY(!m_main->command("btnEdit")->isEnabled());
+        QVERIFY(!m_main->command("Open1")->isEnabled());
+        Q_EMIT m_main->explorer()->viewer()->editFilesRequested();
+        m_main->btnEditClick();
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 24"), 0);
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(44) + " a.txt");
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
+    }
+
     void folderWithPagesIsDeletedWithThemOnlyWhenAllMayGo() {
         logOnAndOpen("clerk", "pw");
         FolderPane* tree = m_main->explorer()->folderPane();
