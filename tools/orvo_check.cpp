@@ -4,6 +4,7 @@
 // goes into the log.
 #include "consistency.h"
 #include "db_engine.h"
+#include "odbc_aliases.h"
 #include "orvo_application.h"
 #include "orvo_config.h"
 #include "table_prefix.h"
@@ -54,6 +55,7 @@ QStringList numbers(const QList<int>& ids) {
 } // namespace
 
 int main(int argc, char** argv) {
+    odbc::pinUserIniPath(); // the data sources the programs see
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args == QStringList{"--help"} || args == QStringList{"-h"}) {
