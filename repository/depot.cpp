@@ -72,11 +72,16 @@ bool Depot::isImage(const QString& fileName) {
     return lists && GetDocumentType(fileName, *lists) == DocumentType::Graphics;
 }
 
+QString Depot::folderIsThere() const {
+    // A message folder has no FOLDERS row: its thread's ROUTING rows stand for it.
+    return QStringLiteral(
+               "(EXISTS (SELECT 1 FROM %1 WHERE ID = ?) OR EXISTS (SELECT 1 FROM %2 WHERE FOLDERID = ?))")
+        .arg(m_db.table("folders"), m_db.table("routing"));
+}
+
 bool Depot::folderExists(int folderId) {
     QSqlQuery q = m_db.query();
-    return execBound(q, QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
-                     {folderId}) &&
-           q.next();
+    return execBound(q, "SELECT 1 WHERE " + folderIsThere(), {folderId, folderId}) && q.next();
 }
 
 int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
@@ -154,16 +159,17 @@ int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, i
     // goes in only while its folder is there, or the document is not stored at all.
     const bool paged =
         ok &&
-        execBound(
-            q,
-            QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY, UserDate1, "
-                           "Date1, Locked, NLinks, Linked, Imported, LinkFolderID, Deleted, Keywords, "
-                           "LinkPath, Description, FolderName) "
-                           "SELECT ?, ?, ?, ?, ?, COALESCE(SECURITY, ''), ?, ?, 0, 0, 0, 0, 0, 0, "
-                           "'_', '_', '_', '_' FROM %2 WHERE ID = ?")
-                .arg(m_db.table("pages"), m_db.table("folders")),
-            {n + 1, folderId, n, name, info.suffix().left(4), QDateTime(QDate::currentDate(), QTime(0, 0)),
-             QDateTime::currentDateTime(), folderId});
+        execBound(q,
+                  QStringLiteral(
+                      "INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY, UserDate1, "
+                      "Date1, Locked, NLinks, Linked, Imported, LinkFolderID, Deleted, Keywords, "
+                      "LinkPath, Description, FolderName) "
+                      "SELECT ?, ?, ?, ?, ?, COALESCE((SELECT SECURITY FROM %2 WHERE ID = ?), ''), ?, ?, "
+                      "0, 0, 0, 0, 0, 0, '_', '_', '_', '_' WHERE %3")
+                      .arg(m_db.table("pages"), m_db.table("folders"), folderIsThere()),
+                  {n + 1, folderId, n, name, info.suffix().left(4), folderId,
+                   QDateTime(QDate::currentDate(), QTime(0, 0)), QDateTime::currentDateTime(), folderId,
+                   folderId});
     const bool folderThere = paged && q.numRowsAffected() == 1;
     ok = folderThere && connection.commit();
     if (!ok) {

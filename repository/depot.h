@@ -55,6 +55,8 @@ public:
 
 private:
     bool isImage(const QString& fileName);
+    // The condition, on two parameters both the folder ID, that the folder exists.
+    QString folderIsThere() const;
     bool folderExists(int folderId);
     void removeDocument(int depotId);
     // Fetches the current content into the archive; the transfer library's code, or -1 when the

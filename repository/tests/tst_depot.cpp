@@ -295,6 +295,24 @@ private Q_SLOTS:
                  0);
     }
 
+    // A message folder has no FOLDERS row; its thread's messages stand for it.
+    void messageFolderTakesAttachments_data() { test::TestEnv::addDialectRows(); }
+    void messageFolderTakesAttachments() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q,
+                          "INSERT INTO routing (ID, FOLDERID, OrvFrom, OrvTo, OrvDate, R, D1, D2) "
+                          "VALUES (1, 500, 'clerk', 'boss', ?, '0', '0', '0')",
+                          {QDateTime::currentDateTime()}));
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 500, "s"), 2);
+        QVERIFY(q.exec("SELECT FolderID, SECURITY FROM pages WHERE PAGEID = 2") && q.next());
+        QCOMPARE(q.value(0).toInt(), 500);
+        QCOMPARE(q.value(1).toString(), QString());
+        QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("memo"));
+    }
+
     // A failed transfer is not "no stored content", and the text says which it was.
     void fetchFailuresAreNamed_data() {
         QTest::addColumn<QString>("dialect");
