@@ -245,15 +245,23 @@ void TAllNOneDlg::forgetCurrent() {
     m_shownDocumentId = -1;
 }
 
-QAbstractItemModel* TAllNOneDlg::checkModel() const {
-    // The desktop file list joins when the desktop explorer exists.
-    return activeTab() == QLatin1String("TabSheetDB") ? m_list->entries() : nullptr;
+int TAllNOneDlg::applySelectionCommand(CheckOp op) {
+    const QString tab = activeTab();
+    if (tab == QLatin1String("TabSheetDB"))
+        return applyCheckOp(m_list->entries(), op);
+    if (tab == QLatin1String("TabSheetDesktop"))
+        return m_desktop->applySelectionCommand(op);
+    return -1;
 }
 
 void TAllNOneDlg::ApplySecurityOnMenus(CommandStates& states) const {
     orvo::ApplySecurityOnMenus(m_mode, m_rights.globalRights(), states);
     // The tree's own menu follows the right in every mode, so no view offers a way around it.
     const bool create = IsBitOn(m_rights.globalRights(), right::CreateFolder);
+    // An empty tree has no folder to click into the database mode: it offers the first drawer.
+    if (create && m_tree->topLevelItemCount() == 0 && activeTab() == QLatin1String("TabSheetDB"))
+        for (const char* name : {"New1", "Drawer1", "sbt1"})
+            states[name] = true;
     for (const char* name : {"AddDrawer1", "AddFolder1"})
         if (QAction* a = m_treeMenu->findChild<QAction*>(name))
             a->setEnabled(create);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check_selection.h"
 #include "command_table.h"
 #include "folder_tree.h"
 #include "process_queue.h"
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QWidget>
 
-class QAbstractItemModel;
 class QMenu;
 class QSplitter;
 class QTabWidget;
@@ -60,9 +60,12 @@ public:
     void forgetCurrent();
     int currentFolderId() const { return m_currentFolderId; }
     int shownDocumentId() const { return m_shownDocumentId; }
-    // The model whose check boxes the selection commands work on: the list of the active page,
-    // or none when that page has no list.
-    QAbstractItemModel* checkModel() const;
+    // Forgets the shown document only, so that the next click on its page loads it again.
+    void forgetShownDocument() { m_shownDocumentId = -1; }
+    // Runs a selection command on the list of the active page: the page list's check boxes on the
+    // Database page, the file list's selection on the Desktop page. Returns the count the status
+    // line reports, or -1 when the active page has no such list.
+    int applySelectionCommand(CheckOp op);
 
     // The document of the highlighted page fetched into Temp, with its depot ID; an empty path
     // (and message 3 in the status line) when there is none or it could not be fetched.

@@ -103,6 +103,20 @@ QStringList DesktopPane::selectedFiles() const {
     return out;
 }
 
+int DesktopPane::applySelectionCommand(CheckOp op) {
+    QItemSelectionModel* selection = m_files->selectionModel();
+    const QModelIndex root = m_files->rootIndex();
+    const int rows = m_fileModel->rowCount(root);
+    if (op == CheckOp::None || rows == 0) {
+        selection->clearSelection();
+        return 0;
+    }
+    const QItemSelection all(m_fileModel->index(0, 0, root), m_fileModel->index(rows - 1, 0, root));
+    selection->select(all, (op == CheckOp::All ? QItemSelectionModel::Select : QItemSelectionModel::Toggle) |
+                               QItemSelectionModel::Rows);
+    return op == CheckOp::All ? rows : int(selectedFiles().size());
+}
+
 bool DesktopPane::UnZip(const QString& archive) {
     if (!archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         return false;

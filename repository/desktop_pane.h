@@ -1,5 +1,7 @@
 #pragma once
 
+#include "check_selection.h"
+
 #include <QWidget>
 
 class QFileSystemModel;
@@ -22,6 +24,9 @@ public:
     QString currentDirectory() const;
     // Full paths of the selected files of the file list.
     QStringList selectedFiles() const;
+    // Selects every file, none or the others; returns the number of files then selected (for All
+    // the number of files listed).
+    int applySelectionCommand(CheckOp op);
     // Unpacks a zip archive into the ZIP Files panel, replacing what it showed; false when the
     // name does not end in .zip or the archive cannot be read.
     bool UnZip(const QString& archive);

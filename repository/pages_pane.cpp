@@ -180,6 +180,16 @@ int PagesPane::checkedCount() const {
     return n;
 }
 
+void PagesPane::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex before = currentIndex();
+    QListView::keyPressEvent(event);
+    // Moving the highlight with the keys shows the page as a click does; Enter opens it in either
+    // setting, as a double click does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (currentIndex().isValid() && (enter || (m_singleClick && currentIndex() != before)))
+        Q_EMIT pageActivated();
+}
+
 void PagesPane::mouseReleaseEvent(QMouseEvent* event) {
     QListView::mouseReleaseEvent(event);
     if (m_singleClick && event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())

@@ -186,7 +186,6 @@ void TAppMain::switchView(ExplorerMode mode) {
     m_explorer->viewer()->showEmpty();
 
     m_explorer->setMode(mode);
-    updateCommands();
 
     const char* item = mode == ExplorerMode::Desktop   ? "DesktopFolders1"
                        : mode == ExplorerMode::Routing ? "Routing1"
@@ -204,6 +203,9 @@ void TAppMain::switchView(ExplorerMode mode) {
     m_toolBar4->setVisible(layout.fileMaskBar && rightToLeft);
     m_explorer->showTab(layout.tab);
     menuBar()->setEnabled(true);
+    // The mode's commands and what the page shown switches off; after the menu bar is back, whose
+    // return enables every menu again.
+    updateCommands();
 }
 
 void TAppMain::updateCommands() {
@@ -211,6 +213,7 @@ void TAppMain::updateCommands() {
     for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
         current[it.key()] = it.value()->isEnabled();
     CommandStates states = EnableToolbarButtons(m_explorer->mode(), current);
+    PageControl1Change(m_explorer->activeTab(), states);
     m_explorer->ApplySecurityOnMenus(states);
     applyCommandStates(states);
 }
@@ -249,22 +252,18 @@ void TAppMain::reportChecked(int count) {
 }
 
 void TAppMain::SelectAll1Click() {
-    const QString tab = m_explorer->activeTab();
-    if (tab == QLatin1String("TabSheetDB") || tab == QLatin1String("TabSheetDesktop"))
-        reportChecked(applyCheckOp(m_explorer->checkModel(), CheckOp::All));
+    if (const int n = m_explorer->applySelectionCommand(CheckOp::All); n >= 0)
+        reportChecked(n);
 }
 
 void TAppMain::DeselectAll1Click() {
-    const QString tab = m_explorer->activeTab();
-    if (tab == QLatin1String("TabSheetDB") || tab == QLatin1String("TabSheetDesktop"))
-        applyCheckOp(m_explorer->checkModel(), CheckOp::None);
+    m_explorer->applySelectionCommand(CheckOp::None);
     reportChecked(0);
 }
 
 void TAppMain::InvertSelection1Click() {
-    const QString tab = m_explorer->activeTab();
-    if (tab == QLatin1String("TabSheetDB") || tab == QLatin1String("TabSheetDesktop"))
-        reportChecked(applyCheckOp(m_explorer->checkModel(), CheckOp::Invert));
+    if (const int n = m_explorer->applySelectionCommand(CheckOp::Invert); n >= 0)
+        reportChecked(n);
 }
 
 void TAppMain::OrvoShowHelp(int number) {

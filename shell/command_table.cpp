@@ -108,21 +108,32 @@ CommandStates EnableToolbarButtons(ExplorerMode mode, const CommandStates& curre
     s["btnExport"] = db || routing;
     s["btnUnzip"] = false;
     s["btnArchive"] = desk;
+    s["Annotations1"] = false;
+    s["Routing2"] = routing;
+    s["Search1"] = db;
+    s["Revisions1"] = db || routing;
     if (mode == ExplorerMode::None) {
-        // Only the buttons go off; the menus keep what they had.
+        // The File menu's items keep what they had; nothing of a view is on before one is chosen.
         for (auto it = current.begin(); it != current.end(); ++it)
             if (!s.contains(it.key()))
                 s[it.key()] = it.value();
         return s;
     }
-    for (const char* m : {"Delete1", "Open1", "Print1", "Process1", "Search1"})
+    for (const char* m : {"Delete1", "Open1", "Print1", "Process1"})
         s[m] = db;
     s["Export1"] = db || routing;
     s["Archive1"] = db || desk;
-    s["Annotations1"] = false;
-    s["Routing2"] = routing;
-    s["Revisions1"] = db || routing;
     return s;
+}
+
+void PageControl1Change(const QString& tab, CommandStates& states) {
+    if (tab == QLatin1String("TabSheetDB")) {
+        states["btnArchive"] = false;
+        states["Archive1"] = false;
+    } else if (tab == QLatin1String("TabSheetWorkflow")) {
+        for (const char* b : {"btnPrint", "btnEdit", "btnArchive", "btnDelete", "btnExport", "btnProcess"})
+            states[b] = false;
+    }
 }
 
 ViewLayout viewLayout(ExplorerMode mode) {

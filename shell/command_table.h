@@ -99,9 +99,14 @@ inline int mirroredTag(int tag) {
 // their "A" suffix, menu items and menus by name).
 using CommandStates = QHash<QString, bool>;
 
-// The toolbar buttons and menus that each explorer mode switches on or off. In the mode None only
-// the buttons are switched off; menu items keep the state given in `current`.
+// The toolbar buttons and menus that each explorer mode switches on or off. In the mode None the
+// buttons and the menus of the views (Annotations, Routing, Search!, Revisions) are switched off;
+// the File menu's items keep the state given in `current`.
 CommandStates EnableToolbarButtons(ExplorerMode mode, const CommandStates& current);
+
+// What the explorer's left page switches off on top of the mode: the Database page has nothing to
+// archive (that is the Desktop page's), and the Workflow page nothing for the page buttons.
+void PageControl1Change(const QString& tab, CommandStates& states);
 
 // What each view shows.
 struct ViewLayout {

@@ -144,8 +144,12 @@ private Q_SLOTS:
             QSqlQuery q = db.query();
             QVERIFY(q.exec("DELETE FROM folders"));
         }
-        logOn("admin", "qolst");
+        logOn("reader", "pw"); // without the create right no button is offered
         QVERIFY(!m_main->command("sbt1")->isEnabled());
+        logOn("admin", "qolst");
+        // No folder to click: the empty tree offers the first drawer at once.
+        for (const char* name : {"sbt1", "Drawer1", "New1"})
+            QVERIFY2(m_main->command(name)->isEnabled(), name);
         FolderPane* tree = m_main->explorer()->folderPane();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         QVERIFY(m_main->command("sbt1")->isEnabled());

@@ -170,6 +170,32 @@ private Q_SLOTS:
 
     // Clerks lack the open right: neither the menu, the toolbar nor the viewer's own "Edit Files"
     // button opens the page or writes its audit record.
+    // On the Desktop page the selection commands work on the file list.
+    void selectionCommandsWorkOnTheDesktopFiles() {
+        logOnAndOpen("admin", "qolst");
+        QDir().mkpath(m_env->path("disk"));
+        for (const char* name : {"disk/one.txt", "disk/two.txt", "disk/three.txt"})
+            write(name, name);
+        m_main->command("btnExplorer")->trigger();
+        DesktopPane* desk = m_main->explorer()->desktopPane();
+        desk->setCurrentDirectory(m_env->path("disk"));
+        QListView* files = desk->fileList();
+        QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 3);
+        m_main->command("SelectAll1")->trigger();
+        QCOMPARE(m_main->explorer()->desktopSelection().size(), 3);
+        QCOMPARE(m_main->statusLine()->panelText(3), "3 " + GetResString(20));
+        m_main->command("InvertSelection1")->trigger();
+        QVERIFY(m_main->explorer()->desktopSelection().isEmpty());
+        QCOMPARE(m_main->statusLine()->panelText(3), "0 " + GetResString(20));
+        files->selectionModel()->select(files->model()->index(0, 0, files->rootIndex()),
+                                        QItemSelectionModel::Select);
+        m_main->command("InvertSelection1")->trigger();
+        QCOMPARE(m_main->explorer()->desktopSelection().size(), 2);
+        QCOMPARE(m_main->statusLine()->panelText(3), "2 " + GetResString(20));
+        m_main->command("DeselectAll1")->trigger();
+        QVERIFY(m_main->explorer()->desktopSelection().isEmpty());
+    }
+
     void editFilesNeedsTheOpenRightOnEveryPath() {
         logOnAndOpen("clerk", "pw");
         PagesPane* list = m_main->explorer()->pagesPane();

@@ -147,6 +147,34 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 1);
     }
 
+    // Leaving the window forgets the page on screen: edited in another program meanwhile, it is
+    // loaded afresh at the next click.
+    void aClickAfterLeavingTheWindowLoadsThePageAgain() {
+        logOnAndOpenFolder();
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->setCurrentIndex(find(list, "photo.png")->index());
+        m_main->explorer()->lvDatabaseClick();
+        QEvent leave(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(m_main.get(), &leave);
+        QCOMPARE(m_main->explorer()->shownDocumentId(), -1);
+        m_main->explorer()->lvDatabaseClick();
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 5") && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+    }
+
+    // Moving the highlight with the keys shows the page, as a click does.
+    void keysShowThePage() {
+        logOnAndOpenFolder();
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Down);
+        const QString second = list->model()->index(1, 0).data(PagesPane::SortRole).toString();
+        QVERIFY2(m_main->explorer()->shownFile().endsWith('/' + second),
+                 qPrintable(m_main->explorer()->shownFile()));
+        QCOMPARE(m_main->explorer()->viewer()->shownFile(), m_main->explorer()->shownFile());
+    }
+
     void editFilesWithoutAStoredFileSaysSo() {
         logOnAndOpenFolder();
         PagesPane* list = m_main->explorer()->pagesPane();

@@ -68,15 +68,47 @@ private Q_SLOTS:
         QCOMPARE(s.value(element), enabled);
     }
 
-    void modeNoneSwitchesOnlyButtonsOff() {
-        const CommandStates current{
-            {"Delete1", true}, {"Archive1", false}, {"Search1", true}, {"sbt1", true}};
+    // Before a view is chosen the buttons and the views' menus are off; the File menu keeps its state.
+    void modeNoneSwitchesButtonsAndViewMenusOff() {
+        const CommandStates current{{"Delete1", true},      {"Archive1", false},  {"Search1", true},
+                                    {"sbt1", true},         {"Revisions1", true}, {"Routing2", true},
+                                    {"Annotations1", true}, {"Print1", true}};
         const CommandStates s = EnableToolbarButtons(ExplorerMode::None, current);
         QCOMPARE(s.value("sbt1"), false);
         QCOMPARE(s.value("btnArchive"), false);
         QCOMPARE(s.value("Delete1"), true);
         QCOMPARE(s.value("Archive1"), false);
-        QCOMPARE(s.value("Search1"), true);
+        QCOMPARE(s.value("Print1"), true);
+        for (const char* menu : {"Search1", "Revisions1", "Routing2", "Annotations1"})
+            QVERIFY2(!s.value(menu, true), menu);
+    }
+
+    // The left page switches off what it has no use for, on top of the mode's table.
+    void pageChange_data() {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QStringList>("off");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("Database") << "TabSheetDB" << QStringList{"btnArchive", "Archive1"}
+                                  << QStringList{"btnPrint",  "btnEdit",    "btnDelete",
+                                                 "btnExport", "btnProcess", "Export1"};
+        QTest::newRow("Workflow") << "TabSheetWorkflow" << QStringList{"btnPrint",  "btnEdit",   "btnArchive",
+                                                                       "btnDelete", "btnExport", "btnProcess"}
+                                  << QStringList{"Export1", "Archive1"};
+        QTest::newRow("Desktop") << "TabSheetDesktop" << QStringList{}
+                                 << QStringList{"btnArchive", "Archive1", "btnExport"};
+    }
+    void pageChange() {
+        QFETCH(QString, tab);
+        QFETCH(QStringList, off);
+        QFETCH(QStringList, kept);
+        CommandStates s;
+        for (const QString& name : off + kept)
+            s[name] = true;
+        PageControl1Change(tab, s);
+        for (const QString& name : off)
+            QVERIFY2(!s.value(name), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(s.value(name), qPrintable(name));
     }
 
     void viewLayouts() {

@@ -35,6 +35,14 @@ private Q_SLOTS:
         m_ctx.reset();
     }
 
+    // Right after logon no view is chosen: the views' menus are off, and the Database page offers
+    // nothing to archive (Ctrl+R would do nothing there).
+    void beforeAViewIsChosen() {
+        QCOMPARE(m_main->explorer()->mode(), ExplorerMode::None);
+        for (const char* name : {"Revisions1", "Routing2", "Annotations1", "Archive1", "btnArchive"})
+            QVERIFY2(!m_main->command(name)->isEnabled(), name);
+    }
+
     void everyMenuAndButtonIsThere() {
         for (const MenuDef& m : menuDefs()) {
             QAction* a = m_main->command(m.name);
@@ -97,11 +105,15 @@ private Q_SLOTS:
         QVERIFY(m_main->command("DesktopFolders1")->isChecked());
         QVERIFY(m_main->command("btnExplorerA")->isChecked());
         QVERIFY(!m_main->command("Search1")->isEnabled());
+        QVERIFY(m_main->command("Archive1")->isEnabled());
+        QVERIFY(!m_main->command("Revisions1")->isEnabled());
 
         m_main->command("Database2")->trigger();
         QCOMPARE(m_main->explorer()->activeTab(), QString("TabSheetDB"));
         QVERIFY(!mask->isVisible());
         QVERIFY(m_main->command("btnExplorerDB")->isChecked());
+        QVERIFY(!m_main->command("Archive1")->isEnabled()); // nothing to archive from the Database page
+        QVERIFY(m_main->command("Revisions1")->isEnabled());
 
         m_main->command("btnRouting")->trigger();
         QCOMPARE(m_main->explorer()->mode(), ExplorerMode::Routing);
