@@ -60,11 +60,13 @@ const QString& unknownUserHash() {
 
 LogonResult checkLogon(DbEngine& db, const QString& name, const QString& password, bool adminOnly,
                        AuditTrail* audit) {
+    // Made before the lookup, so that not even the first unknown name takes longer than a known one.
+    const QString& standIn = unknownUserHash();
     LogonResult result;
     UserRow row;
     if (!readUser(db, name, &row))
         return result;
-    const PasswordCheck check = checkPassword(row.found ? row.password : unknownUserHash(), password);
+    const PasswordCheck check = checkPassword(row.found ? row.password : standIn, password);
     if (check == PasswordCheck::Undecodable) {
         qCWarning(lcDb) << "the stored password of a user cannot be decoded";
         return result;

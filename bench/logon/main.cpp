@@ -43,7 +43,6 @@ int main(int argc, char** argv) {
     if (!db.open(config::kDefaultAlias, "", "", "", nullptr) || !db.ensureSchema(nullptr) ||
         !InitDatabase(db, "qolst"))
         return 1;
-    checkLogon(db, "warm-up", "x"); // the first unknown name pays for making the stand-in hash
     const int rounds = 15;
     const double known = timeAttempts(db, "admin", rounds);
     const double unknown = timeAttempts(db, "nobody", rounds);
