@@ -37,7 +37,6 @@ public:
         setToolTip(text);
         updateText();
     }
-    QString fullText() const { return m_full; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
