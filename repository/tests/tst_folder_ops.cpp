@@ -129,6 +129,12 @@ private Q_SLOTS:
         QVERIFY(q.exec("UPDATE folders SET ParentID = 4 WHERE ID = 5"));
         QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (100, 3, 99, 'p')"));
         QCOMPARE(ops.folderCount(), 5);
+        // What Delete Folder asks before it deletes anything: every sub-folder and page row counts.
+        QCOMPARE(ops.childFolderCount(1), 3);
+        QCOMPARE(ops.childFolderCount(4), 1);
+        QCOMPARE(ops.childFolderCount(5), 0);
+        QCOMPARE(ops.pageRowCount(3), 1); // a page without a depot row too
+        QCOMPARE(ops.pageRowCount(4), 0);
 
         QVERIFY(ops.IsFolderLocked(2));
         QVERIFY(ops.IsFolderLocked(42)); // a missing row counts as locked
