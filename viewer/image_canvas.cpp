@@ -26,12 +26,18 @@ ImageCanvas::ImageCanvas(QWidget* parent) : QAbstractScrollArea(parent) {
     });
 }
 
-void ImageCanvas::setImage(const QImage& image) {
-    m_display.setImage(image);
+void ImageCanvas::setImage(const QImage& image, const QSize& fullSize) {
+    m_display.setImage(image, fullSize);
     m_display.makeReducedCopy();
     updateScrollBars();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+void ImageCanvas::sharpen(const QImage& image) {
+    m_display.setImage(image, m_display.imageSize());
+    m_display.makeReducedCopy();
     viewport()->update();
 }
 

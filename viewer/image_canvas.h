@@ -14,7 +14,10 @@ class ImageCanvas : public QAbstractScrollArea {
 public:
     explicit ImageCanvas(QWidget* parent = nullptr);
 
-    void setImage(const QImage& image);
+    // `fullSize`: see ImageDisplay::setImage.
+    void setImage(const QImage& image, const QSize& fullSize = QSize());
+    // Puts a sharper decode of the same picture in place, keeping zoom and scroll position.
+    void sharpen(const QImage& image);
     void clearImage();
     bool hasImage() const { return !m_display.isNull(); }
     const ImageDisplay& display() const { return m_display; }

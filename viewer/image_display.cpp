@@ -1,5 +1,7 @@
 #include "image_display.h"
 
+#include "mono_pixels.h"
+
 #include <QPainter>
 
 namespace orvo {
@@ -17,11 +19,15 @@ QTransform orientationTransform(int code, const QSizeF& size) {
     }
 }
 
-void ImageDisplay::setImage(const QImage& image) {
+void ImageDisplay::setImage(const QImage& image, const QSize& fullSize) {
+    m_fullSize = image.isNull() ? QSize() : fullSize.isValid() ? fullSize : image.size();
     // Fax and grey pictures are kept at one byte a pixel, colour at four: the painter and the
     // smooth reduction work on these without converting the whole picture at every paint.
     if (image.isNull())
         m_source = QImage();
+    else if (image.depth() == 1 && image.colorCount() == 2)
+        // Fax pages stay at one bit a pixel: only the part in view is ever widened for the painter.
+        m_source = image.convertToFormat(QImage::Format_Mono);
     else if (image.hasAlphaChannel())
         m_source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     else if (image.isGrayscale())
@@ -38,6 +44,13 @@ void ImageDisplay::clear() {
 
 void ImageDisplay::setZoom(int percent) {
     m_zoom = qMax(1, percent);
+    if (!reductionWanted()) {
+        m_reduced = QImage();
+        m_reducedZoom = 0;
+    }
+    // A fax page is reduced straight from its bits in a few milliseconds: no need to wait.
+    if (m_source.depth() == 1)
+        makeReducedCopy();
 }
 
 void ImageDisplay::setOrientation(int code) {
@@ -48,7 +61,7 @@ QSize ImageDisplay::unturnedDisplaySize() const {
     if (m_source.isNull())
         return {};
     const double z = m_zoom / 100.0;
-    return {qMax(1, qRound(m_source.width() * z)), qMax(1, qRound(m_source.height() * z))};
+    return {qMax(1, qRound(m_fullSize.width() * z)), qMax(1, qRound(m_fullSize.height() * z))};
 }
 
 QSize ImageDisplay::displaySize() const {
@@ -60,8 +73,8 @@ QTransform ImageDisplay::toDisplay() const {
     if (m_source.isNull())
         return {};
     const QSize d = unturnedDisplaySize();
-    return QTransform::fromScale(double(d.width()) / m_source.width(),
-                                 double(d.height()) / m_source.height()) *
+    return QTransform::fromScale(double(d.width()) / m_fullSize.width(),
+                                 double(d.height()) / m_fullSize.height()) *
            orientationTransform(m_orientation, d);
 }
 
@@ -69,14 +82,21 @@ QPointF ImageDisplay::toImage(const QPointF& displayPoint) const {
     return toDisplay().inverted().map(displayPoint);
 }
 
+bool ImageDisplay::reductionWanted() const {
+    // A picture decoded small for a first view may already be no larger than the display.
+    return !m_source.isNull() && m_zoom < 100 && unturnedDisplaySize().width() < m_source.width();
+}
+
 bool ImageDisplay::reducedCopyStale() const {
-    return !m_source.isNull() && m_zoom < 100 && m_reducedZoom != m_zoom;
+    return reductionWanted() && m_reducedZoom != m_zoom;
 }
 
 void ImageDisplay::makeReducedCopy() {
     if (!reducedCopyStale())
         return;
-    m_reduced = m_source.scaled(unturnedDisplaySize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_reduced = m_source.depth() == 1
+                    ? mono::reduce(m_source, unturnedDisplaySize())
+                    : m_source.scaled(unturnedDisplaySize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_reducedZoom = m_zoom;
 }
 
@@ -87,14 +107,28 @@ void ImageDisplay::paint(QPainter& painter, const QRectF& exposed) const {
     painter.setClipRect(exposed);
     const QSize d = unturnedDisplaySize();
     // Below 100 % the reduced copy is drawn, exactly when it was made for this zoom.
-    const QImage& picture = (m_zoom < 100 && !m_reduced.isNull()) ? m_reduced : m_source;
+    const QImage& picture = (reductionWanted() && !m_reduced.isNull()) ? m_reduced : m_source;
     const bool exact = picture.size() == d;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
-    painter.setTransform(
+    const QTransform toDisplay =
         QTransform::fromScale(double(d.width()) / picture.width(), double(d.height()) / picture.height()) *
-        orientationTransform(m_orientation, d) * painter.transform());
-    painter.drawImage(0, 0, picture);
+        orientationTransform(m_orientation, d);
+    painter.setTransform(toDisplay * painter.transform());
+    drawPicture(painter, picture, toDisplay.inverted().mapRect(exposed));
     painter.restore();
+}
+
+void ImageDisplay::drawPicture(QPainter& painter, const QImage& picture, const QRectF& wanted) const {
+    if (picture.depth() != 1) {
+        painter.drawImage(0, 0, picture);
+        return;
+    }
+    // The painter would widen the whole 1-bit picture at every paint; only the part wanted is.
+    const QRect part = wanted.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(picture.rect());
+    if (part.isEmpty())
+        return;
+    const QRect covered = mono::widen(picture, part, m_widened);
+    painter.drawImage(QPointF(covered.topLeft()), m_widened, QRectF(QPointF(0, 0), QSizeF(covered.size())));
 }
 
 void ImageDisplay::paintAround(QPainter& painter, const QRect& target, const QPointF& centre,
@@ -103,12 +137,17 @@ void ImageDisplay::paintAround(QPainter& painter, const QRect& target, const QPo
         return;
     painter.save();
     painter.setClipRect(target);
-    const QSizeF scaled(m_source.width() * scale, m_source.height() * scale);
+    const QSizeF scaled(m_fullSize.width() * scale, m_fullSize.height() * scale);
     const QTransform t = QTransform::fromScale(scale, scale) * orientationTransform(m_orientation, scaled);
     const QPointF offset = QPointF(target.center()) - t.map(centre);
+    // A picture decoded smaller than the file's size is stretched back to it.
+    const QTransform fromSource = QTransform::fromScale(double(m_fullSize.width()) / m_source.width(),
+                                                        double(m_fullSize.height()) / m_source.height());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1.0);
-    painter.setTransform(t * QTransform::fromTranslate(offset.x(), offset.y()) * painter.transform());
-    painter.drawImage(0, 0, m_source);
+    const QTransform before = painter.transform();
+    const QTransform toTarget = fromSource * t * QTransform::fromTranslate(offset.x(), offset.y());
+    painter.setTransform(toTarget * before);
+    drawPicture(painter, m_source, toTarget.inverted().mapRect(QRectF(target)));
     painter.restore();
 }
 

@@ -17,10 +17,15 @@ QTransform orientationTransform(int code, const QSizeF& size);
 // and below 100 % a smoothly reduced copy is drawn, made once per zoom.
 class ImageDisplay {
 public:
-    void setImage(const QImage& image);
+    // `fullSize` is the picture's size in the file when `image` was decoded smaller than that (a
+    // first view of a large photo); the display then works in the file's pixels all the same.
+    void setImage(const QImage& image, const QSize& fullSize = QSize());
     void clear();
     bool isNull() const { return m_source.isNull(); }
-    QSize imageSize() const { return m_source.size(); }
+    QSize imageSize() const { return m_fullSize; }
+    // Whether the picture was decoded at the file's full size.
+    bool fullResolution() const { return m_source.size() == m_fullSize; }
+    QSize decodedSize() const { return m_source.size(); }
 
     void setZoom(int percent);
     int zoom() const { return m_zoom; }
@@ -47,10 +52,16 @@ public:
 
 private:
     QSize unturnedDisplaySize() const;
+    bool reductionWanted() const;
+    // Draws the picture at the origin of the painter's transform; `wanted` is the part in view, in
+    // picture pixels.
+    void drawPicture(QPainter& painter, const QImage& picture, const QRectF& wanted) const;
 
     QImage m_source;  // the decoded picture in a format the painter draws directly
+    QSize m_fullSize; // the picture's size in the file
     QImage m_reduced; // the source smoothly reduced to the zoom m_reducedZoom (below 100 %)
     int m_reducedZoom = 0;
+    mutable QImage m_widened; // the part of a 1-bit picture in view, widened for the painter
     int m_zoom = 100;
     int m_orientation = 1;
 };

@@ -65,7 +65,7 @@ DecodedImage ImageLoader::decode(const ImageRequest& request) {
             return result;
     }
     result.info = imaging::imageInfo(source);
-    result.image = imaging::loadImage(source, request.page, &result.error);
+    result.image = imaging::loadForZoom(source, request.page, request.zoom, &result.error);
     return result;
 }
 

@@ -17,6 +17,10 @@ struct ImageRequest {
     // that; empty for the light viewer, which decodes them directly.
     QString targaDir;
     bool full = true; // the full viewer, with status texts
+    // The zoom the picture is first shown at: a JPEG is decoded only as large as it needs.
+    int zoom = 100;
+    // A sharper decode of the picture on the page, for a zoom or magnifier that needs more pixels.
+    bool sharpen = false;
 };
 
 struct DecodedImage {

@@ -177,11 +177,25 @@ void ImagePage::ShowImageRotated(const QString& path) {
         reportFailure(statusFileName(path, m_lowercaseNames), QString(), false);
         return;
     }
-    requestPage({path, 0, m_tempDir, true});
+    requestPage({path, 0, m_tempDir, true, m_zoomBar->value()});
 }
 
 void ImagePage::LoadImage(const QString& path) {
-    requestPage({path, 0, QString(), false});
+    requestPage({path, 0, QString(), false, m_zoomBar->value()});
+}
+
+void ImagePage::sharpenIfNeeded() {
+    const ImageDisplay& display = m_canvas->display();
+    if (display.isNull() || display.fullResolution() || m_loader->busy())
+        return;
+    const bool magnifying = m_btnZoom->isChecked();
+    if (!magnifying &&
+        display.imageSize().width() * m_zoomBar->value() / 100 <= display.decodedSize().width())
+        return;
+    ImageRequest request = m_shown;
+    request.zoom = 100;
+    request.sharpen = true;
+    m_loader->request(request);
 }
 
 void ImagePage::requestPage(const ImageRequest& request) {
@@ -194,6 +208,11 @@ void ImagePage::requestPage(const ImageRequest& request) {
 
 void ImagePage::pictureDecoded(const DecodedImage& result) {
     const ImageRequest& request = result.request;
+    if (request.sharpen) {
+        if (!result.image.isNull())
+            m_canvas->sharpen(result.image);
+        return;
+    }
     if (result.image.isNull()) {
         if (request.full) {
             reportFailure(statusFileName(request.path, m_lowercaseNames), result.error, true);
@@ -207,10 +226,12 @@ void ImagePage::pictureDecoded(const DecodedImage& result) {
     m_lastProblem.clear();
     m_pageCount = qMax(1, result.info.pages);
     m_canvas->setZoom(m_zoomBar->value());
-    m_canvas->setImage(result.image);
+    m_canvas->setImage(result.image, result.info.ok ? result.info.size : QSize());
     updatePageButtons();
+    // A first view decoded small gets its full pixels when a zoom or the magnifier needs them.
+    sharpenIfNeeded();
     if (request.full) {
-        Q_EMIT panelText(0, sizeText(result.image.size()));
+        Q_EMIT panelText(0, sizeText(m_canvas->display().imageSize()));
         if (const auto message = depthMessage(result.info.depth))
             Q_EMIT panelText(1, GetResString(*message));
         Q_EMIT panelText(2, resolutionText(result.info.dpiX));
@@ -275,6 +296,7 @@ void ImagePage::tbdbZoomChange(int position) {
     m_canvas->setZoom(position);
     m_zoomLabel->setText(QString::number(position) + u'%');
     m_magnifier->update();
+    sharpenIfNeeded();
 }
 
 void ImagePage::btnAutoScaleClick() {
@@ -301,6 +323,7 @@ void ImagePage::btnZoomClick(bool down) {
         m_btnPanning->setChecked(false);
         m_canvas->setHandPanning(false);
         m_magnifier->show();
+        sharpenIfNeeded();
     } else {
         m_magnifier->hide();
     }

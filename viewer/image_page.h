@@ -70,6 +70,7 @@ private:
     void requestPage(const ImageRequest& request);
     void pictureDecoded(const DecodedImage& result);
     void updatePageButtons();
+    void sharpenIfNeeded();
     void reportFailure(const QString& name, const QString& error, bool clearPicture);
 
     ImageCanvas* m_canvas;

@@ -337,6 +337,33 @@ QImage loadImage(const QString& path, int page, QString* error) {
     return decodeAny(path, page, QSize(), error);
 }
 
+QImage loadForZoom(const QString& path, int page, int percent, QString* error) {
+    if (percent >= 100 || page != 0)
+        return loadImage(path, page, error);
+    const Probe p = probe(path);
+    if (p.kind != FileKind::Jpeg)
+        return loadImage(path, page, error);
+    QImageReader reader(path);
+    prepareReader(reader, p.kind);
+    const QSize size = reader.size();
+    // A turned photo is left whole: its reduced size would be asked before the turn.
+    if (!size.isValid() || (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        return loadImage(path, page, error);
+    // The decoder reduces by 1/2, 1/4 or 1/8 while decoding; asking for exactly such a size spares
+    // a second scaling of the decoded picture.
+    int denominator = 1;
+    while (denominator < 8 && percent * denominator * 2 <= 100)
+        denominator *= 2;
+    if (denominator == 1)
+        return loadImage(path, page, error);
+    reader.setScaledSize(QSize((size.width() + denominator - 1) / denominator,
+                               (size.height() + denominator - 1) / denominator));
+    QImage image = reader.read();
+    if (image.isNull())
+        setError(error, reader.errorString());
+    return image;
+}
+
 QImage loadThumbnail(const QString& path, int maxSide, QString* error) {
     if (maxSide < 1) {
         setError(error, QObject::tr("a thumbnail needs a size of at least one pixel"));

@@ -27,6 +27,11 @@ ImageInfo imageInfo(const QString& path);
 // reason in *error.
 QImage loadImage(const QString& path, int page = 0, QString* error = nullptr);
 
+// A decode for showing the picture at `percent` zoom. Where the format decodes reduced sizes
+// directly (JPEG) and the zoom is below 100 %, the picture comes only as large as that zoom needs;
+// otherwise whole, as loadImage gives it.
+QImage loadForZoom(const QString& path, int page, int percent, QString* error = nullptr);
+
 // A reduced-size decode for thumbnails: the aspect ratio is kept and the longest side is at most
 // maxSide (images already that small come back as they are). JPEG files are decoded at reduced
 // size directly, which is far faster than decoding the whole picture.

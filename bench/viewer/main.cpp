@@ -122,24 +122,32 @@ int main(int argc, char** argv) {
 
     out << "viewer area 1200 x 900, median of " << kRuns << " runs, times in ms\n";
     out << qSetFieldWidth(26) << Qt::left << "picture" << qSetFieldWidth(10) << Qt::right << "decode"
+        << "fitted"
         << "first"
         << "zoom 25%"
         << "sharp 25%"
         << "zoom 200%"
         << "scroll"
         << "thumb 96"
+        << "fit/dec"
         << "first/dec"
         << "zoom/dec" << qSetFieldWidth(0) << "\n";
     for (const Case& c : cases) {
         const double decode = medianMs([&] { QImageReader(c.path).read(); });
         bar->setValue(100);
-        const double first = medianMs([&] {
+        const auto showNow = [&] {
             pane.showDocument(c.path);
             // Pictures are decoded on a worker; the page is shown when it arrives.
             while (pane.imagePage()->decoding())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             paintNow(canvas);
-        });
+        };
+        // The picture fitted into the viewer area, as a user first looks at a large photo.
+        const QSize size = QImageReader(c.path).size();
+        bar->setValue(int(100 * std::min(1200.0 / size.width(), 900.0 / size.height())));
+        const double fitted = medianMs(showNow);
+        bar->setValue(100);
+        const double first = medianMs(showNow);
         // A zoom change is shown at once from what is decoded; the sharp reduced copy follows.
         double zoomQuick = 0, zoomSharp = 0, zoomIn = 0, scroll = 0;
         zoomQuick = medianMs([&] {
@@ -168,11 +176,12 @@ int main(int argc, char** argv) {
         });
         const double thumb = medianMs([&] { imaging::loadThumbnail(c.path, 96); });
         out << qSetFieldWidth(26) << Qt::left << c.label << qSetFieldWidth(10) << Qt::right << Qt::fixed
-            << qSetRealNumberPrecision(1) << decode << first << zoomQuick << zoomSharp << zoomIn << scroll
-            << thumb << qSetRealNumberPrecision(2) << first / decode << std::max(zoomQuick, zoomIn) / decode
-            << qSetFieldWidth(0) << "\n";
+            << qSetRealNumberPrecision(1) << decode << fitted << first << zoomQuick << zoomSharp << zoomIn
+            << scroll << thumb << qSetRealNumberPrecision(2) << fitted / decode << first / decode
+            << std::max(zoomQuick, zoomIn) / decode << qSetFieldWidth(0) << "\n";
     }
-    out << "first/dec: first display against decoding alone; zoom/dec: a zoom change against decoding "
+    out << "fitted: first display fitted into the area; first: at 100 %;\n"
+           "fit/dec, first/dec: those against decoding alone; zoom/dec: a zoom change against decoding "
            "again;\n"
            "thumb 96: the reduced-size decode the import makes its thumbnails with\n";
     return 0;

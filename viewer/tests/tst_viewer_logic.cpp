@@ -5,6 +5,7 @@
 #include "image_status.h"
 #include "media_time.h"
 #include "message_catalog.h"
+#include "mono_pixels.h"
 #include "test_env.h"
 #include "viewer_dispatch.h"
 #include "viewer_settings.h"
@@ -300,6 +301,47 @@ private Q_SLOTS:
         display.setZoom(50);
         display.makeReducedCopy();
         QCOMPARE(paintDisplay(display).pixelColor(5, 5), QColor(Qt::black));
+    }
+
+    // Fax pages are drawn and reduced straight from their bits: the result must match what Qt's
+    // own conversion shows, at any offset and for either colour table.
+    void faxPixelsMatchQtsConversion_data() {
+        QTest::addColumn<bool>("whiteIsZero");
+        QTest::newRow("0 white, 1 black") << true;
+        QTest::newRow("0 black, 1 white") << false;
+    }
+    void faxPixelsMatchQtsConversion() {
+        QFETCH(bool, whiteIsZero);
+        QImage fax(203, 61, QImage::Format_Mono);
+        fax.setColorTable(whiteIsZero ? QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)}
+                                      : QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        for (int y = 0; y < fax.height(); ++y)
+            for (int x = 0; x < fax.width(); ++x)
+                fax.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 ? 1 : 0);
+        const QImage reference = fax.convertToFormat(QImage::Format_RGB32);
+        QImage buffer;
+        const QRect part(13, 5, 150, 40);
+        const QRect covered = mono::widen(fax, part, buffer);
+        QVERIFY(covered.contains(part));
+        for (int y = 0; y < covered.height(); y += 3)
+            for (int x = 0; x < covered.width(); ++x)
+                QCOMPARE(buffer.pixel(x, y), reference.pixel(covered.left() + x, covered.top() + y));
+        // The right edge: the last byte of a row reaches past the picture.
+        QCOMPARE(mono::widen(fax, QRect(195, 0, 8, 1), buffer).right(), 202);
+
+        // Half black columns reduce to middle grey, whole ones to black or white.
+        QImage stripes(16, 8, QImage::Format_Mono);
+        stripes.setColorTable(fax.colorTable());
+        const uint black = whiteIsZero ? 1 : 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                stripes.setPixel(x, y, x < 8 ? black : (x % 2 ? black : 1 - black));
+        const QImage reduced = mono::reduce(stripes, QSize(4, 2));
+        QCOMPARE(reduced.size(), QSize(4, 2));
+        QCOMPARE(qGray(reduced.pixel(0, 0)), 0);
+        QCOMPARE(qGray(reduced.pixel(1, 1)), 0);
+        QVERIFY(qAbs(qGray(reduced.pixel(2, 0)) - 127) <= 1);
+        QVERIFY(qAbs(qGray(reduced.pixel(3, 1)) - 127) <= 1);
     }
 
     void magnifierShowsTheRegionAroundThePointer() {

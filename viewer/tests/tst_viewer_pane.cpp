@@ -559,6 +559,29 @@ private Q_SLOTS:
         QCOMPARE(v->value(), 580);
     }
 
+    // A large photo first shown small is decoded only as large as that needs, and gets its full
+    // pixels once a zoom or the magnifier asks for them.
+    void largePhotoIsDecodedSmallFirstAndSharpenedLater() {
+        find<QSlider>("tbdbZoom")->setValue(25);
+        show(file("large.jpg"));
+        const ImageDisplay& display = canvas()->display();
+        QCOMPARE(display.imageSize(), QSize(2000, 1500));
+        QCOMPARE(display.decodedSize(), QSize(500, 375));
+        QCOMPARE(m_status.panels[0], "2000 " + GetResString(18).trimmed() + " 1500");
+        find<QSlider>("tbdbZoom")->setValue(20); // smaller needs no more pixels
+        QVERIFY(!m_pane->imagePage()->decoding());
+        find<QSlider>("tbdbZoom")->setValue(100);
+        QTRY_VERIFY(display.fullResolution());
+        QCOMPARE(display.imageSize(), QSize(2000, 1500));
+        // The magnifier needs every pixel too.
+        find<QSlider>("tbdbZoom")->setValue(25);
+        show(file("large.jpg"));
+        QVERIFY(!display.fullResolution());
+        find<QToolButton>("btnZoom")->click();
+        QTRY_VERIFY(display.fullResolution());
+        find<QToolButton>("btnZoom")->click();
+    }
+
     // A scanned batch in one TIFF is read page by page without leaving the viewer.
     void multiPagePicturesAreReadPageByPage() {
         writeMultiPageTiff(file("batch.tif"), {Qt::red, Qt::green, Qt::blue}, QSize(300, 200));
