@@ -42,6 +42,12 @@ BrowserPage::BrowserPage(QWidget* parent) : DocumentView(parent) {
     QToolButton* home = button("SpeedButton2", "go-home", tr("Home"), 2422);
     for (QToolButton* b : {back, forward, home})
         buttons->addWidget(b);
+    m_stack = new QStackedWidget(this);
+    m_pdf = new PdfPane(m_stack);
+    m_pdf->setObjectName("PdfBrowser");
+    m_stack->addWidget(m_pdf);
+    buttons->addWidget(new PdfPageButtons(m_pdf, "btnPdf", 2442, bar));
+    connect(m_pdf, &PdfPane::pageChanged, this, &BrowserPage::showPageNumber);
     m_note = new QLabel(bar);
     m_note->setObjectName("lblBrowserNote");
     m_note->setProperty("tag", 2423);
@@ -50,10 +56,6 @@ BrowserPage::BrowserPage(QWidget* parent) : DocumentView(parent) {
     connect(forward, &QToolButton::clicked, this, &BrowserPage::SpeedButton1Click);
     connect(home, &QToolButton::clicked, this, &BrowserPage::SpeedButton2Click);
 
-    m_stack = new QStackedWidget(this);
-    m_pdf = new PdfPane(m_stack);
-    m_pdf->setObjectName("PdfBrowser");
-    m_stack->addWidget(m_pdf);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -106,6 +108,7 @@ void BrowserPage::showFile(const QString& path, ShowMode) {
 void BrowserPage::release() {
     if (m_web)
         m_web->page()->setAudioMuted(true);
+    m_pdf->clear();
 }
 
 void BrowserPage::navigate(const QUrl& url) {
@@ -122,6 +125,7 @@ void BrowserPage::navigate(const QUrl& url) {
         Q_EMIT urlChanged(url.toString());
         return;
     }
+    m_pdf->clear();
     ensureWebView();
     if (m_web) {
         // Documents from the repository and the disks are files: shown as documents, their scripts
@@ -150,6 +154,7 @@ QUrl BrowserPage::homeUrl() const {
 void BrowserPage::btnBackClick() {
     // Back from a PDF returns to the web page it was opened over.
     if (m_stack->currentWidget() == m_pdf) {
+        m_pdf->clear();
         if (m_web)
             m_stack->setCurrentWidget(m_web);
         else if (m_text)

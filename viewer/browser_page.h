@@ -28,7 +28,7 @@ public:
     explicit BrowserPage(QWidget* parent = nullptr);
 
     void showFile(const QString& path, ShowMode) override;
-    // A page left in the background makes no sound.
+    // A page left in the background makes no sound, and its PDF is let go.
     void release() override;
 
     void navigate(const QUrl& url);

@@ -23,12 +23,21 @@ public:
     // Lets go of the document shown: playback stops, pictures and office documents are released.
     virtual void release() = 0;
 
+protected:
+    // "Page n of m" in status panel 3 for a document of several pages. The panel also counts the
+    // checked pages of the page list, so it is written only for such a document, or to take a
+    // page number away again.
+    void showPageNumber(int page, int count);
+
 Q_SIGNALS:
     // Status line texts: panels 0 to 3, and panel 5 with the indicator colour.
     void panelText(int panel, const QString& text);
     void statusMessage(const QString& text, Indicator indicator);
     // The file could not be shown after all (found while showing it or later, on a worker).
     void problem(const QString& path, const QString& reason);
+
+private:
+    bool m_pageNumberShown = false;
 };
 
 } // namespace orvo

@@ -235,10 +235,7 @@ void ImagePage::pictureDecoded(const DecodedImage& result) {
         if (const auto message = depthMessage(result.info.depth))
             Q_EMIT panelText(1, GetResString(*message));
         Q_EMIT panelText(2, resolutionText(result.info.dpiX));
-        // Panel 3 also counts the checked pages of the list: only a page number is written there.
-        if (m_pageCount > 1 || m_pageTextShown)
-            Q_EMIT panelText(3, pageText(request.page, m_pageCount));
-        m_pageTextShown = m_pageCount > 1;
+        showPageNumber(request.page, m_pageCount);
         Q_EMIT statusMessage(statusFileName(request.path, m_lowercaseNames), Indicator::Green);
     }
     Q_EMIT pictureShown(request.path);
@@ -281,6 +278,7 @@ void ImagePage::clear() {
     m_loader->cancel();
     m_shown = {};
     m_pageCount = 1;
+    showPageNumber(0, 0);
     updatePageButtons();
     m_canvas->clearImage();
 }

@@ -89,7 +89,6 @@ private:
     ImageLoader* m_loader;
     ImageRequest m_shown; // the picture and page on the page, or being decoded for it
     int m_pageCount = 1;
-    bool m_pageTextShown = false; // panel 3 holds a page number
     bool m_lowercaseNames = false;
 };
 

@@ -25,8 +25,11 @@ OfficePage::OfficePage(QWidget* parent) : DocumentView(parent) {
     m_pdf->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new PdfPageButtons(m_pdf, "btnOle", 2444, this), 0, Qt::AlignRight);
     layout->addWidget(m_status);
     layout->addWidget(m_pdf, 1);
+    connect(m_pdf, &PdfPane::pageChanged, this, &OfficePage::showPageNumber);
 
     connect(m_converter, &OfficeConverter::converted, this,
             [this](const QString& doc, const QString& pdfPath) {

@@ -1,6 +1,11 @@
 #include "pdf_pane.h"
 
+#include "theme_icons.h"
+
+#include <QHBoxLayout>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QToolButton>
 
 namespace orvo {
 
@@ -9,6 +14,8 @@ PdfPane::PdfPane(QWidget* parent) : QPdfView(parent) {
     setDocument(m_document);
     setPageMode(QPdfView::PageMode::MultiPage);
     setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    connect(pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
+            [this](int page) { Q_EMIT pageChanged(page, pageCount()); });
 }
 
 PdfPane::~PdfPane() {
@@ -38,12 +45,53 @@ bool PdfPane::load(const QString& path, QString* error) {
         return false;
     }
     m_file = path;
+    Q_EMIT pageChanged(currentPage(), pageCount());
     return true;
 }
 
 void PdfPane::clear() {
     m_document->close();
     m_file.clear();
+    Q_EMIT pageChanged(0, 0);
+}
+
+int PdfPane::currentPage() const {
+    return pageNavigator()->currentPage();
+}
+
+void PdfPane::goToPage(int page) {
+    if (page < 0 || page >= pageCount())
+        return;
+    pageNavigator()->jump(page, QPointF(), pageNavigator()->currentZoom());
+}
+
+PdfPageButtons::PdfPageButtons(PdfPane* pdf, const char* prefix, int tag, QWidget* parent)
+    : QWidget(parent), m_pdf(pdf) {
+    const auto button = [this](const QString& name, const char* icon, const QString& hint, int tag) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setProperty("tag", tag);
+        b->setToolTip(hint);
+        b->setIcon(themeIcon(icon, hint));
+        b->setAutoRaise(true);
+        return b;
+    };
+    m_previous = button(QLatin1String(prefix) + "PrevPage", "go-up", tr("Previous Page"), tag);
+    m_next = button(QLatin1String(prefix) + "NextPage", "go-down", tr("Next Page"), tag + 1);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_previous);
+    row->addWidget(m_next);
+    connect(m_previous, &QToolButton::clicked, this, [this] { m_pdf->goToPage(m_pdf->currentPage() - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { m_pdf->goToPage(m_pdf->currentPage() + 1); });
+    connect(m_pdf, &PdfPane::pageChanged, this, &PdfPageButtons::update);
+    update(0, 0);
+}
+
+void PdfPageButtons::update(int page, int count) {
+    setVisible(count > 1);
+    m_previous->setEnabled(page > 0);
+    m_next->setEnabled(page + 1 < count);
 }
 
 int PdfPane::pageCount() const {

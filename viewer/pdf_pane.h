@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QPdfView>
+#include <QWidget>
 
 class QPdfDocument;
+class QToolButton;
 
 namespace orvo {
 
@@ -19,10 +21,33 @@ public:
     void clear();
     QString fileName() const { return m_file; }
     int pageCount() const;
+    // The page at the top of the view (0 is the first), and going to one.
+    int currentPage() const;
+    void goToPage(int page);
+
+Q_SIGNALS:
+    // Another page came to the top, or another document was loaded (count 0 when cleared).
+    void pageChanged(int page, int count);
 
 private:
     QPdfDocument* m_document;
     QString m_file;
+};
+
+// Previous and next page buttons for a PDF view, shown only while its document has several pages.
+class PdfPageButtons : public QWidget {
+    Q_OBJECT
+public:
+    // The buttons are named with `prefix` ("btnPdf" gives btnPdfPrevPage, btnPdfNextPage); their
+    // tags are `tag` and `tag` + 1.
+    PdfPageButtons(PdfPane* pdf, const char* prefix, int tag, QWidget* parent);
+
+private:
+    void update(int page, int count);
+
+    PdfPane* m_pdf;
+    QToolButton* m_previous;
+    QToolButton* m_next;
 };
 
 } // namespace orvo

@@ -306,11 +306,24 @@ private Q_SLOTS:
         QCOMPARE(runScript(web->page(), "document.getElementById('p').naturalWidth").toInt(), 8);
     }
 
+    // A PDF is read page by page as a picture is: page buttons, and the page in the status line.
     void pdfOnTheBrowserPage() {
         show(file("manual.pdf"));
         PdfPane* pdf = find<PdfPane>("PdfBrowser");
         QVERIFY(pdf->isVisible());
         QCOMPARE(pdf->pageCount(), 2);
+        QCOMPARE(m_status.panels[3], QString("Page 1 of 2"));
+        auto* next = find<QToolButton>("btnPdfNextPage");
+        QVERIFY(next->isVisible() && next->isEnabled());
+        QVERIFY(!find<QToolButton>("btnPdfPrevPage")->isEnabled());
+        next->click();
+        QTRY_COMPARE(m_status.panels[3], QString("Page 2 of 2"));
+        QCOMPARE(pdf->currentPage(), 1);
+        QVERIFY(!next->isEnabled());
+        // The next document takes the page number away.
+        show(file("notes.txt"));
+        QVERIFY(m_status.panels[3].isEmpty());
+        QVERIFY(!next->isVisibleTo(m_pane));
     }
 
     void urlBoxAndHomeButton() {
