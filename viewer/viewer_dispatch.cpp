@@ -75,12 +75,18 @@ bool isWriteFile(const QString& path) {
 }
 
 QString copyAsDoc(const QString& path, const QString& tempDir, QString* error) {
-    const QString copy = QDir(tempDir).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".DOC"));
+    // A document fetched into its own working directory in Temp gets its copy beside it, so the
+    // copy goes when that directory is cleaned up.
+    const QFileInfo source(path);
+    const bool inWorkingDir =
+        QFileInfo(source.absolutePath()).absolutePath() == QFileInfo(tempDir).absoluteFilePath();
+    const QString copy = QDir(inWorkingDir ? source.absolutePath() : tempDir)
+                             .filePath(source.completeBaseName() + QStringLiteral(".DOC"));
     QFile::remove(copy);
-    QFile source(path);
-    if (!source.copy(copy)) {
+    QFile file(path);
+    if (!file.copy(copy)) {
         if (error)
-            *error = source.errorString();
+            *error = file.errorString();
         return {};
     }
     return copy;

@@ -137,6 +137,11 @@ private Q_SLOTS:
         QCOMPARE(c.readAll(), QByteArray("write document"));
         QVERIFY(copyAsDoc(wri, temp.filePath("missing/dir"), &error).isEmpty());
         QVERIFY(!error.isEmpty());
+        // A fetched document's copy stays in its working directory, which the clean-up removes.
+        QVERIFY(QDir(temp.path()).mkpath("D000000000017"));
+        QVERIFY(QFile::copy(wri, temp.filePath("D000000000017/old.wri")));
+        QCOMPARE(copyAsDoc(temp.filePath("D000000000017/old.wri"), temp.path(), &error),
+                 temp.filePath("D000000000017/old.DOC"));
     }
 
     void gifTargaLivesInTemp() { QCOMPARE(gifTargaPath("/data/Temp"), QString("/data/Temp/ORVOTga.tga")); }
