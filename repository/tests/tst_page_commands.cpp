@@ -115,7 +115,8 @@ private Q_SLOTS:
             QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
             AuditTrail audit;
             const LoggedOnUser user{"admin", 1, ":0001:"};
-            Depot depot(db, audit, user, Workspace::at(m_env->path("data/orvo")));
+            const Workspace workspace = Workspace::at(m_env->path("data/orvo"));
+            Depot depot(db, audit, user, workspace);
             QDir().mkpath(m_env->path("other"));
             QVERIFY(depot.SendDocumentToServer(write("other/a.txt", "other a"), QString(), 2, "t"));
         }
