@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,8 +16,12 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-std::vector<std::uint8_t> readAll(std::FILE* f) {
-    std::vector<std::uint8_t> data;
+// Read in one piece at the size the file has now, then on to its end should it have grown meanwhile.
+orvo::gif::Buffer readAll(std::FILE* f) {
+    struct stat st {};
+    const bool sized = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    orvo::gif::Buffer data(sized ? std::size_t(st.st_size) : 0);
+    data.resize(std::fread(data.data(), 1, data.size(), f));
     std::uint8_t buf[65536];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
@@ -34,7 +38,6 @@ bool convert(std::FILE* gifFile, const char* tgaPath) {
     std::FILE* raw = std::fopen(tgaPath, "wb");
     if (!raw)
         return false;
-    static_cast<void>(std::setvbuf(raw, nullptr, _IOFBF, 1 << 16));
     const bool written = orvo::writeTarga(*canvas, raw);
     return std::fclose(raw) == 0 && written;
 }

@@ -7,7 +7,7 @@
 
 namespace orvo {
 
-// Writes the 18-byte header and the canvas rows bottom-up, 128 pixels per write. Returns false when a
+// Writes the 18-byte header and the canvas rows bottom-up. Returns false when a
 // write fails; the caller then discards the file.
 bool writeTarga(const gif::Canvas& canvas, std::FILE* out);
 
