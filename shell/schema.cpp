@@ -164,7 +164,12 @@ int adminsGroup(DbEngine& db) {
 
 } // namespace
 
-bool InitDatabase(DbEngine& db, const QString& adminPassword) {
+bool InitDatabase(DbEngine& db, const QString& adminPassword,
+                  const std::function<void(const char*)>& beforeStep) {
+    auto step = [&beforeStep](const char* name) {
+        if (beforeStep)
+            beforeStep(name);
+    };
     if (readInitialState(db).complete())
         return true;
     LockedTransaction transaction(db);
@@ -178,6 +183,7 @@ bool InitDatabase(DbEngine& db, const QString& adminPassword) {
         return true;
 
     QSqlQuery q = db.query();
+    step("control");
     if (state.lastImage == 0 &&
         !execBound(q,
                    QStringLiteral(
@@ -191,6 +197,7 @@ bool InitDatabase(DbEngine& db, const QString& adminPassword) {
 
     // A database whose first logon broke off before its administrator existed is completed here;
     // one whose users were all removed later would lock everyone out just the same.
+    step("group");
     const int groupId = adminsGroup(db);
     if (groupId == 0)
         return false;
@@ -199,6 +206,7 @@ bool InitDatabase(DbEngine& db, const QString& adminPassword) {
                    {"admin"}))
         return false;
     if (!q.next()) {
+        step("user");
         const int userId = GetSafeID(db, "LastUser", 1);
         if (!execBound(
                 q,
@@ -207,6 +215,7 @@ bool InitDatabase(DbEngine& db, const QString& adminPassword) {
                 {userId, "admin", hashPassword(adminPassword), groupList, "Y"}))
             return false;
     }
+    step("commit");
     return transaction.commit();
 }
 

@@ -36,7 +36,10 @@ QString counterColumn(const QString& counter);
 // type lists, the group Admins with every right and the user "admin". A database whose LASTIMAGE is
 // not 0 keeps its rows, except that one without any user (a first logon that broke off) receives
 // Admins and "admin". Returns false when a statement failed; then nothing was written.
-bool InitDatabase(DbEngine& db, const QString& adminPassword);
+// `beforeStep`, when given, is called before each part of the work ("control", "group", "user",
+// "commit"): a test ends the process there to see that nothing half-made is left behind.
+bool InitDatabase(DbEngine& db, const QString& adminPassword,
+                  const std::function<void(const char* step)>& beforeStep = {});
 
 // Default document-type lists of a new CONTROL row. An extension matches every entry it begins,
 // so " .DOCX" also serves ".DOC"; the first two OLE entries must start at the second and seventh

@@ -125,6 +125,34 @@ private Q_SLOTS:
         QCOMPARE(checkLogon(db, "admin", "qolst").status, LogonStatus::Ok);
     }
 
+    // A first logon killed at any point leaves nothing half-made, and the next one succeeds.
+    void firstLogonKilledAnywhereLeavesNothing_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("step");
+        for (const QString& d : test::TestEnv::dialects())
+            for (const char* step : {"control", "group", "user", "commit"})
+                QTest::addRow("%s at %s", qPrintable(d), step) << d << step;
+    }
+    void firstLogonKilledAnywhereLeavesNothing() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, step);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("schema-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QProcess breaker;
+        breaker.start(ORVO_INIT_BREAKER, {db.alias().name, step});
+        QVERIFY(breaker.waitForFinished(60000));
+        QCOMPARE(breaker.exitStatus(), QProcess::CrashExit);
+        QSqlQuery q = db.query();
+        for (const char* table : {"control", "groups", "users"}) {
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) && q.next());
+            QVERIFY2(q.value(0).toInt() == 0, table);
+        }
+        QVERIFY(InitDatabase(db, "qolst"));
+        QCOMPARE(checkLogon(db, "admin", "qolst").status, LogonStatus::Ok);
+    }
+
     // A new database's lists know today's spellings and formats, each classified as meant.
     void newTypeListsClassifyTodaysFormats_data() { test::TestEnv::addDialectRows(); }
     void newTypeListsClassifyTodaysFormats() {
