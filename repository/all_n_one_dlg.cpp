@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -255,33 +254,23 @@ int TAllNOneDlg::applySelectionCommand(CheckOp op) {
 }
 
 void TAllNOneDlg::ApplySecurityOnMenus(CommandStates& states) const {
-    orvo::ApplySecurityOnMenus(m_mode, m_rights.globalRights(), states);
-    // The tree's own menu follows the right in every mode, so no view offers a way around it.
-    const bool create = IsBitOn(m_rights.globalRights(), right::CreateFolder);
-    // An empty tree has no folder to click into the database mode: it offers the first drawer.
-    if (create && m_tree->topLevelItemCount() == 0 && activeTab() == QLatin1String("TabSheetDB"))
-        for (const char* name : {"New1", "Drawer1", "sbt1"})
-            states[name] = true;
+    // The page's group list as listed: a refresh of the commands costs no query. The handlers
+    // check the rights afresh.
+    orvo::ApplySecurityOnMenus({m_mode, m_rights.globalRights(), activeTab() == QLatin1String("TabSheetDB"),
+                                m_tree->topLevelItemCount() == 0, highlightedPageRights(false)},
+                               states);
     for (const char* name : {"AddDrawer1", "AddFolder1"})
         if (QAction* a = m_treeMenu->findChild<QAction*>(name))
-            a->setEnabled(create);
-    // The first highlighted page decides what may be done with it.
-    int rights = 0;
-    if (!selectedPageRights(&rights)) {
-        states["History1"] = false;
-        return;
-    }
-    states["History1"] = IsBitOn(rights, right::ViewHistory) && states.value("History1", true);
-    for (const char* name : {"Open1", "btnEdit"})
-        states[name] = IsBitOn(rights, right::OpenPage) && states.value(name, true);
+            a->setEnabled(states.value(name));
 }
 
-bool TAllNOneDlg::selectedPageRights(int* rights) const {
-    int depotId = 0, pageId = 0;
-    if (!parsePageEntry(m_list->selectedEntryData(), &depotId, &pageId))
-        return false;
-    *rights = m_rights.objectRights(readPageSecurity(m_ctx.db, {pageId}).value(pageId));
-    return true;
+std::optional<int> TAllNOneDlg::highlightedPageRights(bool readAfresh) const {
+    const std::optional<PageRef> page = m_list->selectedPage();
+    if (!page)
+        return std::nullopt;
+    const QString security =
+        readAfresh ? readPageSecurity(m_ctx.db, {page->pageId}).value(page->pageId) : page->security;
+    return m_rights.objectRights(security);
 }
 
 void TAllNOneDlg::ExpandTree1Click() {

@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <QWidget>
+#include <optional>
 
 class QMenu;
 class QSplitter;
@@ -22,7 +23,6 @@ class DesktopPane;
 class FolderPane;
 class PagesPane;
 class ViewerPane;
-struct PageRow;
 
 // The repository explorer inside the main window: the Database, Desktop Folders and Workflow
 // pages on the left, the viewer on the right. It keeps what ties the panes together: the mode,
@@ -70,18 +70,17 @@ public:
     // The document of the highlighted page fetched into Temp, with its depot ID; an empty path
     // (and message 3 in the status line) when there is none or it could not be fetched.
     QString CurrentSelection(int* depotId, QString* name);
-    // The checked entries of the page list with their pages' current group lists.
-    QVector<CheckedPage> checkedPages() const;
-    QVector<CheckedPage> allListedPages() const;
-    // Deletes the pages of the listed entries whose page IDs are given, removing their entries
-    // and counting them in the status line.
+    // The checked pages of the page list with their current group lists.
+    QVector<PageRef> checkedPages() const;
+    // Deletes the listed pages whose page IDs are given, removing their entries and counting them
+    // in the status line.
     void DeleteImages(const QSet<int>& pageIds);
 
     // The rights-dependent command states on top of the mode's (the main window applies them).
     void ApplySecurityOnMenus(CommandStates& states) const;
-    // The object rights of the first highlighted page, its group list read afresh; false when no
-    // page is highlighted.
-    bool selectedPageRights(int* rights) const;
+    // The object rights of the first highlighted page, from its group list as listed or read
+    // afresh; nothing when no page is highlighted.
+    std::optional<int> highlightedPageRights(bool readAfresh) const;
 
 public Q_SLOTS:
     void tvDatabaseClick();
@@ -114,9 +113,6 @@ private:
     void createListMenu();
     // Fills the page list with the folder's pages the user may view, in the style in force.
     void listFolder(int folderId);
-    // Takes the thumbnails that Temp lacks out of the database; stops when `stop` turns true.
-    void cacheThumbnails(const QVector<PageRow>& rows, const bool& stop);
-    QVector<CheckedPage> listedPages(bool checkedOnly) const;
     void readLayout();
 
     AppContext& m_ctx;

@@ -5,6 +5,7 @@
 #include "folder_pane.h"
 #include "message_box.h"
 #include "message_catalog.h"
+#include "page_deletion.h"
 #include "page_listing.h"
 #include "pages_pane.h"
 #include "schema.h"
@@ -111,19 +112,15 @@ void TAllNOneDlg::mnuDeleteClick() {
     }
     m_currentFolderId = -1;
     tvDatabaseClick();
-    QSet<int> deletable;
-    for (const CheckedPage& p : allListedPages()) {
-        int depotId = 0, pageId = 0;
-        if (parsePageEntry(p.entryData, &depotId, &pageId) &&
-            IsBitOn(m_rights.objectRights(p.security), right::DeletePage))
-            deletable.insert(pageId);
-    }
+    QVector<PageRef> listed = m_list->entries()->pages();
+    refreshSecurity(m_ctx.db, listed);
+    const QSet<int> deletable = deletablePageIds(listed, m_rights);
     if (ops.pageRowCount(id) != deletable.size()) {
         Q_EMIT statusMessage(GetResString(56), Indicator::Red);
         return;
     }
     DeleteImages(deletable);
-    m_list->clearEntries();
+    m_list->entries()->clear();
     m_currentFolderId = -1;
     if (!ops.DeleteFolder(id)) {
         // A page or folder added meanwhile by another workstation keeps the folder.

@@ -15,4 +15,23 @@ void ApplySecurityOnMenus(ExplorerMode mode, int globalRights, CommandStates& st
         states[name] = remove && states.value(name, true);
 }
 
+void ApplySecurityOnMenus(const ExplorerCommandState& explorer, CommandStates& states) {
+    ApplySecurityOnMenus(explorer.mode, explorer.globalRights, states);
+    const bool create = IsBitOn(explorer.globalRights, right::CreateFolder);
+    for (const char* name : {"AddDrawer1", "AddFolder1"})
+        states[name] = create;
+    // An empty tree has no folder to click into the database mode: it offers the first drawer.
+    if (create && explorer.treeEmpty && explorer.databaseTab)
+        for (const char* name : {"New1", "Drawer1", "sbt1"})
+            states[name] = true;
+    if (!explorer.pageRights) {
+        states["History1"] = false;
+        return;
+    }
+    const int rights = *explorer.pageRights;
+    states["History1"] = IsBitOn(rights, right::ViewHistory) && states.value("History1", true);
+    for (const char* name : {"Open1", "btnEdit"})
+        states[name] = IsBitOn(rights, right::OpenPage) && states.value(name, true);
+}
+
 } // namespace orvo

@@ -1,29 +1,44 @@
 #include "page_listing.h"
 
 #include "db_engine.h"
+#include "rights.h"
 
-#include <QDir>
 #include <QSqlQuery>
 #include <cmath>
 
 namespace orvo {
 
-bool listFolderPages(DbEngine& db, int folderId, QVector<PageRow>* rows) {
+bool listFolderPages(DbEngine& db, int folderId, QVector<PageRef>* rows) {
     QSqlQuery q = db.query();
     q.setForwardOnly(true);
-    if (!execBound(
-            q,
-            QStringLiteral("SELECT pages.pageid, doc_depot.dd_pageid, doc_depot.file_name, pages.orvname, "
-                           "pages.ext, pages.security FROM %1 doc_depot, %2 pages "
-                           "WHERE doc_depot.dd_pageid = pages.linkpageid AND pages.folderid = ?")
-                .arg(db.table("doc_depot"), db.table("pages")),
-            {folderId}))
+    if (!execBound(q,
+                   QStringLiteral("SELECT pages.pageid, doc_depot.dd_pageid, pages.orvname, pages.ext, "
+                                  "pages.security FROM %1 doc_depot, %2 pages "
+                                  "WHERE doc_depot.dd_pageid = pages.linkpageid AND pages.folderid = ?")
+                       .arg(db.table("doc_depot"), db.table("pages")),
+                   {folderId}))
         return false;
     while (q.next())
         rows->append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(),
-                      q.value(3).toString().trimmed(), q.value(4).toString().trimmed(),
-                      q.value(5).toString().trimmed()});
+                      q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
     return true;
+}
+
+std::optional<FolderListing> listViewablePages(DbEngine& db, const RightsMap& rights, int folderId,
+                                               const ListingProgress& progress) {
+    QVector<PageRef> rows;
+    if (!listFolderPages(db, folderId, &rows))
+        return std::nullopt;
+    FolderListing out;
+    out.total = int(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        // Every few rows is enough for the caller to repaint and to notice a stop.
+        if (progress && i % 32 == 0 && !progress(int(out.pages.size()), out.total))
+            break;
+        if (IsBitOn(rights.objectRights(rows[i].security), right::ViewPage))
+            out.pages.append(std::move(rows[i]));
+    }
+    return out;
 }
 
 namespace {
@@ -55,6 +70,24 @@ QHash<int, QString> readPageSecurity(DbEngine& db, const QVariantList& pageIds) 
     return out;
 }
 
+std::optional<bool> pageExists(DbEngine& db, int pageId) {
+    QSqlQuery q = db.query();
+    if (!execBound(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PAGEID = ?").arg(db.table("pages")),
+                   {pageId}) ||
+        !q.next())
+        return std::nullopt;
+    return q.value(0).toInt() > 0;
+}
+
+void refreshSecurity(DbEngine& db, QVector<PageRef>& pages) {
+    QVariantList ids;
+    for (const PageRef& p : pages)
+        ids << p.pageId;
+    const QHash<int, QString> security = readPageSecurity(db, ids);
+    for (PageRef& p : pages)
+        p.security = security.value(p.pageId);
+}
+
 QHash<int, QByteArray> readThumbnails(DbEngine& db, const QVector<int>& depotIds) {
     QVariantList ids;
     for (int id : depotIds)
@@ -66,22 +99,6 @@ QHash<int, QByteArray> readThumbnails(DbEngine& db, const QVector<int>& depotIds
                               ids);
     out.removeIf([](const auto& it) { return it.value().isEmpty(); });
     return out;
-}
-
-QString pageEntryData(int depotId, const QString& ext, int pageId) {
-    auto hex = [](int v) { return QStringLiteral("%1").arg(uint(v), 8, 16, QChar('0')).toUpper(); };
-    return hex(depotId) + '.' + ext + ':' + hex(pageId);
-}
-
-bool parsePageEntry(const QString& entry, int* depotId, int* pageId) {
-    const qsizetype dot = entry.indexOf('.');
-    const qsizetype colon = entry.indexOf(':');
-    if (dot <= 0 || colon < 0)
-        return false;
-    bool ok1 = false, ok2 = false;
-    *depotId = int(entry.left(dot).toUInt(&ok1, 16));
-    *pageId = int(entry.mid(colon + 1).toUInt(&ok2, 16));
-    return ok1 && ok2;
 }
 
 int thumbnailSize(int setting) {
@@ -118,10 +135,6 @@ QRect ScaleIcon(int w, int h, int s) {
     const int left = round((s + 8 - dw) / 2.0);
     // Right = S + 8 - Left and Bottom = S + 8 - Top, exclusive, as the drawing takes them.
     return QRect(left, top, s + 8 - 2 * left, s + 8 - 2 * top);
-}
-
-QString cachedThumbnailPath(const QString& tempDir, int depotId) {
-    return QDir(tempDir).filePath(QStringLiteral("I%1_t.BMP").arg(depotId, 12, 10, QChar('0')));
 }
 
 } // namespace orvo

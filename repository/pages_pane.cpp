@@ -1,6 +1,5 @@
 #include "pages_pane.h"
 
-#include "folder_tree.h"
 #include "page_listing.h"
 #include "theme_icons.h"
 
@@ -9,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
 namespace orvo {
@@ -76,8 +74,8 @@ private:
     // The tile of an entry, from the pixmap cache when it was painted before.
     QPixmap tilePixmap(const QModelIndex& index) const {
         const int s = m_pane->tileSize();
-        const QString thumb = index.data(PagesPane::ThumbnailRole).toString();
-        const QString type = index.data(PagesPane::TypeIconRole).toString();
+        const QString thumb = index.data(PageListModel::ThumbnailRole).toString();
+        const QString type = index.data(PageListModel::TypeIconRole).toString();
         const QString key =
             QStringLiteral("tile:%1:%2:%3:%4:%5")
                 .arg(s)
@@ -111,7 +109,7 @@ private:
 
 } // namespace
 
-PagesPane::PagesPane(QWidget* parent) : QListView(parent), m_model(new QStandardItemModel(this)) {
+PagesPane::PagesPane(QWidget* parent) : QListView(parent), m_model(new PageListModel(this)) {
     setObjectName("lvDatabase");
     setModel(m_model);
     setItemDelegate(new TileDelegate(this));
@@ -120,7 +118,6 @@ PagesPane::PagesPane(QWidget* parent) : QListView(parent), m_model(new QStandard
     setUniformItemSizes(true);
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
-    m_model->setSortRole(SortRole);
     QPixmapCache::setCacheLimit(64 * 1024);
     setListStyle(Style::Report);
 }
@@ -146,38 +143,11 @@ void PagesPane::setTileSize(int side) {
         setListStyle(Style::Icons);
 }
 
-void PagesPane::setEntries(const QList<QStandardItem*>& items) {
-    setUpdatesEnabled(false);
-    m_model->clear();
-    m_model->invisibleRootItem()->appendRows(items);
-    // Sorted as the folder tree sorts names.
-    QList<QStandardItem*> rows = m_model->takeColumn(0);
-    std::stable_sort(rows.begin(), rows.end(), [](QStandardItem* a, QStandardItem* b) {
-        return folderNameLess(a->data(SortRole).toString(), b->data(SortRole).toString());
-    });
-    m_model->appendColumn(rows);
-    setUpdatesEnabled(true);
-}
-
-void PagesPane::clearEntries() {
-    m_model->clear();
-}
-
-QString PagesPane::selectedEntryData() const {
+std::optional<PageRef> PagesPane::selectedPage() const {
     const QModelIndexList sel = selectionModel()->selectedIndexes();
-    return sel.isEmpty() ? QString() : sel.first().data(EntryDataRole).toString();
-}
-
-QString PagesPane::selectedCaption() const {
-    const QModelIndexList sel = selectionModel()->selectedIndexes();
-    return sel.isEmpty() ? QString() : sel.first().data(SortRole).toString();
-}
-
-int PagesPane::checkedCount() const {
-    int n = 0;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        n += m_model->item(r)->checkState() == Qt::Checked ? 1 : 0;
-    return n;
+    if (sel.isEmpty())
+        return std::nullopt;
+    return m_model->page(sel.first().row());
 }
 
 void PagesPane::keyPressEvent(QKeyEvent* event) {

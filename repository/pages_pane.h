@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QListView>
+#include "page_list_model.h"
 
-class QStandardItem;
-class QStandardItemModel;
+#include <QListView>
+#include <optional>
 
 namespace orvo {
 
@@ -14,17 +14,10 @@ class PagesPane : public QListView {
     Q_OBJECT
 public:
     enum class Style { Report, Icons };
-    // Data an entry carries besides its caption.
-    enum Role {
-        EntryDataRole = Qt::UserRole + 1, // "00000011.TIF:00000012"
-        SortRole,                         // the page name, whatever the caption shows
-        ThumbnailRole,                    // path of the thumbnail bitmap, or empty
-        TypeIconRole,                     // icon name of the document type, or empty for a bare tile
-    };
 
     explicit PagesPane(QWidget* parent = nullptr);
 
-    QStandardItemModel* entries() const { return m_model; }
+    PageListModel* entries() const { return m_model; }
     Style listStyle() const { return m_style; }
     void setListStyle(Style style);
     void setTileSize(int side);
@@ -32,13 +25,8 @@ public:
     void setTileBackground(const QColor& colour) { m_tileBackground = colour; }
     QColor tileBackground() const { return m_tileBackground; }
 
-    // Replaces every entry in one step and sorts them by page name.
-    void setEntries(const QList<QStandardItem*>& items);
-    void clearEntries();
-    // The entry text of the first selected entry, or empty.
-    QString selectedEntryData() const;
-    QString selectedCaption() const;
-    int checkedCount() const;
+    // The page of the first highlighted entry.
+    std::optional<PageRef> selectedPage() const;
     void setOpenOnSingleClick(bool single) { m_singleClick = single; }
 
 Q_SIGNALS:
@@ -52,7 +40,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QStandardItemModel* m_model;
+    PageListModel* m_model;
     Style m_style = Style::Report;
     int m_tileSize = 96;
     QColor m_tileBackground = Qt::white;

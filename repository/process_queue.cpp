@@ -2,7 +2,6 @@
 
 #include "audit.h"
 #include "depot.h"
-#include "page_listing.h"
 #include "rights.h"
 
 #include <QDir>
@@ -12,7 +11,7 @@
 
 namespace orvo {
 
-ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<CheckedPage>& pages,
+ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<PageRef>& pages,
                               const QStringList& desktopFiles, const RightsMap& rights, Depot& depot,
                               AuditTrail& audit, const QString& tempDir) {
     ProcessQueue q;
@@ -21,25 +20,24 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Che
             if (!QFileInfo(f).isFile())
                 continue;
             q.files << f;
-            q.entries << "0:" + QFileInfo(f).fileName();
+            PageRef file;
+            file.name = QFileInfo(f).fileName();
+            q.pages << file;
         }
         return q;
     }
     if (mode != ExplorerMode::Database)
         return q;
-    for (const CheckedPage& p : pages) {
-        int depotId = 0, pageId = 0;
-        if (!parsePageEntry(p.entryData, &depotId, &pageId))
-            continue;
+    for (const PageRef& p : pages) {
         // The right -1 is held by nobody, so the import never takes pages from the repository.
         if (rightBit < 0 || !IsBitOn(rights.objectRights(p.security), rightBit)) {
-            q.refused << p.caption;
+            q.refused << p.name;
             continue;
         }
-        const QString path = depot.GetDocumentFromServer(depotId, tempDir);
+        const QString path = depot.GetDocumentFromServer(p.documentId, tempDir);
         q.files << path;
-        q.entries << QString::number(pageId) + ':' + p.caption;
-        audit.AppendAuditRecord(audit::QueueingDocument, p.caption, pageId, path);
+        q.pages << p;
+        audit.AppendAuditRecord(audit::QueueingDocument, p.name, p.pageId, path);
     }
     return q;
 }

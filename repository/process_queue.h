@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command_table.h"
+#include "page_ref.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,25 +13,19 @@ class AuditTrail;
 class Depot;
 class RightsMap;
 
-// A checked entry of the page list, as the page commands see it.
-struct CheckedPage {
-    QString entryData; // "00000011.TIF:00000012"
-    QString caption;
-    QString security; // the page's group list, read afresh
-};
-
 // The files a page command works on, and the pages it refused.
 struct ProcessQueue {
-    QStringList files;   // local paths, in list order
-    QStringList entries; // "pageId:caption" for pages, "0:fileName" for desktop files
-    QStringList refused; // names of the pages the user's rights refused
+    QStringList files;      // local paths, in list order
+    QVector<PageRef> pages; // one per file: its page, or page ID 0 and the file name for a desktop file
+    QStringList refused;    // names of the pages the user's rights refused
     bool isEmpty() const { return files.isEmpty() && refused.isEmpty(); }
 };
 
 // Fills the queue for a command that needs `rightBit` (-1 for the import, which no page satisfies):
-// in the database mode the checked pages the user may work on, fetched into Temp; in the desktop
-// mode the selected files that exist. Every queued page gets its audit record.
-ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<CheckedPage>& pages,
+// in the database mode the checked pages (their group lists read afresh) the user may work on,
+// fetched into Temp; in the desktop mode the selected files that exist. Every queued page gets its
+// audit record.
+ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<PageRef>& pages,
                               const QStringList& desktopFiles, const RightsMap& rights, Depot& depot,
                               AuditTrail& audit, const QString& tempDir);
 

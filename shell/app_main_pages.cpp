@@ -19,7 +19,7 @@ void TAppMain::FillProcessFiles(int rightBit) {
     Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     const ExplorerMode mode = m_explorer->mode();
     m_queue = orvo::FillProcessFiles(
-        mode, rightBit, mode == ExplorerMode::Database ? m_explorer->checkedPages() : QVector<CheckedPage>{},
+        mode, rightBit, mode == ExplorerMode::Database ? m_explorer->checkedPages() : QVector<PageRef>{},
         m_explorer->desktopSelection(), m_explorer->rights(), depot, m_ctx.audit, m_ctx.workspace.temp);
 }
 
@@ -38,8 +38,8 @@ void TAppMain::btnDeleteClick() {
             return;
         if (m_explorer->mode() == ExplorerMode::Database) {
             QSet<int> pageIds;
-            for (const QString& entry : m_queue.entries)
-                pageIds.insert(entry.section(':', 0, 0).toInt());
+            for (const PageRef& page : m_queue.pages)
+                pageIds.insert(page.pageId);
             m_explorer->DeleteImages(pageIds);
         }
     }
@@ -57,12 +57,13 @@ void TAppMain::btnArchiveClick() {
 
 void TAppMain::btnEditClick() {
     // Menu, toolbar and the viewer's own button all arrive here, so the right is checked here.
-    int rights = 0;
-    if (m_explorer->mode() == ExplorerMode::Database && m_explorer->selectedPageRights(&rights) &&
-        !IsBitOn(rights, right::OpenPage)) {
-        m_status->showMessage(GetResString(44) + ' ' + m_explorer->pagesPane()->selectedCaption(),
-                              Indicator::Red);
-        return;
+    if (m_explorer->mode() == ExplorerMode::Database) {
+        const std::optional<int> rights = m_explorer->highlightedPageRights(true);
+        if (rights && !IsBitOn(*rights, right::OpenPage)) {
+            m_status->showMessage(GetResString(44) + ' ' + m_explorer->pagesPane()->selectedPage()->name,
+                                  Indicator::Red);
+            return;
+        }
     }
     int depotId = -1;
     QString name;

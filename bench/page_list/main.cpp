@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -74,7 +73,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer t;
     t.start();
-    QVector<PageRow> rows;
+    QVector<PageRef> rows;
     listFolderPages(ctx.db, 1, &rows);
     const double baseline = t.nsecsElapsed() / 1e6;
 

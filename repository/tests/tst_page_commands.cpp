@@ -23,7 +23,6 @@
 #include <QListView>
 #include <QSet>
 #include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QTest>
 
 using namespace orvo;
@@ -150,7 +149,7 @@ private Q_SLOTS:
         m_main->explorer()->lvDatabaseClick();
         const QString shown = m_main->explorer()->shownFile();
         QVERIFY(QFile::exists(shown));
-        list->entries()->item(0)->setCheckState(Qt::Checked);
+        list->model()->setData(list->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
         test::ModalDriver driver(
             [](QWidget* w) { QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection); });
         m_main->command("btnProcess")->trigger();
@@ -195,6 +194,21 @@ private Q_SLOTS:
         QCOMPARE(m_main->statusLine()->panelText(3), "2 " + GetResString(20));
         m_main->command("DeselectAll1")->trigger();
         QVERIFY(m_main->explorer()->desktopSelection().isEmpty());
+    }
+
+    // A document whose content cannot be fetched is not shown, and the page says what failed.
+    void pageWhoseContentIsGoneSaysWhy() {
+        logOnAndOpen("admin", "qolst");
+        QVERIFY(m_ctx->db.query().exec("DELETE FROM history")); // the three text documents' content
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        m_main->explorer()->lvDatabaseClick();
+        ViewerPane* viewer = m_main->explorer()->viewer();
+        QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabUnknown"));
+        QVERIFY2(viewer->problemText().startsWith("a.txt cannot be shown: ") &&
+                     viewer->problemText().contains("no stored content"),
+                 qPrintable(viewer->problemText()));
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(3));
     }
 
     void editFilesNeedsTheOpenRightOnEveryPath() {
@@ -278,7 +292,9 @@ private Q_SLOTS:
         files->selectAll();
         m_main->FillProcessFiles(-1);
         QCOMPARE(m_main->processQueue().files.size(), 4);
-        QVERIFY(m_main->processQueue().entries.contains("0:photo.txt"));
+        const QVector<PageRef> queued = m_main->processQueue().pages;
+        QVERIFY(std::any_of(queued.begin(), queued.end(),
+                            [](const PageRef& p) { return p.pageId == 0 && p.name == "photo.txt"; }));
         QVERIFY(m_main->processQueue().refused.isEmpty());
     }
 
@@ -317,15 +333,15 @@ private:
         m_main->explorer()->tvDatabaseClick();
     }
     void checkAll() {
-        QStandardItemModel* m = m_main->explorer()->pagesPane()->entries();
+        QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
         for (int r = 0; r < m->rowCount(); ++r)
-            m->item(r)->setCheckState(Qt::Checked);
+            m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
     }
     QStringList names() const {
         QStringList out;
-        QStandardItemModel* m = m_main->explorer()->pagesPane()->entries();
+        QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
         for (int r = 0; r < m->rowCount(); ++r)
-            out << m->item(r)->text();
+            out << m->index(r, 0).data().toString();
         return out;
     }
     int count(const QString& sql) {

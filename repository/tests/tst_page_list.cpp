@@ -9,6 +9,7 @@
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "page_listing.h"
+#include "page_tiles.h"
 #include "pages_pane.h"
 #include "schema.h"
 #include "startup.h"
@@ -20,7 +21,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QTest>
 
 using namespace orvo;
@@ -52,14 +52,42 @@ private Q_SLOTS:
         QCOMPARE(ScaleIcon(w, h, s), rect);
     }
 
+    void entryData_data() {
+        QTest::addColumn<int>("documentId");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<int>("pageId");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tif") << 17 << "TIF" << 18 << "00000011.TIF:00000012";
+        QTest::newRow("wide") << 0x1234ABCD << "JPEG" << 0x7FFFFFFF << "1234ABCD.JPEG:7FFFFFFF";
+        QTest::newRow("no extension") << 1 << "" << 2 << "00000001.:00000002";
+    }
     void entryData() {
-        QCOMPARE(pageEntryData(17, "TIF", 18), QString("00000011.TIF:00000012"));
-        QCOMPARE(pageEntryData(0x1234ABCD, "JPEG", 0x7FFFFFFF), QString("1234ABCD.JPEG:7FFFFFFF"));
-        int depot = 0, page = 0;
-        QVERIFY(parsePageEntry("00000011.TIF:00000012", &depot, &page));
-        QCOMPARE(depot, 17);
-        QCOMPARE(page, 18);
-        QVERIFY(!parsePageEntry("", &depot, &page));
+        QFETCH(int, documentId);
+        QFETCH(QString, ext);
+        QFETCH(int, pageId);
+        QFETCH(QString, text);
+        const PageRef page{pageId, documentId, "name", ext, ":0001:"};
+        QCOMPARE(pageEntryData(page), text);
+        const std::optional<PageRef> back = parsePageEntry(text);
+        QVERIFY(back);
+        QCOMPARE(back->documentId, documentId);
+        QCOMPARE(back->pageId, pageId);
+        QCOMPARE(back->ext, ext);
+    }
+    void entryDataThatIsNone_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("no colon") << "00000011.TIF";
+        QTest::newRow("colon first") << "00000011:TIF.00000012";
+        QTest::newRow("not hexadecimal") << "0000001G.TIF:00000012";
+        QTest::newRow("no page") << "00000011.TIF:";
+    }
+    void entryDataThatIsNone() {
+        QFETCH(QString, text);
+        QVERIFY(!parsePageEntry(text));
+    }
+
+    void thumbnailSizes() {
         QCOMPARE(thumbnailSize(1), 96);
         QCOMPARE(thumbnailSize(2), 64);
         QCOMPARE(thumbnailSize(3), 32);
@@ -108,10 +136,10 @@ private Q_SLOTS:
         QCOMPARE(m_main->statusLine()->panelText(3), QString("9/12"));
         QStringList names;
         for (int r = 0; r < list->entries()->rowCount(); ++r)
-            names << list->entries()->item(r)->text();
+            names << list->model()->index(r, 0).data().toString();
         QCOMPARE(names.first(), QString("letter0.txt"));
         QVERIFY(!names.contains("letter4.txt"));
-        QVERIFY(list->entries()->item(0)->isCheckable());
+        QVERIFY(list->model()->index(0, 0).flags() & Qt::ItemIsUserCheckable);
     }
 
     void iconStyleShowsThumbnailsAndTypeIcons() {
@@ -121,22 +149,21 @@ private Q_SLOTS:
         QCOMPARE(list->listStyle(), PagesPane::Style::Icons);
         QCOMPARE(list->entries()->rowCount(), 9);
         const QString temp = m_ctx->workspace.temp;
-        QStandardItem* photo = find(list, "photo.png");
-        QStandardItem* memo = find(list, "memo.doc");
-        QVERIFY(photo && memo);
-        QCOMPARE(photo->data(PagesPane::ThumbnailRole).toString(),
+        const QModelIndex photo = find(list, "photo.png");
+        const QModelIndex memo = find(list, "memo.doc");
+        QVERIFY(photo.isValid() && memo.isValid());
+        QCOMPARE(photo.data(PageListModel::ThumbnailRole).toString(),
                  cachedThumbnailPath(temp, m_photoPage - 1));
         QCOMPARE(QImage(cachedThumbnailPath(temp, m_photoPage - 1)).size(), QSize(90, 45));
-        QVERIFY(memo->data(PagesPane::ThumbnailRole).toString().isEmpty());
-        QCOMPARE(memo->data(PagesPane::TypeIconRole).toString(), QString("x-office-document"));
+        QVERIFY(memo.data(PageListModel::ThumbnailRole).toString().isEmpty());
+        QCOMPARE(memo.data(PageListModel::TypeIconRole).toString(), QString("x-office-document"));
         QVERIFY(list->grab().width() > 0); // paints the tiles
     }
 
     void clickingAPageShowsItOnce() {
         logOnAndOpenFolder();
         PagesPane* list = m_main->explorer()->pagesPane();
-        QStandardItem* photo = find(list, "photo.png");
-        list->setCurrentIndex(photo->index());
+        list->setCurrentIndex(find(list, "photo.png"));
         m_main->explorer()->lvDatabaseClick();
         QVERIFY(m_main->explorer()->shownFile().endsWith("/photo.png"));
         QCOMPARE(m_main->explorer()->viewer()->shownFile(), m_main->explorer()->shownFile());
@@ -152,7 +179,7 @@ private Q_SLOTS:
     void aClickAfterLeavingTheWindowLoadsThePageAgain() {
         logOnAndOpenFolder();
         PagesPane* list = m_main->explorer()->pagesPane();
-        list->setCurrentIndex(find(list, "photo.png")->index());
+        list->setCurrentIndex(find(list, "photo.png"));
         m_main->explorer()->lvDatabaseClick();
         QEvent leave(QEvent::WindowDeactivate);
         QCoreApplication::sendEvent(m_main.get(), &leave);
@@ -169,7 +196,7 @@ private Q_SLOTS:
         PagesPane* list = m_main->explorer()->pagesPane();
         list->setCurrentIndex(list->model()->index(0, 0));
         QTest::keyClick(list, Qt::Key_Down);
-        const QString second = list->model()->index(1, 0).data(PagesPane::SortRole).toString();
+        const QString second = list->model()->index(1, 0).data(PageListModel::NameRole).toString();
         QVERIFY2(m_main->explorer()->shownFile().endsWith('/' + second),
                  qPrintable(m_main->explorer()->shownFile()));
         QCOMPARE(m_main->explorer()->viewer()->shownFile(), m_main->explorer()->shownFile());
@@ -178,8 +205,7 @@ private Q_SLOTS:
     void editFilesWithoutAStoredFileSaysSo() {
         logOnAndOpenFolder();
         PagesPane* list = m_main->explorer()->pagesPane();
-        QStandardItem* memo = find(list, "memo.doc");
-        list->setCurrentIndex(memo->index());
+        list->setCurrentIndex(find(list, "memo.doc"));
         m_main->explorer()->lvDatabaseClick();
         QVERIFY(m_main->command("btnEdit")->isEnabled()); // the admin may open it
         QSqlQuery q = m_ctx->db.query();
@@ -195,15 +221,15 @@ private Q_SLOTS:
     void selectionCommandsWorkOnTheCheckBoxes() {
         logOnAndOpenFolder();
         PagesPane* list = m_main->explorer()->pagesPane();
-        list->entries()->item(0)->setCheckState(Qt::Checked);
-        list->entries()->item(3)->setCheckState(Qt::Checked);
+        list->model()->setData(list->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list->model()->setData(list->model()->index(3, 0), Qt::Checked, Qt::CheckStateRole);
         m_main->command("InvertSelection1")->trigger();
-        QCOMPARE(list->checkedCount(), 7);
+        QCOMPARE(list->entries()->checkedCount(), 7);
         QCOMPARE(m_main->statusLine()->panelText(3), "7 " + GetResString(20));
         m_main->command("SelectAll1")->trigger();
         QCOMPARE(m_main->statusLine()->panelText(3), "9 " + GetResString(20));
         m_main->command("DeselectAll1")->trigger();
-        QCOMPARE(list->checkedCount(), 0);
+        QCOMPARE(list->entries()->checkedCount(), 0);
     }
 
     void escapeStopsAListing() {
@@ -223,11 +249,11 @@ private:
         tree->setCurrentItem(tree->findFolder(1));
         m_main->explorer()->tvDatabaseClick();
     }
-    static QStandardItem* find(PagesPane* list, const QString& name) {
+    static QModelIndex find(PagesPane* list, const QString& name) {
         for (int r = 0; r < list->entries()->rowCount(); ++r)
-            if (list->entries()->item(r)->data(PagesPane::SortRole).toString() == name)
-                return list->entries()->item(r);
-        return nullptr;
+            if (list->entries()->page(r).name == name)
+                return list->model()->index(r, 0);
+        return {};
     }
     QString write(const QString& name, const QByteArray& content) {
         QFile f(m_env->path(name));
