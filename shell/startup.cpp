@@ -76,6 +76,13 @@ bool settingsTableReadable(const QString& file, const SetAsideQuestion& setAside
     return false;
 }
 
+// Gives false; on an embedded database it is the file that failed, not a server.
+bool databaseFailed(const QString& alias, QString* failedFile) {
+    if (const auto a = odbc::findAlias(alias); failedFile && a && a->dialect == Dialect::Sqlite)
+        *failedFile = a->database;
+    return false;
+}
+
 } // namespace
 
 bool setFileAside(const QString& file, QString* error) {
@@ -112,7 +119,7 @@ bool openDatabase(AppContext& ctx, const IniFile& ini, const std::function<void(
     if (!createSettingsTable(ctx.workspace.configTablePath(), AppSettings(), error))
         return false;
     if (!ctx.db.isOpen() && !connectDatabase(ctx.db, ctx.dbase, ctx.prefix, error))
-        return false;
+        return databaseFailed(ctx.dbase.alias, failedFile);
 
     const struct {
         const char* table;
@@ -120,19 +127,21 @@ bool openDatabase(AppContext& ctx, const IniFile& ini, const std::function<void(
     } steps[] = {{"control", 11},   {nullptr, 22},   {"pages", 33},  {"folders", 44},
                  {"doc_depot", 55}, {"history", 66}, {"routing", 77}};
     for (const auto& step : steps) {
-        if (step.table ? !tableOpens(ctx.db, step.table, error)
-                       : !settingsTableReadable(ctx.workspace.configTablePath(), setAside, error, failedFile))
+        if (!step.table &&
+            !settingsTableReadable(ctx.workspace.configTablePath(), setAside, error, failedFile))
             return false;
+        if (step.table && !tableOpens(ctx.db, step.table, error))
+            return databaseFailed(ctx.dbase.alias, failedFile);
         progress(step.progress);
     }
     ctx.audit.open(&ctx.db);
     if (ini.readInteger("DEBUG", "DEBUG", 0) == 1) {
         if (!tableOpens(ctx.db, "gui", error))
-            return false;
+            return databaseFailed(ctx.dbase.alias, failedFile);
         progress(88);
     }
     if (!tableOpens(ctx.db, "groups", error) || !initialRows(ctx.db, ctx.dbase, error))
-        return false;
+        return databaseFailed(ctx.dbase.alias, failedFile);
     progress(100);
     return true;
 }

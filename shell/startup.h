@@ -29,7 +29,7 @@ using SetAsideQuestion = std::function<bool(const QString& file, const QString& 
 
 // Opens the workspace and the tables in start-up order, reporting progress (0-100). Creates the
 // schema on an empty database and the initial rows. False with *error on a failure; when a local
-// file is at fault (the settings table) *failedFile names it.
+// file is at fault (the settings table, an embedded database) *failedFile names it.
 bool openDatabase(AppContext& ctx, const IniFile& ini, const std::function<void(int)>& progress,
                   QString* error, const SetAsideQuestion& setAside = {}, QString* failedFile = nullptr);
 

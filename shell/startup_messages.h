@@ -10,8 +10,8 @@ namespace orvo {
 // start-up go on with the default settings.
 bool askSetAsideSettings(QWidget* parent, const QString& file, const QString& cause);
 
-// Tells why start-up could not open the database: a local file by its name and the cause, or the
-// server (resource message 1).
+// Tells why start-up could not open the database: a local file (the settings table, an embedded
+// database) by its name and the cause, or else the server (resource message 1).
 void showStartupFailure(QWidget* parent, const QString& failedFile, const QString& error);
 
 } // namespace orvo
