@@ -34,8 +34,9 @@ QString GetResString(int number) {
         return missing;
     // An installation made by an earlier release lacks the newer numbers; the shipped catalog
     // supplies them without touching the user's copy.
-    if (installed.hasKey(section, key))
-        return installed.readString(section, key);
+    const QString absent = QStringLiteral("\x01absent\x01");
+    if (const QString text = installed.readString(section, key, absent); text != absent)
+        return text;
     return IniFile(paths::resourceDir() + '/' + kCatalogFile).readString(section, key, missing);
 }
 
