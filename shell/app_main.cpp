@@ -2,6 +2,7 @@
 
 #include "all_n_one_dlg.h"
 #include "app_context.h"
+#include "consistency.h"
 #include "help_pages.h"
 #include "logon_dlg.h"
 #include "message_box.h"
@@ -95,6 +96,9 @@ TAppMain::StartResult TAppMain::FormShow() {
         close();
         return StartResult::DatabaseFailure;
     }
+    // Documents left half-stored by a workstation that crashed mid-store are cleared away (only
+    // long after, never one being stored now); the log names each.
+    removeOrphanDocuments(m_ctx.db);
 
     if (auto s = GetSetupParameters(m_ctx.workspace.configTablePath()))
         m_ctx.settings = *s;

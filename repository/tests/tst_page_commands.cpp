@@ -18,6 +18,7 @@
 #include "viewer_pane.h"
 #include "zip_archive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QListView>
@@ -194,6 +195,26 @@ private Q_SLOTS:
         QCOMPARE(m_main->statusLine()->panelText(3), "2 " + GetResString(20));
         m_main->command("DeselectAll1")->trigger();
         QVERIFY(m_main->explorer()->desktopSelection().isEmpty());
+    }
+
+    // A document left half-stored long ago by a crashed workstation is cleared away at logon; one
+    // stored a moment ago (another workstation may be completing it) stays.
+    void logonClearsAwayOldOrphans() {
+        {
+            DbEngine db("fixture");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QSqlQuery q = db.query();
+            QVERIFY(q.prepare("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME) VALUES (?, 1, ?)"));
+            for (const auto& [id, age] : {std::pair{900, 3 * 24 * 3600}, std::pair{902, 60}}) {
+                q.addBindValue(id);
+                q.addBindValue(QDateTime::currentDateTime().addSecs(-age));
+                QVERIFY(q.exec());
+            }
+        }
+        logOnAndOpen("admin", "qolst");
+        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 900"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 902"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 4);
     }
 
     // A document whose content cannot be fetched is not shown, and the page says what failed.
