@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto canvas = orvo::gif::decode({data, size}, limits);
     if (!canvas)
         return 0;
-    if (canvas->bgr.size() != std::size_t(canvas->width) * std::size_t(canvas->height) * 3)
+    // Pixels for the whole screen, or the indices of one image that covers it.
+    const std::size_t pixels = std::size_t(canvas->width) * std::size_t(canvas->height);
+    if (canvas->indices.empty() ? canvas->bgr.size() != pixels * 3 : canvas->indices.size() < pixels)
         std::abort();
     static std::FILE* sink = std::fopen("/dev/null", "wb");
     if (!orvo::writeTarga(*canvas, sink))

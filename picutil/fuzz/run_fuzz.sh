@@ -12,7 +12,8 @@ mkdir -p "$out/corpus"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$top/picutil/src" "$here/gif_fuzzer.cpp" "$top/picutil/src/gif_decoder.cpp" \
-    "$top/picutil/src/lzw_decoder.cpp" \
+    "$top/picutil/src/lzw_decoder.cpp" "$top/picutil/src/buffer.cpp" \
+    "$top/picutil/src/canvas.cpp" \
     "$top/picutil/src/targa_writer.cpp" -o "$out/gif_fuzzer"
 
 "$out/gif_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \

@@ -13,16 +13,12 @@ namespace {
 // Thrown when the data ends inside a structure; decode() turns it into "no canvas".
 struct Truncated {};
 
-// A colour table as the canvas stores pixels: 256 entries of blue, green, red and a spare byte, so one
-// pixel is one 4-byte copy. Entries past the table's own size stay black, so a damaged index never reads
-// outside the table.
-using Palette = std::array<std::array<std::uint8_t, 4>, 256>;
-
 class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
 
     bool atEnd() const { return pos_ >= data_.size(); }
+    std::size_t remaining() const { return data_.size() - pos_; }
     std::uint8_t byte() {
         if (atEnd())
             throw Truncated{};
@@ -66,6 +62,8 @@ void greyRamp(int entries, Palette& pal) {
 // the zero bytes the LZW decoder may read past the end. Data that ends first is truncated.
 void readImageData(Reader& in, Buffer& out) {
     out.clear();
+    // Never more than the rest of the file: reserved at once, so a large image is joined without regrowing.
+    out.reserve(in.remaining() + lzwInputSlack);
     while (std::uint8_t len = in.byte()) {
         const auto block = in.bytes(len);
         out.insert(out.end(), block.begin(), block.end());
@@ -73,69 +71,18 @@ void readImageData(Reader& in, Buffer& out) {
     out.insert(out.end(), lzwInputSlack, 0);
 }
 
-// The canvas row of the image's row number i in file order: rows as they come, or four interlace passes
-// starting at rows 0, 4, 2, 1 with steps 8, 8, 4, 2.
-int canvasRow(int i, int height, bool interlaced) {
-    if (!interlaced)
-        return i;
-    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass) {
-        const int rows = height > start[pass] ? (height - start[pass] + step[pass] - 1) / step[pass] : 0;
-        if (i < rows)
-            return start[pass] + i * step[pass];
-        i -= rows;
-    }
-    return height; // not reached for i < height
-}
-
-// Pixels of one row: four bytes per pixel, each write but the last running one byte into the next pixel.
-void drawRow(std::uint8_t* out, const std::uint8_t* indices, std::size_t n, const Palette& pal) {
-    if (n == 0)
-        return;
-    for (std::size_t x = 0; x + 1 < n; ++x, out += 3)
-        std::memcpy(out, pal[indices[x]].data(), 4);
-    std::memcpy(out, pal[indices[n - 1]].data(), 3);
-}
-
-// Draws the decoded indices; pixels the data did not reach keep what the canvas showed.
-void draw(Canvas& canvas, std::span<const std::uint8_t> indices, int height, bool interlaced,
-          const Palette& pal) {
-    const std::size_t width = std::size_t(canvas.width);
-    for (std::size_t i = 0, row = 0; i < indices.size(); i += width, ++row) {
-        const int y = canvasRow(int(row), height, interlaced);
-        drawRow(canvas.bgr.data() + std::size_t(canvas.height - 1 - y) * width * 3, indices.data() + i,
-                std::min(width, indices.size() - i), pal);
-    }
-}
-
-// Every pixel takes the background colour: one row of it, then copies of that row.
-void fill(Canvas& canvas, const std::array<std::uint8_t, 4>& colour) {
-    const std::size_t rowBytes = std::size_t(canvas.width) * 3;
-    for (std::size_t i = 0; i < rowBytes && canvas.height > 0; i += 3)
-        std::memcpy(&canvas.bgr[i], colour.data(), 3);
-    for (std::size_t i = rowBytes; i < canvas.bgr.size(); i += rowBytes)
-        std::memcpy(&canvas.bgr[i], canvas.bgr.data(), rowBytes);
-}
-
 struct Screen {
     int width;
     int height;
     Palette global{};
     int background = 0;
-    // The background is painted only when an image leaves part of the screen uncovered: most files hold
-    // one image that covers it all.
-    bool painted = false;
+    // Whether an image has been drawn yet: until then the background colour stands for the canvas.
+    bool drawn = false;
     Canvas canvas;
     // Kept from image to image: a file may hold thousands of small images.
     Buffer data;
     Buffer indices;
     std::unique_ptr<LzwTable> table = std::make_unique<LzwTable>();
-
-    void paintBackground() {
-        if (!painted)
-            fill(canvas, global[std::size_t(background)]);
-        painted = true;
-    }
 };
 
 void readImage(Reader& in, Screen& screen) {
@@ -161,10 +108,18 @@ void readImage(Reader& in, Screen& screen) {
     screen.indices.resize(pixels + lzwOutputSlack);
     const std::size_t decoded =
         decodeLzw(screen.data, minCodeSize, std::span(screen.indices).first(pixels), *screen.table);
-    if (decoded < std::size_t(screen.width) * std::size_t(screen.height))
-        screen.paintBackground();
-    screen.painted = true;
-    draw(screen.canvas, std::span(screen.indices).first(decoded), height, (packed & 0x40) != 0, *pal);
+    const bool interlaced = (packed & 0x40) != 0;
+    Canvas& canvas = screen.canvas;
+    if (!screen.drawn && pixels > 0 && decoded == std::size_t(screen.width) * std::size_t(screen.height)) {
+        // The first image covers every pixel: its indices are the picture until another image comes.
+        canvas.indices = std::move(screen.indices);
+        canvas.interlaced = interlaced;
+        canvas.palette = *pal;
+    } else {
+        canvas.toPixels(screen.global[std::size_t(screen.background)]);
+        canvas.draw(std::span(screen.indices).first(decoded), height, interlaced, *pal);
+    }
+    screen.drawn = true;
 }
 
 } // namespace
@@ -189,10 +144,8 @@ std::optional<Canvas> decode(std::span<const std::uint8_t> data, const Limits& l
         const std::uint64_t pixels = std::uint64_t(screen.width) * std::uint64_t(screen.height);
         if (pixels > limits.maxPixels)
             return std::nullopt;
-        Canvas& canvas = screen.canvas;
-        canvas.width = screen.width;
-        canvas.height = screen.height;
-        canvas.bgr.resize(pixels * 3);
+        screen.canvas.width = screen.width;
+        screen.canvas.height = screen.height;
 
         // Blocks until the trailer; a file that simply stops after a complete block is accepted.
         while (!in.atEnd()) {
@@ -207,7 +160,8 @@ std::optional<Canvas> decode(std::span<const std::uint8_t> data, const Limits& l
             }
             // Any other byte is stray padding and passed over.
         }
-        screen.paintBackground();
+        if (!screen.drawn)
+            screen.canvas.toPixels(screen.global[std::size_t(screen.background)]);
         return std::move(screen.canvas);
     } catch (const Truncated&) {
         return std::nullopt;
