@@ -8,7 +8,6 @@
 #include "orvblobs.h"
 #include "password_coder.h"
 #include "schema.h"
-#include "workspace.h"
 #include "zip_archive.h"
 
 #include <QDateTime>
@@ -84,6 +83,19 @@ bool Depot::folderExists(int folderId) {
     return execBound(q, "SELECT 1 WHERE " + folderIsThere(), {folderId, folderId}) && q.next();
 }
 
+int Depot::newDocumentId(const QString& fileName, int folderId, QString* error) {
+    if (!folderExists(folderId)) {
+        fail(error, fileName + ": the folder no longer exists");
+        return 0;
+    }
+    try {
+        return GetSafeID(m_db, "LastImage", 2);
+    } catch (const CounterError& e) {
+        fail(error, QString::fromStdString(e.what()));
+        return 0;
+    }
+}
+
 int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
                                 const QString& source, QString* error) {
     const QFileInfo info(file);
@@ -91,41 +103,47 @@ int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, i
         fail(error, file + ": the file does not exist");
         return 0;
     }
-    const QString folderGone = info.fileName() + ": the folder no longer exists";
-    if (!folderExists(folderId)) {
-        fail(error, folderGone);
+    const int n = newDocumentId(info.fileName(), folderId, error);
+    if (n == 0)
         return 0;
-    }
-    int n = 0;
-    try {
-        n = GetSafeID(m_db, "LastImage", 2);
-    } catch (const CounterError& e) {
-        fail(error, QString::fromStdString(e.what()));
-        return 0;
-    }
-    const QString dir = workDir(m_workspace.temp, n);
-    QDir().mkpath(dir);
-    const QString archive = archivePath(m_workspace.temp, n);
+    DocumentArchive doc;
+    doc.sourcePath = file;
+    doc.image = isImage(info.fileName());
+    doc.archive = archivePath(m_workspace.temp, n);
     QString zipError;
-    if (!zip::packFile(file, archive, &zipError)) {
+    if (!zip::packFile(file, doc.archive, &zipError)) {
         fail(error, zipError);
         return 0;
     }
-    QByteArray thumbArchive;
-    if (!thumbnail.isEmpty() && QFile::exists(thumbnail)) {
-        const QString thumbZip = dir + '/' + QFileInfo(thumbnail).completeBaseName() + ".ZIP";
-        QFile f(thumbZip);
-        if (zip::packFile(thumbnail, thumbZip) && f.open(QIODevice::ReadOnly))
-            thumbArchive = f.readAll();
+    if (!thumbnail.isEmpty()) {
+        QFile bitmap(thumbnail);
+        if (bitmap.open(QIODevice::ReadOnly))
+            doc.thumbArchive = zip::packBytesInMemory(bitmap.readAll(), QFileInfo(thumbnail).fileName(),
+                                                      zip::Method::Deflate);
     }
+    return storeContent(n, doc, folderId, source, error);
+}
 
+int Depot::storeArchive(const DocumentArchive& doc, int folderId, const QString& source, QString* error) {
+    const int n = newDocumentId(QFileInfo(doc.sourcePath).fileName(), folderId, error);
+    if (n == 0) {
+        QFile::remove(doc.archive);
+        return 0;
+    }
+    return storeContent(n, doc, folderId, source, error);
+}
+
+int Depot::storeContent(int n, const DocumentArchive& doc, int folderId, const QString& source,
+                        QString* error) {
+    const QFileInfo info(doc.sourcePath);
+    const QString folderGone = info.fileName() + ": the folder no longer exists";
     const QString signature = makeSignature(n);
-    const QByteArray nativeArchive = QFile::encodeName(archive);
-    const bool image = isImage(info.fileName());
+    const QByteArray nativeArchive = QFile::encodeName(doc.archive);
+    const bool image = doc.image;
     bool ok = image ? !blobCallFailed(Orv_SendDocumentToServer(n, nativeArchive.constData()))
                     : !blobCallFailed(Orv_SendDocumentToServerHistory(n, signature.toUtf8().constData(),
                                                                       nativeArchive.constData()));
-    QFile::remove(archive);
+    QFile::remove(doc.archive);
     killPoint("store:content-sent");
     const QString name = storedFileName(info.fileName());
     // The rows that complete the document go in one transaction: one commit per document.
@@ -143,6 +161,7 @@ int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, i
                          .arg(m_db.table("doc_depot")),
                      {n})));
     const QString ext = info.suffix().isEmpty() ? QString() : '.' + info.suffix();
+    const QByteArray& thumbArchive = doc.thumbArchive;
     ok = ok &&
          execBound(
              q,
@@ -180,7 +199,7 @@ int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, i
              paged && !folderThere ? folderGone : info.fileName() + ": the document could not be stored");
         return 0;
     }
-    m_audit.AppendAuditRecord(audit::SavingBlob, info.fileName(), n, file);
+    m_audit.AppendAuditRecord(audit::SavingBlob, info.fileName(), n, doc.sourcePath);
     return n + 1;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "workspace.h"
+
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -8,20 +11,33 @@ namespace orvo {
 class AuditTrail;
 class DbEngine;
 struct LoggedOnUser;
-struct Workspace;
+
+// A document made ready for storing: its archive, which the store removes, and its zipped
+// thumbnail bitmap.
+struct DocumentArchive {
+    QString sourcePath;      // the file it was made from
+    QString archive;         // the document's archive
+    QByteArray thumbArchive; // empty: no thumbnail
+    bool image = false;      // kept in the depot row rather than as a first version
+};
 
 // The document depot: stores local files as new documents with a first page, fetches their
 // content back, and keeps the reference counts of the pages that share a document. The bytes
 // travel as zip archives through the document transfer library.
 class Depot {
 public:
-    Depot(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user, const Workspace& workspace)
-        : m_db(db), m_audit(audit), m_user(user), m_workspace(workspace) {}
+    Depot(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user, Workspace workspace)
+        : m_db(db), m_audit(audit), m_user(user), m_workspace(std::move(workspace)) {}
 
     // Stores `file` as a new document whose first page goes into `folderId`, with the thumbnail
     // bitmap when one is given. Returns the new page ID, or 0 with *error when nothing was stored.
     int SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
                              const QString& source, QString* error = nullptr);
+    // Stores a prepared archive as a new document with its first page, in one transaction after
+    // the transfer; the archive is removed either way. Returns the new page ID, or 0 with *error.
+    int storeArchive(const DocumentArchive& doc, int folderId, const QString& source,
+                     QString* error = nullptr);
+    const Workspace& workspace() const { return m_workspace; }
     // Fetches the current content of a document into its own working directory below
     // `directory` and returns the file's path, which ends in the stored file name; empty when the
     // document or its content does not exist, or when the transfer failed (*error tells which).
@@ -58,6 +74,10 @@ private:
     // The condition, on two parameters both the folder ID, that the folder exists.
     QString folderIsThere() const;
     bool folderExists(int folderId);
+    // The ID pair for a new document, after checking its folder; 0 with *error.
+    int newDocumentId(const QString& fileName, int folderId, QString* error);
+    // Sends the archive under the depot ID and completes the rows; 0 with *error, nothing stored.
+    int storeContent(int n, const DocumentArchive& doc, int folderId, const QString& source, QString* error);
     void removeDocument(int depotId);
     // Fetches the current content into the archive; the transfer library's code, or -1 when the
     // version to fetch could not be looked up.
@@ -69,7 +89,7 @@ private:
     DbEngine& m_db;
     AuditTrail& m_audit;
     const LoggedOnUser& m_user;
-    const Workspace& m_workspace;
+    const Workspace m_workspace;
 };
 
 } // namespace orvo

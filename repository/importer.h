@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QSize>
+#include "document_type.h"
+#include "import_preparation.h"
+
 #include <QString>
 
 namespace orvo {
@@ -8,34 +10,32 @@ namespace orvo {
 class AuditTrail;
 class Depot;
 struct Workspace;
-struct DocumentTypeLists;
 
-// The size of an imported image's thumbnail in a box of side `box`: small images keep their size,
-// larger ones are scaled to fit with their proportions; each side is at least 3 pixels.
-QSize importThumbnailSize(int width, int height, int box);
-
-// Imports files as new documents with their first page, each image with a thumbnail.
+// Imports files as new documents with their first page, each image with a thumbnail. Preparing a
+// file touches no database and runs on any thread; storing runs on the database's thread.
 class Importer {
 public:
     // `iconSize` is the thumbnail setting 1 to 3 (32, 64 or 96 pixels); `source` the text stored
-    // as the documents' origin.
+    // as the documents' origin. Archives are made in the workspace's Temp directory.
     Importer(Depot& depot, AuditTrail& audit, const Workspace& workspace, const DocumentTypeLists& types,
              int iconSize, QString source);
 
-    // Stores one file into the folder; returns the new page ID, or -1 when the file does not exist
-    // or could not be stored (*error says why). *noThumbnail tells of a picture that could not be
-    // read: it is stored all the same, without a thumbnail. Only a stored file is audited.
+    PreparedDocument prepare(const QString& path) const;
+    // Stores a prepared file into the folder; returns the new page ID, or -1 with *error when it
+    // was refused or could not be stored. Only a stored file is audited.
+    int store(PreparedDocument& doc, int folderId, QString* error = nullptr);
+
+    // Prepares and stores one file. *noThumbnail tells of a picture that could not be read: it
+    // is stored all the same, without a thumbnail.
     int importFile(const QString& path, int folderId, QString* error = nullptr, bool* noThumbnail = nullptr);
 
 private:
-    QString makeThumbnail(const QString& path);
-
     Depot& m_depot;
     AuditTrail& m_audit;
-    const Workspace& m_workspace;
-    const DocumentTypeLists& m_types;
-    int m_box;
-    QString m_source;
+    const DocumentTypeLists m_types;
+    const QString m_archiveDir;
+    const int m_box;
+    const QString m_source;
 };
 
 } // namespace orvo

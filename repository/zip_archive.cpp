@@ -48,11 +48,31 @@ QString bareEntryName(const QString& entry) {
     return entry.mid(cut + 1);
 }
 
-bool packFile(const QString& file, const QString& archive, QString* error) {
-    if (!QFile::exists(file)) {
-        setError(error, file + ": no such file");
+namespace {
+
+// Adds `src` as the entry `name` with the method; takes the source in every case.
+bool addEntry(zip_t* z, zip_source_t* src, const QString& name, Method method, QString* error) {
+    const QByteArray utf8 = name.toUtf8();
+    const zip_int64_t index =
+        src ? zip_file_add(z, utf8.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+    if (index < 0) {
+        setError(error, zipError(z));
+        if (src)
+            zip_source_free(src);
         return false;
     }
+    const zip_int32_t cm = method == Method::Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    if (zip_set_file_compression(z, zip_uint64_t(index), cm, 0) < 0) {
+        setError(error, zipError(z));
+        return false;
+    }
+    return true;
+}
+
+// Writes a new archive holding the one entry that `makeSource` gives.
+template <typename MakeSource>
+bool packInto(const QString& archive, const QString& name, Method method, QString* error,
+              MakeSource makeSource) {
     QFile::remove(archive);
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -60,12 +80,7 @@ bool packFile(const QString& file, const QString& archive, QString* error) {
         setError(error, archive + ": cannot create the archive");
         return false;
     }
-    zip_source_t* src = zip_source_file(z, QFile::encodeName(file).constData(), 0, -1);
-    const QByteArray name = QFileInfo(file).fileName().toUtf8();
-    if (!src || zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-        setError(error, zipError(z));
-        if (src)
-            zip_source_free(src);
+    if (!addEntry(z, makeSource(z), name, method, error)) {
         zip_discard(z);
         return false;
     }
@@ -76,6 +91,62 @@ bool packFile(const QString& file, const QString& archive, QString* error) {
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool packFile(const QString& file, const QString& archive, QString* error, Method method) {
+    if (!QFile::exists(file)) {
+        setError(error, file + ": no such file");
+        return false;
+    }
+    return packInto(archive, QFileInfo(file).fileName(), method, error,
+                    [&](zip_t* z) { return zip_source_file(z, QFile::encodeName(file).constData(), 0, -1); });
+}
+
+bool packBytes(const QByteArray& content, const QString& entryName, const QString& archive, Method method,
+               QString* error) {
+    return packInto(archive, entryName, method, error, [&](zip_t* z) {
+        return zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0);
+    });
+}
+
+QByteArray packBytesInMemory(const QByteArray& content, const QString& entryName, Method method,
+                             QString* error) {
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &e);
+    zip_t* z = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &e) : nullptr;
+    if (!z) {
+        setError(error, QString::fromLocal8Bit(zip_error_strerror(&e)));
+        zip_error_fini(&e);
+        if (buffer)
+            zip_source_free(buffer);
+        return {};
+    }
+    zip_error_fini(&e);
+    zip_source_keep(buffer); // the written archive is read back from it after the close
+    zip_source_t* src = zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0);
+    if (!addEntry(z, src, entryName, method, error) || zip_close(z) < 0) {
+        if (error && error->isEmpty())
+            setError(error, zipError(z));
+        zip_discard(z);
+        zip_source_free(buffer);
+        return {};
+    }
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(buffer) == 0) {
+        out.resize(qsizetype(st.size));
+        const zip_int64_t got = zip_source_read(buffer, out.data(), st.size);
+        zip_source_close(buffer);
+        if (got != zip_int64_t(st.size))
+            out.clear();
+    }
+    zip_source_free(buffer);
+    if (out.isEmpty())
+        setError(error, QStringLiteral("the archive could not be made in memory"));
+    return out;
 }
 
 QStringList listEntries(const QString& archive, QString* error) {

@@ -1,0 +1,247 @@
+#include "import_preparation.h"
+
+#include "document_type.h"
+#include "image_header.h"
+#include "imaging.h"
+#include "mono_pixels.h"
+#include "zip_archive.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QTemporaryFile>
+#include <QtEndian>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcImportPrep, "orvo.import")
+
+namespace orvo {
+
+namespace {
+
+// Files up to this size are read into memory once and zipped and thumbnailed from there; larger
+// ones are zipped straight from the disk.
+constexpr qint64 kInMemoryLimit = 64 * 1024 * 1024;
+
+// The compression tag of a TIFF's first directory; 0 when it cannot be found in `data`.
+int tiffCompression(const QByteArray& data) {
+    if (data.size() < 8)
+        return 0;
+    const bool little = data.startsWith("II");
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    auto u16 = [&](qsizetype at) {
+        return little ? qFromLittleEndian<quint16>(bytes + at) : qFromBigEndian<quint16>(bytes + at);
+    };
+    auto u32 = [&](qsizetype at) {
+        return little ? qFromLittleEndian<quint32>(bytes + at) : qFromBigEndian<quint32>(bytes + at);
+    };
+    const qsizetype ifd = u32(4);
+    if (ifd + 2 > data.size())
+        return 0;
+    const int entries = u16(ifd);
+    for (int i = 0; i < entries; ++i) {
+        const qsizetype entry = ifd + 2 + qsizetype(i) * 12;
+        if (entry + 12 > data.size())
+            return 0;
+        if (u16(entry) == 259) // Compression, a SHORT held in the entry itself
+            return u16(entry + 8);
+    }
+    return 1; // no tag: uncompressed
+}
+
+// Content that is compressed already gains nothing from deflating, which only costs time.
+zip::Method methodFor(const QByteArray& head, imaging::FileKind kind, const QString& fileName) {
+    using imaging::FileKind;
+    if (kind == FileKind::Jpeg || kind == FileKind::Png || kind == FileKind::Gif)
+        return zip::Method::Store;
+    if (kind == FileKind::Tiff)
+        return tiffCompression(head) > 1 ? zip::Method::Store : zip::Method::Deflate;
+    // Zip containers (office documents among them), gzip, bzip2, xz, 7-Zip, RAR, and MPEG-4 media.
+    static const char* const signatures[] = {"PK\x03\x04",
+                                             "\x1f\x8b",
+                                             "BZh",
+                                             "\xfd"
+                                             "7zXZ",
+                                             "7z\xbc\xaf",
+                                             "Rar!"};
+    for (const char* s : signatures)
+        if (head.startsWith(s))
+            return zip::Method::Store;
+    if (head.mid(4, 4) == "ftyp")
+        return zip::Method::Store;
+    static const QStringList media{"mp3", "ogg", "oga",  "ogv", "webm", "mkv", "avi", "mov",
+                                   "wmv", "wma", "flac", "m4a", "aac",  "mpg", "mpeg"};
+    return media.contains(QFileInfo(fileName).suffix().toLower()) ? zip::Method::Store : zip::Method::Deflate;
+}
+
+// Reduces a decoded picture to the thumbnail size: 1-bit pages straight from their bits, others
+// first roughly, then smoothly.
+QImage reduceTo(QImage image, const QSize& size) {
+    if (image.size() == size)
+        return image;
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
+        return mono::reduce(image, size);
+    if (image.width() > 4 * size.width() && image.height() > 4 * size.height())
+        image = image.scaled(size * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The thumbnail of a picture held in memory, for the formats Qt decodes from memory; a JPEG is
+// decoded at reduced size directly.
+QImage thumbnailFromMemory(const QByteArray& data, const QByteArray& format, int box, QString* error) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid()) {
+        *error = reader.errorString();
+        return {};
+    }
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (turned)
+        size.transpose();
+    const QSize thumb = importThumbnailSize(size.width(), size.height(), box);
+    if (format == "jpeg")
+        reader.setScaledSize(turned ? thumb.transposed() : thumb);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        *error = reader.errorString();
+        return {};
+    }
+    return reduceTo(image, thumb);
+}
+
+// The thumbnail by the cheapest route the format allows. TIFF goes through the imaging layer,
+// which guards the TIFF library's error handlers; only its first page is decoded.
+QImage makeThumbnail(const QString& path, const QByteArray& data, imaging::FileKind kind, int box,
+                     QString* error) {
+    using imaging::FileKind;
+    if (!data.isEmpty() && (kind == FileKind::Jpeg || kind == FileKind::Png || kind == FileKind::Bmp))
+        return thumbnailFromMemory(data,
+                                   kind == FileKind::Jpeg  ? "jpeg"
+                                   : kind == FileKind::Png ? "png"
+                                                           : "bmp",
+                                   box, error);
+    if (kind == FileKind::Tiff) {
+        const QImage page = imaging::loadImage(path, 0, error);
+        return page.isNull() ? page : reduceTo(page, importThumbnailSize(page.width(), page.height(), box));
+    }
+    const imaging::ImageInfo info = imaging::imageInfo(path);
+    if (!info.ok) {
+        *error = info.error;
+        return {};
+    }
+    const QImage image = imaging::loadThumbnail(path, box, error);
+    return image.isNull() ? image
+                          : reduceTo(image, importThumbnailSize(info.size.width(), info.size.height(), box));
+}
+
+QByteArray bitmapBytes(const QImage& image) {
+    // Grey levels go into an 8-bit bitmap, which every reader of bitmaps takes.
+    const QImage out =
+        image.format() == QImage::Format_Grayscale8 ? image.convertToFormat(QImage::Format_Indexed8) : image;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return out.save(&buffer, "BMP") ? buffer.data() : QByteArray();
+}
+
+// A new, unique archive name in the directory, reserved by creating the file.
+QString newArchivePath(const QString& dir, QString* error) {
+    QTemporaryFile file(QDir(dir).filePath(QStringLiteral("import-XXXXXX.ZIP")));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        *error = dir + ": no archive can be written there: " + file.errorString();
+        return {};
+    }
+    return file.fileName();
+}
+
+} // namespace
+
+QSize importThumbnailSize(int width, int height, int box) {
+    auto round = [](double v) { return int(std::nearbyint(v)); };
+    int w = width, h = height;
+    if (width >= box || height >= box) {
+        if (width > height) {
+            w = box;
+            h = round(double(box) * height / width);
+        } else {
+            h = box;
+            w = round(double(box) * width / height);
+        }
+    }
+    return {std::max(w, 3), std::max(h, 3)};
+}
+
+void PreparedDocument::discard() {
+    if (!content.archive.isEmpty())
+        QFile::remove(content.archive);
+    content.archive.clear();
+}
+
+PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& types, int box,
+                                 const QString& archiveDir) {
+    PreparedDocument doc;
+    doc.content.sourcePath = path;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        doc.error = info.fileName() + ": the file does not exist";
+        return doc;
+    }
+    if (!info.isFile()) {
+        doc.error = info.fileName() + ": not a regular file";
+        return doc;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        doc.error = info.fileName() + ": the file cannot be read: " + file.errorString();
+        return doc;
+    }
+    const qint64 size = file.size();
+    const bool inMemory = size <= kInMemoryLimit;
+    const QByteArray data = inMemory ? file.readAll() : QByteArray();
+    const QByteArray head = inMemory ? data : file.read(64 * 1024);
+    if ((inMemory && data.size() != size) || file.error() != QFileDevice::NoError) {
+        doc.error = info.fileName() + ": the file cannot be read: " + file.errorString();
+        return doc;
+    }
+    file.close();
+    const imaging::FileKind kind = imaging::sniffKind(head.left(4096), path);
+    const zip::Method method = methodFor(head, kind, info.fileName());
+
+    doc.content.image = GetDocumentType(info.fileName(), types) == DocumentType::Graphics;
+    if (doc.content.image) {
+        QString error;
+        const QImage thumb = makeThumbnail(path, data, kind, box, &error);
+        const QByteArray bitmap = thumb.isNull() ? QByteArray() : bitmapBytes(thumb);
+        if (!bitmap.isEmpty())
+            doc.content.thumbArchive = zip::packBytesInMemory(bitmap, info.completeBaseName() + "_t.BMP",
+                                                              zip::Method::Deflate, &error);
+        // A picture that cannot be read is still stored, only without a thumbnail.
+        doc.noThumbnail = doc.content.thumbArchive.isEmpty();
+        if (doc.noThumbnail)
+            qCWarning(lcImportPrep).noquote() << path << "gets no thumbnail:" << error;
+    }
+
+    QString error;
+    const QString archive = newArchivePath(archiveDir, &error);
+    const bool packed =
+        !archive.isEmpty() && (inMemory ? zip::packBytes(data, info.fileName(), archive, method, &error)
+                                        : zip::packFile(path, archive, &error, method));
+    if (!packed) {
+        if (!archive.isEmpty())
+            QFile::remove(archive);
+        doc.error = info.fileName() + ": " + error;
+        return doc;
+    }
+    doc.content.archive = archive;
+    return doc;
+}
+
+} // namespace orvo

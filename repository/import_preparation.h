@@ -1,0 +1,33 @@
+#pragma once
+
+#include "depot.h"
+
+#include <QSize>
+#include <QString>
+
+namespace orvo {
+
+struct DocumentTypeLists;
+
+// The size of an imported image's thumbnail in a box of side `box`: small images keep their size,
+// larger ones are scaled to fit with their proportions; each side is at least 3 pixels.
+QSize importThumbnailSize(int width, int height, int box);
+
+// A file made ready for storing: read once, classified, thumbnailed and zipped. Nothing in it
+// touches the database, so files are prepared on any thread.
+struct PreparedDocument {
+    DocumentArchive content;
+    bool noThumbnail = false; // a picture that could not be read: stored without a thumbnail
+    QString error;            // why the file is refused; nothing is left on disk then
+    bool ok() const { return error.isEmpty(); }
+    // Removes the archive of a document that will not be stored.
+    void discard();
+};
+
+// Prepares `path`: the archive goes into `archiveDir` under a name of its own, already compressed
+// content (JPEG, PNG, compressed TIFF, zip and office files, media) is stored without deflating
+// again, and an image gets a thumbnail no larger than `box` made in memory. Safe on any thread.
+PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& types, int box,
+                                 const QString& archiveDir);
+
+} // namespace orvo

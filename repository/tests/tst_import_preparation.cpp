@@ -1,0 +1,173 @@
+#include "document_type.h"
+#include "import_preparation.h"
+#include "zip_archive.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <zip.h>
+
+using namespace orvo;
+
+namespace {
+
+// The method the archive's first entry is kept with.
+int entryMethod(const QString& archive) {
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return -1;
+    zip_stat_t st;
+    const int method = zip_stat_index(z, 0, 0, &st) == 0 ? st.comp_method : -1;
+    zip_discard(z);
+    return method;
+}
+
+QImage thumbnailOf(const QByteArray& thumbArchive, const QString& entry) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("t.zip"));
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(thumbArchive);
+    f.close();
+    if (zip::listEntries(f.fileName()) != QStringList{entry})
+        return {};
+    const QStringList out = zip::extractAll(f.fileName(), dir.path());
+    return out.isEmpty() ? QImage() : QImage(out.first(), "BMP");
+}
+
+} // namespace
+
+// Making files ready for storing: one archive each that any unzip reads, compressed content kept
+// as it is, and thumbnails made in memory by the cheapest route.
+class TstImportPreparation : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QDir().mkpath(m_dir.filePath("temp"));
+        QImage photo(1200, 600, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        QVERIFY(photo.save(m_dir.filePath("photo.jpg"), "JPEG", 90));
+        QVERIFY(photo.save(m_dir.filePath("photo.png")));
+        // A fax page, white, followed by a black second page that the thumbnail must not show.
+        QCOMPARE(
+            QProcess::execute("convert", {"-size", "1700x2200", "xc:white", "-size", "1700x2200", "xc:black",
+                                          "-monochrome", "-compress", "Group4", m_dir.filePath("fax.tif")}),
+            0);
+        QCOMPARE(QProcess::execute("convert", {"-size", "300x150", "xc:red", "-compress", "None",
+                                               m_dir.filePath("plain.tif")}),
+                 0);
+        QFile text(m_dir.filePath("notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray("a line that repeats\n").repeated(2000));
+        text.close();
+        QFile office(m_dir.filePath("letter.docx"));
+        QVERIFY(zip::packFile(text.fileName(), office.fileName()));
+        m_types.graphics = " .JPG .PNG .TIF";
+        m_types.ole = " .DOC .XLS .DOCX";
+    }
+
+    void archivesKeepCompressedContentAsItIs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("method");
+        QTest::newRow("JPEG") << "photo.jpg" << int(ZIP_CM_STORE);
+        QTest::newRow("PNG") << "photo.png" << int(ZIP_CM_STORE);
+        QTest::newRow("Group 4 TIFF") << "fax.tif" << int(ZIP_CM_STORE);
+        QTest::newRow("uncompressed TIFF") << "plain.tif" << int(ZIP_CM_DEFLATE);
+        QTest::newRow("office document") << "letter.docx" << int(ZIP_CM_STORE);
+        QTest::newRow("text") << "notes.txt" << int(ZIP_CM_DEFLATE);
+    }
+    void archivesKeepCompressedContentAsItIs() {
+        QFETCH(QString, name);
+        QFETCH(int, method);
+        PreparedDocument doc = prepareDocument(m_dir.filePath(name), m_types, 96, m_dir.filePath("temp"));
+        QVERIFY2(doc.ok(), qPrintable(doc.error));
+        QCOMPARE(entryMethod(doc.content.archive), method);
+        // Info-ZIP's unzip gives back the very bytes.
+        const QString out = m_dir.filePath("out-" + name);
+        QCOMPARE(QProcess::execute("unzip", {"-q", "-o", doc.content.archive, "-d", out}), 0);
+        QFile original(m_dir.filePath(name)), extracted(out + '/' + name);
+        QVERIFY(original.open(QIODevice::ReadOnly) && extracted.open(QIODevice::ReadOnly));
+        QCOMPARE(extracted.readAll(), original.readAll());
+        doc.discard();
+        QVERIFY(QDir(m_dir.filePath("temp")).isEmpty());
+    }
+
+    void thumbnails_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("grey"); // the grey level of the thumbnail's middle, -1: not checked
+        QTest::newRow("JPEG") << "photo.jpg" << QSize(96, 48) << -1;
+        QTest::newRow("PNG") << "photo.png" << QSize(96, 48) << -1;
+        QTest::newRow("fax, first page only") << "fax.tif" << QSize(74, 96) << 255;
+        QTest::newRow("uncompressed TIFF") << "plain.tif" << QSize(96, 48) << -1;
+    }
+    void thumbnails() {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(int, grey);
+        PreparedDocument doc = prepareDocument(m_dir.filePath(name), m_types, 96, m_dir.filePath("temp"));
+        QVERIFY2(doc.ok(), qPrintable(doc.error));
+        QVERIFY(doc.content.image);
+        QVERIFY(!doc.noThumbnail);
+        const QImage thumb =
+            thumbnailOf(doc.content.thumbArchive, QFileInfo(name).completeBaseName() + "_t.BMP");
+        QCOMPARE(thumb.size(), size);
+        if (grey >= 0)
+            QCOMPARE(qGray(thumb.pixel(size.width() / 2, size.height() / 2)), grey);
+        doc.discard();
+    }
+
+    void documentsGetNoThumbnail() {
+        PreparedDocument doc =
+            prepareDocument(m_dir.filePath("notes.txt"), m_types, 96, m_dir.filePath("temp"));
+        QVERIFY(doc.ok());
+        QVERIFY(!doc.content.image);
+        QVERIFY(doc.content.thumbArchive.isEmpty());
+        doc.discard();
+    }
+
+    void aDamagedPictureIsKeptWithoutThumbnail() {
+        QFile junk(m_dir.filePath("broken.jpg"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("\xff\xd8\xff this is no picture");
+        junk.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("broken.jpg gets no thumbnail"));
+        PreparedDocument doc = prepareDocument(junk.fileName(), m_types, 96, m_dir.filePath("temp"));
+        QVERIFY(doc.ok());
+        QVERIFY(doc.noThumbnail);
+        QVERIFY(doc.content.thumbArchive.isEmpty());
+        doc.discard();
+    }
+
+    void refusedFilesLeaveNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("vanished") << "gone.txt"
+                                  << "gone.txt: the file does not exist";
+        QTest::newRow("a directory") << "temp"
+                                     << "temp: not a regular file";
+    }
+    void refusedFilesLeaveNothing() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const PreparedDocument doc =
+            prepareDocument(m_dir.filePath(name), m_types, 96, m_dir.filePath("temp"));
+        QVERIFY(!doc.ok());
+        QCOMPARE(doc.error, reason);
+        QVERIFY(doc.content.archive.isEmpty());
+        QVERIFY(QDir(m_dir.filePath("temp")).isEmpty());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    DocumentTypeLists m_types;
+};
+
+QTEST_GUILESS_MAIN(TstImportPreparation)
+#include "tst_import_preparation.moc"
