@@ -225,6 +225,75 @@ private Q_SLOTS:
         QCOMPARE(targaPixel(*tga, 1, 2), red);
     }
 
+    // A second image over a first that covered the whole screen, either of them interlaced: its rows
+    // replace the first image's, the rows below it keep the first image.
+    void imageOverAFullScreenImage_data() {
+        QTest::addColumn<bool>("firstInterlaced");
+        QTest::addColumn<bool>("secondInterlaced");
+        QTest::addColumn<int>("secondHeight");
+        QTest::newRow("plain over plain") << false << false << 4;
+        QTest::newRow("plain over interlaced") << true << false << 4;
+        QTest::newRow("interlaced over plain") << false << true << 6;
+        QTest::newRow("interlaced over interlaced, whole screen") << true << true << 9;
+    }
+    void imageOverAFullScreenImage() {
+        QFETCH(bool, firstInterlaced);
+        QFETCH(bool, secondInterlaced);
+        QFETCH(int, secondHeight);
+        const int width = 5, height = 9;
+        Gif gif = singleFrame(width, height, testPalette(16), noisePixels(width, height, 16, 3));
+        gif.frames[0].interlaced = firstInterlaced;
+        GifFrame second;
+        second.width = width;
+        second.height = secondHeight;
+        second.pixels = noisePixels(width, secondHeight, 16, 4);
+        second.localTable = testPalette(16, 5);
+        second.interlaced = secondInterlaced;
+        gif.frames.push_back(second);
+        const auto tga = convert(gif);
+        QVERIFY(tga);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const GifFrame& shown = y < secondHeight ? second : gif.frames[0];
+                const auto& table = shown.localTable.empty() ? gif.globalTable : shown.localTable;
+                QCOMPARE(targaPixel(*tga, x, y), table[shown.pixels[std::size_t(y * width + x)]]);
+            }
+    }
+
+    // An image whose codes end early shows the rows it reached, each where its pass puts it, and the
+    // part of the row it stopped in; the rest of the screen keeps the background.
+    void imageEndingEarly_data() {
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<std::vector<int>>("drawnPerRow");
+        QTest::newRow("plain, two rows and a half")
+            << false << 10 << std::vector<int>{4, 4, 2, 0, 0, 0, 0, 0};
+        QTest::newRow("interlaced, two rows and a half")
+            << true << 10 << std::vector<int>{4, 0, 2, 0, 4, 0, 0, 0};
+        QTest::newRow("interlaced, into the last pass")
+            << true << 18 << std::vector<int>{4, 2, 4, 0, 4, 0, 4, 0};
+    }
+    void imageEndingEarly() {
+        QFETCH(bool, interlaced);
+        QFETCH(int, pixels);
+        QFETCH(std::vector<int>, drawnPerRow);
+        const int width = 4, height = 8;
+        GifFrame reached;
+        reached.width = pixels;
+        reached.height = 1;
+        reached.pixels.assign(std::size_t(pixels), 0);
+        Gif gif = singleFrame(width, height, {red, green}, {});
+        gif.background = 1;
+        gif.frames[0].interlaced = interlaced;
+        gif.frames[0].minCodeSize = 2;
+        gif.frames[0].codes = lzwCodes(reached, 2);
+        const auto tga = convert(gif);
+        QVERIFY(tga);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                QCOMPARE(targaPixel(*tga, x, y), x < drawnPerRow[std::size_t(y)] ? red : green);
+    }
+
     // Once 4096 codes are defined an encoder may go on without a clear code; code 4095 then still names
     // the string it was given when the table filled. Redefining it with every code would draw the wrong
     // pixels and, when code 4095 follows code 4095, make it its own prefix.
