@@ -1,0 +1,70 @@
+#pragma once
+
+#include "importer.h"
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QStringList>
+#include <atomic>
+#include <deque>
+#include <memory>
+
+namespace orvo {
+
+// What became of one import run.
+struct ImportSummary {
+    int total = 0;
+    QStringList stored;  // the files stored, in list order
+    QStringList refused; // "file: reason" for each file not stored
+    bool cancelled = false;
+};
+
+// Imports a list of files into a folder without holding up the thread it lives on: files are read,
+// classified, thumbnailed and zipped on worker threads, and stored through the depot in list
+// order, one transaction per document, on this object's thread (the one that owns the database
+// connection). A cancel takes effect between documents; what was prepared and not stored is
+// thrown away. A file that cannot be prepared or stored is refused with its reason and the rest
+// go on.
+class ImportPipeline : public QObject {
+    Q_OBJECT
+public:
+    ImportPipeline(Importer& importer, QObject* parent = nullptr);
+    ~ImportPipeline() override;
+
+    // Starts importing; false (nothing started) while a run is going on.
+    bool start(const QStringList& files, int folderId);
+    bool running() const { return m_running; }
+    void cancel();
+
+Q_SIGNALS:
+    // After each file, stored or refused: `done` of `total`.
+    void progress(int done, int total);
+    void stored(const QString& file, int pageId, bool noThumbnail);
+    void refused(const QString& file, const QString& reason);
+    void finished(const orvo::ImportSummary& summary);
+
+private:
+    struct Job {
+        QString file;
+        QFuture<PreparedDocument> future;
+    };
+    void fillWindow();
+    void watchNext();
+    void takeReady();
+    void finish();
+
+    Importer& m_importer;
+    QStringList m_files;
+    int m_folderId = 0;
+    int m_next = 0; // the next file to hand to a worker
+    std::deque<Job> m_jobs;
+    QFutureWatcher<PreparedDocument> m_watcher;
+    std::shared_ptr<std::atomic_bool> m_cancelled;
+    ImportSummary m_summary;
+    bool m_running = false;
+};
+
+} // namespace orvo
+
+Q_DECLARE_METATYPE(orvo::ImportSummary)

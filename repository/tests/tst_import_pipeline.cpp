@@ -1,0 +1,217 @@
+#include "audit.h"
+#include "depot.h"
+#include "document_type.h"
+#include "import_pipeline.h"
+#include "logon.h"
+#include "orvo_config.h"
+#include "schema.h"
+#include "test_env.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+// The import pipeline on both databases: list order, one transaction per document, cancel between
+// documents, files that vanish or cannot be read, the same file twice.
+class TstImportPipeline : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<test::TestEnv>();
+        m_ws = Workspace::at(m_env->path("root"));
+        QVERIFY(m_ws.ensure());
+    }
+    void cleanup() {
+        m_pipeline.reset();
+        m_importer.reset();
+        m_depot.reset();
+        m_db.reset();
+        m_env.reset();
+    }
+
+    void storesInListOrder_data() { test::TestEnv::addDialectRows(); }
+    void storesInListOrder() {
+        QFETCH(QString, dialect);
+        open(dialect);
+        const QStringList files = makeFiles(12);
+        const ImportSummary summary = run(files);
+        QCOMPARE(summary.stored, files);
+        QVERIFY(summary.refused.isEmpty());
+        QVERIFY(!summary.cancelled);
+        // Depot IDs n and pages n+1 follow the list, whatever order the workers finished in.
+        QStringList names;
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("SELECT p.OrvName, p.PAGEID, d.DD_PAGEID FROM pages p JOIN doc_depot d ON "
+                       "d.DD_PAGEID = p.LinkPageID ORDER BY p.PAGEID"));
+        while (q.next()) {
+            names << q.value(0).toString();
+            QCOMPARE(q.value(1).toInt(), q.value(2).toInt() + 1);
+        }
+        QCOMPARE(names, baseNames(files));
+        QCOMPARE(count("doc_depot WHERE THUMB IS NOT NULL"), 6); // the pictures
+        QCOMPARE(count("audit_ WHERE OpCode = 25"), 12);
+        QCOMPARE(count("audit_ WHERE OpCode = 32"), 12);
+        QCOMPARE(m_progress, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        QVERIFY(leftArchives().isEmpty());
+    }
+
+    void cancelStopsBetweenDocuments_data() { test::TestEnv::addDialectRows(); }
+    void cancelStopsBetweenDocuments() {
+        QFETCH(QString, dialect);
+        open(dialect);
+        const QStringList files = makeFiles(20);
+        connect(m_pipeline.get(), &ImportPipeline::progress, this, [this](int done) {
+            if (done == 3)
+                m_pipeline->cancel();
+        });
+        const ImportSummary summary = run(files);
+        QVERIFY(summary.cancelled);
+        QCOMPARE(summary.stored, files.mid(0, 3));
+        QCOMPARE(m_progress.size(), 3);
+        // Every stored document is whole: its depot row, its page, its audit; nothing else.
+        QCOMPARE(count("doc_depot"), 3);
+        QCOMPARE(count("pages"), 3);
+        QCOMPARE(
+            count("doc_depot d WHERE NOT EXISTS (SELECT 1 FROM pages p WHERE p.LinkPageID = d.DD_PAGEID)"),
+            0);
+        QCOMPARE(count("history h WHERE NOT EXISTS (SELECT 1 FROM doc_depot d WHERE d.DD_PAGEID = h.DOCID)"),
+                 0);
+        QCOMPARE(count("audit_ WHERE OpCode = 25"), 3);
+        QVERIFY(leftArchives().isEmpty());
+        // The pipeline takes the next run.
+        const ImportSummary again = run(files.mid(19));
+        QCOMPARE(again.stored, files.mid(19));
+    }
+
+    void aFileThatVanishesIsRefused_data() { test::TestEnv::addDialectRows(); }
+    void aFileThatVanishesIsRefused() {
+        QFETCH(QString, dialect);
+        open(dialect);
+        QStringList files = makeFiles(14);
+        // Taken away while the first document is stored, long before its turn comes.
+        const QString first = files.first(), vanishing = files.at(12);
+        connect(m_pipeline.get(), &ImportPipeline::stored, this, [=](const QString& file) {
+            if (file == first)
+                QFile::remove(vanishing);
+        });
+        QDir().mkpath(m_env->path("in/folder.txt"));
+        files.insert(5, m_env->path("in/folder.txt"));
+        QSignalSpy refused(m_pipeline.get(), &ImportPipeline::refused);
+        const ImportSummary summary = run(files);
+        QCOMPARE(summary.refused,
+                 (QStringList{"folder.txt: not a regular file", "f12.txt: the file does not exist"}));
+        QCOMPARE(refused.size(), 2);
+        QCOMPARE(summary.stored.size(), 13);
+        QCOMPARE(count("pages"), 13);
+        QCOMPARE(m_progress.last(), 15);
+        QVERIFY(leftArchives().isEmpty());
+    }
+
+    void theSameFileTwiceIsTwoDocuments_data() { test::TestEnv::addDialectRows(); }
+    void theSameFileTwiceIsTwoDocuments() {
+        QFETCH(QString, dialect);
+        open(dialect);
+        const QString file = makeFiles(1).first();
+        const ImportSummary summary = run({file, file});
+        QCOMPARE(summary.stored.size(), 2);
+        QCOMPARE(count("pages"), 2);
+        QFile original(file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        for (int depotId : {1, 3}) {
+            QFile fetched(m_depot->GetDocumentFromServer(depotId, m_ws.temp));
+            QVERIFY(fetched.open(QIODevice::ReadOnly));
+            QCOMPARE(fetched.readAll(), bytes);
+        }
+    }
+
+    void aVanishedFolderRefusesEveryFile() {
+        open("sqlite");
+        const QStringList files = makeFiles(4);
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("DELETE FROM folders"));
+        const ImportSummary summary = run(files);
+        QCOMPARE(summary.refused.size(), 4);
+        QVERIFY(summary.refused.first().endsWith(": the folder no longer exists"));
+        QCOMPARE(count("doc_depot") + count("history") + count("pages"), 0);
+        QVERIFY(leftArchives().isEmpty());
+    }
+
+private:
+    ImportSummary run(const QStringList& files) {
+        m_progress.clear();
+        QSignalSpy finished(m_pipeline.get(), &ImportPipeline::finished);
+        if (!m_pipeline->start(files, 1) || !finished.wait(60000))
+            return {};
+        return finished.first().first().value<ImportSummary>();
+    }
+    // Text files and pictures by turns: f0.txt, f1.png, ...
+    QStringList makeFiles(int n) {
+        QDir().mkpath(m_env->path("in"));
+        QStringList files;
+        for (int i = 0; i < n; ++i) {
+            const QString path = m_env->path(QStringLiteral("in/f%1.%2").arg(i).arg(i % 2 ? "png" : "txt"));
+            if (i % 2) {
+                QImage picture(300 + i, 200, QImage::Format_RGB32);
+                picture.fill(QColor(i * 10, 0, 0));
+                picture.save(path);
+            } else {
+                QFile f(path);
+                f.open(QIODevice::WriteOnly);
+                f.write(QByteArray("text file ").repeated(100 + i));
+            }
+            files << path;
+        }
+        return files;
+    }
+    static QStringList baseNames(const QStringList& files) {
+        QStringList names;
+        for (const QString& f : files)
+            names << QFileInfo(f).fileName();
+        return names;
+    }
+    QStringList leftArchives() const { return QDir(m_ws.temp).entryList({"*.ZIP", "*.zip"}, QDir::Files); }
+    int count(const QString& tableAndWhere) {
+        QSqlQuery q = m_db->query();
+        return q.exec("SELECT COUNT(*) FROM " + tableAndWhere) && q.next() ? q.value(0).toInt() : -1;
+    }
+    void open(const QString& dialect) {
+        ORVO_REQUIRE_DIALECT(dialect);
+        m_db = std::make_unique<DbEngine>("pipeline-test");
+        QVERIFY(m_env->openFresh(*m_db, dialect));
+        QVERIFY(InitDatabase(*m_db, "qolst"));
+        IniFile ini = configIni();
+        ini.writeString("DBASE", "ODBC", m_db->alias().name);
+        ini.writeString("DBASE", "UserID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+        ini.writeString("DBASE", "Password", "KQZT");
+        QSqlQuery q = m_db->query();
+        QVERIFY(
+            q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'In', ':0001:')"));
+        QVERIFY(m_audit.open(m_db.get()));
+        m_depot = std::make_unique<Depot>(*m_db, m_audit, m_user, m_ws);
+        const auto types = readDocumentTypeLists(*m_db);
+        QVERIFY(types);
+        m_importer = std::make_unique<Importer>(*m_depot, m_audit, m_ws, *types, 1, "test");
+        m_pipeline = std::make_unique<ImportPipeline>(*m_importer);
+        connect(m_pipeline.get(), &ImportPipeline::progress, this, [this](int done) { m_progress << done; });
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<DbEngine> m_db;
+    std::unique_ptr<Depot> m_depot;
+    std::unique_ptr<Importer> m_importer;
+    std::unique_ptr<ImportPipeline> m_pipeline;
+    QList<int> m_progress;
+    AuditTrail m_audit;
+    LoggedOnUser m_user{"clerk", 3, ":0001:"};
+    Workspace m_ws;
+};
+
+QTEST_GUILESS_MAIN(TstImportPipeline)
+#include "tst_import_pipeline.moc"
