@@ -38,6 +38,8 @@ bool convert(std::FILE* gifFile, const char* tgaPath) {
     std::FILE* raw = std::fopen(tgaPath, "wb");
     if (!raw)
         return false;
+    // The writer hands over blocks of whole rows; a stream buffer would only split them.
+    static_cast<void>(std::setvbuf(raw, nullptr, _IONBF, 0));
     const bool written = orvo::writeTarga(*canvas, raw);
     return std::fclose(raw) == 0 && written;
 }
