@@ -1,6 +1,6 @@
 #include "blob_connection.h"
 
-#include "db_engine.h"
+#include "odbc_aliases.h"
 #include "orvo_config.h"
 #include "table_prefix.h"
 

@@ -4,7 +4,7 @@
 // document through it.
 #include "blob_fetch.h"
 
-#include "db_engine.h"
+#include "odbc_aliases.h"
 
 #include <QFile>
 #include <QFileInfo>

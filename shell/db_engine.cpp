@@ -12,11 +12,6 @@ Q_LOGGING_CATEGORY(lcDb, "orvo.db")
 
 namespace orvo {
 
-QString sqliteOwnerFile(const QString& mainFile, const QString& owner) {
-    const QFileInfo fi(mainFile);
-    return fi.absolutePath() + '/' + fi.completeBaseName() + '.' + owner.toLower() + ".db";
-}
-
 bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values) {
     if (!q.prepare(sql)) {
         qCWarning(lcDb).noquote() << "prepare failed:" << q.lastError().text() << "in" << sql;

@@ -55,10 +55,6 @@ private:
     QString m_prefix;
 };
 
-// SQLite keeps the tables of an owner in a database file of their own beside the main one,
-// attached under the owner's name.
-QString sqliteOwnerFile(const QString& mainFile, const QString& owner);
-
 // Runs a prepared statement with the values bound in order; logs and returns false on failure.
 bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values = {});
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace orvo::odbc {
@@ -110,3 +111,12 @@ bool createPostgresqlAlias(const QString& name, const QString& server, int port,
 }
 
 } // namespace orvo::odbc
+
+namespace orvo {
+
+QString sqliteOwnerFile(const QString& mainFile, const QString& owner) {
+    const QFileInfo fi(mainFile);
+    return fi.absolutePath() + '/' + fi.completeBaseName() + '.' + owner.toLower() + ".db";
+}
+
+} // namespace orvo

@@ -40,4 +40,8 @@ bool createSqliteAlias(const QString& name, const QString& databaseFile);
 bool createPostgresqlAlias(const QString& name, const QString& server, int port, const QString& database);
 
 } // namespace odbc
+// SQLite keeps the tables of an owner in a database file of their own beside the main one,
+// attached under the owner's name.
+QString sqliteOwnerFile(const QString& mainFile, const QString& owner);
+
 } // namespace orvo

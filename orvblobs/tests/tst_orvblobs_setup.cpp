@@ -58,6 +58,18 @@ private Q_SLOTS:
                                      "Orv_SendDocumentToServer", "Orv_SendDocumentToServerHistory"}));
     }
 
+    // The library speaks ODBC: of Qt it needs only the core, never the SQL module.
+    void needsNoQtSql() {
+        QProcess objdump;
+        objdump.start("objdump", {"-p", ORVBLOBS_LIBRARY});
+        QVERIFY(objdump.waitForFinished());
+        QCOMPARE(objdump.exitCode(), 0);
+        const QString headers = QString::fromUtf8(objdump.readAllStandardOutput());
+        QVERIFY(headers.contains("libodbc.so"));
+        QVERIFY(!headers.contains("libQt6Sql"));
+        QVERIFY(!headers.contains("libQt6Gui"));
+    }
+
     // The owner's tables are used when OWNER is set, the bare ones when it is empty.
     void ownerPrefixNamesTheTables_data() {
         QTest::addColumn<QString>("dialect");
