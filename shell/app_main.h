@@ -4,8 +4,12 @@
 #include "process_queue.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPointer>
+
+// The main window's own log category.
+Q_DECLARE_LOGGING_CATEGORY(lcMain)
 
 class QAction;
 class QActionGroup;

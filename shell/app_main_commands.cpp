@@ -20,7 +20,6 @@
 #include <QToolBar>
 #include <algorithm>
 
-Q_DECLARE_LOGGING_CATEGORY(lcMain)
 
 namespace orvo {
 

@@ -2,9 +2,13 @@
 
 #include "odbc_aliases.h"
 
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+
+// Database work logs under this category, wherever it happens.
+Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
 namespace orvo {
 

@@ -8,7 +8,6 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
 namespace orvo {
 

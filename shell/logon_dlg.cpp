@@ -1,5 +1,7 @@
 #include "logon_dlg.h"
 
+#include "db_engine.h"
+
 #include "app_context.h"
 #include "message_box.h"
 #include "startup.h"
@@ -14,8 +16,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
-
-Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
 namespace orvo {
 

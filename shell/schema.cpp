@@ -9,7 +9,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
 namespace orvo {
 

@@ -7,7 +7,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
 namespace orvo {
 
