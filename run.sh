@@ -12,4 +12,8 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
     echo "    xvfb-run -a ./run.sh $prog"
     exit 1
 fi
+if [[ ! -x "$top/build/bin/$prog" ]]; then
+    echo "$prog is not part of this release yet; ./run.sh starts orvo." >&2
+    exit 2
+fi
 exec "$top/build/bin/$prog" "$@"
