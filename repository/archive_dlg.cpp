@@ -162,7 +162,7 @@ int TArchiveDlg::ArchiveFiles(int folderId) {
     if (!types)
         return 0;
     Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
-    Importer importer(depot, m_ctx.audit, m_ctx.workspace, *types, m_ctx.settings.ISize,
+    Importer importer(depot, m_ctx.workspace, *types, m_ctx.settings.ISize,
                       GetResString(38) + ':' + m_ctx.user.name);
     const QList<QListWidgetItem*> selected = lbFiles->selectedItems();
     ProgressBar1->setRange(0, int(selected.size()));

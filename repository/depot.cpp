@@ -88,12 +88,40 @@ int Depot::newDocumentId(const QString& fileName, int folderId, QString* error) 
         fail(error, fileName + ": the folder no longer exists");
         return 0;
     }
+    if (m_reservedNext < m_reservedEnd) {
+        const int n = m_reservedNext;
+        m_reservedNext += 2;
+        return n;
+    }
     try {
         return GetSafeID(m_db, "LastImage", 2);
     } catch (const CounterError& e) {
         fail(error, QString::fromStdString(e.what()));
         return 0;
     }
+}
+
+void Depot::reserveDocumentIds(int documents) {
+    if (m_reservedNext < m_reservedEnd || documents < 2)
+        return;
+    try {
+        m_reservedNext = GetSafeID(m_db, "LastImage", 2 * documents);
+        m_reservedEnd = m_reservedNext + 2 * documents;
+    } catch (const CounterError& e) {
+        // The documents then take their IDs one by one, and report the failure themselves.
+        qCWarning(lcDepot) << "no IDs reserved:" << e.what();
+    }
+}
+
+void Depot::auditWithin(const AuditAction& action, const QString& name, int objectId, const QString& path) {
+    // A failed statement would spoil the whole transaction on PostgreSQL: the record gets a
+    // savepoint of its own.
+    QSqlQuery q = m_db.query();
+    const bool savepoint = q.exec(QStringLiteral("SAVEPOINT audit_record"));
+    if (!m_audit.AppendAuditRecord(action, name, objectId, path) && savepoint)
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT audit_record"));
+    else if (savepoint)
+        q.exec(QStringLiteral("RELEASE SAVEPOINT audit_record"));
 }
 
 int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
@@ -124,17 +152,18 @@ int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, i
     return storeContent(n, doc, folderId, source, error);
 }
 
-int Depot::storeArchive(const DocumentArchive& doc, int folderId, const QString& source, QString* error) {
+int Depot::storeArchive(const DocumentArchive& doc, int folderId, const QString& source, QString* error,
+                        const AuditAction* importAudit) {
     const int n = newDocumentId(QFileInfo(doc.sourcePath).fileName(), folderId, error);
     if (n == 0) {
         QFile::remove(doc.archive);
         return 0;
     }
-    return storeContent(n, doc, folderId, source, error);
+    return storeContent(n, doc, folderId, source, error, importAudit);
 }
 
 int Depot::storeContent(int n, const DocumentArchive& doc, int folderId, const QString& source,
-                        QString* error) {
+                        QString* error, const AuditAction* importAudit) {
     const QFileInfo info(doc.sourcePath);
     const QString folderGone = info.fileName() + ": the folder no longer exists";
     const QString signature = makeSignature(n);
@@ -190,6 +219,12 @@ int Depot::storeContent(int n, const DocumentArchive& doc, int folderId, const Q
                    QDateTime(QDate::currentDate(), QTime(0, 0)), QDateTime::currentDateTime(), folderId,
                    folderId});
     const bool folderThere = paged && q.numRowsAffected() == 1;
+    if (folderThere) {
+        // With the rows, so that one commit per document makes it stored and audited.
+        auditWithin(audit::SavingBlob, info.fileName(), n, doc.sourcePath);
+        if (importAudit)
+            auditWithin(*importAudit, info.fileName(), 0, doc.sourcePath);
+    }
     ok = folderThere && connection.commit();
     if (!ok) {
         // Nothing half-stored stays behind: no depot row without its page, no orphaned versions.
@@ -199,7 +234,6 @@ int Depot::storeContent(int n, const DocumentArchive& doc, int folderId, const Q
              paged && !folderThere ? folderGone : info.fileName() + ": the document could not be stored");
         return 0;
     }
-    m_audit.AppendAuditRecord(audit::SavingBlob, info.fileName(), n, doc.sourcePath);
     return n + 1;
 }
 

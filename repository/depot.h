@@ -10,6 +10,7 @@ namespace orvo {
 
 class AuditTrail;
 class DbEngine;
+struct AuditAction;
 struct LoggedOnUser;
 
 // A document made ready for storing: its archive, which the store removes, and its zipped
@@ -34,10 +35,13 @@ public:
     int SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
                              const QString& source, QString* error = nullptr);
     // Stores a prepared archive as a new document with its first page, in one transaction after
-    // the transfer; the archive is removed either way. Returns the new page ID, or 0 with *error.
+    // the transfer, which also holds the audit records (and `importAudit` when given); the archive
+    // is removed either way. Returns the new page ID, or 0 with *error.
     int storeArchive(const DocumentArchive& doc, int folderId, const QString& source,
-                     QString* error = nullptr);
-    const Workspace& workspace() const { return m_workspace; }
+                     QString* error = nullptr, const AuditAction* importAudit = nullptr);
+    // Takes the IDs of the next `documents` new documents in one step of the counter when none are
+    // left, for a batch that stores them one after the other. IDs left over are never used.
+    void reserveDocumentIds(int documents);
     // Fetches the current content of a document into its own working directory below
     // `directory` and returns the file's path, which ends in the stored file name; empty when the
     // document or its content does not exist, or when the transfer failed (*error tells which).
@@ -77,7 +81,11 @@ private:
     // The ID pair for a new document, after checking its folder; 0 with *error.
     int newDocumentId(const QString& fileName, int folderId, QString* error);
     // Sends the archive under the depot ID and completes the rows; 0 with *error, nothing stored.
-    int storeContent(int n, const DocumentArchive& doc, int folderId, const QString& source, QString* error);
+    int storeContent(int n, const DocumentArchive& doc, int folderId, const QString& source, QString* error,
+                     const AuditAction* importAudit = nullptr);
+    // An audit record inside the open transaction; one that cannot be written is given up alone,
+    // the document's rows stay.
+    void auditWithin(const AuditAction& action, const QString& name, int objectId, const QString& path);
     void removeDocument(int depotId);
     // Fetches the current content into the archive; the transfer library's code, or -1 when the
     // version to fetch could not be looked up.
@@ -90,6 +98,7 @@ private:
     AuditTrail& m_audit;
     const LoggedOnUser& m_user;
     const Workspace m_workspace;
+    int m_reservedNext = 0, m_reservedEnd = 0; // [next, end): IDs taken for a batch, two a document
 };
 
 } // namespace orvo

@@ -80,6 +80,8 @@ void ImportPipeline::takeReady() {
         doc.discard();
     } else {
         QString error;
+        if (doc.ok())
+            m_importer.reserveFor(m_summary.total - int(m_summary.stored.size() + m_summary.refused.size()));
         const int page = m_importer.store(doc, m_folderId, &error);
         if (page > 0) {
             m_summary.stored << job.file;

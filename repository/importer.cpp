@@ -4,14 +4,12 @@
 #include "depot.h"
 #include "workspace.h"
 
-#include <QFileInfo>
-
 namespace orvo {
 
-Importer::Importer(Depot& depot, AuditTrail& audit, const Workspace& workspace,
-                   const DocumentTypeLists& types, int iconSize, QString source)
-    : m_depot(depot), m_audit(audit), m_types(types), m_archiveDir(workspace.temp),
-      m_box(32 * std::clamp(iconSize, 1, 3)), m_source(std::move(source)) {}
+Importer::Importer(Depot& depot, const Workspace& workspace, const DocumentTypeLists& types, int iconSize,
+                   QString source)
+    : m_depot(depot), m_types(types), m_archiveDir(workspace.temp), m_box(32 * std::clamp(iconSize, 1, 3)),
+      m_source(std::move(source)) {}
 
 PreparedDocument Importer::prepare(const QString& path) const {
     return prepareDocument(path, m_types, m_box, m_archiveDir);
@@ -23,13 +21,15 @@ int Importer::store(PreparedDocument& doc, int folderId, QString* error) {
             *error = doc.error;
         return -1;
     }
-    const int page = m_depot.storeArchive(doc.content, folderId, m_source, error);
+    const int page = m_depot.storeArchive(doc.content, folderId, m_source, error, &audit::ArchiveDocument);
     doc.content.archive.clear(); // the store has removed it
-    if (page <= 0)
-        return -1;
-    const QString path = doc.content.sourcePath;
-    m_audit.AppendAuditRecord(audit::ArchiveDocument, QFileInfo(path).fileName(), 0, path);
-    return page;
+    return page > 0 ? page : -1;
+}
+
+void Importer::reserveFor(int documents) {
+    // Small blocks: IDs left over by a cancel are lost for good.
+    constexpr int kBlock = 32;
+    m_depot.reserveDocumentIds(std::min(documents, kBlock));
 }
 
 int Importer::importFile(const QString& path, int folderId, QString* error, bool* noThumbnail) {

@@ -1,13 +1,14 @@
-// Imports generated A4 300 dpi scans (JPEG and TIFF) as documents with thumbnails, on SQLite and,
-// when a test server is given, on PostgreSQL, and prints documents per second against only zipping
-// and copying the same files in the same run.
+// Imports generated A4 300 dpi scans (JPEG and Group 4 TIFF) as documents with thumbnails through
+// the import pipeline, on SQLite and, when a test server is given, on PostgreSQL, and prints
+// documents per second against only zipping and copying the same files in the same run.
 #include "audit.h"
 #include "db_engine.h"
 #include "depot.h"
 #include "document_type.h"
-#include "importer.h"
+#include "import_pipeline.h"
 #include "logon.h"
 #include "odbc_aliases.h"
+#include "orvblobs.h"
 #include "orvo_config.h"
 #include "schema.h"
 #include "workspace.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -54,13 +56,21 @@ double baseline(const QStringList& files, const QString& out) {
     return t.nsecsElapsed() / 1e9;
 }
 
-double importAll(const QString& alias, const QStringList& files, const QString& root, const QString& user) {
+struct Timings {
+    double pipeline = -1; // seconds for all files through the pipeline
+    // Per document, from a sample run one step at a time: preparing on one core, the whole store,
+    // and of the store the ID counter and the transfer library's call.
+    double prepareMs = 0, storeMs = 0, counterMs = 0, transferMs = 0;
+};
+
+Timings importAll(const QString& alias, const QStringList& files, const QString& root, const QString& user) {
+    Timings timings;
     IniFile ini = configIni();
     ini.writeString("DBase", "ODBC", alias);
     ini.writeString("DBase", "USERID", user);
     DbEngine db("bench");
     if (!db.open(alias, user, "", "", nullptr) || !db.ensureSchema(nullptr) || !InitDatabase(db, "qolst"))
-        return -1;
+        return timings;
     QSqlQuery q = db.query();
     q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Scans', ':0001:')");
     const Workspace ws = Workspace::at(root);
@@ -70,13 +80,61 @@ double importAll(const QString& alias, const QStringList& files, const QString& 
     const LoggedOnUser clerk{"clerk", 2, ":0001:"};
     Depot depot(db, audit, clerk, ws);
     const auto types = readDocumentTypeLists(db);
-    Importer importer(depot, audit, ws, *types, 3, "bench");
+    Importer importer(depot, ws, *types, 3, "bench");
+    ImportPipeline pipeline(importer);
+    QEventLoop loop;
+    ImportSummary summary;
+    QObject::connect(&pipeline, &ImportPipeline::finished, &loop, [&](const ImportSummary& s) {
+        summary = s;
+        loop.quit();
+    });
     QElapsedTimer t;
     t.start();
-    for (const QString& f : files)
-        if (importer.importFile(f, 1) < 0)
-            return -1;
-    return t.nsecsElapsed() / 1e9;
+    pipeline.start(files, 1);
+    loop.exec();
+    const double seconds = t.nsecsElapsed() / 1e9;
+    if (summary.stored.size() != files.size())
+        return timings;
+    timings.pipeline = seconds;
+
+    // The profile: the same steps one after the other on a sample.
+    const QStringList sample = files.mid(0, 40);
+    std::vector<PreparedDocument> prepared;
+    t.restart();
+    for (const QString& f : sample)
+        prepared.push_back(importer.prepare(f));
+    timings.prepareMs = t.nsecsElapsed() / 1e6 / double(sample.size());
+    t.restart();
+    for (PreparedDocument& doc : prepared)
+        importer.store(doc, 1);
+    timings.storeMs = t.nsecsElapsed() / 1e6 / double(sample.size());
+    t.restart();
+    for (int i = 0; i < sample.size(); ++i)
+        GetSafeID(db, "LastImage", 2);
+    timings.counterMs = t.nsecsElapsed() / 1e6 / double(sample.size());
+    const QString archive = root + "/transfer.zip";
+    zip::packFile(sample.first(), archive, nullptr, zip::Method::Store);
+    const QByteArray native = QFile::encodeName(archive);
+    t.restart();
+    for (int i = 0; i < sample.size(); ++i)
+        Orv_SendDocumentToServer(1000000 + i, native.constData());
+    timings.transferMs = t.nsecsElapsed() / 1e6 / double(sample.size());
+    return timings;
+}
+
+void report(QTextStream& out, const QString& what, int count, double base, const Timings& t) {
+    out << QStringLiteral("%1 import: %2 documents/s (%3 of the baseline)\n")
+               .arg(what)
+               .arg(count / t.pipeline, 0, 'f', 1)
+               .arg(base / t.pipeline, 0, 'f', 2);
+    out << QStringLiteral(
+               "  per document, one step at a time: preparing %1 ms on one core; storing %2 ms, of "
+               "which the ID counter %3 ms and the transfer library %4 ms\n")
+               .arg(t.prepareMs, 0, 'f', 1)
+               .arg(t.storeMs, 0, 'f', 1)
+               .arg(t.counterMs, 0, 'f', 1)
+               .arg(t.transferMs, 0, 'f', 1);
+    out.flush();
 }
 
 } // namespace
@@ -98,21 +156,18 @@ int main(int argc, char** argv) {
     out.flush();
 
     odbc::createSqliteAlias("BENCH_SQLITE", dir.filePath("bench.db"));
-    const double sqlite = importAll("BENCH_SQLITE", files, dir.filePath("root-sqlite"), "orvo");
-    out << QStringLiteral("SQLite import: %1 documents/s (%2 of the baseline)\n")
-               .arg(count / sqlite, 0, 'f', 1)
-               .arg(base / sqlite, 0, 'f', 2);
-    out.flush();
+    const Timings sqlite = importAll("BENCH_SQLITE", files, dir.filePath("root-sqlite"), "orvo");
+    if (sqlite.pipeline > 0)
+        report(out, "SQLite", count, base, sqlite);
     const QString host = qEnvironmentVariable("ORVO_TEST_PGHOST");
     if (!host.isEmpty()) {
         const QString database = qEnvironmentVariable("ORVO_BENCH_PGDATABASE", "orvo_bench");
         odbc::createPostgresqlAlias("BENCH_PG", host, qEnvironmentVariableIntValue("ORVO_TEST_PGPORT"),
                                     database);
-        const double pg =
+        const Timings pg =
             importAll("BENCH_PG", files, dir.filePath("root-pg"), qEnvironmentVariable("ORVO_TEST_PGUSER"));
-        out << QStringLiteral("PostgreSQL import: %1 documents/s (%2 of the baseline)\n")
-                   .arg(count / pg, 0, 'f', 1)
-                   .arg(base / pg, 0, 'f', 2);
+        if (pg.pipeline > 0)
+            report(out, "PostgreSQL", count, base, pg);
     }
-    return sqlite > 0 ? 0 : 1;
+    return sqlite.pipeline > 0 ? 0 : 1;
 }

@@ -250,7 +250,7 @@ private Q_SLOTS:
         Depot depot(db, audit, user, ws);
         const auto types = readDocumentTypeLists(db);
         QVERIFY(types);
-        Importer importer(depot, audit, ws, *types, 1, "test");
+        Importer importer(depot, ws, *types, 1, "test");
         QString error;
         QCOMPARE(importer.importFile(m_env->path("disk/missing.txt"), 1, &error), -1);
         QVERIFY(!error.isEmpty());

@@ -131,6 +131,21 @@ private Q_SLOTS:
         }
     }
 
+    // The audit records share the document's transaction; one that cannot be written must not
+    // take the document with it.
+    void aLostAuditRecordKeepsTheDocument_data() { test::TestEnv::addDialectRows(); }
+    void aLostAuditRecordKeepsTheDocument() {
+        QFETCH(QString, dialect);
+        open(dialect);
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("ALTER TABLE audit_ RENAME TO audit_gone"));
+        const QStringList files = makeFiles(2);
+        const ImportSummary summary = run(files);
+        QCOMPARE(summary.stored, files);
+        QCOMPARE(count("pages"), 2);
+        QCOMPARE(count("doc_depot"), 2);
+    }
+
     void aVanishedFolderRefusesEveryFile() {
         open("sqlite");
         const QStringList files = makeFiles(4);
@@ -197,7 +212,7 @@ private:
         m_depot = std::make_unique<Depot>(*m_db, m_audit, m_user, m_ws);
         const auto types = readDocumentTypeLists(*m_db);
         QVERIFY(types);
-        m_importer = std::make_unique<Importer>(*m_depot, m_audit, m_ws, *types, 1, "test");
+        m_importer = std::make_unique<Importer>(*m_depot, m_ws, *types, 1, "test");
         m_pipeline = std::make_unique<ImportPipeline>(*m_importer);
         connect(m_pipeline.get(), &ImportPipeline::progress, this, [this](int done) { m_progress << done; });
     }
