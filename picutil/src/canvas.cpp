@@ -20,11 +20,19 @@ std::size_t fileRow(int y, int height, bool interlaced) {
     }
 }
 
-// Four bytes per pixel, each write but the last running one byte into the next pixel.
+// Four bytes per pixel, each write but the last running one byte into the next pixel; four pixels a
+// round while a pixel follows them.
 void drawRow(std::uint8_t* out, const std::uint8_t* indices, std::size_t n, const Palette& pal) {
     if (n == 0)
         return;
-    for (std::size_t x = 0; x + 1 < n; ++x, out += 3)
+    std::size_t x = 0;
+    for (; x + 4 < n; x += 4, out += 12) {
+        std::memcpy(out, pal[indices[x]].data(), 4);
+        std::memcpy(out + 3, pal[indices[x + 1]].data(), 4);
+        std::memcpy(out + 6, pal[indices[x + 2]].data(), 4);
+        std::memcpy(out + 9, pal[indices[x + 3]].data(), 4);
+    }
+    for (; x + 1 < n; ++x, out += 3)
         std::memcpy(out, pal[indices[x]].data(), 4);
     std::memcpy(out, pal[indices[n - 1]].data(), 3);
 }
