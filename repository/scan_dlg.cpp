@@ -1,8 +1,9 @@
 #include "scan_dlg.h"
 
+#include "form_helpers.h"
+
 #include "app_context.h"
 #include "logon_dlg.h"
-#include "message_catalog.h"
 #include "scan_options_dlg.h"
 #include "scan_source_dlg.h"
 #include "scan_state.h"
@@ -41,10 +42,10 @@ TScanDlg::~TScanDlg() {
 void TScanDlg::buildForm() {
     setObjectName("TScanDlg");
     setWindowTitle(tr("Scan"));
-    setProperty("tag", 12000);
+    setTag(this, 12000);
     auto tagged = [this](auto* w, const char* name, int tag) {
         w->setObjectName(name);
-        w->setProperty("tag", tag);
+        setTag(w, tag);
         return w;
     };
     edtPath = tagged(new QLineEdit(this), "edtPath", 0);
@@ -161,8 +162,6 @@ void TScanDlg::CreateSample() {
 }
 
 void TScanDlg::showEvent(QShowEvent* event) {
-    if (secondLanguageActive())
-        setLayoutDirection(Qt::RightToLeft);
     m_closed = false;
     setScanState(ScanState::Idle);
     QDialog::showEvent(event);

@@ -1,6 +1,6 @@
 #include "scan_options_dlg.h"
 
-#include "message_catalog.h"
+#include "form_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,19 +58,19 @@ TScanOptionsDlg::TScanOptionsDlg(SaneSession& session, QWidget* parent)
     : QDialog(parent), m_session(session) {
     setObjectName("TScanOptionsDlg");
     setWindowTitle(tr("Scanner Settings"));
-    setProperty("tag", 12100);
+    setTag(this, 12100);
     m_area = new QScrollArea(this);
     m_area->setWidgetResizable(true);
     cbAdvanced = new QCheckBox(tr("Show &advanced settings"), this);
     cbAdvanced->setObjectName("cbAdvanced");
-    cbAdvanced->setProperty("tag", 12101);
+    setTag(cbAdvanced, 12101);
     btnStart = new QPushButton(tr("&Scan"), this);
     btnStart->setObjectName("btnStart");
-    btnStart->setProperty("tag", 12102);
+    setTag(btnStart, 12102);
     btnStart->setDefault(true);
     btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setProperty("tag", 12103);
+    setTag(btnCancel, 12103);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(btnStart, QDialogButtonBox::AcceptRole);
     buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
@@ -81,8 +81,6 @@ TScanOptionsDlg::TScanOptionsDlg(SaneSession& session, QWidget* parent)
     connect(btnStart, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbAdvanced, &QCheckBox::toggled, this, &TScanOptionsDlg::buildOptions);
-    if (secondLanguageActive())
-        setLayoutDirection(Qt::RightToLeft);
     buildOptions();
     resize(480, 560);
 }

@@ -1,6 +1,6 @@
 #include "scan_source_dlg.h"
 
-#include "message_catalog.h"
+#include "form_helpers.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -15,10 +15,10 @@ TScanSourceDlg::TScanSourceDlg(SaneSession& session, const QString& current, QWi
     : QDialog(parent), m_current(current) {
     setObjectName("TScanSourceDlg");
     setWindowTitle(tr("Select Source"));
-    setProperty("tag", 12200);
+    setTag(this, 12200);
     auto* label = new QLabel(tr("&Scanners:"), this);
     label->setObjectName("lblSources");
-    label->setProperty("tag", 12201);
+    setTag(label, 12201);
     lstSources = new QListWidget(this);
     lstSources->setObjectName("lstSources");
     label->setBuddy(lstSources);
@@ -27,12 +27,12 @@ TScanSourceDlg::TScanSourceDlg(SaneSession& session, const QString& current, QWi
     lblInfo->setWordWrap(true);
     btnOK = new QPushButton(tr("OK"), this);
     btnOK->setObjectName("btnOK");
-    btnOK->setProperty("tag", 12202);
+    setTag(btnOK, 12202);
     btnOK->setDefault(true);
     btnOK->setEnabled(false);
     btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setProperty("tag", 12203);
+    setTag(btnCancel, 12203);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
     buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
@@ -47,8 +47,6 @@ TScanSourceDlg::TScanSourceDlg(SaneSession& session, const QString& current, QWi
     connect(lstSources, &QListWidget::currentRowChanged, this,
             [this](int row) { btnOK->setEnabled(row >= 0); });
     connect(&m_watcher, &QFutureWatcher<QList<ScannerDevice>>::finished, this, &TScanSourceDlg::devicesFound);
-    if (secondLanguageActive())
-        setLayoutDirection(Qt::RightToLeft);
     m_watcher.setFuture(QtConcurrent::run([&session, this] { return session.devices(&m_error); }));
     resize(420, 300);
 }

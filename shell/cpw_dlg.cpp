@@ -1,5 +1,7 @@
 #include "cpw_dlg.h"
 
+#include "form_helpers.h"
+
 #include "app_context.h"
 #include "logon_dlg.h"
 #include "message_box.h"
@@ -31,9 +33,9 @@ TcpwDlg::TcpwDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(tr("Cancel"), this);
     CancelBtn->setObjectName("CancelBtn");
-    setProperty("tag", 20000);
-    OKBtn->setProperty("tag", 20004);
-    CancelBtn->setProperty("tag", 20005);
+    setTag(this, 20000);
+    setTag(OKBtn, 20004);
+    setTag(CancelBtn, 20005);
     auto* form = new QFormLayout(this);
     form->addRow(taggedLabel(this, "Label1", tr("&Old Password:"), 20001, edtPassword), edtPassword);
     form->addRow(taggedLabel(this, "Label2", tr("&New Password:"), 20002, edtNewPW), edtNewPW);
@@ -43,8 +45,6 @@ TcpwDlg::TcpwDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     buttons->addButton(CancelBtn, QDialogButtonBox::RejectRole);
     form->addRow(buttons);
     setFixedSize(sizeHint());
-    if (secondLanguageActive())
-        setLayoutDirection(Qt::RightToLeft);
     connect(OKBtn, &QPushButton::clicked, this, &TcpwDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

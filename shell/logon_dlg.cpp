@@ -1,5 +1,7 @@
 #include "logon_dlg.h"
 
+#include "form_helpers.h"
+
 #include "db_engine.h"
 
 #include "app_context.h"
@@ -18,14 +20,6 @@
 #include <QPushButton>
 
 namespace orvo {
-
-QLabel* taggedLabel(QWidget* parent, const char* name, const QString& text, int tag, QWidget* buddy) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setProperty("tag", tag);
-    label->setBuddy(buddy);
-    return label;
-}
 
 TLogonDlg::TLogonDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setObjectName("TLogonDlg");
@@ -47,9 +41,9 @@ TLogonDlg::TLogonDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
     btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName("btnCancel");
 
-    setProperty("tag", 28000);
-    btnOK->setProperty("tag", 28004);
-    btnCancel->setProperty("tag", 28005);
+    setTag(this, 28000);
+    setTag(btnOK, 28004);
+    setTag(btnCancel, 28005);
     auto* form = new QFormLayout(this);
     form->addRow(taggedLabel(this, "Label1", tr("&User Name:"), 28001, edtName), edtName);
     form->addRow(taggedLabel(this, "Label2", tr("&Password:"), 28002, edtPassword), edtPassword);

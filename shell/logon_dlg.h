@@ -13,9 +13,6 @@ namespace orvo {
 
 struct AppContext;
 
-// A label for a form row, with its tag and the control it names.
-QLabel* taggedLabel(QWidget* parent, const char* name, const QString& text, int tag, QWidget* buddy);
-
 // The logon dialog: the user picks a database alias and gives a log-on name and password, which
 // are checked against USERS. The connection itself uses the database login of the configuration.
 class TLogonDlg : public QDialog {

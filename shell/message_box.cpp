@@ -13,8 +13,6 @@ int showBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
                     parent ? parent : QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
-    if (secondLanguageActive())
-        box.setLayoutDirection(Qt::RightToLeft);
     return box.exec();
 }
 } // namespace

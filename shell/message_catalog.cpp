@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <atomic>
@@ -20,6 +21,10 @@ constexpr const char* kCatalogFile = "ORVO_MSG.INI";
 
 void setSecondLanguageActive(bool active) {
     g_secondLanguage = active;
+    // The second language reads right to left: every window and message box of the application
+    // is mirrored at once, so no form has to do it itself.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setLayoutDirection(active ? Qt::RightToLeft : Qt::LeftToRight);
 }
 bool secondLanguageActive() {
     return g_secondLanguage;

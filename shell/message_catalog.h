@@ -12,6 +12,7 @@ QString GetResString(int number);
 QString resourceString(int number);
 
 // Which section GetResString reads: the first language until the second one is switched on.
+// Switching it on also turns the application's layout right to left.
 void setSecondLanguageActive(bool active);
 bool secondLanguageActive();
 

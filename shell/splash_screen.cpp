@@ -1,5 +1,7 @@
 #include "splash_screen.h"
 
+#include "form_helpers.h"
+
 #include "message_catalog.h"
 
 #include <QApplication>
@@ -49,7 +51,7 @@ QString TSplashScreen::versionText() {
 TSplashScreen::TSplashScreen(Mode mode, QWidget* parent)
     : QDialog(parent, mode == Mode::Splash ? Qt::SplashScreen | Qt::FramelessWindowHint : Qt::Dialog) {
     setObjectName("TSplashScreen");
-    setProperty("tag", 26000);
+    setTag(this, 26000);
     setWindowTitle(QStringLiteral("Orvo"));
     auto* layout = new QVBoxLayout(this);
     m_picture = new QLabel(this);
@@ -57,7 +59,7 @@ TSplashScreen::TSplashScreen(Mode mode, QWidget* parent)
     m_picture->setPixmap(splashPicture());
     m_title = new QLabel(QStringLiteral("Orvo Document Imaging and Management"), this);
     m_title->setObjectName("Label1");
-    m_title->setProperty("tag", 26001);
+    setTag(m_title, 26001);
     QFont tf = m_title->font();
     tf.setBold(true);
     m_title->setFont(tf);
@@ -65,7 +67,7 @@ TSplashScreen::TSplashScreen(Mode mode, QWidget* parent)
     m_version->setObjectName("lblVersion");
     m_text = new QLabel(QStringLiteral("Scan, file, find and share the documents of your workgroup."), this);
     m_text->setObjectName("Label2");
-    m_text->setProperty("tag", 26002);
+    setTag(m_text, 26002);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("ProgressDB");
     m_progress->setRange(0, 100);

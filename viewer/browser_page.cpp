@@ -1,5 +1,7 @@
 #include "browser_page.h"
 
+#include "form_helpers.h"
+
 #include "help_pages.h"
 #include "message_catalog.h"
 #include "pdf_pane.h"
@@ -50,7 +52,7 @@ BrowserPage::BrowserPage(QWidget* parent) : DocumentView(parent) {
     connect(m_pdf, &PdfPane::pageChanged, this, &BrowserPage::showPageNumber);
     m_note = new QLabel(bar);
     m_note->setObjectName("lblBrowserNote");
-    m_note->setProperty("tag", 2423);
+    setTag(m_note, 2423);
     buttons->addWidget(m_note, 1);
     connect(back, &QToolButton::clicked, this, &BrowserPage::btnBackClick);
     connect(forward, &QToolButton::clicked, this, &BrowserPage::SpeedButton1Click);
@@ -66,7 +68,7 @@ BrowserPage::BrowserPage(QWidget* parent) : DocumentView(parent) {
 QToolButton* BrowserPage::button(const char* name, const char* icon, const QString& hint, int tag) {
     auto* b = new QToolButton(this);
     b->setObjectName(name);
-    b->setProperty("tag", tag);
+    setTag(b, tag);
     b->setToolTip(hint);
     b->setIcon(themeIcon(icon, hint));
     b->setAutoRaise(true);

@@ -1,5 +1,7 @@
 #include "document_pages.h"
 
+#include "form_helpers.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -60,11 +62,11 @@ ReportPage::ReportPage(QWidget* parent) : DocumentView(parent) {
                                "has for it."),
                             this);
     note->setObjectName("lblReportNote");
-    note->setProperty("tag", 2430);
+    setTag(note, 2430);
     note->setWordWrap(true);
     auto* edit = new QPushButton(tr("Edit Files"), this);
     edit->setObjectName("btnEditReport");
-    edit->setProperty("tag", 2431);
+    setTag(edit, 2431);
     connect(edit, &QPushButton::clicked, this, &ReportPage::editFilesRequested);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);

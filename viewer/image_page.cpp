@@ -1,5 +1,7 @@
 #include "image_page.h"
 
+#include "form_helpers.h"
+
 #include "image_canvas.h"
 #include "image_loader.h"
 #include "image_status.h"
@@ -112,7 +114,7 @@ ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
         QAction* a =
             m_rotateMenu->addAction(text, this, [this, code = code] { setDisplayOrientation(code); });
         a->setObjectName(name);
-        a->setProperty("tag", tag);
+        setTag(a, tag);
     }
 
     m_magnifier = new TMagDlg(m_canvas, this);
@@ -139,7 +141,7 @@ QToolButton* ImagePage::toolButton(const char* name, const char* icon, const QSt
                                    int tag) {
     auto* b = new QToolButton(this);
     b->setObjectName(name);
-    b->setProperty("tag", tag);
+    setTag(b, tag);
     b->setToolTip(hint);
     b->setIcon(themeIcon(icon, hint));
     b->setAutoRaise(true);

@@ -1,5 +1,7 @@
 #include "magnifier_dlg.h"
 
+#include "form_helpers.h"
+
 #include "image_canvas.h"
 #include "orvo_config.h"
 
@@ -14,7 +16,7 @@ constexpr const char* kSection = "MagDialog";
 TMagDlg::TMagDlg(const ImageCanvas* canvas, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_canvas(canvas) {
     setObjectName("MagDlg");
-    setProperty("tag", 2408);
+    setTag(this, 2408);
     setWindowTitle(tr("Magnify"));
     resize(240, 180);
 }

@@ -1,5 +1,7 @@
 #include "media_page.h"
 
+#include "form_helpers.h"
+
 #include "media_time.h"
 #include "theme_icons.h"
 
@@ -27,7 +29,7 @@ MediaPage::MediaPage(QWidget* parent) : DocumentView(parent) {
     auto addButton = [&](const char* name, const char* icon, const QString& hint, int tag) {
         auto* b = new QToolButton(bar);
         b->setObjectName(name);
-        b->setProperty("tag", tag);
+        setTag(b, tag);
         b->setToolTip(hint);
         b->setIcon(themeIcon(icon, hint));
         row->addWidget(b);
@@ -37,7 +39,7 @@ MediaPage::MediaPage(QWidget* parent) : DocumentView(parent) {
     QToolButton* stop = addButton("btnStop", "media-playback-stop", tr("Stop"), 2411);
     m_autoPlay = new QCheckBox(tr("&Auto Play"), bar);
     m_autoPlay->setObjectName("cbAutoPlaydb");
-    m_autoPlay->setProperty("tag", 2412);
+    setTag(m_autoPlay, 2412);
     row->addWidget(m_autoPlay);
     row->addStretch(1);
     m_length = new QLabel(bar);

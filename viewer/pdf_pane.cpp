@@ -1,5 +1,7 @@
 #include "pdf_pane.h"
 
+#include "form_helpers.h"
+
 #include "theme_icons.h"
 
 #include <QHBoxLayout>
@@ -70,7 +72,7 @@ PdfPageButtons::PdfPageButtons(PdfPane* pdf, const char* prefix, int tag, QWidge
     const auto button = [this](const QString& name, const char* icon, const QString& hint, int tag) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
-        b->setProperty("tag", tag);
+        setTag(b, tag);
         b->setToolTip(hint);
         b->setIcon(themeIcon(icon, hint));
         b->setAutoRaise(true);

@@ -2,6 +2,7 @@
 
 #include "browser_page.h"
 #include "document_pages.h"
+#include "form_helpers.h"
 #include "image_canvas.h"
 #include "image_page.h"
 #include "image_status.h"
@@ -10,19 +11,11 @@
 #include "schema.h"
 #include "workspace.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace orvo {
-
-namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-} // namespace
 
 ViewerPane::ViewerPane(QWidget* parent) : QStackedWidget(parent) {
     setObjectName("ViewerPages");
