@@ -40,9 +40,8 @@ private:
     int endCode_;
 };
 
-// Copies n bytes from an earlier place of the output 16 at a time, each block read before it is written,
-// so up to 15 bytes past both ends are touched. from + n must not pass to: the bytes that matter are
-// then never among those written.
+// Copies n bytes 16 at a time, each block read before it is written, so up to 15 bytes past both ends
+// are touched. The bytes copied lie before to or past the output's copy margin: never among those written.
 inline void copyString(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
     for (std::size_t i = 0; i < n; i += 16) {
         std::uint8_t block[16];
@@ -61,23 +60,29 @@ std::size_t decodeLzw(std::span<const std::uint8_t> data, int minCodeSize, std::
     const int endCode = clearCode + 1;
     const int firstFree = clearCode + 2;
     CodeReader codes(data.first(data.size() - lzwInputSlack), endCode);
-    int codeSize = minCodeSize + 1;
-    int next = firstFree;
-    bool havePrev = false; // no string yet at the start of the data and after a clear code
-    LzwString prev{};
     std::uint8_t* const base = out.data();
     const std::size_t size = out.size();
-    std::size_t n = 0;
+    if (size == 0)
+        return 0;
+    // The one-character strings stand past the output and its copy margin, so a literal is copied like
+    // any other string.
+    const std::size_t literals = size + lzwCopyMargin;
+    for (int c = 0; c < 256; ++c)
+        base[literals + std::size_t(c)] = std::uint8_t(c);
+    for (int c = 0; c < clearCode; ++c)
+        table[std::size_t(c)] = {std::uint32_t(literals + std::size_t(c)), 1};
 
-    while (n < size) {
-        const int code = codes.read(codeSize);
+    int codeSize = minCodeSize + 1;
+    int next = firstFree;
+    LzwString prev{};
+    std::size_t n = 0;
+    int code = clearCode; // the data starts a new table as a clear code does
+    for (;;) {
         const std::size_t room = size - n;
         LzwString string;
-        if (code < clearCode || (code >= firstFree && !havePrev)) {
-            // The first code of a table must be a literal; damaged data may hold any code there.
-            base[n] = std::uint8_t(code < clearCode ? code : 0);
-            string = {std::uint32_t(n), 1};
-        } else if (code >= firstFree && code < next) {
+        // Literals and defined strings (the clear and end codes lie between them) take one path.
+        // Literals and defined strings take one path; the clear and end codes lie between them.
+        if (code < next && unsigned(code - clearCode) >= 2u) {
             string = table[std::size_t(code)];
             copyString(base + n, base + string.pos, std::min<std::size_t>(string.len, room));
         } else if (code == next) {
@@ -87,24 +92,35 @@ std::size_t decodeLzw(std::span<const std::uint8_t> data, int minCodeSize, std::
             if (prev.len < room)
                 base[n + prev.len] = base[prev.pos];
         } else if (code == clearCode) {
+            // Further clear codes change nothing; the first other code must be a literal (damaged data
+            // may hold any code there: it counts as 0) and adds nothing to the table.
             codeSize = minCodeSize + 1;
             next = firstFree;
-            havePrev = false;
+            do
+                code = codes.read(codeSize);
+            while (code == clearCode);
+            if (code == endCode)
+                break;
+            base[n] = std::uint8_t(code < clearCode ? code : 0);
+            prev = {std::uint32_t(n), 1};
+            if (++n == size)
+                break;
+            code = codes.read(codeSize);
             continue;
         } else {
             break; // the end code, or damaged data: the code names no string yet
         }
         // Once all 4096 codes are defined the table stays as it is until the next clear code: encoders may
         // go on with 12-bit codes that still refer to its entries ("deferred clear").
-        if (havePrev && next < maxCodes) {
-            table[std::size_t(next)] = {prev.pos, prev.len + 1};
-            ++next;
-            if (next == (1 << codeSize) && codeSize < 12)
-                ++codeSize;
-        }
-        havePrev = true;
+        table[std::size_t(next)] = {prev.pos, prev.len + 1};
+        next += next < maxCodes;
+        if (next == (1 << codeSize) && codeSize < 12)
+            ++codeSize;
         prev = {std::uint32_t(n), string.len};
         n += std::min<std::size_t>(string.len, room);
+        if (n == size)
+            break;
+        code = codes.read(codeSize);
     }
     return n;
 }

@@ -10,8 +10,10 @@ namespace orvo::gif {
 
 // Codes are read 8 bytes at a time: that many readable bytes must follow the code data.
 constexpr std::size_t lzwInputSlack = 8;
-// Strings are copied 16 bytes at a time: that many writable bytes must follow the output.
-constexpr std::size_t lzwOutputSlack = 16;
+// Strings are copied 16 bytes at a time, so up to 15 bytes past the output are written; past that
+// margin the decoder keeps the one-character strings. That many bytes must follow the output.
+constexpr std::size_t lzwCopyMargin = 16;
+constexpr std::size_t lzwOutputSlack = lzwCopyMargin + 256 + lzwCopyMargin;
 
 // A string of the LZW table as the place in the decoded output where it already stands. Every table
 // string is an earlier string plus the character after it, so strings are copied, never walked through
@@ -20,7 +22,8 @@ struct LzwString {
     std::uint32_t pos;
     std::uint32_t len;
 };
-using LzwTable = std::array<LzwString, 4096>;
+// 4096 codes and a spare entry that a full table writes to instead of testing whether it is full.
+using LzwTable = std::array<LzwString, 4097>;
 
 // Decodes the codes in data (the image's sub-blocks joined, followed by lzwInputSlack bytes) with the
 // given minimum code size (2 to 8) into out (followed by lzwOutputSlack bytes) and returns how many
