@@ -1,0 +1,29 @@
+#pragma once
+
+#include "annotation_mark.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The annotation file: the marks of one image as a small XML document of our own,
+//
+//   <orvo-annotations version="1">
+//     <mark type="rectangle" rect="x y w h" pen="#ff0000" width="3" fill="#80ffff00"/>
+//     <mark type="freehand" points="x,y x,y ..." pen="#0000ff" width="2"/>
+//     <mark type="text" rect="x y w h" pen="#000000" size="24">the text</mark>
+//     <mark type="picture" rect="x y w h" transparent="1">PNG bytes in base64</mark>
+//   </orvo-annotations>
+//
+// Coordinates are image pixels. The reader skips elements, attributes and mark types it does not
+// know; a set saved by a newer version of the format is refused with a clear reason rather than
+// shown in part.
+namespace orvo::annotations {
+
+inline constexpr int kVersion = 1;
+
+QByteArray write(const QList<AnnotationMark>& marks);
+
+// False with the reason for data that is not an annotation set or whose version is not readable.
+bool read(const QByteArray& data, QList<AnnotationMark>* marks, QString* error = nullptr);
+
+} // namespace orvo::annotations

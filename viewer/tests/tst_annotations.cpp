@@ -1,0 +1,202 @@
+#include "annotation_format.h"
+#include "annotation_painter.h"
+#include "annotation_set.h"
+
+#include <QBuffer>
+#include <QTest>
+
+using namespace orvo;
+
+Q_DECLARE_METATYPE(AnnotationMark)
+
+namespace {
+
+AnnotationMark shape(AnnotationMark::Type type, const QRectF& rect) {
+    AnnotationMark m;
+    m.type = type;
+    m.rect = rect;
+    return m;
+}
+
+AnnotationMark stroke(AnnotationMark::Type type, QPolygonF points) {
+    AnnotationMark m;
+    m.type = type;
+    m.points = std::move(points);
+    return m;
+}
+
+QByteArray png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// The annotation layer without a window: the file, the edits and their undo, the drawing that
+// both the screen and the burnt copy use.
+class TstAnnotations : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyMarkTypeSurvivesTheFile_data() {
+        QTest::addColumn<AnnotationMark>("mark");
+        QTest::newRow("line") << stroke(AnnotationMark::Type::Line, {{1.5, 2}, {300, 40.25}});
+        QTest::newRow("arrow") << stroke(AnnotationMark::Type::Arrow, {{10, 10}, {90, 10}});
+        QTest::newRow("freehand") << stroke(AnnotationMark::Type::Freehand,
+                                            {{0, 0}, {5, 7}, {9, 3}, {12, 12}});
+        AnnotationMark rect = shape(AnnotationMark::Type::Rectangle, {10, 20, 30, 40});
+        rect.fill = QColor(0, 0, 255, 128);
+        rect.penWidth = 0.5;
+        QTest::newRow("filled rectangle") << rect;
+        QTest::newRow("ellipse") << shape(AnnotationMark::Type::Ellipse, {0, 0, 80, 20});
+        AnnotationMark marker = shape(AnnotationMark::Type::Highlighter, {5, 5, 200, 30});
+        marker.fill = QColor(255, 255, 0);
+        QTest::newRow("highlighter") << marker;
+        AnnotationMark text = shape(AnnotationMark::Type::Text, {0, 0, 200, 60});
+        text.text = QString::fromUtf8("Paid <in full> & \"filed\"\nمدفوع");
+        text.fontSize = 18;
+        QTest::newRow("text with markup characters and Arabic") << text;
+        AnnotationMark note = shape(AnnotationMark::Type::Note, {50, 50, 120, 80});
+        note.text = "Call back";
+        QTest::newRow("note") << note;
+        QImage stamp(8, 4, QImage::Format_RGB32);
+        stamp.fill(Qt::green);
+        AnnotationMark picture = shape(AnnotationMark::Type::Picture, {0, 0, 16, 8});
+        picture.picture = png(stamp);
+        picture.transparent = true;
+        QTest::newRow("picture") << picture;
+    }
+    void everyMarkTypeSurvivesTheFile() {
+        QFETCH(AnnotationMark, mark);
+        QList<AnnotationMark> back;
+        QString error;
+        QVERIFY2(annotations::read(annotations::write({mark, mark}), &back, &error), qPrintable(error));
+        QCOMPARE(back.size(), 2);
+        QVERIFY(back[0] == mark);
+        QVERIFY(back[1] == mark);
+    }
+
+    void anEmptySetIsStillASet() {
+        QList<AnnotationMark> back{stroke(AnnotationMark::Type::Line, {{0, 0}, {1, 1}})};
+        QVERIFY(annotations::read(annotations::write({}), &back));
+        QVERIFY(back.isEmpty());
+    }
+
+    void filesItCannotReadAreRefused_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not XML") << QByteArray("\x89PNG....") << "not an annotation set";
+        QTest::newRow("another document") << QByteArray("<html><body/></html>") << "not an annotation set";
+        QTest::newRow("no version") << QByteArray("<orvo-annotations/>") << "names no version";
+        QTest::newRow("newer release") << QByteArray("<orvo-annotations version=\"7\"/>") << "newer release";
+        QTest::newRow("cut short")
+            << QByteArray("<orvo-annotations version=\"1\"><mark type=\"line\" points=\"1,2 3,4\"")
+            << "damaged";
+        QTest::newRow("damaged points")
+            << QByteArray(
+                   "<orvo-annotations version=\"1\"><mark type=\"line\" points=\"1,x\"/></orvo-annotations>")
+            << "damaged points";
+    }
+    void filesItCannotReadAreRefused() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, reason);
+        QList<AnnotationMark> marks{shape(AnnotationMark::Type::Rectangle, {0, 0, 1, 1})};
+        QString error;
+        QVERIFY(!annotations::read(data, &marks, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(marks.size(), 1); // what the caller had is left alone
+    }
+
+    void unknownMarksAndElementsAreSkipped() {
+        const QByteArray data =
+            "<orvo-annotations version=\"1\"><legend/>"
+            "<mark type=\"hologram\" rect=\"0 0 5 5\"/>"
+            "<mark type=\"rectangle\" rect=\"1 2 3 4\" pen=\"#ff0000\" width=\"2\" glow=\"9\"/>"
+            "</orvo-annotations>";
+        QList<AnnotationMark> marks;
+        QVERIFY(annotations::read(data, &marks));
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks[0].rect, QRectF(1, 2, 3, 4));
+    }
+
+    void everyEditCanBeUndone() {
+        AnnotationSet set;
+        const AnnotationMark a = shape(AnnotationMark::Type::Rectangle, {0, 0, 10, 10});
+        const AnnotationMark b = shape(AnnotationMark::Type::Ellipse, {20, 0, 10, 10});
+        const AnnotationMark c = stroke(AnnotationMark::Type::Line, {{0, 0}, {5, 5}});
+        set.load({a});
+        QVERIFY(!set.modified());
+        QVERIFY(!set.undoStack()->canUndo()); // a loaded set is not an edit
+        set.add(b);
+        set.addAll({c, c}); // a paste is one step
+        QCOMPARE(set.count(), 4);
+        AnnotationMark moved = b;
+        moved.rect.translate(5, 5);
+        set.replace(1, moved);
+        set.remove({3, 0, 3});
+        QCOMPARE(set.marks(), (QList<AnnotationMark>{moved, c}));
+        QVERIFY(set.modified());
+        set.undoStack()->undo();
+        QCOMPARE(set.marks(), (QList<AnnotationMark>{a, moved, c, c}));
+        set.undoStack()->undo();
+        QCOMPARE(set.marks(), (QList<AnnotationMark>{a, b, c, c}));
+        set.undoStack()->undo();
+        QCOMPARE(set.marks(), (QList<AnnotationMark>{a, b}));
+        set.undoStack()->redo();
+        set.undoStack()->redo();
+        set.undoStack()->redo();
+        QCOMPARE(set.marks(), (QList<AnnotationMark>{moved, c}));
+        set.markSaved();
+        QVERIFY(!set.modified());
+        set.load({});
+        QCOMPARE(set.count(), 0);
+        QVERIFY(!set.undoStack()->canUndo());
+    }
+
+    void aClickFindsTheTopmostMark() {
+        const QList<AnnotationMark> marks{shape(AnnotationMark::Type::Rectangle, {0, 0, 100, 100}),
+                                          shape(AnnotationMark::Type::Ellipse, {40, 40, 20, 20}),
+                                          stroke(AnnotationMark::Type::Line, {{0, 200}, {100, 200}})};
+        QCOMPARE(annotations::markAt(marks, {50, 50}, 2), 1);
+        QCOMPARE(annotations::markAt(marks, {10, 10}, 2), 0);
+        QCOMPARE(annotations::markAt(marks, {50, 203}, 2), 2); // near the line
+        QCOMPARE(annotations::markAt(marks, {50, 210}, 2), -1);
+        QCOMPARE(annotations::markAt(marks, {150, 50}, 2), -1);
+    }
+
+    // Burning draws the marks into a colour copy: pixels under a mark change, the others and the
+    // image itself do not.
+    void burnInChangesOnlyWhatTheMarksCover_data() {
+        QTest::addColumn<QImage>("image");
+        QImage photo(120, 80, QImage::Format_RGB32);
+        photo.fill(QColor(200, 220, 240));
+        QTest::newRow("colour picture") << photo;
+        QImage fax(120, 80, QImage::Format_Mono);
+        fax.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        fax.fill(0);
+        QTest::newRow("fax page") << fax;
+    }
+    void burnInChangesOnlyWhatTheMarksCover() {
+        QFETCH(QImage, image);
+        const QImage before = image.copy();
+        AnnotationMark box = shape(AnnotationMark::Type::Rectangle, {20, 20, 40, 30});
+        box.fill = Qt::red;
+        box.penWidth = 0;
+        AnnotationMark marker = shape(AnnotationMark::Type::Highlighter, {80, 10, 30, 20});
+        marker.fill = QColor(255, 255, 0);
+        const QImage burnt = annotations::burnIn(image, {box, marker});
+        QCOMPARE(burnt.size(), image.size());
+        QCOMPARE(burnt.pixelColor(40, 35), QColor(Qt::red));
+        const QColor under = image.pixelColor(95, 20), highlighted = burnt.pixelColor(95, 20);
+        QCOMPARE(highlighted.blue(), 0);          // the marker's yellow took the blue away
+        QCOMPARE(highlighted.red(), under.red()); // and let the rest show through
+        QCOMPARE(burnt.pixelColor(5, 70), image.pixelColor(5, 70));
+        QCOMPARE(burnt.pixelColor(110, 70), image.pixelColor(110, 70));
+        QCOMPARE(image, before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAnnotations)
+#include "tst_annotations.moc"
