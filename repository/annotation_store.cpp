@@ -1,0 +1,98 @@
+#include "annotation_store.h"
+
+#include "annotation_format.h"
+#include "audit.h"
+#include "db_engine.h"
+#include "depot.h"
+#include "orvblobs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace orvo {
+
+namespace {
+
+bool fail(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool transferFailed(int rc) {
+    return rc != 0 && rc != 1;
+}
+
+} // namespace
+
+bool AnnotationStore::load(int depotId, QList<AnnotationMark>* marks, QString* error) {
+    QSqlQuery q = m_db.query();
+    if (!execBound(
+            q,
+            QStringLiteral("SELECT Signature FROM %1 WHERE DOCID = ? AND TYPE_ = ? AND OrvDate IS NOT NULL "
+                           "ORDER BY OrvDate DESC")
+                .arg(m_db.table("history")),
+            {depotId, QString::fromLatin1(kType)}))
+        return fail(error, QObject::tr("the annotations could not be looked up"));
+    if (!q.next()) {
+        marks->clear();
+        return true;
+    }
+    const QString signature = q.value(0).toString().trimmed();
+    q.finish();
+    // The file lives only for the transfer, in the document's own working directory.
+    const QString dir = Depot::workDir(m_workspace.temp, depotId);
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/SAF_%1.SAF").arg(depotId);
+    QFile::remove(file);
+    const int rc =
+        Orv_GetFileFromServerHistory(signature.toUtf8().constData(), QFile::encodeName(file).constData());
+    QFile f(file);
+    const QByteArray data = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    f.close();
+    QFile::remove(file);
+    if (transferFailed(rc))
+        return fail(error, QObject::tr("the annotations could not be fetched (transfer error %1)").arg(rc));
+    QString reason;
+    if (!annotations::read(data, marks, &reason))
+        return fail(error, QObject::tr("the stored annotations cannot be read: %1").arg(reason));
+    return true;
+}
+
+bool AnnotationStore::save(int depotId, const QList<AnnotationMark>& marks, const QString& documentName,
+                           bool audited, QString* error) {
+    const QString dir = Depot::workDir(m_workspace.temp, depotId);
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/SAF_%1.SAF").arg(depotId);
+    {
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(annotations::write(marks)) < 0 || !out.commit())
+            return fail(error,
+                        QObject::tr("the annotation file could not be written: %1").arg(out.errorString()));
+    }
+    const QString signature = Depot::makeSignature(depotId);
+    const int rc = Orv_SendDocumentToServerHistory(depotId, signature.toUtf8().constData(),
+                                                   QFile::encodeName(file).constData());
+    QFile::remove(file);
+    QSqlQuery q = m_db.query();
+    // Until it has its type and date the row is no set at all: a failed completion leaves nothing
+    // that would be loaded.
+    if (transferFailed(rc) ||
+        !execBound(
+            q,
+            QStringLiteral("UPDATE %1 SET TYPE_ = ?, OrvDate = ?, OrvUser = ? WHERE Signature = ?")
+                .arg(m_db.table("history")),
+            {QString::fromLatin1(kType), QDateTime::currentDateTime(), m_user.name.left(64), signature}) ||
+        q.numRowsAffected() != 1) {
+        execBound(q, QStringLiteral("DELETE FROM %1 WHERE Signature = ?").arg(m_db.table("history")),
+                  {signature});
+        return fail(error, QObject::tr("the annotations could not be saved"));
+    }
+    if (audited)
+        m_audit.AppendAuditRecord(audit::AddAnnotation, documentName, depotId);
+    return true;
+}
+
+} // namespace orvo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "annotation_mark.h"
+#include "logon.h"
+#include "workspace.h"
+
+#include <QList>
+
+namespace orvo {
+
+class AuditTrail;
+class DbEngine;
+
+// Where the annotation sets of images are kept: one HISTORY row of type "SAF" per save, under the
+// image's depot ID, holding the annotation file; the newest row is the image's current set.
+class AnnotationStore {
+public:
+    // The type the rows of annotation sets carry, apart from the document versions.
+    static constexpr const char* kType = "SAF";
+
+    AnnotationStore(DbEngine& db, AuditTrail& audit, LoggedOnUser user, Workspace workspace)
+        : m_db(db), m_audit(audit), m_user(std::move(user)), m_workspace(std::move(workspace)) {}
+
+    // The newest set of the image into *marks: empty when none was ever saved. False with the
+    // reason when a set is stored but cannot be fetched or read; *marks is then left alone.
+    bool load(int depotId, QList<AnnotationMark>* marks, QString* error = nullptr);
+
+    // Saves the whole set as a new row (an empty set too). The user's saves are audited ("ADD
+    // ANNOTATION" with the document's name); the first set an image gets when it is stored is not.
+    bool save(int depotId, const QList<AnnotationMark>& marks, const QString& documentName, bool audited,
+              QString* error = nullptr);
+
+private:
+    DbEngine& m_db;
+    AuditTrail& m_audit;
+    LoggedOnUser m_user;
+    Workspace m_workspace;
+};
+
+} // namespace orvo

@@ -1,0 +1,101 @@
+#include "annotation_store.h"
+#include "audit.h"
+#include "db_engine.h"
+#include "orvo_config.h"
+#include "schema.h"
+#include "test_env.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+// Annotation sets kept as HISTORY rows, on both databases.
+class TstAnnotationStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<test::TestEnv>();
+        m_ws = Workspace::at(m_env->path("root"));
+        QVERIFY(m_ws.ensure());
+    }
+    void cleanup() {
+        m_store.reset();
+        m_db.reset();
+        m_env.reset();
+    }
+
+    // Saving twice gives two rows and the second is loaded; an empty set is saved as a row too;
+    // only the user's saves are audited.
+    void theNewestSavedSetIsLoaded_data() { test::TestEnv::addDialectRows(); }
+    void theNewestSavedSetIsLoaded() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QList<AnnotationMark> marks{{}};
+        QVERIFY(m_store->load(7, &marks));
+        QVERIFY(marks.isEmpty()); // nothing saved yet
+
+        QVERIFY(m_store->save(7, {}, "scan.tif", false)); // the first set, at import
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Rectangle;
+        box.rect = QRectF(10, 10, 50, 20);
+        QVERIFY(m_store->save(7, {box}, "scan.tif", true));
+        AnnotationMark line;
+        line.points = QPolygonF({{0, 0}, {100, 100}});
+        QVERIFY(m_store->save(7, {box, line}, "scan.tif", true));
+        QCOMPARE(count("SELECT COUNT(*) FROM history WHERE DOCID = 7 AND TYPE_ = 'SAF'"), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 15 AND ObjectID = 7"), 2);
+        QVERIFY(m_store->load(7, &marks));
+        QCOMPARE(marks, (QList<AnnotationMark>{box, line}));
+        // Another image's sets are its own.
+        QVERIFY(m_store->load(8, &marks));
+        QVERIFY(marks.isEmpty());
+    }
+
+    // A stored set that cannot be read is reported; the marks the caller has stay.
+    void aDamagedSetIsReported_data() { test::TestEnv::addDialectRows(); }
+    void aDamagedSetIsReported() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QVERIFY(m_store->save(7, {}, "scan.tif", false));
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.prepare("UPDATE history SET Document = ? WHERE DOCID = 7"));
+        q.addBindValue(QByteArray("<orvo-annotations version=\"9\"/>"));
+        QVERIFY(q.exec());
+        AnnotationMark kept;
+        QList<AnnotationMark> marks{kept};
+        QString error;
+        QVERIFY(!m_store->load(7, &marks, &error));
+        QVERIFY2(error.contains("newer release"), qPrintable(error));
+        QCOMPARE(marks.size(), 1);
+    }
+
+private:
+    void open(const QString& dialect) {
+        m_db = std::make_unique<DbEngine>("annotation-test");
+        QVERIFY(m_env->openFresh(*m_db, dialect));
+        QVERIFY(InitDatabase(*m_db, "qolst"));
+        IniFile ini = configIni();
+        ini.writeString("DBASE", "ODBC", m_db->alias().name);
+        ini.writeString("DBASE", "UserID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+        ini.writeString("DBASE", "Password", "KQZT");
+        QVERIFY(m_audit.open(m_db.get()));
+        m_audit.setUser(1, "admin");
+        m_store = std::make_unique<AnnotationStore>(*m_db, m_audit, LoggedOnUser{"admin", 1, ":0001:"}, m_ws);
+    }
+    int count(const QString& sql) {
+        QSqlQuery q = m_db->query();
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    Workspace m_ws;
+    std::unique_ptr<DbEngine> m_db;
+    AuditTrail m_audit;
+    std::unique_ptr<AnnotationStore> m_store;
+};
+
+QTEST_GUILESS_MAIN(TstAnnotationStore)
+#include "tst_annotation_store.moc"
