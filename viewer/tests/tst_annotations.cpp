@@ -1,4 +1,5 @@
 #include "annotation_format.h"
+#include "annotation_layer.h"
 #include "annotation_painter.h"
 #include "annotation_set.h"
 
@@ -164,6 +165,76 @@ private Q_SLOTS:
         QCOMPARE(annotations::markAt(marks, {50, 203}, 2), 2); // near the line
         QCOMPARE(annotations::markAt(marks, {50, 210}, 2), -1);
         QCOMPARE(annotations::markAt(marks, {150, 50}, 2), -1);
+    }
+
+    // Drawing, selecting, moving and the clipboard, as the mouse and the menu drive them.
+    void theLayerDrawsSelectsAndMovesMarks() {
+        AnnotationLayer layer;
+        QVERIFY(!layer.press({10, 10}, 2)); // view mode takes no mouse
+        layer.setEditing(true);
+        layer.setTool(AnnotationLayer::Tool::Rectangle);
+        QVERIFY(layer.press({50, 40}, 2));
+        layer.move({70, 60});
+        layer.release({10, 10}); // dragged up and left
+        QCOMPARE(layer.set()->count(), 1);
+        QCOMPARE(layer.set()->marks()[0].rect, QRectF(10, 10, 40, 30));
+        QCOMPARE(layer.selection(), QList<int>{0});
+
+        layer.setTool(AnnotationLayer::Tool::Line);
+        layer.press({100, 100}, 2);
+        layer.release({100, 100}); // a click draws no line
+        QCOMPARE(layer.set()->count(), 1);
+        layer.setTool(AnnotationLayer::Tool::Freehand);
+        layer.press({0, 100}, 2);
+        layer.move({5, 105});
+        layer.move({9, 101});
+        layer.release({12, 112});
+        QCOMPARE(layer.set()->marks()[1].points.size(), 5);
+
+        layer.setTool(AnnotationLayer::Tool::Select);
+        layer.press({30, 25}, 2); // inside the rectangle
+        layer.move({40, 35});
+        layer.release({45, 40});
+        QCOMPARE(layer.set()->marks()[0].rect, QRectF(25, 25, 40, 30));
+        layer.set()->undoStack()->undo(); // the move is one step
+        QCOMPARE(layer.set()->marks()[0].rect, QRectF(10, 10, 40, 30));
+
+        layer.select({0});
+        const QByteArray copied = layer.copy();
+        layer.paste(copied);
+        QCOMPARE(layer.set()->count(), 3);
+        QCOMPARE(layer.set()->marks()[2].rect, QRectF(30, 30, 40, 30));
+        QCOMPARE(layer.selection(), QList<int>{2});
+        layer.cut();
+        QCOMPARE(layer.set()->count(), 2);
+        layer.press({500, 500}, 2); // empty space clears the selection
+        QVERIFY(layer.selection().isEmpty());
+        QVERIFY(layer.copy().isEmpty());
+    }
+
+    // A text, note or picture mark asks for its content once drawn; a picture keeps its proportions.
+    void contentMarksAskForTheirContent() {
+        AnnotationLayer layer;
+        layer.setEditing(true);
+        QList<std::pair<int, AnnotationMark::Type>> asked;
+        connect(&layer, &AnnotationLayer::markWantsContent, this, [&](int index, AnnotationMark::Type type) {
+            asked.append({index, type});
+        });
+        layer.setTool(AnnotationLayer::Tool::Note);
+        layer.press({10, 10}, 2);
+        layer.release({10, 10}); // a click still gives a box to write into
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(layer.set()->marks()[0].rect.width() > 100);
+        layer.setContent(0, "Call back", {});
+        QCOMPARE(layer.set()->marks()[0].text, QString("Call back"));
+        layer.setTool(AnnotationLayer::Tool::Picture);
+        layer.press({0, 0}, 2);
+        layer.release({100, 100});
+        QCOMPARE(asked.last(), (std::pair{1, AnnotationMark::Type::Picture}));
+        QImage stamp(40, 20, QImage::Format_RGB32);
+        stamp.fill(Qt::blue);
+        layer.setContent(1, {}, png(stamp));
+        QCOMPARE(layer.set()->marks()[1].rect.size(), QSizeF(100, 50));
     }
 
     // Burning draws the marks into a colour copy: pixels under a mark change, the others and the
