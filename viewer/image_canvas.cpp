@@ -1,5 +1,7 @@
 #include "image_canvas.h"
 
+#include "annotation_layer.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,6 +92,16 @@ QPoint ImageCanvas::displayOrigin() const {
     return {x, y};
 }
 
+QTransform ImageCanvas::imageToViewport() const {
+    const QPoint origin = displayOrigin();
+    return m_display.toDisplay() * QTransform::fromTranslate(origin.x(), origin.y());
+}
+
+void ImageCanvas::setAnnotationLayer(AnnotationLayer* layer) {
+    m_layer = layer;
+    connect(layer, &AnnotationLayer::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
+}
+
 void ImageCanvas::updateScrollBars() {
     const QSize d = m_display.displaySize();
     const QSize v = viewport()->size();
@@ -114,6 +126,12 @@ void ImageCanvas::paintEvent(QPaintEvent* event) {
     const QPoint origin = displayOrigin();
     p.translate(origin);
     m_display.paint(p, QRectF(event->rect().translated(-origin)));
+    if (m_layer && !m_display.isNull()) {
+        p.resetTransform();
+        p.setTransform(imageToViewport());
+        p.setClipRect(event->rect());
+        m_layer->paint(p, 1.0 / qMax(0.01, m_display.zoom() / 100.0));
+    }
 }
 
 void ImageCanvas::resizeEvent(QResizeEvent* event) {
@@ -126,6 +144,16 @@ void ImageCanvas::scrollContentsBy(int, int) {
 }
 
 void ImageCanvas::mousePressEvent(QMouseEvent* event) {
+    const QPointF imagePoint = imageToViewport().inverted().map(event->position());
+    if (!m_handPanning && !m_display.isNull() && event->button() == Qt::RightButton) {
+        Q_EMIT contextMenuWanted(event->globalPosition().toPoint(), imagePoint);
+        return;
+    }
+    // A click must come within a few screen pixels of a line to take it.
+    const double tolerance = 4.0 * 100.0 / qMax(1, m_display.zoom());
+    if (!m_handPanning && m_layer && event->button() == Qt::LeftButton && !m_display.isNull() &&
+        m_layer->press(imagePoint, tolerance))
+        return;
     if (m_handPanning && event->button() == Qt::LeftButton) {
         m_dragging = true;
         m_dragStart = event->position().toPoint();
@@ -145,10 +173,16 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event) {
     }
     if (!m_display.isNull())
         Q_EMIT pointerMoved(m_display.toImage(QPointF(pos - displayOrigin())));
+    if (!m_handPanning && m_layer && (event->buttons() & Qt::LeftButton) && !m_display.isNull() &&
+        m_layer->move(imageToViewport().inverted().map(event->position())))
+        return;
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void ImageCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_handPanning && m_layer && event->button() == Qt::LeftButton && !m_display.isNull() &&
+        m_layer->release(imageToViewport().inverted().map(event->position())))
+        return;
     if (m_dragging && event->button() == Qt::LeftButton) {
         m_dragging = false;
         updateCursor();

@@ -7,6 +7,8 @@
 
 namespace orvo {
 
+class AnnotationLayer;
+
 // The image control of the viewer page: shows one decoded picture zoomed and turned, centred on
 // the background colour, scrolled with the scroll bars or, in hand panning, by dragging.
 class ImageCanvas : public QAbstractScrollArea {
@@ -34,6 +36,11 @@ public:
 
     // Where picture pixel (0,0) of the display is in the viewport.
     QPoint displayOrigin() const;
+    // Picture pixels to viewport pixels.
+    QTransform imageToViewport() const;
+
+    // The marks drawn over the picture; in edit mode the layer also takes the left mouse button.
+    void setAnnotationLayer(AnnotationLayer* layer);
 
 Q_SIGNALS:
     // The picture point under the mouse, for the magnifier.
@@ -41,6 +48,8 @@ Q_SIGNALS:
     // Page Down at the foot of the picture, Page Up at its head: the next or previous page is wanted.
     void pastEnd();
     void pastStart();
+    // The right button was pressed over the picture point (outside hand panning).
+    void contextMenuWanted(const QPoint& globalPos, const QPointF& imagePoint);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +65,7 @@ private:
     void updateCursor();
 
     ImageDisplay m_display;
+    AnnotationLayer* m_layer = nullptr;
     QTimer m_reduceTimer; // makes the smooth reduced copy once the zoom has settled
     QColor m_background = QColor(0x80, 0x80, 0x80);
     bool m_handPanning = false;

@@ -2,6 +2,7 @@
 
 #include "form_helpers.h"
 
+#include "annotation_tools.h"
 #include "image_canvas.h"
 #include "image_loader.h"
 #include "image_status.h"
@@ -81,6 +82,10 @@ ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
     for (QToolButton* b :
          {m_btnRotate, m_btnZoom, m_btnPanning, m_btnAutoScale, m_btnPrevPage, m_btnNextPage})
         column->addWidget(b, 0, Qt::AlignHCenter);
+    // The annotation button joins the column once the image control exists (below).
+    auto* annotationSlot = new QVBoxLayout;
+    annotationSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(annotationSlot);
 
     auto* bar = new ZoomTrackBar(tools);
     bar->setObjectName("tbdbZoom");
@@ -116,6 +121,19 @@ ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
         a->setObjectName(name);
         setTag(a, tag);
     }
+
+    m_annotations = new AnnotationTools(m_canvas, this);
+    annotationSlot->addWidget(m_annotations->button(), 0, Qt::AlignHCenter);
+    // Marks are drawn and moved with the mouse, so zoom and panning wait while they are edited.
+    connect(m_annotations, &AnnotationTools::viewToolsEnabled, this, [this](bool enabled) {
+        if (!enabled) {
+            stopMagnifier();
+            m_btnPanning->setChecked(false);
+            btnPanningClick(false);
+        }
+        m_btnZoom->setEnabled(enabled);
+        m_btnPanning->setEnabled(enabled);
+    });
 
     m_magnifier = new TMagDlg(m_canvas, this);
     connect(m_magnifier, &TMagDlg::closedByUser, this, [this] { m_btnZoom->setChecked(false); });
@@ -227,6 +245,9 @@ void ImagePage::pictureDecoded(const DecodedImage& result) {
     }
     m_lastProblem.clear();
     m_pageCount = qMax(1, result.info.pages);
+    // A picture of several pages takes no marks.
+    const auto& rights = m_annotationRights;
+    m_annotations->offer(rights.offered && m_pageCount < 2, rights.mayModify, rights.mayViewHistory);
     m_canvas->setZoom(m_zoomBar->value());
     m_canvas->setImage(result.image, result.info.ok ? result.info.size : QSize());
     updatePageButtons();
@@ -251,6 +272,11 @@ void ImagePage::goToPage(int page) {
     requestPage(request);
 }
 
+void ImagePage::setAnnotationRights(bool offered, bool mayModify, bool mayViewHistory) {
+    m_annotationRights = {offered, mayModify, mayViewHistory};
+    m_annotations->offer(offered && m_pageCount < 2, mayModify, mayViewHistory);
+}
+
 bool ImagePage::decoding() const {
     return m_loader->busy();
 }
@@ -265,6 +291,9 @@ void ImagePage::updatePageButtons() {
 
 void ImagePage::showFile(const QString& path, ShowMode mode) {
     m_pageCount = 1;
+    // Marks belong to pictures of the repository: the explorer offers them for its pages.
+    setAnnotationRights(false, false, false);
+    m_annotations->layer()->set()->load({});
     if (mode == ShowMode::Light)
         LoadImage(path);
     else

@@ -11,6 +11,7 @@ class QToolButton;
 
 namespace orvo {
 
+class AnnotationTools;
 class ImageCanvas;
 class TMagDlg;
 
@@ -44,6 +45,12 @@ public:
     int pageCount() const { return m_pageCount; }
     // Whether a picture is still being decoded.
     bool decoding() const;
+
+    // The annotation commands and the marks over the picture.
+    AnnotationTools* annotations() const { return m_annotations; }
+    // What the user may do with the marks of the picture shown (rights 20 and 21); marks are
+    // offered on pictures of the repository with a single page only.
+    void setAnnotationRights(bool offered, bool mayModify, bool mayViewHistory);
     // Clears the picture (a change of view).
     void clear();
     // Why the last picture could not be shown; empty after a picture was shown or for a missing file.
@@ -87,6 +94,10 @@ private:
     QString m_tempDir;
     QString m_lastProblem;
     ImageLoader* m_loader;
+    AnnotationTools* m_annotations;
+    struct {
+        bool offered = false, mayModify = false, mayViewHistory = false;
+    } m_annotationRights;
     ImageRequest m_shown; // the picture and page on the page, or being decoded for it
     int m_pageCount = 1;
     bool m_lowercaseNames = false;

@@ -1,3 +1,4 @@
+#include "annotation_tools.h"
 #include "browser_page.h"
 #include "document_pages.h"
 #include "fixtures.h"
@@ -15,10 +16,12 @@
 #include "workspace.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -635,6 +638,54 @@ private Q_SLOTS:
         QCOMPARE(page->pageIndex(), 0);
         show(file("scan.png"));
         QVERIFY(!next->isVisibleTo(m_pane));
+    }
+
+    // Marks are offered on single-page pictures to users with the right to change them; edit mode
+    // takes the mouse to draw and switches zoom and panning off meanwhile.
+    void annotationsOnASinglePagePicture() {
+        show(file("scan.png"));
+        ImagePage* page = m_pane->imagePage();
+        AnnotationTools* tools = page->annotations();
+        auto* button = find<QToolButton>("btnAnno");
+        auto* viewMode = m_pane->findChild<QAction*>("ViewMode1");
+        QVERIFY(!button->isVisibleTo(m_pane)); // not offered until the explorer says so
+        page->setAnnotationRights(true, false, true);
+        QVERIFY(!button->isVisibleTo(m_pane) && !viewMode->isEnabled()); // no right 20
+        QVERIFY(m_pane->findChild<QAction*>("History2")->isEnabled());
+        page->setAnnotationRights(true, true, true);
+        QVERIFY(button->isVisibleTo(m_pane) && viewMode->isEnabled() && viewMode->isChecked());
+        QVERIFY(!m_pane->findChild<QAction*>("Save1")->isEnabled());
+
+        viewMode->trigger(); // to edit mode
+        QVERIFY(tools->layer()->editing());
+        QVERIFY(!find<QToolButton>("btnZoom")->isEnabled() && !find<QToolButton>("btnPanning")->isEnabled());
+        QVERIFY(m_pane->findChild<QAction*>("Save1")->isEnabled());
+        button->click(); // the toolbox
+        QVERIFY(tools->toolbox()->isVisible());
+        find<QToolButton>("btnMarkRectangle")->click();
+        QWidget* viewport = canvas()->viewport();
+        const QTransform toView = canvas()->imageToViewport();
+        const QPoint from = toView.map(QPointF(100, 100)).toPoint(),
+                     to = toView.map(QPointF(200, 150)).toPoint();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent drag(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drag);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(tools->layer()->set()->count(), 1);
+        const QRectF drawn = tools->layer()->set()->marks()[0].rect;
+        QVERIFY2(qAbs(drawn.left() - 100) < 2 && qAbs(drawn.bottom() - 150) < 2,
+                 qPrintable(QString::number(drawn.left())));
+
+        viewMode->trigger(); // back to view mode
+        QVERIFY(!tools->layer()->editing() && !tools->toolbox()->isVisible());
+        QVERIFY(find<QToolButton>("btnZoom")->isEnabled());
+
+        // A picture of several pages takes no marks, whatever the rights.
+        writeMultiPageTiff(file("two.tif"), {Qt::red, Qt::green}, QSize(30, 20));
+        show(file("two.tif"));
+        page->setAnnotationRights(true, true, true);
+        QVERIFY(!button->isVisibleTo(m_pane) && !viewMode->isEnabled());
     }
 
     void changeOfViewClearsThePicture() {

@@ -1,0 +1,214 @@
+#include "annotation_tools.h"
+
+#include "form_helpers.h"
+#include "image_canvas.h"
+#include "message_box.h"
+#include "theme_icons.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
+
+namespace orvo {
+
+namespace {
+
+struct ToolButton {
+    AnnotationLayer::Tool tool;
+    const char* name;
+    const char* icon;
+    const char* hint;
+    int tag;
+};
+
+const ToolButton kTools[] = {
+    {AnnotationLayer::Tool::Select, "btnMarkSelect", "edit-select", QT_TR_NOOP("Select"), 2432},
+    {AnnotationLayer::Tool::Line, "btnMarkLine", "draw-line", QT_TR_NOOP("Line"), 2433},
+    {AnnotationLayer::Tool::Freehand, "btnMarkFreehand", "draw-freehand", QT_TR_NOOP("Freehand"), 2434},
+    {AnnotationLayer::Tool::Arrow, "btnMarkArrow", "draw-arrow", QT_TR_NOOP("Arrow"), 2435},
+    {AnnotationLayer::Tool::Rectangle, "btnMarkRectangle", "draw-rectangle", QT_TR_NOOP("Rectangle"), 2436},
+    {AnnotationLayer::Tool::Ellipse, "btnMarkEllipse", "draw-ellipse", QT_TR_NOOP("Ellipse"), 2437},
+    {AnnotationLayer::Tool::Highlighter, "btnMarkHighlighter", "draw-highlight", QT_TR_NOOP("Highlighter"),
+     2438},
+    {AnnotationLayer::Tool::Text, "btnMarkText", "draw-text", QT_TR_NOOP("Text"), 2439},
+    {AnnotationLayer::Tool::Note, "btnMarkNote", "knotes", QT_TR_NOOP("Sticky Note"), 2446},
+    {AnnotationLayer::Tool::Picture, "btnMarkPicture", "insert-image", QT_TR_NOOP("Picture"), 2447},
+};
+
+} // namespace
+
+AnnotationTools::AnnotationTools(ImageCanvas* canvas, QWidget* page) : QObject(page), m_page(page) {
+    canvas->setAnnotationLayer(&m_layer);
+    askText = [](QWidget* parent) -> std::optional<QString> {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getMultiLineText(parent, tr("Annotation"), tr("Text:"), QString(), &ok);
+        return ok ? std::optional(text) : std::nullopt;
+    };
+    askPictureFile = [](QWidget* parent) -> std::optional<QString> {
+        const QString file = QFileDialog::getOpenFileName(
+            parent, tr("Picture"), QString(), tr("Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff)"));
+        return file.isEmpty() ? std::nullopt : std::optional(file);
+    };
+
+    m_menu = new QMenu(page);
+    m_menu->setObjectName("mnuART");
+    m_save = action("Save1", tr("&Save"), 2414);
+    m_history = action("History2", tr("&History ..."), 2415);
+    m_viewMode = action("ViewMode1", tr("&View Mode"), 2416);
+    m_viewMode->setCheckable(true);
+    m_viewMode->setChecked(true);
+    m_showToolbox = action("Toolbox1", tr("&Toolbox"), 2417);
+    m_edit = m_menu->addMenu(tr("&Edit"));
+    m_edit->setObjectName("Edit2");
+    setTag(m_edit->menuAction(), 2418);
+    QAction* cut = action("cut1", tr("Cu&t"), 2419);
+    QAction* copy = action("Copy2", tr("&Copy"), 2424);
+    QAction* paste = action("Paste1", tr("&Paste"), 2425);
+    QAction* erase = action("Delete1", tr("&Delete"), 2426);
+    QAction* undo = action("Undo1", tr("&Undo"), 2427);
+    for (QAction* a : {m_save, m_history, m_viewMode, m_showToolbox})
+        m_menu->addAction(a);
+    m_menu->addMenu(m_edit);
+    for (QAction* a : {cut, copy, paste, erase, undo})
+        m_edit->addAction(a);
+    erase->setShortcut(QKeySequence::Delete);
+    undo->setShortcut(QKeySequence::Undo);
+
+    m_button = tagged(new QToolButton(page), 2413);
+    m_button->setObjectName("btnAnno");
+    m_button->setToolTip(tr("Annotations"));
+    m_button->setIcon(themeIcon("document-edit", m_button->toolTip()));
+    m_button->setAutoRaise(true);
+    m_button->setFixedSize(28, 28);
+    m_button->setMenu(m_menu);
+    m_button->setPopupMode(QToolButton::MenuButtonPopup);
+
+    const auto toClipboard = [](const QByteArray& marks) {
+        if (marks.isEmpty())
+            return;
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(AnnotationLayer::kMimeType), marks);
+        QApplication::clipboard()->setMimeData(data);
+    };
+    connect(m_save, &QAction::triggered, this, &AnnotationTools::saveRequested);
+    connect(m_history, &QAction::triggered, this, &AnnotationTools::historyRequested);
+    connect(m_viewMode, &QAction::triggered, this, &AnnotationTools::ViewMode1Click);
+    connect(m_showToolbox, &QAction::triggered, this, &AnnotationTools::Toolbox1Click);
+    connect(m_button, &QToolButton::clicked, this, &AnnotationTools::Toolbox1Click);
+    connect(cut, &QAction::triggered, this, [this, toClipboard] { toClipboard(m_layer.cut()); });
+    connect(copy, &QAction::triggered, this, [this, toClipboard] { toClipboard(m_layer.copy()); });
+    connect(paste, &QAction::triggered, this, [this] {
+        if (const QMimeData* data = QApplication::clipboard()->mimeData())
+            m_layer.paste(data->data(QString::fromLatin1(AnnotationLayer::kMimeType)));
+    });
+    connect(erase, &QAction::triggered, this, [this] { m_layer.deleteSelection(); });
+    connect(undo, &QAction::triggered, m_layer.set()->undoStack(), &QUndoStack::undo);
+    connect(&m_layer, &AnnotationLayer::markWantsContent, this, &AnnotationTools::fillContent);
+    connect(canvas, &ImageCanvas::contextMenuWanted, this, [this](const QPoint& global, const QPointF&) {
+        if (m_offered)
+            m_menu->popup(global);
+    });
+    offer(false, false, false);
+}
+
+QAction* AnnotationTools::action(const char* name, const QString& text, int tag) {
+    auto* a = tagged(new QAction(text, m_menu), tag);
+    a->setObjectName(name);
+    return a;
+}
+
+void AnnotationTools::buildToolbox() {
+    m_toolbox = tagged(new QWidget(m_page, Qt::Tool), 2428);
+    m_toolbox->setObjectName("AnnotationToolbox");
+    m_toolbox->setWindowTitle(tr("Annotation Toolbox"));
+    auto* grid = new QGridLayout(m_toolbox);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(2);
+    int k = 0;
+    for (const ToolButton& t : kTools) {
+        auto* b = tagged(new QToolButton(m_toolbox), t.tag);
+        b->setObjectName(t.name);
+        b->setToolTip(tr(t.hint));
+        b->setIcon(themeIcon(t.icon, b->toolTip()));
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setChecked(t.tool == m_layer.tool());
+        b->setFixedSize(30, 30);
+        grid->addWidget(b, k / 2, k % 2);
+        ++k;
+        connect(b, &QToolButton::clicked, this, [this, tool = t.tool] { m_layer.setTool(tool); });
+    }
+}
+
+void AnnotationTools::offer(bool offered, bool mayModify, bool mayViewHistory) {
+    m_offered = offered;
+    m_mayModify = offered && mayModify;
+    m_history->setEnabled(offered && mayViewHistory);
+    m_button->setVisible(m_mayModify);
+    m_viewMode->setEnabled(m_mayModify);
+    // Every page opened starts in view mode.
+    m_viewMode->setChecked(true);
+    ViewMode1Click();
+}
+
+void AnnotationTools::ViewMode1Click() {
+    const bool editing = !m_viewMode->isChecked() && m_mayModify;
+    m_layer.setEditing(editing);
+    m_save->setEnabled(editing);
+    m_edit->setEnabled(editing);
+    m_showToolbox->setEnabled(editing);
+    if (!editing && m_toolbox)
+        m_toolbox->hide();
+    Q_EMIT viewToolsEnabled(!editing);
+}
+
+void AnnotationTools::Toolbox1Click() {
+    if (!m_layer.editing()) {
+        // The button leaves view mode first, as choosing "View Mode" would.
+        if (!m_mayModify)
+            return;
+        m_viewMode->setChecked(false);
+        ViewMode1Click();
+    }
+    if (!m_toolbox)
+        buildToolbox();
+    m_toolbox->show();
+    m_toolbox->raise();
+}
+
+void AnnotationTools::fillContent(int index, AnnotationMark::Type type) {
+    if (type != AnnotationMark::Type::Picture) {
+        const std::optional<QString> text = askText(m_page);
+        if (!text)
+            m_layer.set()->undoStack()->undo(); // no text, no mark
+        else
+            m_layer.setContent(index, *text, {});
+        return;
+    }
+    const std::optional<QString> file = askPictureFile(m_page);
+    QImageReader reader(file.value_or(QString()));
+    const QImage picture = file ? reader.read() : QImage();
+    if (picture.isNull()) {
+        m_layer.set()->undoStack()->undo();
+        if (file)
+            catalogDetailBox(m_page, 35, *file + QStringLiteral(": ") + reader.errorString(),
+                             QMessageBox::Warning);
+        return;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    m_layer.setContent(index, {}, png);
+}
+
+} // namespace orvo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "annotation_layer.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QToolButton;
+class QWidget;
+
+namespace orvo {
+
+class ImageCanvas;
+
+// The annotation commands of the picture page: the annotation button "btnAnno" with the menu
+// "mnuART" (Save, History, View Mode, Toolbox, and the Edit commands), the toolbox window with a
+// button per kind of mark, and the layer of marks over the image control.
+class AnnotationTools : public QObject {
+    Q_OBJECT
+public:
+    AnnotationTools(ImageCanvas* canvas, QWidget* page);
+
+    AnnotationLayer* layer() { return &m_layer; }
+    QToolButton* button() const { return m_button; }
+    QMenu* menu() const { return m_menu; }
+    QWidget* toolbox() const { return m_toolbox; }
+
+    // Whether the shown picture takes annotations at all (a page of the repository with a single
+    // image), whether the user may change them (right 20) and see their history (right 21).
+    // Always returns to view mode, as after every page opened.
+    void offer(bool offered, bool mayModify, bool mayViewHistory);
+    bool offered() const { return m_offered; }
+
+    // The handlers of the menu.
+    void ViewMode1Click();
+    void Toolbox1Click();
+
+    // Text for a new text or note mark, and a picture for a picture mark, come from the user
+    // through these; tests set them to answer without a dialog.
+    std::function<std::optional<QString>(QWidget*)> askText;
+    std::function<std::optional<QString>(QWidget*)> askPictureFile;
+
+Q_SIGNALS:
+    void saveRequested();
+    void historyRequested();
+    // Edit mode switches the picture's zoom and panning tools off (false) and back on (true).
+    void viewToolsEnabled(bool enabled);
+    void problem(const QString& text);
+
+private:
+    QAction* action(const char* name, const QString& text, int tag);
+    void buildToolbox();
+    void fillContent(int index, AnnotationMark::Type type);
+
+    AnnotationLayer m_layer;
+    QWidget* m_page;
+    QToolButton* m_button;
+    QMenu* m_menu;
+    QWidget* m_toolbox = nullptr;
+    QAction* m_save;
+    QAction* m_history;
+    QAction* m_viewMode;
+    QAction* m_showToolbox;
+    QMenu* m_edit;
+    bool m_offered = false;
+    bool m_mayModify = false;
+};
+
+} // namespace orvo
