@@ -1,0 +1,128 @@
+#include "fixtures.h"
+#include "print_job.h"
+
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvo;
+
+// Printing the queued files into a PDF, read back page by page.
+class TstPrintJob : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QImage a(400, 300, QImage::Format_RGB32);
+        a.fill(Qt::red);
+        QVERIFY(a.save(path("a.png")));
+        QImage b(300, 400, QImage::Format_RGB32);
+        b.fill(Qt::blue);
+        QVERIFY(b.save(path("b.tif"), "TIFF"));
+        test::writePdf(path("manual.pdf"), 2);
+        test::writeBytes(path("notes.txt"), "first line\nsecond line\n");
+    }
+
+    void scaleGivesTheCentredArea_data() {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QRectF>("area");
+        QTest::newRow("100 %") << 100 << QRectF(0, 0, 1000, 800);
+        QTest::newRow("50 %") << 50 << QRectF(250, 200, 500, 400);
+        QTest::newRow("10 %") << 10 << QRectF(450, 360, 100, 80);
+    }
+    void scaleGivesTheCentredArea() {
+        QFETCH(int, scale);
+        QFETCH(QRectF, area);
+        QCOMPARE(scaledArea(QRectF(0, 0, 1000, 800), scale), area);
+    }
+
+    // Two files in three copies: six pages A A A B B B and six printed copies for the audit.
+    void copiesOfAFileStayTogether() {
+        QList<int> printed, progress;
+        const PrintResult r = print(
+            {{path("a.png"), path("b.tif")}, 3, 100},
+            [&](int done, int total) {
+                progress << done;
+                return total == 6;
+            },
+            [&](int file) { printed << file; });
+        QCOMPARE(r.pages, 6);
+        QVERIFY(!r.aborted && r.problems.isEmpty());
+        QCOMPARE(printed, (QList<int>{0, 0, 0, 1, 1, 1}));
+        QCOMPARE(progress, (QList<int>{1, 2, 3, 4, 5, 6}));
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(path("out.pdf")), QPdfDocument::Error::None);
+        QCOMPARE(pdf.pageCount(), 6);
+        for (int page = 0; page < 6; ++page)
+            QVERIFY(near(centre(pdf, page), page < 3 ? Qt::red : Qt::blue));
+    }
+
+    // At 50 % the picture lies in the middle half of the page; the rest of the page stays white.
+    void halfScaleCentresThePicture() {
+        print({{path("a.png")}, 1, 50});
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(path("out.pdf")), QPdfDocument::Error::None);
+        const QImage page = onPaper(
+            pdf.render(0, QSize(400, 400 * pdf.pagePointSize(0).height() / pdf.pagePointSize(0).width())));
+        const int w = page.width(), h = page.height();
+        QVERIFY(near(page.pixelColor(w / 2, h / 2), Qt::red));
+        QVERIFY(near(page.pixelColor(w / 2 - w / 5, h / 2), Qt::red)); // inside the middle half
+        QVERIFY(near(page.pixelColor(w / 5, h / 2), Qt::white));       // left of it
+        QVERIFY(near(page.pixelColor(w / 2, h / 10), Qt::white));      // above it
+    }
+
+    // Stopping after two copies ends the job with what was printed; the count still runs to the end.
+    void aStopEndsTheJob() {
+        int last = 0;
+        const PrintResult r = print({{path("a.png"), path("b.tif")}, 3, 100}, [&](int done, int) {
+            last = done;
+            return done < 2;
+        });
+        QVERIFY(r.aborted);
+        QCOMPARE(r.pages, 2);
+        QCOMPARE(last, 6);
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(path("out.pdf")), QPdfDocument::Error::None);
+        QCOMPARE(pdf.pageCount(), 2);
+    }
+
+    // Not only pictures: every page of a PDF, a text file; a vanished file leaves an empty page.
+    void documentsOfEveryKindPrint() {
+        const PrintResult r = print({{path("manual.pdf"), path("notes.txt"), path("gone.png")}, 1, 100});
+        QCOMPARE(r.pages, 4);
+        QCOMPARE(r.problems.size(), 1);
+        QVERIFY(r.problems.first().startsWith("gone.png: "));
+    }
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    PrintResult print(const PrintRequest& request, const std::function<bool(int, int)>& progress = {},
+                      const std::function<void(int)>& printed = {}) {
+        QPdfWriter writer(path("out.pdf"));
+        writer.setResolution(72);
+        return printFiles(writer, request, progress, printed);
+    }
+    // Colours come back from the PDF renderer within a step or two.
+    static bool near(const QColor& shown, const QColor& expected) {
+        return qAbs(shown.red() - expected.red()) <= 3 && qAbs(shown.green() - expected.green()) <= 3 &&
+               qAbs(shown.blue() - expected.blue()) <= 3;
+    }
+    // The rendered page on white paper: what the PDF leaves unpainted comes back transparent.
+    static QImage onPaper(const QImage& page) {
+        QImage paper(page.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter(&paper).drawImage(0, 0, page);
+        return paper;
+    }
+    static QColor centre(QPdfDocument& pdf, int page) {
+        const QImage image = pdf.render(page, QSize(200, 280));
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TstPrintJob)
+#include "tst_print_job.moc"
