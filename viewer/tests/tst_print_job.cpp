@@ -1,9 +1,15 @@
 #include "fixtures.h"
+#include "orvo_config.h"
+#include "print_dialogs.h"
 #include "print_job.h"
+#include "test_env.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +102,32 @@ private Q_SLOTS:
         QVERIFY(r.problems.first().startsWith("gone.png: "));
     }
 
+    // The dialog starts at the scale the configuration names; the job runs on a worker while the
+    // progress window answers, and the window is gone afterwards.
+    void printDialogAndProgressWindow() {
+        configIni().writeInteger("Print", "Scale", 60);
+        QPrinter printer;
+        TPrinterSetupDlg dialog(&printer);
+        QCOMPARE(dialog.scale(), 60);
+        QCOMPARE(dialog.findChild<QLabel*>("lblScale")->text(), QString("60%"));
+        dialog.findChild<QSlider*>("tbScale")->setValue(75);
+        QCOMPARE(dialog.findChild<QLabel*>("lblScale")->text(), QString("75%"));
+        QCOMPARE(dialog.copies(), 1);
+
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path("job.pdf"));
+        TAbortOp progress;
+        QList<int> printed;
+        const PrintResult r =
+            runPrintJob(printer, {{path("a.png"), path("b.tif")}, 2, dialog.scale()}, progress, &printed);
+        QCOMPARE(printed, (QList<int>{0, 0, 1, 1}));
+        QCOMPARE(r.pages, 4);
+        QVERIFY(!progress.isVisible());
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(path("job.pdf")), QPdfDocument::Error::None);
+        QCOMPARE(pdf.pageCount(), 4);
+    }
+
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     PrintResult print(const PrintRequest& request, const std::function<bool(int, int)>& progress = {},
@@ -121,6 +153,7 @@ private:
         return image.pixelColor(image.width() / 2, image.height() / 2);
     }
 
+    test::TestEnv m_env;
     QTemporaryDir m_dir;
 };
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "print_job.h"
+
+#include <QDialog>
+#include <atomic>
+
+class QLabel;
+class QPrinter;
+class QProgressBar;
+class QSlider;
+class QSpinBox;
+
+namespace orvo {
+
+// "Print Documents": the scale of the printed pages, the number of copies and the printer.
+class TPrinterSetupDlg : public QDialog {
+    Q_OBJECT
+public:
+    // The scale starts at [Print] Scale of the configuration file (100 when missing).
+    TPrinterSetupDlg(QPrinter* printer, QWidget* parent = nullptr);
+
+    int scale() const;
+    int copies() const;
+
+    void tbScaleChange(int position);
+    void btnPrinterSetupClick();
+
+private:
+    QPrinter* m_printer;
+    QSlider* tbScale;
+    QLabel* lblScale;
+    QSpinBox* edtCopies;
+};
+
+// The progress window of long work, with its "Cancel": the work tests the abort flag between its
+// steps. Closing the window aborts too.
+class TAbortOp : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAbortOp(QWidget* parent = nullptr);
+
+    void start(const QString& caption);
+    void setProgress(int percent);
+    bool aborted() const { return m_abort; }
+    const std::atomic<bool>& abortFlag() const { return m_abort; }
+
+    void btnCancelClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QProgressBar* m_bar;
+    std::atomic<bool> m_abort{false};
+};
+
+// Runs a print job on a worker thread while the progress window shows how far it is and can stop
+// it; the window stays responsive. Returns when the job has ended.
+PrintResult runPrintJob(QPrinter& printer, const PrintRequest& request, TAbortOp& progress,
+                        QList<int>* printedFiles);
+
+} // namespace orvo
