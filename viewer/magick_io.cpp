@@ -139,4 +139,35 @@ ImageInfo magickPing(const QString& path, const QString& format) {
     return info;
 }
 
+QByteArray magickEncode(const QImage& image, const QString& format, QString* error) {
+    initMagick();
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    try {
+        // ImageMagick takes the pixels packed; rows of RGB888 may be padded.
+        const qsizetype rowBytes = qsizetype(rgb.width()) * 3;
+        QByteArray packed(rowBytes * rgb.height(), Qt::Uninitialized);
+        for (int y = 0; y < rgb.height(); ++y)
+            memcpy(packed.data() + rowBytes * y, rgb.constScanLine(y), size_t(rowBytes));
+        Magick::Image out(size_t(rgb.width()), size_t(rgb.height()), "RGB", Magick::CharPixel,
+                          packed.constData());
+        out.quiet(true);
+        out.magick(format.toStdString());
+        // Rows are stored from the top and the file says so (a Targa file's origin flag), so that
+        // every reader, this program's among them, shows the picture the right way up.
+        out.orientation(Magick::TopLeftOrientation);
+        if (rgb.dotsPerMeterX() > 0) {
+            out.resolutionUnits(Magick::PixelsPerInchResolution);
+            out.density(Magick::Geometry(size_t(qRound(rgb.dotsPerMeterX() * 0.0254)),
+                                         size_t(qRound(rgb.dotsPerMeterY() * 0.0254))));
+        }
+        Magick::Blob blob;
+        out.write(&blob);
+        return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+    } catch (const std::exception& e) {
+        qCInfo(lcMagick).noquote() << format << e.what();
+        *error = QString::fromLocal8Bit(e.what());
+        return {};
+    }
+}
+
 } // namespace orvo::imaging

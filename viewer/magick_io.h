@@ -13,4 +13,8 @@ QImage magickRead(const QString& path, const QString& format, int page, QString*
 // Size, depth and resolution without decoding the pixels.
 ImageInfo magickPing(const QString& path, const QString& format);
 
+// Encodes the picture in an ImageMagick format ("PCX", "TGA", "PSD", "SGI") into bytes; the
+// caller writes them where they belong. Empty with the reason when it cannot be encoded.
+QByteArray magickEncode(const QImage& image, const QString& format, QString* error);
+
 } // namespace orvo::imaging

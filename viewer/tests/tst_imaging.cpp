@@ -1,5 +1,7 @@
 #include "fixtures.h"
 #include "imaging.h"
+#include "magick_io.h"
+#include "picture_export.h"
 
 #include <QDir>
 #include <QFile>
@@ -327,6 +329,44 @@ private Q_SLOTS:
         const QImage thumb = imaging::loadThumbnail(path(name), 96, &error);
         QVERIFY2(!thumb.isNull(), qPrintable(error));
         QCOMPARE(thumb.size(), size.scaled(96, 96, Qt::KeepAspectRatio));
+    }
+
+    // "Export Graphics": every one of the nine formats written by a real encoder and read back.
+    void exportsEveryFormat_data() {
+        QTest::addColumn<QString>("caption");
+        for (const auto& f : pictureExport::kFormats)
+            QTest::newRow(f.caption) << QString::fromLatin1(f.caption);
+    }
+    void exportsEveryFormat() {
+        QFETCH(QString, caption);
+        QVERIFY(redSquare().save(path("source.png")));
+        const QString target =
+            pictureExport::exportedFileName(path("out") + "/", path("~__~source.TIF"), caption);
+        QCOMPARE(target, path("out/source." + caption));
+        QVERIFY(QDir().mkpath(path("out")));
+        QString error;
+        QVERIFY2(pictureExport::exportPicture(path("source.png"), target, caption, 90, &error),
+                 qPrintable(error));
+        const QString magick = caption == "SGI" || caption == "PSD" || caption == "PCX" || caption == "TGA"
+                                   ? caption
+                                   : QString();
+        const QImage back =
+            magick.isEmpty() ? QImage(target) : imaging::magickRead(target, magick, 0, &error);
+        QVERIFY2(!back.isNull(), qPrintable(error));
+        QCOMPARE(back.size(), QSize(40, 30));
+        if (caption == "XBM") // black and white only: the red square is dark, the rest light
+            QCOMPARE(qGray(back.pixel(5, 5)) < qGray(back.pixel(30, 20)), true);
+        else
+            QVERIFY(qRed(back.pixel(5, 5)) > 200 && qGreen(back.pixel(5, 5)) < 60 &&
+                    qGreen(back.pixel(30, 20)) > 200);
+    }
+
+    void exportRefusesWhatIsNoPicture() {
+        writeBytes(path("letter.doc"), "{\\rtf1 not a picture}");
+        QString error;
+        QVERIFY(!pictureExport::exportPicture(path("letter.doc"), path("letter.PNG"), "PNG", 90, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(path("letter.PNG")));
     }
 
     void savesBitmaps() {
