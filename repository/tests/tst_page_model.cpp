@@ -1,0 +1,326 @@
+#include "audit.h"
+#include "check_selection.h"
+#include "command_rights.h"
+#include "depot.h"
+#include "document_type.h"
+#include "logon.h"
+#include "page_deletion.h"
+#include "page_list_model.h"
+#include "page_listing.h"
+#include "page_tiles.h"
+#include "rights.h"
+#include "schema.h"
+#include "test_env.h"
+#include "workspace.h"
+#include "zip_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+namespace {
+QVector<PageListModel::Entry> entries(const QStringList& names) {
+    QVector<PageListModel::Entry> out;
+    int id = 100;
+    for (const QString& name : names) {
+        ++id;
+        out.append({PageRef{id, id + 1000, name, "TIF", ":0001:"}, {}, {}});
+    }
+    return out;
+}
+QStringList namesOf(const PageListModel& model) {
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << model.index(r).data(PageListModel::NameRole).toString();
+    return out;
+}
+} // namespace
+
+// The explorer's page logic without a window: listing with the rights filter, the list model with
+// its check boxes, thumbnails taken out once and reused, the delete loop and the page commands'
+// states, on both databases.
+class TstPageModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<test::TestEnv>();
+        m_ws = Workspace::at(m_env->path("root"));
+        QVERIFY(m_ws.ensure());
+    }
+    void cleanup() {
+        m_db.reset();
+        m_env.reset();
+    }
+
+    // Each page is judged by its own group list; a page without a document is not a row at all.
+    void listingFiltersByEachPagesRights_data() { test::TestEnv::addDialectRows(); }
+    void listingFiltersByEachPagesRights() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        for (int i = 0; i < 10; ++i)
+            addPage(QStringLiteral("letter%1.txt").arg(i), i == 1 || i == 4 || i == 7 ? ":0002:" : ":0001:");
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) VALUES "
+                       "(999, 1, 998, 'orphan.txt', 'txt', ':0001:')"));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(*m_db, ":0001:");
+        const std::optional<FolderListing> listing = listViewablePages(*m_db, rights, 1);
+        QVERIFY(listing);
+        QCOMPARE(listing->total, 10);
+        QCOMPARE(listing->pages.size(), 7);
+        for (const PageRef& p : listing->pages) {
+            QVERIFY(!p.name.endsWith("1.txt") && !p.name.endsWith("4.txt") && !p.name.endsWith("7.txt"));
+            QCOMPARE(p.documentId, p.pageId - 1);
+            QCOMPARE(p.ext, QString("txt"));
+        }
+        QVERIFY(listViewablePages(*m_db, rights, 2)->pages.isEmpty()); // another folder
+
+        // Stopped at once (Esc), the listing keeps what it has: nothing, of ten rows.
+        int calls = 0;
+        const auto stopped = listViewablePages(*m_db, rights, 1, [&](int listed, int total) {
+            ++calls;
+            return listed != 0 || total != 10;
+        });
+        QCOMPARE(calls, 1);
+        QCOMPARE(stopped->total, 10);
+        QVERIFY(stopped->pages.isEmpty());
+    }
+
+    // Group lists read afresh: a withdrawal made after the listing counts at once.
+    void securityIsReadAfresh_data() { test::TestEnv::addDialectRows(); }
+    void securityIsReadAfresh() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        addPage("a.txt", ":0001:");
+        const int b = addPage("b.txt", ":0001:");
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(*m_db, ":0001:");
+        QVector<PageRef> pages = listViewablePages(*m_db, rights, 1)->pages;
+        QCOMPARE(deletablePageIds(pages, rights).size(), 2);
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec(QStringLiteral("UPDATE pages SET SECURITY = ':0002:' WHERE PAGEID = %1").arg(b)));
+        refreshSecurity(*m_db, pages);
+        QCOMPARE(deletablePageIds(pages, rights).size(), 1);
+        QVERIFY(!deletablePageIds(pages, rights).contains(b));
+        QCOMPARE(pageExists(*m_db, b), std::optional<bool>(true));
+        QCOMPARE(pageExists(*m_db, 4242), std::optional<bool>(false));
+    }
+
+    void modelKeepsNameOrderAndCheckBoxes() {
+        PageListModel model;
+        model.setEntries(entries({"delta", "Alpha", "charlie", "bravo", "echo"}));
+        QCOMPARE(namesOf(model), QStringList({"Alpha", "bravo", "charlie", "delta", "echo"}));
+        QVERIFY(model.index(0).flags() & Qt::ItemIsUserCheckable);
+        QCOMPARE(model.checkedCount(), 0);
+        // Two checked of five, Invert Selection: three checked, and the count says so.
+        QVERIFY(model.setData(model.index(0), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(model.setData(model.index(3), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(applyCheckOp(&model, CheckOp::Invert), 3);
+        QCOMPARE(model.checkedCount(), 3);
+        QStringList checked;
+        for (const PageRef& p : model.checkedPages())
+            checked << p.name;
+        QCOMPARE(checked, QStringList({"bravo", "charlie", "echo"}));
+        QVERIFY(!model.setData(model.index(1), "renamed", Qt::EditRole)); // names are the database's
+
+        // A page taken out keeps the others' check boxes with them.
+        const int bravo = model.page(1).pageId;
+        QVERIFY(model.removePage(bravo));
+        QVERIFY(!model.removePage(bravo));
+        QCOMPARE(model.rowOf(bravo), -1);
+        QCOMPARE(namesOf(model), QStringList({"Alpha", "charlie", "delta", "echo"}));
+        QCOMPARE(model.checkedCount(), 2);
+        QVERIFY(model.isChecked(1) && !model.isChecked(2) && model.isChecked(3));
+
+        // The icon style may show bare tiles: the caption goes, the name stays.
+        model.setCaptionsShown(false);
+        QVERIFY(model.index(0).data().toString().isEmpty());
+        QCOMPARE(model.index(0).data(PageListModel::NameRole).toString(), QString("Alpha"));
+        model.setEntries(entries({"x"}));
+        QCOMPARE(model.checkedCount(), 0); // a new listing starts unchecked
+    }
+
+    // The first listing takes each thumbnail out of the database; the next reuses the bitmap and
+    // reads none. Pages without a thumbnail get their type's icon, an image a bare tile.
+    void thumbnailsAreTakenOutOnceAndReused_data() { test::TestEnv::addDialectRows(); }
+    void thumbnailsAreTakenOutOnceAndReused() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QImage thumb(90, 45, QImage::Format_RGB32);
+        thumb.fill(Qt::darkGreen);
+        QVERIFY(thumb.save(m_env->path("scan_t.BMP")));
+        QVERIFY(zip::packFile(m_env->path("scan_t.BMP"), m_env->path("scan_t.ZIP")));
+        QFile archive(m_env->path("scan_t.ZIP"));
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        const int scan = addPage("scan.tif", ":0001:", archive.readAll());
+        const int bare = addPage("fax.tif", ":0001:");
+        const int memo = addPage("memo.doc", ":0001:");
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(*m_db, ":0001:");
+        const QVector<PageRef> pages = listViewablePages(*m_db, rights, 1)->pages;
+        const auto types = readDocumentTypeLists(*m_db);
+        QVERIFY(types);
+
+        ThumbnailCache cache(*m_db, m_ws.temp);
+        QCOMPARE(cache.fill(pages), 1);
+        QCOMPARE(QImage(cache.bitmapFor(scan - 1)).size(), QSize(90, 45));
+        QCOMPARE(cache.fill(pages), 0);
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("UPDATE doc_depot SET THUMB = NULL"));
+        ThumbnailCache later(*m_db, m_ws.temp);
+        QCOMPARE(later.fill(pages), 0);
+        QHash<int, PageListModel::Entry> tiles;
+        for (const PageListModel::Entry& e : later.tiles(pages, &*types))
+            tiles.insert(e.page.pageId, e);
+        QCOMPARE(tiles.value(scan).thumbnail, cachedThumbnailPath(m_ws.temp, scan - 1));
+        QVERIFY(tiles.value(bare).thumbnail.isEmpty());
+        QVERIFY(tiles.value(bare).typeIcon.isEmpty());
+        QVERIFY(tiles.value(memo).thumbnail.isEmpty());
+        QCOMPARE(tiles.value(memo).typeIcon, QString("x-office-document"));
+    }
+
+    // The delete loop takes a deleted page out of the list and counts it; a page another
+    // workstation deleted first leaves the list uncounted; a page whose deletion failed stays.
+    void deleteLoopListsWhatIsLeft_data() { test::TestEnv::addDialectRows(); }
+    void deleteLoopListsWhatIsLeft() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const int a = addPage("a.txt", ":0001:");
+        const int b = addPage("b.txt", ":0001:");
+        const int c = addPage("c.txt", ":0001:");
+        const int d = addPage("d.txt", ":0001:");
+        const int e = addPage("e.txt", ":0001:");
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(*m_db, ":0001:");
+        PageListModel model;
+        QVector<PageListModel::Entry> listed;
+        const QVector<PageRef> pages = listViewablePages(*m_db, rights, 1)->pages;
+        for (const PageRef& p : pages)
+            listed.append({p, {}, {}});
+        model.setEntries(listed);
+        QSqlQuery q = m_db->query();
+        // b.txt cannot be deleted; c.txt is deleted elsewhere meanwhile.
+        const QStringList keepB =
+            dialect == QLatin1String("sqlite")
+                ? QStringList{"CREATE TRIGGER keep_b BEFORE DELETE ON pages WHEN old.OrvName = 'b.txt' "
+                              "BEGIN SELECT RAISE(ABORT, 'kept'); END"}
+                : QStringList{"CREATE FUNCTION keep_b() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'kept'; "
+                              "END $$ LANGUAGE plpgsql",
+                              "CREATE TRIGGER keep_b BEFORE DELETE ON pages FOR EACH ROW WHEN (old.orvname = "
+                              "'b.txt') EXECUTE FUNCTION keep_b()"};
+        for (const QString& sql : keepB)
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM pages WHERE PAGEID = %1").arg(c)));
+
+        AuditTrail audit;
+        QVERIFY(audit.open(m_db.get()));
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        Depot depot(*m_db, audit, user, m_ws);
+        QStringList steps;
+        const int deleted = deleteListedPages(
+            model, {a, b, c, d}, depot, *m_db, [&](const PageRef& page, int done, int total) {
+                steps << QStringLiteral("%1 %2/%3").arg(page.name).arg(done).arg(total);
+            });
+        QCOMPARE(deleted, 2);
+        QCOMPARE(steps, QStringList({"a.txt 1/4", "d.txt 2/4"}));
+        QCOMPARE(namesOf(model), QStringList({"b.txt", "e.txt"}));
+        QCOMPARE(pageExists(*m_db, b), std::optional<bool>(true));
+        QCOMPARE(pageExists(*m_db, e), std::optional<bool>(true));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 8") && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+    }
+
+    // The highlighted page's own rights decide Open, Edit Files and History; the tree's menu
+    // follows the create right in every view; an empty tree offers the first drawer.
+    void commandStates_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("global");
+        QTest::addColumn<bool>("treeEmpty");
+        QTest::addColumn<int>("pageRights"); // -1: no page highlighted
+        QTest::addColumn<QStringList>("on");
+        QTest::addColumn<QStringList>("off");
+        const int create = 1 << right::CreateFolder;
+        const int open = 1 << right::OpenPage;
+        const int history = 1 << right::ViewHistory;
+        const int db = int(ExplorerMode::Database);
+        const int desk = int(ExplorerMode::Desktop);
+        QTest::newRow("no page") << db << create << false << -1 << QStringList{"AddDrawer1", "Drawer1"}
+                                 << QStringList{"History1"};
+        QTest::newRow("page that may be opened")
+            << db << 0 << false << (open | history) << QStringList{"Open1", "btnEdit", "History1"}
+            << QStringList{"AddDrawer1", "AddFolder1", "Drawer1"};
+        QTest::newRow("page that may only be viewed")
+            << db << 0 << false << (1 << right::ViewPage) << QStringList{}
+            << QStringList{"Open1", "btnEdit", "History1"};
+        QTest::newRow("tree menu on the desktop view")
+            << desk << create << false << -1 << QStringList{"AddDrawer1", "AddFolder1"} << QStringList{};
+        QTest::newRow("empty tree offers the first drawer")
+            << int(ExplorerMode::None) << create << true << -1 << QStringList{"New1", "Drawer1", "sbt1"}
+            << QStringList{};
+        QTest::newRow("empty tree, no create right")
+            << int(ExplorerMode::None) << 0 << true << -1 << QStringList{}
+            << QStringList{"AddDrawer1", "AddFolder1"};
+    }
+    void commandStates() {
+        QFETCH(int, mode);
+        QFETCH(int, global);
+        QFETCH(bool, treeEmpty);
+        QFETCH(int, pageRights);
+        QFETCH(QStringList, on);
+        QFETCH(QStringList, off);
+        const ExplorerMode m = ExplorerMode(mode);
+        CommandStates states = EnableToolbarButtons(m, {});
+        ApplySecurityOnMenus(
+            {m, global, true, treeEmpty, pageRights < 0 ? std::nullopt : std::optional<int>(pageRights)},
+            states);
+        for (const QString& name : on)
+            QVERIFY2(states.value(name), qPrintable(name));
+        for (const QString& name : off)
+            QVERIFY2(!states.value(name, true), qPrintable(name));
+    }
+
+private:
+    void open(const QString& dialect) {
+        m_db = std::make_unique<DbEngine>("page-model-test");
+        QVERIFY(m_env->openFresh(*m_db, dialect));
+        QVERIFY(InitDatabase(*m_db, "qolst"));
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'In', ':0001:'), "
+                       "(2, 0, 'Out', ':0001:')"));
+        m_nextId = 10;
+    }
+    // A document and its page in folder 1; returns the page ID (the document's is one less).
+    int addPage(const QString& name, const QString& security, const QByteArray& thumb = {}) {
+        const int depot = m_nextId;
+        m_nextId += 2;
+        const QString ext = name.section('.', -1);
+        QSqlQuery q = m_db->query();
+        const bool ok =
+            execBound(
+                q,
+                "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, FILE_NAME, EXT, THUMB) VALUES (?, 1, ?, ?, ?)",
+                {depot, name, '.' + ext,
+                 thumb.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : thumb}) &&
+            execBound(q,
+                      "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) VALUES (?, "
+                      "1, ?, ?, "
+                      "?, ?)",
+                      {depot + 1, depot, name, ext, security});
+        if (!ok)
+            qWarning() << q.lastError().text();
+        return ok ? depot + 1 : 0;
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<DbEngine> m_db;
+    Workspace m_ws;
+    int m_nextId = 10;
+};
+
+QTEST_GUILESS_MAIN(TstPageModel)
+#include "tst_page_model.moc"
