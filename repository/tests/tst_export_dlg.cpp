@@ -1,0 +1,91 @@
+#include "export_graphics_dlg.h"
+#include "message_catalog.h"
+#include "modal_driver.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace orvo;
+
+// "Export Graphics": the dialog writes the collected pictures in the chosen format.
+class TstExportDlg : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES);
+        installMessageCatalog();
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(QDir().mkpath(m_env.path("in")));
+        QVERIFY(picture.save(m_env.path("in/scan.tif"), "TIFF"));
+        QVERIFY(picture.save(m_env.path("in/~__~photo.TIF"), "TIFF")); // a copy with marks burnt in
+    }
+
+    // Two pictures as PNG into a directory named with a final separator; JPG until another
+    // format is chosen; one audit record per file written.
+    void exportsTheCollectedPicturesInTheChosenFormat() {
+        QList<std::pair<int, QString>> written;
+        TExportDlg dialog(
+            {{m_env.path("in/scan.tif"), 11, "scan.tif"}, {m_env.path("in/~__~photo.TIF"), 12, "photo.jpg"}},
+            90, [&](const ExportItem& item, const QString& target) {
+                written.append({item.pageId, target});
+            });
+        QCOMPARE(dialog.caption(), QString("JPG"));
+        dialog.findChild<QRadioButton*>("RadioButton1")->click(); // TIF, then
+        dialog.findChild<QRadioButton*>("RadioButton7")->click(); // PNG
+        QCOMPARE(dialog.caption(), QString("PNG"));
+        const QString out = m_env.path("out") + "/";
+        dialog.findChild<QLineEdit*>("edtExportDir")->setText(out);
+        dialog.findChild<QPushButton*>("btnExport")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(written, (QList<std::pair<int, QString>>{{11, m_env.path("out/scan.PNG")},
+                                                          {12, m_env.path("out/photo.PNG")}}));
+        QCOMPARE(QImage(m_env.path("out/photo.PNG")).size(), QSize(40, 30));
+    }
+
+    // A directory that cannot be made: message 33, nothing exported, the dialog stays open.
+    void anUnusableDirectoryKeepsTheDialogOpen() {
+        QFile blocker(m_env.path("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        int written = 0;
+        TExportDlg dialog({{m_env.path("in/scan.tif"), 11, "scan.tif"}}, 90,
+                          [&](const ExportItem&, const QString&) { ++written; });
+        dialog.findChild<QLineEdit*>("edtExportDir")->setText(m_env.path("blocker/out"));
+        test::ModalDriver driver;
+        dialog.findChild<QPushButton*>("btnExport")->click();
+        QCOMPARE(driver.messages, QStringList{GetResString(33)});
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(written, 0);
+    }
+
+    // A document that is no picture is named afterwards; the others are exported all the same.
+    void whatCannotBeExportedIsNamed() {
+        QFile doc(m_env.path("in/letter.doc"));
+        QVERIFY(doc.open(QIODevice::WriteOnly));
+        doc.write("not a picture");
+        doc.close();
+        int written = 0;
+        TExportDlg dialog(
+            {{m_env.path("in/letter.doc"), 13, "letter.doc"}, {m_env.path("in/scan.tif"), 11, "scan.tif"}},
+            90, [&](const ExportItem&, const QString&) { ++written; });
+        dialog.findChild<QLineEdit*>("edtExportDir")->setText(m_env.path("out2"));
+        test::ModalDriver driver;
+        dialog.findChild<QPushButton*>("btnExport")->click();
+        QCOMPARE(written, 1);
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY(driver.messages.first().contains("letter.doc: "));
+        QVERIFY(QFile::exists(m_env.path("out2/scan.JPG")));
+    }
+
+private:
+    test::TestEnv m_env;
+};
+
+QTEST_MAIN(TstExportDlg)
+#include "tst_export_dlg.moc"
