@@ -1,14 +1,18 @@
 #include "annotation_store.h"
 
 #include "annotation_format.h"
+#include "annotation_painter.h"
 #include "audit.h"
 #include "db_engine.h"
 #include "depot.h"
+#include "imaging.h"
 #include "orvblobs.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QSaveFile>
 
 namespace orvo {
@@ -93,6 +97,32 @@ bool AnnotationStore::save(int depotId, const QList<AnnotationMark>& marks, cons
     if (audited)
         m_audit.AppendAuditRecord(audit::AddAnnotation, documentName, depotId);
     return true;
+}
+
+QString AnnotationStore::handOutCopy(int depotId, const QString& image, QString* error) {
+    QList<AnnotationMark> marks;
+    if (!load(depotId, &marks, error))
+        return {};
+    if (marks.isEmpty())
+        return image;
+    QString reason;
+    const QImage picture = imaging::loadImage(image, 0, &reason);
+    if (picture.isNull()) {
+        fail(error, reason);
+        return {};
+    }
+    const QFileInfo info(image);
+    const QString copy =
+        info.absolutePath() + QStringLiteral("/~__~") + info.completeBaseName() + QStringLiteral(".TIF");
+    QSaveFile file(copy);
+    QImageWriter writer(&file, "tiff");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(annotations::burnIn(picture, marks)) ||
+        !file.commit()) {
+        fail(error,
+             QObject::tr("the copy with the annotations could not be written: %1").arg(file.errorString()));
+        return {};
+    }
+    return copy;
 }
 
 } // namespace orvo

@@ -30,6 +30,12 @@ public:
     bool save(int depotId, const QList<AnnotationMark>& marks, const QString& documentName, bool audited,
               QString* error = nullptr);
 
+    // The copy of an image that leaves the system: when the image has marks, a TIFF beside it named
+    // "~__~" + its base name + ".TIF" with the marks burnt in; otherwise the image itself. The
+    // stored document is never changed. Empty with the reason when the marks or the image cannot
+    // be read or the copy cannot be written: an image never leaves without its marks.
+    QString handOutCopy(int depotId, const QString& image, QString* error = nullptr);
+
 private:
     DbEngine& m_db;
     AuditTrail& m_audit;

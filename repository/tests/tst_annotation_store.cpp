@@ -5,6 +5,9 @@
 #include "schema.h"
 #include "test_env.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -72,7 +75,42 @@ private Q_SLOTS:
         QCOMPARE(marks.size(), 1);
     }
 
+    // An image leaves the system as a TIFF copy with its marks burnt in; the image itself, and an
+    // image without marks, leave as they are.
+    void handedOutCopiesCarryTheMarks_data() { test::TestEnv::addDialectRows(); }
+    void handedOutCopiesCarryTheMarks() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QVERIFY(QDir().mkpath(m_env->path("work")));
+        const QString image = m_env->path("work/scan.png");
+        QImage picture(100, 80, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(image));
+        const QByteArray before = read(image);
+        QCOMPARE(m_store->handOutCopy(7, image), image); // no set saved
+        QVERIFY(m_store->save(7, {}, "scan.png", false));
+        QCOMPARE(m_store->handOutCopy(7, image), image); // a set without marks
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Rectangle;
+        box.rect = QRectF(10, 10, 30, 20);
+        box.fill = Qt::red;
+        box.penWidth = 0;
+        QVERIFY(m_store->save(7, {box}, "scan.png", true));
+        QString error;
+        const QString copy = m_store->handOutCopy(7, image, &error);
+        QVERIFY2(copy == m_env->path("work/~__~scan.TIF"), qPrintable(copy + error));
+        const QImage burnt(copy);
+        QCOMPARE(burnt.pixelColor(20, 20), QColor(Qt::red));
+        QCOMPARE(burnt.pixelColor(70, 60), QColor(Qt::white));
+        QCOMPARE(read(image), before);
+    }
+
 private:
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     void open(const QString& dialect) {
         m_db = std::make_unique<DbEngine>("annotation-test");
         QVERIFY(m_env->openFresh(*m_db, dialect));
@@ -97,5 +135,5 @@ private:
     std::unique_ptr<AnnotationStore> m_store;
 };
 
-QTEST_GUILESS_MAIN(TstAnnotationStore)
+QTEST_MAIN(TstAnnotationStore)
 #include "tst_annotation_store.moc"
