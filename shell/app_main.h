@@ -77,6 +77,8 @@ public Q_SLOTS:
     void btnArchiveClick();
     void btnScanClick();
     void btnEditClick();
+    void btnPrintClick();
+    void btnExportClick();
     void Process1Click() { btnProcessClick(); }
 
 protected:
@@ -89,6 +91,8 @@ private:
     QToolBar* createMaskBar(const QString& name, bool mirrored);
     QAction* makeAction(const QString& name, const QString& caption, int tag, const char* handler);
     void switchView(ExplorerMode mode);
+    // Asks for scale and copies and prints the processing queue as one job.
+    void doFolderPrint();
     void reportChecked(int count);
     void createExplorer();
     void closeSplash();

@@ -2,6 +2,7 @@
 
 #include "form_helpers.h"
 #include "message_catalog.h"
+#include "office_converter.h"
 #include "orvo_config.h"
 
 #include <QCloseEvent>
@@ -96,6 +97,8 @@ TAbortOp::TAbortOp(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowSta
     setObjectName("TAbortOp");
     setTag(this, 2466);
     setWindowTitle(GetResString(10));
+    // While long work runs, only its progress window takes input.
+    setModal(true);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName("ProgressBar1");
     m_bar->setRange(0, 100);
@@ -122,11 +125,50 @@ void TAbortOp::setProgress(int percent) {
 void TAbortOp::btnCancelClick() {
     m_abort = true;
     hide();
+    Q_EMIT cancelled();
 }
 
 void TAbortOp::closeEvent(QCloseEvent* event) {
     m_abort = true;
     QDialog::closeEvent(event);
+    Q_EMIT cancelled();
+}
+
+QStringList printableFiles(const QStringList& files, const DocumentTypeLists& types,
+                           OfficeConverter& converter, TAbortOp& progress) {
+    QStringList out;
+    for (const QString& file : files) {
+        const DocumentType type = GetDocumentType(file, types);
+        if (type != DocumentType::Ole && type != DocumentType::Word && type != DocumentType::Excel) {
+            out << file;
+            continue;
+        }
+        QString pdf = converter.cachedPdf(file);
+        if (pdf.isEmpty() && !progress.aborted()) {
+            progress.start(GetResString(27));
+            QEventLoop loop;
+            const auto done = [&](const QString& document, const QString& result) {
+                if (document == file) {
+                    pdf = result;
+                    loop.quit();
+                }
+            };
+            const QMetaObject::Connection ok =
+                QObject::connect(&converter, &OfficeConverter::converted, &loop, done);
+            const QMetaObject::Connection failed =
+                QObject::connect(&converter, &OfficeConverter::failed, &loop,
+                                 [&](const QString& document, const QString&) { done(document, QString()); });
+            QObject::connect(&progress, &TAbortOp::cancelled, &loop, &QEventLoop::quit);
+            converter.convert(file);
+            // The progress window is modal: nothing else runs while LibreOffice works.
+            if (pdf.isEmpty())
+                loop.exec();
+            QObject::disconnect(ok);
+            QObject::disconnect(failed);
+        }
+        out << (pdf.isEmpty() ? file : pdf);
+    }
+    return out;
 }
 
 PrintResult runPrintJob(QPrinter& printer, const PrintRequest& request, TAbortOp& progress,

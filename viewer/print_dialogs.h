@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document_type.h"
 #include "print_job.h"
 
 #include <QDialog>
@@ -13,6 +14,8 @@ class QSpinBox;
 
 namespace orvo {
 
+class OfficeConverter;
+
 // "Print Documents": the scale of the printed pages, the number of copies and the printer.
 class TPrinterSetupDlg : public QDialog {
     Q_OBJECT
@@ -22,6 +25,7 @@ public:
 
     int scale() const;
     int copies() const;
+    QPrinter* printer() const { return m_printer; }
 
     void tbScaleChange(int position);
     void btnPrinterSetupClick();
@@ -47,6 +51,9 @@ public:
 
     void btnCancelClick();
 
+Q_SIGNALS:
+    void cancelled();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -59,5 +66,11 @@ private:
 // it; the window stays responsive. Returns when the job has ended.
 PrintResult runPrintJob(QPrinter& printer, const PrintRequest& request, TAbortOp& progress,
                         QList<int>* printedFiles);
+
+// The files as the printer takes them: office documents (by the type lists) replaced by their PDF,
+// made by LibreOffice while the progress window shows the wait (the PDF the viewer made already is
+// used at once). A document that cannot be converted stays as it is and the job names it.
+QStringList printableFiles(const QStringList& files, const DocumentTypeLists& types,
+                           OfficeConverter& converter, TAbortOp& progress);
 
 } // namespace orvo

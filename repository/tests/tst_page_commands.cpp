@@ -11,6 +11,7 @@
 #include "modal_driver.h"
 #include "pages_pane.h"
 #include "password_coder.h"
+#include "print_dialogs.h"
 #include "schema.h"
 #include "startup.h"
 #include "status_line.h"
@@ -21,8 +22,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QListView>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -91,6 +98,65 @@ private Q_SLOTS:
         m_main->command("btnDelete")->trigger();
         QCOMPARE(m_main->explorer()->viewer()->shownFile(), m_ctx->workspace.root + "/orvo_hlp.htm");
         QCOMPARE(names().size(), 3);
+    }
+
+    // Print Files: the checked pages the user may print, each copy audited; a refused page named.
+    void printFilesPrintsTheCheckedPages() {
+        logOnAndOpen("clerk", "pw"); // clerks may not print
+        checkAll();
+        test::ModalDriver refused;
+        m_main->command("btnPrint")->trigger();
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 13"), 0);
+        cleanup();
+        init();
+        logOnAndOpen("admin", "qolst");
+        checkAll();
+        const QString pdf = m_env->path("printed.pdf");
+        test::ModalDriver driver([&](QWidget* w) {
+            if (auto* dialog = qobject_cast<TPrinterSetupDlg*>(w)) {
+                dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                dialog->printer()->setOutputFileName(pdf);
+                dialog->findChild<QSpinBox*>("edtCopies")->setValue(2);
+                dialog->accept();
+            }
+        });
+        m_main->command("btnPrint")->trigger();
+        QTRY_COMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 13"), 6); // three pages, two copies
+        QPdfDocument printed;
+        QCOMPARE(printed.load(pdf), QPdfDocument::Error::None);
+        QCOMPARE(printed.pageCount(), 6);
+    }
+
+    // Export Graphics: pictures written in the chosen format, one audit record each.
+    void exportGraphicsWritesThePictures() {
+        {
+            DbEngine db("fixture");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            AuditTrail audit;
+            const LoggedOnUser user{"admin", 1, ":0001:"};
+            const Workspace workspace = Workspace::at(m_env->path("data/orvo"));
+            Depot depot(db, audit, user, workspace);
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            QVERIFY(picture.save(m_env->path("in/scan.png")));
+            QVERIFY(depot.SendDocumentToServer(m_env->path("in/scan.png"), QString(), 2, "t"));
+        }
+        logOnAndOpen("admin", "qolst");
+        QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == "scan.png")
+                m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        const QString out = m_env->path("exported");
+        test::ModalDriver driver([&](QWidget* w) {
+            if (w->objectName() == "TExportDlg") {
+                w->findChild<QLineEdit*>("edtExportDir")->setText(out);
+                w->findChild<QRadioButton*>("RadioButton7")->click(); // PNG
+                w->findChild<QPushButton*>("btnExport")->click();
+            }
+        });
+        m_main->command("btnExport")->trigger();
+        QCOMPARE(QImage(out + "/scan.PNG").size(), QSize(40, 30));
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 27"), 1);
     }
 
     void processFilesHandsOutCopies() {
