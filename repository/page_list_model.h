@@ -3,7 +3,6 @@
 #include "page_ref.h"
 
 #include <QAbstractListModel>
-#include <QSet>
 
 namespace orvo {
 

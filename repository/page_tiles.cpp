@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 namespace orvo {
 
@@ -42,10 +43,14 @@ QString cachedThumbnailPath(const QString& tempDir, int depotId) {
 }
 
 int ThumbnailCache::fill(const QVector<PageRef>& pages, const std::function<bool()>& keepGoing) {
+    // Pages that share a document share its thumbnail.
+    QSet<int> seen;
     QVector<int> missing;
     for (const PageRef& p : pages)
-        if (!QFile::exists(cachedThumbnailPath(m_temp, p.documentId)) && !missing.contains(p.documentId))
+        if (!seen.contains(p.documentId) && !QFile::exists(cachedThumbnailPath(m_temp, p.documentId))) {
+            seen.insert(p.documentId);
             missing.append(p.documentId);
+        }
     const QHash<int, QByteArray> archives = readThumbnails(m_db, missing);
     int taken = 0, done = 0;
     for (auto it = archives.begin(); it != archives.end(); ++it) {
