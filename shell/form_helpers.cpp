@@ -1,7 +1,10 @@
 #include "form_helpers.h"
 
+#include "theme_icons.h"
+
 #include <QApplication>
 #include <QLabel>
+#include <QToolButton>
 
 namespace orvo {
 
@@ -14,6 +17,16 @@ QLabel* taggedLabel(QWidget* parent, const char* name, const QString& text, int 
     label->setObjectName(name);
     label->setBuddy(buddy);
     return label;
+}
+
+QToolButton* iconButton(QWidget* parent, const QString& name, const char* icon, const QString& hint,
+                        int tag) {
+    auto* b = tagged(new QToolButton(parent), tag);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setIcon(themeIcon(icon, hint));
+    b->setAutoRaise(true);
+    return b;
 }
 
 WaitCursor::WaitCursor() {

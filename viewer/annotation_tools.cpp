@@ -3,7 +3,6 @@
 #include "form_helpers.h"
 #include "image_canvas.h"
 #include "message_box.h"
-#include "theme_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,11 +82,7 @@ AnnotationTools::AnnotationTools(ImageCanvas* canvas, QWidget* page) : QObject(p
     erase->setShortcut(QKeySequence::Delete);
     undo->setShortcut(QKeySequence::Undo);
 
-    m_button = tagged(new QToolButton(page), 2413);
-    m_button->setObjectName("btnAnno");
-    m_button->setToolTip(tr("Annotations"));
-    m_button->setIcon(themeIcon("document-edit", m_button->toolTip()));
-    m_button->setAutoRaise(true);
+    m_button = iconButton(page, QStringLiteral("btnAnno"), "document-edit", tr("Annotations"), 2413);
     m_button->setFixedSize(28, 28);
     m_button->setMenu(m_menu);
     m_button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -135,10 +130,8 @@ void AnnotationTools::buildToolbox() {
     grid->setSpacing(2);
     int k = 0;
     for (const ToolButton& t : kTools) {
-        auto* b = tagged(new QToolButton(m_toolbox), t.tag);
-        b->setObjectName(t.name);
-        b->setToolTip(tr(t.hint));
-        b->setIcon(themeIcon(t.icon, b->toolTip()));
+        QToolButton* b = iconButton(m_toolbox, QString::fromLatin1(t.name), t.icon, tr(t.hint), t.tag);
+        b->setAutoRaise(false);
         b->setCheckable(true);
         b->setAutoExclusive(true);
         b->setChecked(t.tool == m_layer.tool());

@@ -5,7 +5,6 @@
 #include "help_pages.h"
 #include "message_catalog.h"
 #include "pdf_pane.h"
-#include "theme_icons.h"
 #include "viewer_dispatch.h"
 
 #include <QFileInfo>
@@ -39,9 +38,9 @@ BrowserPage::BrowserPage(QWidget* parent) : DocumentView(parent) {
     auto* bar = new QWidget(this);
     auto* buttons = new QHBoxLayout(bar);
     buttons->setContentsMargins(2, 2, 2, 2);
-    QToolButton* back = button("btnBack", "go-previous", tr("Back"), 2420);
-    QToolButton* forward = button("SpeedButton1", "go-next", tr("Forward"), 2421);
-    QToolButton* home = button("SpeedButton2", "go-home", tr("Home"), 2422);
+    QToolButton* back = iconButton(this, "btnBack", "go-previous", tr("Back"), 2420);
+    QToolButton* forward = iconButton(this, "SpeedButton1", "go-next", tr("Forward"), 2421);
+    QToolButton* home = iconButton(this, "SpeedButton2", "go-home", tr("Home"), 2422);
     for (QToolButton* b : {back, forward, home})
         buttons->addWidget(b);
     m_stack = new QStackedWidget(this);
@@ -63,16 +62,6 @@ BrowserPage::BrowserPage(QWidget* parent) : DocumentView(parent) {
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_stack, 1);
-}
-
-QToolButton* BrowserPage::button(const char* name, const char* icon, const QString& hint, int tag) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(name);
-    setTag(b, tag);
-    b->setToolTip(hint);
-    b->setIcon(themeIcon(icon, hint));
-    b->setAutoRaise(true);
-    return b;
 }
 
 void BrowserPage::ensureWebView() {

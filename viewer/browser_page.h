@@ -53,7 +53,6 @@ Q_SIGNALS:
 
 private:
     void ensureWebView();
-    QToolButton* button(const char* name, const char* icon, const QString& hint, int tag);
 
     QStackedWidget* m_stack;
     QWebEngineView* m_web = nullptr;

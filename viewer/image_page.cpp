@@ -9,7 +9,6 @@
 #include "imaging.h"
 #include "magnifier_dlg.h"
 #include "message_catalog.h"
-#include "theme_icons.h"
 #include "viewer_dispatch.h"
 
 #include <QApplication>
@@ -157,12 +156,7 @@ ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
 
 QToolButton* ImagePage::toolButton(const char* name, const char* icon, const QString& hint, bool checkable,
                                    int tag) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(name);
-    setTag(b, tag);
-    b->setToolTip(hint);
-    b->setIcon(themeIcon(icon, hint));
-    b->setAutoRaise(true);
+    auto* b = iconButton(this, QString::fromLatin1(name), icon, hint, tag);
     b->setCheckable(checkable);
     b->setFixedSize(28, 28);
     return b;

@@ -3,7 +3,6 @@
 #include "form_helpers.h"
 
 #include "media_time.h"
-#include "theme_icons.h"
 
 #include <QAudioOutput>
 #include <QCheckBox>
@@ -27,11 +26,8 @@ MediaPage::MediaPage(QWidget* parent) : DocumentView(parent) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 4, 4);
     auto addButton = [&](const char* name, const char* icon, const QString& hint, int tag) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(name);
-        setTag(b, tag);
-        b->setToolTip(hint);
-        b->setIcon(themeIcon(icon, hint));
+        QToolButton* b = iconButton(bar, QString::fromLatin1(name), icon, hint, tag);
+        b->setAutoRaise(false);
         row->addWidget(b);
         return b;
     };

@@ -2,8 +2,6 @@
 
 #include "form_helpers.h"
 
-#include "theme_icons.h"
-
 #include <QHBoxLayout>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -69,17 +67,8 @@ void PdfPane::goToPage(int page) {
 
 PdfPageButtons::PdfPageButtons(PdfPane* pdf, const char* prefix, int tag, QWidget* parent)
     : QWidget(parent), m_pdf(pdf) {
-    const auto button = [this](const QString& name, const char* icon, const QString& hint, int tag) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        setTag(b, tag);
-        b->setToolTip(hint);
-        b->setIcon(themeIcon(icon, hint));
-        b->setAutoRaise(true);
-        return b;
-    };
-    m_previous = button(QLatin1String(prefix) + "PrevPage", "go-up", tr("Previous Page"), tag);
-    m_next = button(QLatin1String(prefix) + "NextPage", "go-down", tr("Next Page"), tag + 1);
+    m_previous = iconButton(this, QLatin1String(prefix) + "PrevPage", "go-up", tr("Previous Page"), tag);
+    m_next = iconButton(this, QLatin1String(prefix) + "NextPage", "go-down", tr("Next Page"), tag + 1);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_previous);
