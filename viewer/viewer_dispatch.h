@@ -27,7 +27,8 @@ ViewerPage lightDispatchPage(DocumentType type);
 QUrl fileUrl(const QString& path);
 
 // Old Write files are opened through a copy named ".DOC" in the Temp directory, replacing an earlier
-// copy; a document in its working directory in Temp gets the copy beside it. Returns the copy's path, or an empty string with the reason in *error.
+// copy; a document in its working directory in Temp gets the copy beside it. Returns the copy's path, or an
+// empty string with the reason in *error.
 bool isWriteFile(const QString& path);
 QString copyAsDoc(const QString& path, const QString& tempDir, QString* error);
 
