@@ -1,8 +1,6 @@
 #include "annotation_store.h"
 #include "audit.h"
 #include "db_engine.h"
-#include "orvo_config.h"
-#include "schema.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -113,12 +111,7 @@ private:
     }
     void open(const QString& dialect) {
         m_db = std::make_unique<DbEngine>("annotation-test");
-        QVERIFY(m_env->openFresh(*m_db, dialect));
-        QVERIFY(InitDatabase(*m_db, "qolst"));
-        IniFile ini = configIni();
-        ini.writeString("DBASE", "ODBC", m_db->alias().name);
-        ini.writeString("DBASE", "UserID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
-        ini.writeString("DBASE", "Password", "KQZT");
+        QVERIFY(m_env->openForTransfers(*m_db, dialect));
         QVERIFY(m_audit.open(m_db.get()));
         m_audit.setUser(1, "admin");
         m_store = std::make_unique<AnnotationStore>(*m_db, m_audit, LoggedOnUser{"admin", 1, ":0001:"}, m_ws);

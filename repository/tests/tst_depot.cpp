@@ -538,12 +538,7 @@ private:
     }
     void open(const QString& dialect) {
         m_db = std::make_unique<DbEngine>("depot-test");
-        QVERIFY(m_env->openFresh(*m_db, dialect));
-        QVERIFY(InitDatabase(*m_db, "qolst"));
-        IniFile ini = configIni();
-        ini.writeString("DBASE", "ODBC", m_db->alias().name);
-        ini.writeString("DBASE", "UserID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
-        ini.writeString("DBASE", "Password", "KQZT");
+        QVERIFY(m_env->openForTransfers(*m_db, dialect));
         QSqlQuery q = m_db->query();
         QVERIFY(q.exec(
             "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'In', ':0001:0002:')"));

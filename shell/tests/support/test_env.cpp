@@ -1,5 +1,8 @@
 #include "test_env.h"
 
+#include "orvo_config.h"
+#include "schema.h"
+
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -100,6 +103,14 @@ bool TestEnv::openFresh(DbEngine& db, const QString& dialect, const QString& pre
         return false;
     }
     return true;
+}
+
+bool TestEnv::openForTransfers(DbEngine& db, const QString& dialect) {
+    if (!openFresh(db, dialect) || !InitDatabase(db, "qolst"))
+        return false;
+    IniFile ini = configIni();
+    return ini.writeString("DBASE", "ODBC", db.alias().name) &&
+           ini.writeString("DBASE", "UserID", pgUser()) && ini.writeString("DBASE", "Password", "KQZT");
 }
 
 } // namespace orvo::test

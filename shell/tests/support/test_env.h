@@ -30,6 +30,9 @@ public:
     QString createAlias(const QString& dialect, const QString& name = QString());
     // Opens a new empty database of the dialect with the given prefix and creates the schema.
     bool openFresh(DbEngine& db, const QString& dialect, const QString& prefix = QString());
+    // A fresh database with its initial rows, named in the configuration file with its login so
+    // that the document transfer library reaches the same database.
+    bool openForTransfers(DbEngine& db, const QString& dialect);
 
 private:
     QTemporaryDir m_dir;
