@@ -245,24 +245,28 @@ void Depot::removeDocument(int depotId) {
     DeleteHistoryDcoument(depotId);
 }
 
-int Depot::fetchContent(int depotId, bool inDepot, const QByteArray& archive) {
+int Depot::fetchContent(int depotId, bool inDepot, const QByteArray& archive, const QString& signature) {
     if (inDepot)
         return Orv_GetFileFromServer(depotId, archive.constData());
+    if (!signature.isEmpty())
+        return Orv_GetFileFromServerHistory(signature.toUtf8().constData(), archive.constData());
     // The current version is the latest dated one; a version still being stored has no date yet.
     QSqlQuery q = m_db.query();
     if (!execBound(q,
-                   QStringLiteral("SELECT Signature FROM %1 WHERE DOCID = ? "
-                                  "ORDER BY CASE WHEN OrvDate IS NULL THEN 1 ELSE 0 END, OrvDate DESC")
+                   QStringLiteral(
+                       "SELECT Signature FROM %1 WHERE DOCID = ? "
+                       "ORDER BY CASE WHEN OrvDate IS NULL THEN 1 ELSE 0 END, OrvDate DESC, Signature DESC")
                        .arg(m_db.table("history")),
                    {depotId}))
         return kLookupFailed;
     if (!q.next())
         return kNoData;
-    const QByteArray signature = q.value(0).toString().trimmed().toUtf8();
-    return Orv_GetFileFromServerHistory(signature.constData(), archive.constData());
+    const QByteArray latest = q.value(0).toString().trimmed().toUtf8();
+    return Orv_GetFileFromServerHistory(latest.constData(), archive.constData());
 }
 
-QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QString* error) {
+QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QString* error,
+                                     const QString& signature) {
     // Where the content is decides how it is fetched, not what the name would classify as
     // today: the type lists may have changed since the document was stored.
     QSqlQuery q = m_db.query();
@@ -284,7 +288,7 @@ QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QStr
     const QString archive = archivePath(directory, depotId);
     // A stale archive from an earlier fetch must never stand in for content that is not there.
     QFile::remove(archive);
-    const int rc = fetchContent(depotId, inDepot, QFile::encodeName(archive));
+    const int rc = fetchContent(depotId, inDepot, QFile::encodeName(archive), signature);
     if (rc == kLookupFailed || (blobCallFailed(rc) && rc != kNoData)) {
         QFile::remove(archive);
         fail(error, QStringLiteral("%1: the stored content could not be fetched (transfer error %2)")

@@ -45,7 +45,9 @@ public:
     // Fetches the current content of a document into its own working directory below
     // `directory` and returns the file's path, which ends in the stored file name; empty when the
     // document or its content does not exist, or when the transfer failed (*error tells which).
-    QString GetDocumentFromServer(int depotId, const QString& directory, QString* error = nullptr);
+    // With a signature, that version instead of the current one (an image has only its own file).
+    QString GetDocumentFromServer(int depotId, const QString& directory, QString* error = nullptr,
+                                  const QString& signature = QString());
 
     // Deletes a page and, with its last reference, its document and every version of it, in one
     // transaction. False when the page row was already gone (the counts are then left as they
@@ -89,7 +91,7 @@ private:
     void removeDocument(int depotId);
     // Fetches the current content into the archive; the transfer library's code, or -1 when the
     // version to fetch could not be looked up.
-    int fetchContent(int depotId, bool inDepot, const QByteArray& archive);
+    int fetchContent(int depotId, bool inDepot, const QByteArray& archive, const QString& signature);
     // Adds `delta` to the count in one statement: false when the statement failed; *count is
     // the new count, or empty when the row does not exist.
     bool updateRefCount(int depotId, int delta, std::optional<int>* count);
