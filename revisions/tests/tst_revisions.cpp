@@ -1,0 +1,385 @@
+#include "audit.h"
+#include "check_in.h"
+#include "check_out.h"
+#include "depot.h"
+#include "hold_marks.h"
+#include "logon.h"
+#include "message_catalog.h"
+#include "orvblobs.h"
+#include "orvo_config.h"
+#include "schema.h"
+#include "test_env.h"
+#include "version_history.h"
+#include "zip_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+// Check-out, check-in, undo and the version history on both databases, with the real transfer
+// library and real files.
+class TstRevisions : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+    void init() {
+        m_env = std::make_unique<test::TestEnv>();
+        m_ws = Workspace::at(m_env->path("root"));
+        QVERIFY(m_ws.ensure());
+        installMessageCatalog();
+        m_folder = m_env->path("out");
+        QVERIFY(QDir().mkpath(m_folder));
+    }
+    void cleanup() {
+        m_depot.reset();
+        m_marks.reset();
+        m_db.reset();
+        m_env.reset();
+    }
+
+    // Each document is given by name and holder before the command ("" free, "me" the user, else
+    // another user); afterwards its holder, the copy in the folder and the report are checked.
+    void checkOutCopiesMarksAndReports_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("holdersBefore");
+        QTest::addColumn<QStringList>("holdersAfter");
+        QTest::addColumn<QList<int>>("refused"); // the documents the report names, in order
+        const struct {
+            const char* tag;
+            QStringList names, before, after;
+            QList<int> refused;
+        } cases[] = {
+            {"one text document", {"memo.txt"}, {""}, {"me"}, {}},
+            {"an image", {"scan.png"}, {""}, {""}, {0}},
+            {"held by another", {"memo.txt"}, {"bob"}, {"bob"}, {0}},
+            {"three, the middle one held",
+             {"a.txt", "b.doc", "c.txt"},
+             {"", "bob", ""},
+             {"me", "bob", "me"},
+             {1}},
+            {"held by the user already", {"memo.txt"}, {"me"}, {"me"}, {0}},
+        };
+        for (const QString& dialect : test::TestEnv::dialects())
+            for (const auto& c : cases)
+                QTest::newRow(qPrintable(dialect + ": " + c.tag))
+                    << dialect << c.names << c.before << c.after << c.refused;
+    }
+    void checkOutCopiesMarksAndReports() {
+        QFETCH(QString, dialect);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, holdersBefore);
+        QFETCH(QStringList, holdersAfter);
+        QFETCH(QList<int>, refused);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QVector<int> ids;
+        for (const QString& name : names)
+            ids << store(name, "content of " + name.toUtf8());
+        for (int i = 0; i < ids.size(); ++i)
+            if (!holdersBefore[i].isEmpty())
+                setHold(ids[i], user(holdersBefore[i]), m_folder);
+        // The user's own working copy holds edits that a second check-out must not overwrite.
+        if (holdersBefore.contains("me"))
+            write(m_folder + '/' + names[holdersBefore.indexOf("me")], "my edits");
+
+        const QVector<CheckoutReportRow> report =
+            CheckOut(queue(ids), m_folder, false, *m_db, *m_marks, m_audit);
+
+        QVector<CheckoutReportRow> expected;
+        for (int i = 0; i < ids.size(); ++i) {
+            QCOMPARE(holder(ids[i]), user(holdersAfter[i]));
+            const QString copy = m_folder + '/' + names[i];
+            if (holdersBefore[i] == "me")
+                QCOMPARE(read(copy), QByteArray("my edits"));
+            else if (holdersAfter[i] == "me")
+                QCOMPARE(read(copy), "content of " + names[i].toUtf8());
+            else
+                QVERIFY2(!QFile::exists(copy), qPrintable(copy));
+        }
+        // A free document is refused only as an image; a held one names its holder.
+        for (int i : refused)
+            expected.append({names[i], holdersBefore[i].isEmpty()
+                                           ? GetResString(36)
+                                           : GetResString(37) + user(holdersBefore[i])});
+        QCOMPARE(report, expected);
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).filter("orvo-part"), QStringList());
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 17"), int(ids.size()));
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 18"),
+                 int(holdersAfter.count("me") - holdersBefore.count("me")));
+    }
+
+    // Two workstations checking out one document again and again at the same moment: whoever takes
+    // the hold finds his own name in the row, never the other's, until he gives it back.
+    void twoProcessesRaceForOneDocument_data() { test::TestEnv::addDialectRows(); }
+    void twoProcessesRaceForOneDocument() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QSqlQuery q = m_db->query();
+        QVERIFY(
+            q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, FILE_NAME) VALUES (1000, 1, 'race.txt')"));
+        QProcess alice, bob;
+        alice.start(ORVO_HOLD_TAKER, {m_db->alias().name, "alice", "1000", "1500"});
+        bob.start(ORVO_HOLD_TAKER, {m_db->alias().name, "bob", "1000", "1500"});
+        for (QProcess* p : {&alice, &bob})
+            while (!p->canReadLine())
+                QVERIFY2(p->waitForReadyRead(60000), qPrintable(p->readAllStandardError()));
+        for (QProcess* p : {&alice, &bob}) {
+            QCOMPARE(p->readLine(), QByteArray("ready\n"));
+            p->write("go\n");
+            QVERIFY(p->waitForBytesWritten(10000));
+        }
+        int taken = 0;
+        for (QProcess* p : {&alice, &bob}) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+            const QList<QByteArray> words = p->readAllStandardOutput().trimmed().split(' ');
+            QCOMPARE(words.size(), 4);
+            QCOMPARE(words[3].toInt(), 0); // takes that found the other's name
+            taken += words[1].toInt();
+            qInfo() << dialect << "took the hold" << words[1].toInt() << "times";
+        }
+        QVERIFY(taken > 0);
+        QCOMPARE(holder(1000), QString());
+    }
+
+    // Check-in stores the working copy as the newest version with its note (an empty one too),
+    // deletes the copy and frees the document. Three versions are listed oldest first; the first
+    // one can be fetched although later ones exist, and the document's content is the newest.
+    void checkInAddsVersions_data() { test::TestEnv::addDialectRows(); }
+    void checkInAddsVersions() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const int id = store("memo.txt", "first");
+        const QStringList notes{"", "fixed the dates", ""};
+        for (const QByteArray& edit : {QByteArray("second"), QByteArray("third")}) {
+            QVERIFY(CheckOut(queue({id}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
+            write(m_folder + "/memo.txt", edit);
+            QString error;
+            QCOMPARE(UpdateDocumentRevision(*m_db, *m_marks, m_ws.temp, id,
+                                            edit == "second" ? notes[1] : notes[2], &error),
+                     CheckInResult::Stored);
+            QVERIFY(!QFile::exists(m_folder + "/memo.txt"));
+            QCOMPARE(holder(id), QString());
+            QVERIFY(m_marks->heldDocuments().isEmpty());
+        }
+        bool ok = false;
+        const QVector<HistoryRow> rows = documentHistory(*m_db, id, &ok);
+        QVERIFY(ok);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].note, QString("Imported by:admin"));
+        QCOMPARE(rows[1].note, notes[1]);
+        QCOMPARE(rows[2].note, QString());
+        for (const HistoryRow& r : rows) {
+            QCOMPARE(r.user, QString("admin"));
+            QVERIFY(r.date.isValid());
+        }
+        QCOMPARE(read(GetDocumentVersion(*m_depot, rows[0].signature, id, m_ws.temp)), QByteArray("first"));
+        QCOMPARE(read(GetDocumentVersion(*m_depot, rows[1].signature, id, m_ws.temp)), QByteArray("second"));
+        QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("third"));
+    }
+
+    // Check-in and undo act only on the user's own hold, and a check-in whose working copy has
+    // gone stores nothing and keeps the hold.
+    void checkInAndUndoRefusals_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("holderBefore");
+        QTest::addColumn<bool>("copyThere");
+        QTest::addColumn<int>("result");
+        for (const QString& dialect : test::TestEnv::dialects()) {
+            QTest::newRow(qPrintable(dialect + ": working copy gone"))
+                << dialect << "me" << false << int(CheckInResult::WorkingCopyMissing);
+            QTest::newRow(qPrintable(dialect + ": held by another"))
+                << dialect << "bob" << true << int(CheckInResult::NotHeld);
+            QTest::newRow(qPrintable(dialect + ": not held"))
+                << dialect << "" << true << int(CheckInResult::NotHeld);
+        }
+    }
+    void checkInAndUndoRefusals() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, holderBefore);
+        QFETCH(bool, copyThere);
+        QFETCH(int, result);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const int id = store("memo.txt", "first");
+        if (!holderBefore.isEmpty())
+            setHold(id, user(holderBefore), m_folder);
+        if (copyThere)
+            write(m_folder + "/memo.txt", "someone's edits");
+        QString error;
+        QCOMPARE(int(UpdateDocumentRevision(*m_db, *m_marks, m_ws.temp, id, "note", &error)), result);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM history"), 1);
+        QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("first"));
+        QCOMPARE(holder(id), user(holderBefore));
+        QCOMPARE(UndoCheckOut(*m_marks, id), holderBefore == "me");
+        if (holderBefore != "me") {
+            QCOMPARE(holder(id), user(holderBefore));
+            QCOMPARE(read(m_folder + "/memo.txt"), QByteArray("someone's edits"));
+        } else {
+            QCOMPARE(holder(id), QString());
+        }
+    }
+
+    // Undo frees the document and deletes the working copy.
+    void undoReleasesAndDeletesTheCopy_data() { test::TestEnv::addDialectRows(); }
+    void undoReleasesAndDeletesTheCopy() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const int id = store("memo.txt", "first");
+        QVERIFY(CheckOut(queue({id}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
+        QVERIFY(QFile::exists(m_folder + "/memo.txt"));
+        QVERIFY(UndoCheckOut(*m_marks, id));
+        QVERIFY(!QFile::exists(m_folder + "/memo.txt"));
+        QCOMPARE(holder(id), QString());
+        QCOMPARE(count("SELECT COUNT(*) FROM history"), 1);
+    }
+
+    // The held documents of a user whose name has a quote: one row per document and page name,
+    // by file name; other users' holds are not listed.
+    void heldDocumentsOfTheUser_data() { test::TestEnv::addDialectRows(); }
+    void heldDocumentsOfTheUser() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect, "O'Brien");
+        const int report = store("report.txt", "r");
+        const int budget = store("budget.txt", "b");
+        const int other = store("other.txt", "o");
+        addPage(report, "report.txt"); // same name: folds into one row
+        addPage(budget, "budget, copy");
+        setHold(report, "O'Brien", m_folder);
+        setHold(budget, "O'Brien", m_folder);
+        setHold(other, "bob", m_folder);
+        bool ok = false;
+        const QVector<HeldDocument> held = m_marks->heldDocuments(&ok);
+        QVERIFY(ok);
+        const QVector<HeldDocument> expected{{budget, "budget.txt", m_folder, "budget, copy"},
+                                             {budget, "budget.txt", m_folder, "budget.txt"},
+                                             {report, "report.txt", m_folder, "report.txt"}};
+        QCOMPARE(held, expected);
+    }
+
+    // A version without a date (still being stored, or its completion failed) is never the latest,
+    // and versions of the same moment are ordered by their signatures.
+    void versionsAreOrderedTotally_data() { test::TestEnv::addDialectRows(); }
+    void versionsAreOrderedTotally() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const int id = store("memo.txt", "first");
+        const QString archive = m_env->path("undated.zip");
+        write(m_env->path("memo.txt"), "undated");
+        QVERIFY(zipOf(m_env->path("memo.txt"), archive));
+        QCOMPARE(Orv_SendDocumentToServerHistory(id, "undated", QFile::encodeName(archive).constData()), 0);
+        QVector<HistoryRow> rows = documentHistory(*m_db, id);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.first().signature, QString("undated"));
+        QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("first"));
+
+        // Two versions of the same moment: the greater signature is the latest.
+        write(m_env->path("memo.txt"), "same moment");
+        QVERIFY(zipOf(m_env->path("memo.txt"), archive));
+        QCOMPARE(Orv_SendDocumentToServerHistory(id, "~same moment", QFile::encodeName(archive).constData()),
+                 0);
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q, "UPDATE history SET OrvDate = ? WHERE Signature <> 'undated'",
+                          {QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))}));
+        rows = documentHistory(*m_db, id);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.last().signature, QString("~same moment"));
+        QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("same moment"));
+    }
+
+private:
+    void open(const QString& dialect, const QString& userName = "admin") {
+        m_db = std::make_unique<DbEngine>("revisions-test");
+        QVERIFY(m_env->openFresh(*m_db, dialect));
+        QVERIFY(InitDatabase(*m_db, "qolst"));
+        IniFile ini = configIni();
+        ini.writeString("DBASE", "ODBC", m_db->alias().name);
+        ini.writeString("DBASE", "UserID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+        ini.writeString("DBASE", "Password", "KQZT");
+        QSqlQuery q = m_db->query();
+        QVERIFY(
+            q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'In', ':0001:')"));
+        QVERIFY(m_audit.open(m_db.get()));
+        m_audit.setUser(1, userName);
+        m_user = LoggedOnUser{userName, 1, ":0001:"};
+        m_depot = std::make_unique<Depot>(*m_db, m_audit, m_user, m_ws);
+        m_marks = std::make_unique<HoldMarks>(*m_db, userName);
+    }
+    // Stores a new document with its first page; returns its depot ID.
+    int store(const QString& name, const QByteArray& content) {
+        const int page = m_depot->SendDocumentToServer(write(m_env->path("in/" + name), content), QString(),
+                                                       1, "Imported by:admin");
+        return page - 1;
+    }
+    // The queue a page command makes: each document fetched into Temp with its page.
+    ProcessQueue queue(const QVector<int>& ids) {
+        ProcessQueue q;
+        for (int id : ids) {
+            q.files << m_depot->GetDocumentFromServer(id, m_ws.temp);
+            QSqlQuery s = m_db->query();
+            execBound(s, "SELECT PAGEID, OrvName FROM pages WHERE LinkPageID = ?", {id});
+            s.next();
+            q.pages << PageRef{s.value(0).toInt(), id, s.value(1).toString(), QString(), ":0001:"};
+        }
+        return q;
+    }
+    void addPage(int depotId, const QString& name) {
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q,
+                          "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) "
+                          "SELECT ?, FolderID, LinkPageID, ?, Ext, SECURITY FROM pages WHERE LinkPageID = ?",
+                          {9000 + depotId, name, depotId}));
+    }
+    QString user(const QString& who) const { return who == "me" ? m_user.name : who; }
+    void setHold(int depotId, const QString& who, const QString& folder) {
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q, "UPDATE doc_depot SET CHECK_BY = ?, CHECK_PATH = ? WHERE DD_PAGEID = ?",
+                          {who, folder, depotId}));
+    }
+    QString holder(int depotId) {
+        QSqlQuery q = m_db->query();
+        return execBound(q, "SELECT CHECK_BY FROM doc_depot WHERE DD_PAGEID = ?", {depotId}) && q.next()
+                   ? q.value(0).toString()
+                   : "<no row>";
+    }
+    int count(const QString& sql) {
+        QSqlQuery q = m_db->query();
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+    static bool zipOf(const QString& file, const QString& archive) { return zip::packFile(file, archive); }
+    static QString write(const QString& path, const QByteArray& content) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return path;
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    Workspace m_ws;
+    QString m_folder;
+    std::unique_ptr<DbEngine> m_db;
+    AuditTrail m_audit;
+    LoggedOnUser m_user;
+    std::unique_ptr<Depot> m_depot;
+    std::unique_ptr<HoldMarks> m_marks;
+};
+
+QTEST_MAIN(TstRevisions)
+#include "tst_revisions.moc"
