@@ -6,8 +6,6 @@
 #include "logon.h"
 #include "message_catalog.h"
 #include "orvblobs.h"
-#include "orvo_config.h"
-#include "schema.h"
 #include "test_env.h"
 #include "version_history.h"
 #include "zip_archive.h"
@@ -302,12 +300,7 @@ private Q_SLOTS:
 private:
     void open(const QString& dialect, const QString& userName = "admin") {
         m_db = std::make_unique<DbEngine>("revisions-test");
-        QVERIFY(m_env->openFresh(*m_db, dialect));
-        QVERIFY(InitDatabase(*m_db, "qolst"));
-        IniFile ini = configIni();
-        ini.writeString("DBASE", "ODBC", m_db->alias().name);
-        ini.writeString("DBASE", "UserID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
-        ini.writeString("DBASE", "Password", "KQZT");
+        QVERIFY(m_env->openForTransfers(*m_db, dialect));
         QSqlQuery q = m_db->query();
         QVERIFY(
             q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'In', ':0001:')"));
