@@ -1,44 +1,23 @@
-#include "audit.h"
 #include "check_in.h"
 #include "check_out.h"
-#include "depot.h"
-#include "hold_marks.h"
-#include "logon.h"
 #include "message_catalog.h"
 #include "orvblobs.h"
-#include "test_env.h"
+#include "revisions_fixture.h"
 #include "version_history.h"
-#include "zip_archive.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QSet>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace orvo;
 
 // Check-out, check-in, undo and the version history on both databases, with the real transfer
 // library and real files.
-class TstRevisions : public QObject {
+class TstRevisions : public RevisionsFixture {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
-    void init() {
-        m_env = std::make_unique<test::TestEnv>();
-        m_ws = Workspace::at(m_env->path("root"));
-        QVERIFY(m_ws.ensure());
-        installMessageCatalog();
-        m_folder = m_env->path("out");
-        QVERIFY(QDir().mkpath(m_folder));
-    }
-    void cleanup() {
-        m_depot.reset();
-        m_marks.reset();
-        m_db.reset();
-        m_env.reset();
-    }
+    void initTestCase() { useShippedCatalog(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     // Each document is given by name and holder before the command ("" free, "me" the user, else
     // another user); afterwards its holder, the copy in the folder and the report are checked.
@@ -296,82 +275,6 @@ private Q_SLOTS:
         QCOMPARE(rows.last().signature, QString("~same moment"));
         QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("same moment"));
     }
-
-private:
-    void open(const QString& dialect, const QString& userName = "admin") {
-        m_db = std::make_unique<DbEngine>("revisions-test");
-        QVERIFY(m_env->openForTransfers(*m_db, dialect));
-        QSqlQuery q = m_db->query();
-        QVERIFY(
-            q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'In', ':0001:')"));
-        QVERIFY(m_audit.open(m_db.get()));
-        m_audit.setUser(1, userName);
-        m_user = LoggedOnUser{userName, 1, ":0001:"};
-        m_depot = std::make_unique<Depot>(*m_db, m_audit, m_user, m_ws);
-        m_marks = std::make_unique<HoldMarks>(*m_db, userName);
-    }
-    // Stores a new document with its first page; returns its depot ID.
-    int store(const QString& name, const QByteArray& content) {
-        const int page = m_depot->SendDocumentToServer(write(m_env->path("in/" + name), content), QString(),
-                                                       1, "Imported by:admin");
-        return page - 1;
-    }
-    // The queue a page command makes: each document fetched into Temp with its page.
-    ProcessQueue queue(const QVector<int>& ids) {
-        ProcessQueue q;
-        for (int id : ids) {
-            q.files << m_depot->GetDocumentFromServer(id, m_ws.temp);
-            QSqlQuery s = m_db->query();
-            execBound(s, "SELECT PAGEID, OrvName FROM pages WHERE LinkPageID = ?", {id});
-            s.next();
-            q.pages << PageRef{s.value(0).toInt(), id, s.value(1).toString(), QString(), ":0001:"};
-        }
-        return q;
-    }
-    void addPage(int depotId, const QString& name) {
-        QSqlQuery q = m_db->query();
-        QVERIFY(execBound(q,
-                          "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) "
-                          "SELECT ?, FolderID, LinkPageID, ?, Ext, SECURITY FROM pages WHERE LinkPageID = ?",
-                          {9000 + depotId, name, depotId}));
-    }
-    QString user(const QString& who) const { return who == "me" ? m_user.name : who; }
-    void setHold(int depotId, const QString& who, const QString& folder) {
-        QSqlQuery q = m_db->query();
-        QVERIFY(execBound(q, "UPDATE doc_depot SET CHECK_BY = ?, CHECK_PATH = ? WHERE DD_PAGEID = ?",
-                          {who, folder, depotId}));
-    }
-    QString holder(int depotId) {
-        QSqlQuery q = m_db->query();
-        return execBound(q, "SELECT CHECK_BY FROM doc_depot WHERE DD_PAGEID = ?", {depotId}) && q.next()
-                   ? q.value(0).toString()
-                   : "<no row>";
-    }
-    int count(const QString& sql) {
-        QSqlQuery q = m_db->query();
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-    }
-    static bool zipOf(const QString& file, const QString& archive) { return zip::packFile(file, archive); }
-    static QString write(const QString& path, const QByteArray& content) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return path;
-    }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-
-    std::unique_ptr<test::TestEnv> m_env;
-    Workspace m_ws;
-    QString m_folder;
-    std::unique_ptr<DbEngine> m_db;
-    AuditTrail m_audit;
-    LoggedOnUser m_user;
-    std::unique_ptr<Depot> m_depot;
-    std::unique_ptr<HoldMarks> m_marks;
 };
 
 QTEST_MAIN(TstRevisions)

@@ -1,0 +1,102 @@
+#include "undo_checkout_dlg.h"
+
+#include "check_in.h"
+#include "form_helpers.h"
+#include "hold_marks.h"
+#include "message_catalog.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+TUndoCheckoutDlg::TUndoCheckoutDlg(Mode mode, DbEngine& db, HoldMarks& marks, const QString& tempDir,
+                                   QWidget* parent)
+    : QDialog(parent), m_mode(mode), m_db(db), m_marks(marks), m_tempDir(tempDir) {
+    setObjectName("TUndoCheckoutDlg");
+    setTag(this, 17000);
+    m_grid = tagged(new QTableWidget(0, 4, this), 17001);
+    m_grid->setObjectName("grdCheckout");
+    m_grid->setHorizontalHeaderLabels({tr("ID"), tr("Name"), tr("File Name"), tr("Location")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { grdCheckoutDblClick(row); });
+    auto* hint = tagged(new QLabel(this), 17002);
+    hint->setObjectName("lblHint");
+    m_note = tagged(new QLineEdit(this), 17003);
+    m_note->setObjectName("edtNote");
+    m_note->setMaxLength(255);
+    m_status = new QLabel(this);
+    m_status->setObjectName("lblStatus");
+    m_status->setWordWrap(true);
+    auto* close = tagged(new QPushButton(tr("&Close"), this), 17004);
+    close->setObjectName("btnClose");
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    switch (mode) {
+    case Mode::Undo:
+        setWindowTitle(tr("Undo Checkout"));
+        hint->setText(tr("Double click on a row to undo checkout"));
+        break;
+    case Mode::CheckIn:
+        setWindowTitle(GetResString(39));
+        hint->setText(GetResString(41));
+        break;
+    case Mode::List:
+        setWindowTitle(GetResString(51));
+        break;
+    }
+    hint->setVisible(mode != Mode::List);
+    m_note->setVisible(mode == Mode::CheckIn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    layout->addWidget(m_note);
+    layout->addWidget(hint);
+    layout->addWidget(m_status);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    resize(720, 360);
+    fill();
+}
+
+void TUndoCheckoutDlg::fill() {
+    bool ok = false;
+    const QVector<HeldDocument> held = m_marks.heldDocuments(&ok);
+    m_grid->setRowCount(int(held.size()));
+    for (int r = 0; r < held.size(); ++r) {
+        auto* id = new QTableWidgetItem(QString::number(held[r].depotId));
+        id->setData(Qt::UserRole, held[r].depotId);
+        m_grid->setItem(r, 0, id);
+        m_grid->setItem(r, 1, new QTableWidgetItem(held[r].pageName));
+        m_grid->setItem(r, 2, new QTableWidgetItem(held[r].fileName));
+        m_grid->setItem(r, 3, new QTableWidgetItem(held[r].location));
+    }
+    if (!ok)
+        m_status->setText(tr("The checked-out documents could not be read."));
+}
+
+void TUndoCheckoutDlg::grdCheckoutDblClick(int row) {
+    if (m_mode == Mode::List || row < 0 || row >= m_grid->rowCount())
+        return;
+    const int depotId = m_grid->item(row, 0)->data(Qt::UserRole).toInt();
+    QString error;
+    if (m_mode == Mode::Undo) {
+        if (!UndoCheckOut(m_marks, depotId))
+            error = tr("Document %1 is no longer checked out by you.").arg(depotId);
+    } else {
+        WaitCursor wait;
+        if (UpdateDocumentRevision(m_db, m_marks, m_tempDir, depotId, m_note->text(), &error) ==
+            CheckInResult::Stored)
+            error.clear();
+    }
+    m_status->setText(error);
+    fill();
+}
+
+} // namespace orvo
