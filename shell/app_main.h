@@ -80,6 +80,12 @@ public Q_SLOTS:
     void btnPrintClick();
     void btnExportClick();
     void Process1Click() { btnProcessClick(); }
+    void CheckOut2Click();
+    void GetLatestversion1Click();
+    void UndoCheckout1Click();
+    void CheckIn1Click();
+    void CheckedoutList1Click();
+    void History1Click();
 
 protected:
     bool event(QEvent* event) override;
@@ -93,6 +99,10 @@ private:
     void switchView(ExplorerMode mode);
     // Asks for scale and copies and prints the processing queue as one job.
     void doFolderPrint();
+    // Copies the queued documents into a folder the user picks and marks them held by him.
+    void checkOutQueued(int rightBit, bool showReport, int alertMessage);
+    // The user's held documents in a mode of the held documents dialog.
+    void showHeldDocuments(int mode);
     void reportChecked(int count);
     void createExplorer();
     void closeSplash();
