@@ -257,7 +257,7 @@ void TAllNOneDlg::ApplySecurityOnMenus(CommandStates& states) const {
     // The page's group list as listed: a refresh of the commands costs no query. The handlers
     // check the rights afresh.
     orvo::ApplySecurityOnMenus({m_mode, m_rights.globalRights(), activeTab() == QLatin1String("TabSheetDB"),
-                                m_tree->topLevelItemCount() == 0, highlightedPageRights(false)},
+                                m_tree->drawerCount() == 0, highlightedPageRights(false)},
                                states);
     for (const char* name : {"AddDrawer1", "AddFolder1"})
         if (QAction* a = m_treeMenu->findChild<QAction*>(name))

@@ -14,7 +14,6 @@
 class QMenu;
 class QSplitter;
 class QTabWidget;
-class QTreeWidgetItem;
 
 namespace orvo {
 
@@ -107,7 +106,7 @@ Q_SIGNALS:
     void archiveEnabled(bool enabled);
 
 private:
-    void tvDatabaseEdited(QTreeWidgetItem* item, const QString& oldName, const QString& newName);
+    void tvDatabaseEdited(int id, const QString& oldName, const QString& newName);
     QString ShowTree();
     void createTreeMenu();
     void createListMenu();

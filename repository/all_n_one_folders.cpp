@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "folder_ops.h"
 #include "folder_pane.h"
+#include "folder_tree_model.h"
 #include "message_box.h"
 #include "message_catalog.h"
 #include "page_deletion.h"
@@ -23,13 +24,10 @@ void TAllNOneDlg::tvDatabaseClick() {
     m_shownDocumentId = -1;
     m_mode = ExplorerMode::Database;
     Q_EMIT commandsChanged();
-    if (m_busy || m_tree->topLevelItemCount() == 0 || m_tree->selectedItems().isEmpty())
+    const int id = m_tree->selectedFolderId();
+    if (m_busy || id < 0 || id == m_currentFolderId)
         return;
-    QTreeWidgetItem* node = m_tree->selectedItems().first();
-    const int id = FolderPane::folderId(node);
-    if (id == m_currentFolderId)
-        return;
-    m_ctx.audit.AppendAuditRecord(audit::OpenFolder, node->text(0), id);
+    m_ctx.audit.AppendAuditRecord(audit::OpenFolder, m_tree->findFolder(id).data().toString(), id);
     m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     listFolder(id);
@@ -41,10 +39,9 @@ void TAllNOneDlg::tvDatabaseClick() {
 }
 
 QString TAllNOneDlg::ShowTree() {
-    const auto sel = m_tree->selectedItems();
-    if (sel.isEmpty())
+    const QString path = m_tree->selectedPath();
+    if (path.isEmpty())
         return {};
-    const QString path = FolderPane::pathOf(sel.first());
     Q_EMIT captionChanged(path);
     return path;
 }
@@ -52,8 +49,7 @@ QString TAllNOneDlg::ShowTree() {
 void TAllNOneDlg::CreateNewDrawer(bool asSubFolder) {
     if (!IsBitOn(m_rights.globalRights(), right::CreateFolder))
         return;
-    QTreeWidgetItem* parent = asSubFolder ? m_tree->selectedItems().value(0) : nullptr;
-    const int parentId = parent ? FolderPane::folderId(parent) : 0;
+    const int parentId = asSubFolder ? qMax(0, m_tree->selectedFolderId()) : 0;
     FolderOps ops(m_ctx.db, m_ctx.audit, m_ctx.user);
     try {
         const int id = ops.CreateNewDrawer(parentId, GetResString(19));
@@ -61,7 +57,7 @@ void TAllNOneDlg::CreateNewDrawer(bool asSubFolder) {
             Q_EMIT statusMessage(GetResString(57), Indicator::Red);
             return;
         }
-        m_tree->addFolderNode(parent, id, GetResString(19) + QString::number(id));
+        m_tree->addFolderNode(parentId, id, GetResString(19) + QString::number(id));
     } catch (const CounterError& e) {
         qCWarning(lcFolders) << e.what();
         Q_EMIT statusMessage(GetResString(57), Indicator::Red);
@@ -69,28 +65,26 @@ void TAllNOneDlg::CreateNewDrawer(bool asSubFolder) {
 }
 
 void TAllNOneDlg::CreateNewFolder() {
-    if (m_tree->topLevelItemCount() > 0 && !m_tree->selectedItems().isEmpty())
+    if (m_tree->selectedFolderId() >= 0)
         CreateNewDrawer(true);
 }
 
-void TAllNOneDlg::tvDatabaseEdited(QTreeWidgetItem* item, const QString& oldName, const QString& newName) {
+void TAllNOneDlg::tvDatabaseEdited(int id, const QString& oldName, const QString& newName) {
     FolderOps ops(m_ctx.db, m_ctx.audit, m_ctx.user);
-    if (!ops.renameFolder(FolderPane::folderId(item), oldName, newName)) {
+    if (!ops.renameFolder(id, oldName, newName)) {
         // The row is gone or could not be written: the tree keeps showing what the database has.
-        m_tree->setFolderName(item, oldName);
         Q_EMIT statusMessage(GetResString(57), Indicator::Red);
         return;
     }
-    m_tree->setFolderName(item, newName.left(64));
-    if (m_tree->selectedItems().value(0) == item)
+    m_tree->folderModel()->setFolderName(id, newName.left(64));
+    if (m_tree->selectedFolderId() == id)
         ShowTree();
 }
 
 void TAllNOneDlg::mnuDeleteClick() {
-    QTreeWidgetItem* node = m_tree->selectedItems().value(0);
-    if (!node || !IsBitOn(m_rights.globalRights(), right::DeleteFolder))
+    const int id = m_tree->selectedFolderId();
+    if (id < 0 || !IsBitOn(m_rights.globalRights(), right::DeleteFolder))
         return;
-    const int id = FolderPane::folderId(node);
     FolderOps ops(m_ctx.db, m_ctx.audit, m_ctx.user);
     if (ops.folderCount() <= 1) {
         catalogMessageBox(this, 21, QMessageBox::Critical);
@@ -106,7 +100,7 @@ void TAllNOneDlg::mnuDeleteClick() {
     }
     // Nothing is deleted unless the folder itself can go: sub-folders (shown or not) keep it,
     // and so do pages this user may not delete or not even see.
-    if (node->childCount() > 0 || ops.childFolderCount(id) != 0) {
+    if (m_tree->folderModel()->hasChildren(m_tree->findFolder(id)) || ops.childFolderCount(id) != 0) {
         Q_EMIT statusMessage(GetResString(56), Indicator::Red);
         return;
     }
@@ -127,7 +121,7 @@ void TAllNOneDlg::mnuDeleteClick() {
         Q_EMIT statusMessage(GetResString(56), Indicator::Red);
         return;
     }
-    delete node;
+    m_tree->folderModel()->removeFolder(id);
     Q_EMIT captionChanged(QString()); // no folder is open any more
     Q_EMIT commandsChanged();
 }

@@ -116,7 +116,7 @@ QVector<PageRef> TAllNOneDlg::checkedPages() const {
 }
 
 void TAllNOneDlg::DeleteImages(const QSet<int>& pageIds) {
-    if (m_tree->selectedItems().isEmpty())
+    if (m_tree->selectedFolderId() < 0)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);

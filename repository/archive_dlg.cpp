@@ -122,11 +122,11 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     resize(820, 480);
 
     connect(lbFiles, &QListWidget::itemClicked, this, &TArchiveDlg::lbFilesClick);
-    connect(tvArchive, &FolderPane::droppedOnFolder, this, [this](QTreeWidgetItem* item) {
+    connect(tvArchive, &FolderPane::droppedOnFolder, this, [this](int folderId) {
         if (m_importing)
             return;
         m_stop = false;
-        ArchiveFiles(FolderPane::folderId(item));
+        ArchiveFiles(folderId);
     });
     connect(btnClose, &QPushButton::clicked, this, &TArchiveDlg::btnCloseClick);
 }

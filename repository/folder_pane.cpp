@@ -1,11 +1,10 @@
 #include "folder_pane.h"
 
-#include "folder_tree.h"
+#include "folder_tree_model.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -13,140 +12,59 @@
 
 namespace orvo {
 
-namespace {
-constexpr int kIdRole = Qt::UserRole;
-constexpr int kNameRole = Qt::UserRole + 1; // the name last written to the database
-
-// Orders the nodes of a level the way folder names are compared everywhere.
-class FolderItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        return folderNameLess(text(0), other.text(0));
-    }
-};
-} // namespace
-
-FolderPane::FolderPane(QWidget* parent) : QTreeWidget(parent) {
+FolderPane::FolderPane(QWidget* parent) : QTreeView(parent), m_model(new FolderTreeModel(this)) {
     setObjectName("tvDatabase");
     setHeaderHidden(true);
-    setColumnCount(1);
     setIndentation(19);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     QStyle* st = QApplication::style();
-    m_folderIcon = QIcon::fromTheme("folder", st->standardIcon(QStyle::SP_DirClosedIcon));
+    QIcon icon = QIcon::fromTheme("folder", st->standardIcon(QStyle::SP_DirClosedIcon));
     const QIcon open = QIcon::fromTheme("folder-open", st->standardIcon(QStyle::SP_DirOpenIcon));
     for (int size : {16, 22, 24, 32})
-        m_folderIcon.addPixmap(open.pixmap(size), QIcon::Selected);
-    setSortingEnabled(true);
-    sortByColumn(0, Qt::AscendingOrder);
-    connect(this, &QTreeWidget::itemChanged, this, &FolderPane::onItemChanged);
-}
-
-QTreeWidgetItem* FolderPane::makeNode(int id, const QString& name) {
-    auto* item = new FolderItem;
-    item->setIcon(0, m_folderIcon);
-    item->setData(0, kIdRole, id);
-    item->setData(0, kNameRole, name);
-    item->setText(0, name);
-    Qt::ItemFlags flags = item->flags() | Qt::ItemIsEditable;
-    item->setFlags(m_editable ? flags : flags & ~Qt::ItemIsEditable);
-    return item;
+        icon.addPixmap(open.pixmap(size), QIcon::Selected);
+    m_model->setFolderIcon(icon);
+    setModel(m_model);
+    connect(m_model, &FolderTreeModel::renameRequested, this, &FolderPane::folderRenamed);
 }
 
 void FolderPane::fill(const FolderTree& tree) {
-    m_quiet = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setUpdatesEnabled(false);
-    setSortingEnabled(false);
-    clear();
-    // Built level by level from the sorted tree: one insert per level, one repaint at the end.
-    struct Pending {
-        QTreeWidgetItem* parent;
-        int row;
-    };
-    QVector<Pending> stack;
-    QList<QTreeWidgetItem*> top;
-    for (int r : tree.roots()) {
-        QTreeWidgetItem* item = makeNode(tree.rows()[r].id, tree.rows()[r].name);
-        top.append(item);
-        stack.append({item, r});
-    }
-    addTopLevelItems(top);
-    while (!stack.isEmpty()) {
-        const Pending p = stack.takeLast();
-        QList<QTreeWidgetItem*> kids;
-        for (int c : tree.children(p.row)) {
-            QTreeWidgetItem* item = makeNode(tree.rows()[c].id, tree.rows()[c].name);
-            kids.append(item);
-            stack.append({item, c});
-        }
-        p.parent->addChildren(kids);
-    }
-    setSortingEnabled(true);
+    m_model->fill(tree);
     setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
-    m_quiet = false;
 }
 
-QTreeWidgetItem* FolderPane::addFolderNode(QTreeWidgetItem* parent, int id, const QString& name) {
-    m_quiet = true;
-    QTreeWidgetItem* item = makeNode(id, name);
-    if (parent)
-        parent->addChild(item);
-    else
-        addTopLevelItem(item);
-    m_quiet = false;
-    return item;
+QModelIndex FolderPane::addFolderNode(int parentId, int id, const QString& name) {
+    return m_model->addFolder(parentId, id, name);
 }
 
-QTreeWidgetItem* FolderPane::findFolder(int id) const {
-    for (QTreeWidgetItemIterator it(const_cast<FolderPane*>(this)); *it; ++it)
-        if (folderId(*it) == id)
-            return *it;
-    return nullptr;
+QModelIndex FolderPane::findFolder(int id) const {
+    return m_model->indexOf(id);
 }
 
-int FolderPane::folderId(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kIdRole).toInt() : -1;
+void FolderPane::selectFolder(int id) {
+    setCurrentIndex(findFolder(id));
 }
 
 int FolderPane::selectedFolderId() const {
-    const auto sel = selectedItems();
-    return sel.isEmpty() ? -1 : folderId(sel.first());
+    const QModelIndexList sel = selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? -1 : FolderTreeModel::folderId(sel.first());
 }
 
-QString FolderPane::pathOf(const QTreeWidgetItem* item) {
-    QStringList parts;
-    for (; item; item = item->parent())
-        parts.prepend(item->text(0));
-    return parts.join('/');
+QString FolderPane::selectedPath() const {
+    const QModelIndexList sel = selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? QString() : FolderTreeModel::pathOf(sel.first());
+}
+
+int FolderPane::drawerCount() const {
+    return m_model->rowCount();
 }
 
 void FolderPane::setEditable(bool editable) {
-    m_editable = editable;
-    m_quiet = true;
-    for (QTreeWidgetItemIterator it(this); *it; ++it)
-        (*it)->setFlags(editable ? (*it)->flags() | Qt::ItemIsEditable
-                                 : (*it)->flags() & ~Qt::ItemIsEditable);
-    m_quiet = false;
-}
-
-void FolderPane::setFolderName(QTreeWidgetItem* item, const QString& name) {
-    m_quiet = true;
-    item->setData(0, kNameRole, name);
-    item->setText(0, name);
-    m_quiet = false;
-}
-
-void FolderPane::onItemChanged(QTreeWidgetItem* item, int column) {
-    if (m_quiet || column != 0)
-        return;
-    const QString old = item->data(0, kNameRole).toString();
-    if (item->text(0) != old)
-        Q_EMIT folderRenamed(item, old, item->text(0));
+    m_model->setEditable(editable);
 }
 
 void FolderPane::keyPressEvent(QKeyEvent* event) {
@@ -154,19 +72,19 @@ void FolderPane::keyPressEvent(QKeyEvent* event) {
         Q_EMIT folderActivated();
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }
 
 // A click anywhere in the pane counts, also on an empty tree: it puts the explorer into the
 // database mode, where the first drawer can be created.
 void FolderPane::mouseReleaseEvent(QMouseEvent* event) {
-    QTreeWidget::mouseReleaseEvent(event);
+    QTreeView::mouseReleaseEvent(event);
     if (m_singleClick && event->button() == Qt::LeftButton && state() != EditingState)
         Q_EMIT folderActivated();
 }
 
 void FolderPane::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTreeWidget::mouseDoubleClickEvent(event);
+    QTreeView::mouseDoubleClickEvent(event);
     if (!m_singleClick && event->button() == Qt::LeftButton)
         Q_EMIT folderActivated();
 }
@@ -181,31 +99,31 @@ void FolderPane::dragEnterEvent(QDragEnterEvent* event) {
     if (m_acceptsDrops && event->source() && event->source() != this)
         event->acceptProposedAction();
     else
-        QTreeWidget::dragEnterEvent(event);
+        QTreeView::dragEnterEvent(event);
 }
 
 void FolderPane::dragMoveEvent(QDragMoveEvent* event) {
     if (m_acceptsDrops && event->source() && event->source() != this)
         event->acceptProposedAction();
     else
-        QTreeWidget::dragMoveEvent(event);
+        QTreeView::dragMoveEvent(event);
 }
 
 void FolderPane::dropEvent(QDropEvent* event) {
-    QTreeWidgetItem* item = m_acceptsDrops ? itemAt(event->position().toPoint()) : nullptr;
-    if (!item) {
+    const QModelIndex index = m_acceptsDrops ? indexAt(event->position().toPoint()) : QModelIndex();
+    if (!index.isValid()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    setCurrentItem(item);
-    Q_EMIT droppedOnFolder(item);
+    setCurrentIndex(index);
+    Q_EMIT droppedOnFolder(FolderTreeModel::folderId(index));
 }
 
 void FolderPane::contextMenuEvent(QContextMenuEvent* event) {
     // A right click selects the node under the mouse before the menu opens.
-    if (QTreeWidgetItem* item = itemAt(event->pos()))
-        setCurrentItem(item);
+    if (const QModelIndex index = indexAt(event->pos()); index.isValid())
+        setCurrentIndex(index);
     if (m_menu)
         m_menu->exec(event->globalPos());
 }

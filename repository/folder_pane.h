@@ -1,27 +1,31 @@
 #pragma once
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace orvo {
 
 class FolderTree;
+class FolderTreeModel;
 
-// The folder tree view: one node per shown folder, carrying the folder's ID, each level sorted
-// by name. It reports a folder to open (by click, double click or Enter as configured) and
-// finished renames; the explorer decides what they mean.
-class FolderPane : public QTreeWidget {
+// The folder tree view over a FolderTreeModel. It reports a folder to open (by click, double
+// click or Enter as configured), names edited in place and drops; the explorer decides what they
+// mean.
+class FolderPane : public QTreeView {
     Q_OBJECT
 public:
     explicit FolderPane(QWidget* parent = nullptr);
 
+    FolderTreeModel* folderModel() const { return m_model; }
     void fill(const FolderTree& tree);
-    // Adds a node as the last child of `parent` (a drawer when null); it takes its sorted place.
-    QTreeWidgetItem* addFolderNode(QTreeWidgetItem* parent, int id, const QString& name);
-    QTreeWidgetItem* findFolder(int id) const;
-    static int folderId(const QTreeWidgetItem* item);
+    // Adds a folder below `parentId` (a drawer for 0); it takes its sorted place.
+    QModelIndex addFolderNode(int parentId, int id, const QString& name);
+    QModelIndex findFolder(int id) const;
+    // Makes the folder the highlighted one.
+    void selectFolder(int id);
+    // -1 when no folder is highlighted.
     int selectedFolderId() const;
-    // Names from the drawer down to the node, joined by "/".
-    static QString pathOf(const QTreeWidgetItem* item);
+    QString selectedPath() const;
+    int drawerCount() const;
 
     // 1: a single click opens a folder, otherwise a double click does.
     void setOpenOnSingleClick(bool single) { m_singleClick = single; }
@@ -29,14 +33,13 @@ public:
     void setFolderContextMenu(QMenu* menu) { m_menu = menu; }
     // Lets entries of another list be dropped onto folders (the import dialog).
     void setAcceptsDrops(bool accepts);
-    // Sets a node's text without reporting it as a rename.
-    void setFolderName(QTreeWidgetItem* item, const QString& name);
 
 Q_SIGNALS:
     void folderActivated();
-    void folderRenamed(QTreeWidgetItem* item, const QString& oldName, const QString& newName);
-    // Entries of another list were dropped onto this folder node.
-    void droppedOnFolder(QTreeWidgetItem* item);
+    // A name edited in place; the tree keeps the old one until the explorer sets the new one.
+    void folderRenamed(int id, const QString& oldName, const QString& newName);
+    // Entries of another list were dropped onto this folder.
+    void droppedOnFolder(int id);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,13 +51,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QTreeWidgetItem* makeNode(int id, const QString& name);
-    void onItemChanged(QTreeWidgetItem* item, int column);
-
-    QIcon m_folderIcon;
+    FolderTreeModel* m_model;
     bool m_singleClick = true;
-    bool m_editable = true;
-    bool m_quiet = false;
     bool m_acceptsDrops = false;
     QMenu* m_menu = nullptr;
 };

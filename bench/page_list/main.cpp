@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     explorer.FillUserGroupsACLMap();
     explorer.FilterTree(right::ViewFolder);
     FolderPane* tree = explorer.folderPane();
-    tree->setCurrentItem(tree->findFolder(1));
+    tree->selectFolder(1);
 
     QElapsedTimer t;
     t.start();

@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTest>
+#include <functional>
 
 using namespace orvo;
 
@@ -61,7 +62,7 @@ private Q_SLOTS:
     void openingAFolder() {
         logOn("admin", "qolst");
         FolderPane* tree = m_main->explorer()->folderPane();
-        tree->setCurrentItem(tree->findFolder(3));
+        tree->selectFolder(3);
         m_main->explorer()->tvDatabaseClick();
         QCOMPARE(m_main->explorer()->currentFolderId(), 3);
         QCOMPARE(m_main->windowTitle(), QString("Orvo - Drawer/Folder/Sub"));
@@ -69,7 +70,7 @@ private Q_SLOTS:
         m_main->explorer()->tvDatabaseClick(); // the open folder again: nothing more
         QCOMPARE(auditCount(4), 1);
 
-        tree->setCurrentItem(tree->findFolder(4));
+        tree->selectFolder(4);
         QTest::keyClick(tree, Qt::Key_Return);
         QCOMPARE(m_main->explorer()->currentFolderId(), 4);
         QCOMPARE(auditCount(4), 2);
@@ -79,18 +80,18 @@ private Q_SLOTS:
     void commandsFollowTheRights() {
         logOn("reader", "pw");
         FolderPane* tree = m_main->explorer()->folderPane();
-        tree->setCurrentItem(tree->findFolder(1));
+        tree->selectFolder(1);
         m_main->explorer()->tvDatabaseClick();
         for (const char* name : {"sbt1", "sbt2", "sbt3", "Drawer1", "New1"})
             QVERIFY2(!m_main->command(name)->isEnabled(), name);
-        const int before = tree->topLevelItemCount();
+        const int before = tree->drawerCount();
         m_main->explorer()->CreateNewDrawer(); // the tree's own menu is refused as well
-        QCOMPARE(tree->topLevelItemCount(), before);
+        QCOMPARE(tree->drawerCount(), before);
         cleanup();
         init();
         logOn("admin", "qolst");
         tree = m_main->explorer()->folderPane();
-        tree->setCurrentItem(tree->findFolder(1));
+        tree->selectFolder(1);
         m_main->explorer()->tvDatabaseClick();
         for (const char* name : {"sbt1", "sbt2", "sbt3", "Drawer1", "New1"})
             QVERIFY2(m_main->command(name)->isEnabled(), name);
@@ -99,19 +100,21 @@ private Q_SLOTS:
     void creatingAndRenaming() {
         logOn("admin", "qolst");
         FolderPane* tree = m_main->explorer()->folderPane();
-        tree->setCurrentItem(tree->findFolder(1));
+        tree->selectFolder(1);
         m_main->explorer()->tvDatabaseClick();
         m_main->command("sbt1")->trigger();
-        QTreeWidgetItem* drawer = tree->findFolder(7);
-        QVERIFY(drawer && !drawer->parent());
-        QCOMPARE(drawer->text(0), GetResString(19) + "7");
+        const QModelIndex drawer = tree->findFolder(7);
+        QVERIFY(drawer.isValid() && !drawer.parent().isValid());
+        QCOMPARE(drawer.data().toString(), GetResString(19) + "7");
         m_main->command("sbt2")->trigger(); // below the selected folder
-        QTreeWidgetItem* folder = tree->findFolder(8);
-        QVERIFY(folder && folder->parent() == tree->findFolder(1));
+        QModelIndex folder = tree->findFolder(8);
+        QVERIFY(folder.isValid() && folder.parent() == tree->findFolder(1));
 
-        folder->setText(0, "AAA first"); // an in-place edit
+        tree->model()->setData(folder, "AAA first"); // an in-place edit
         QCOMPARE(folderName(8), QString("AAA first"));
-        QCOMPARE(tree->findFolder(1)->child(0), folder); // sorted to the top of its level
+        folder = tree->findFolder(8);
+        QCOMPARE(folder.data().toString(), QString("AAA first"));
+        QCOMPARE(folder.row(), 0); // sorted to the top of its level
         QCOMPARE(auditCount(6), 1);
     }
 
@@ -124,14 +127,14 @@ private Q_SLOTS:
             m_main->command("sbt3")->trigger();
         };
         deleteFolder(6); // locked
-        QVERIFY(tree->findFolder(6));
+        QVERIFY(tree->findFolder(6).isValid());
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(5));
         QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
         deleteFolder(2); // holds a folder
-        QVERIFY(tree->findFolder(2));
+        QVERIFY(tree->findFolder(2).isValid());
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
         deleteFolder(3); // an empty, unlocked leaf
-        QVERIFY(!tree->findFolder(3));
+        QVERIFY(!tree->findFolder(3).isValid());
         QCOMPARE(folderName(3), QString());
         QCOMPARE(auditCount(7), 1);
         QVERIFY(boxes.messages.isEmpty()); // no question with ConfDelF 0
@@ -154,7 +157,7 @@ private Q_SLOTS:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         QVERIFY(m_main->command("sbt1")->isEnabled());
         m_main->command("sbt1")->trigger();
-        QCOMPARE(tree->topLevelItemCount(), 1);
+        QCOMPARE(tree->drawerCount(), 1);
     }
 
     void lastFolderIsNeverDeleted() {
@@ -170,7 +173,7 @@ private Q_SLOTS:
         clickFolder(1);
         m_main->command("sbt3")->trigger();
         QCOMPARE(boxes.messages, QStringList{GetResString(21)});
-        QVERIFY(tree->findFolder(1));
+        QVERIFY(tree->findFolder(1).isValid());
     }
 
     void confirmationCanRefuse() {
@@ -182,10 +185,10 @@ private Q_SLOTS:
         clickFolder(3);
         m_main->command("sbt3")->trigger();
         QCOMPARE(boxes.messages, QStringList{GetResString(22)});
-        QVERIFY(tree->findFolder(3));
+        QVERIFY(tree->findFolder(3).isValid());
         boxes.answer = QMessageBox::Yes;
         m_main->command("sbt3")->trigger();
-        QVERIFY(!tree->findFolder(3));
+        QVERIFY(!tree->findFolder(3).isValid());
     }
 
     void splitterWidthIsKept() {
@@ -199,7 +202,7 @@ private Q_SLOTS:
 private:
     void clickFolder(int id) {
         FolderPane* tree = m_main->explorer()->folderPane();
-        tree->setCurrentItem(tree->findFolder(id));
+        tree->selectFolder(id);
         m_main->explorer()->tvDatabaseClick();
     }
     void logOn(const QString& name, const QString& password) {
@@ -207,8 +210,15 @@ private:
     }
     QStringList names() const {
         QStringList out;
-        for (QTreeWidgetItemIterator it(m_main->explorer()->folderPane()); *it; ++it)
-            out << (*it)->text(0);
+        // Depth first, in the order the tree shows them.
+        const QAbstractItemModel* model = m_main->explorer()->folderPane()->model();
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                out << model->index(r, 0, parent).data().toString();
+                walk(model->index(r, 0, parent));
+            }
+        };
+        walk({});
         return out;
     }
     int auditCount(int code) {

@@ -1,5 +1,7 @@
 #include "folder_tree.h"
+#include "folder_tree_model.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace orvo;
@@ -79,6 +81,52 @@ private Q_SLOTS:
         const FolderTree t = FolderTree::build(rows);
         QCOMPARE(t.size(), n);
         QCOMPARE(t.path(n), QString::number(n));
+    }
+
+    // The model the views show: each level in name order, nodes found by folder ID, names changed
+    // only when the explorer has written them.
+    void modelKeepsEachLevelInOrder() {
+        FolderTreeModel model;
+        model.fill(FolderTree::build(
+            {{1, 0, "beta", ""}, {2, 0, "Alpha", ""}, {3, 1, "alpha", ""}, {4, 3, "deep", ""}}));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 0).data().toString(), QString("Alpha"));
+        QCOMPARE(model.index(1, 0).data().toString(), QString("beta"));
+        QCOMPARE(FolderTreeModel::pathOf(model.indexOf(4)), QString("beta/alpha/deep"));
+        QCOMPARE(FolderTreeModel::folderId(model.indexOf(3)), 3);
+        QCOMPARE(FolderTreeModel::folderId(QModelIndex()), -1);
+
+        // A new folder takes its sorted place; one below a folder not shown gets no node.
+        const QModelIndex added = model.addFolder(1, 9, "Aardvark");
+        QCOMPARE(added.parent(), model.indexOf(1));
+        QCOMPARE(model.indexOf(9).row(), 0);
+        QVERIFY(!model.addFolder(77, 10, "lost").isValid());
+        QVERIFY(!model.indexOf(10).isValid());
+        QCOMPARE(model.addFolder(0, 11, "Zulu").row(), 2);
+
+        // An edit asks; the name changes when the explorer sets it, and the level is sorted again.
+        QSignalSpy asked(&model, &FolderTreeModel::renameRequested);
+        QVERIFY(!model.setData(model.indexOf(9), "zebra"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first(), QVariantList({9, QString("Aardvark"), QString("zebra")}));
+        QCOMPARE(model.indexOf(9).data().toString(), QString("Aardvark"));
+        model.setFolderName(9, "zebra");
+        QCOMPARE(model.indexOf(9).data().toString(), QString("zebra"));
+        QCOMPARE(model.indexOf(9).row(), 1);
+        QVERIFY(!model.setData(model.indexOf(9), "zebra")); // no change, no request
+        QCOMPARE(asked.size(), 1);
+
+        // A removed folder takes its sub-folders along.
+        QVERIFY(model.removeFolder(3));
+        QVERIFY(!model.indexOf(3).isValid() && !model.indexOf(4).isValid());
+        QVERIFY(!model.removeFolder(4));
+        QCOMPARE(model.rowCount(model.indexOf(1)), 1);
+
+        model.setEditable(false);
+        QVERIFY(!(model.flags(model.indexOf(9)) & Qt::ItemIsEditable));
+        QVERIFY(!(model.flags(model.addFolder(1, 12, "new")) & Qt::ItemIsEditable));
+        model.setEditable(true);
+        QVERIFY(model.flags(model.indexOf(12)) & Qt::ItemIsEditable);
     }
 };
 

@@ -95,8 +95,8 @@ private Q_SLOTS:
             auto* dlg = qobject_cast<TArchiveDlg*>(w);
             auto* tree = dlg->findChild<FolderPane*>("tvArchive");
             // Only Inbox is offered: Closed lacks the archive right and takes its sub-folder along.
-            QCOMPARE(tree->topLevelItemCount(), 1);
-            QVERIFY(!tree->findFolder(3));
+            QCOMPARE(tree->drawerCount(), 1);
+            QVERIFY(!tree->findFolder(3).isValid());
             QCOMPARE(dlg->ArchiveFiles(1), 3);
             removeAfter = dlg->findChild<QListWidget*>("lbFiles")->count() == 0;
             dlg->btnCloseClick();
@@ -165,7 +165,7 @@ private Q_SLOTS:
             QTimer::singleShot(0, dlg, [&, dlg, tree] {
                 QVERIFY(dlg->importing());
                 QVERIFY(!tree->acceptDrops());
-                Q_EMIT tree->droppedOnFolder(tree->findFolder(1));
+                Q_EMIT tree->droppedOnFolder(1);
                 nested = dlg->ArchiveFiles(1);
             });
             stored = dlg->ArchiveFiles(1);

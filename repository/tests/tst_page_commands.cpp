@@ -315,15 +315,15 @@ private Q_SLOTS:
     void folderWithPagesIsDeletedWithThemOnlyWhenAllMayGo() {
         logOnAndOpen("clerk", "pw");
         FolderPane* tree = m_main->explorer()->folderPane();
-        m_main->command("sbt3")->trigger(); // Letters, open and selected
-        QVERIFY(tree->findFolder(2));       // b.txt may not be deleted by clerks
+        m_main->command("sbt3")->trigger();     // Letters, open and selected
+        QVERIFY(tree->findFolder(2).isValid()); // b.txt may not be deleted by clerks
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3); // the folder cannot go, so nothing went
         cleanup();
         init();
         logOnAndOpen("admin", "qolst");
         m_main->command("sbt3")->trigger();
-        QVERIFY(!m_main->explorer()->folderPane()->findFolder(2));
+        QVERIFY(!m_main->explorer()->folderPane()->findFolder(2).isValid());
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 0);
         QCOMPARE(m_main->windowTitle(), QString("Orvo")); // not the deleted folder's path
@@ -347,7 +347,7 @@ private Q_SLOTS:
         }
         logOnAndOpen("admin", "qolst");
         m_main->command("sbt3")->trigger();
-        QVERIFY(m_main->explorer()->folderPane()->findFolder(2));
+        QVERIFY(m_main->explorer()->folderPane()->findFolder(2).isValid());
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3);
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 8"), 0);
@@ -416,7 +416,7 @@ private:
     void logOnAndOpen(const QString& name, const QString& password) {
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, name, password));
         FolderPane* tree = m_main->explorer()->folderPane();
-        tree->setCurrentItem(tree->findFolder(2));
+        tree->selectFolder(2);
         m_main->explorer()->tvDatabaseClick();
     }
     void checkAll() {

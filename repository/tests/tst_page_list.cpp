@@ -246,7 +246,7 @@ private:
     void logOnAndOpenFolder() {
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
         FolderPane* tree = m_main->explorer()->folderPane();
-        tree->setCurrentItem(tree->findFolder(1));
+        tree->selectFolder(1);
         m_main->explorer()->tvDatabaseClick();
     }
     static QModelIndex find(PagesPane* list, const QString& name) {
