@@ -91,6 +91,25 @@ private Q_SLOTS:
                  int(holdersAfter.count("me") - holdersBefore.count("me")));
     }
 
+    // Two checked pages of one document: the first takes the hold and leaves its copy; the second
+    // finds the document held by the user and its copy does not replace the first one.
+    void twoPagesOfOneDocument_data() { test::TestEnv::addDialectRows(); }
+    void twoPagesOfOneDocument() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const int id = store("memo.txt", "memo");
+        addPage(id, "memo, copy");
+        ProcessQueue q = queue({id});
+        q.files << m_depot->GetDocumentFromServer(id, m_ws.temp);
+        q.pages << PageRef{9000 + id, id, "memo, copy", "txt", ":0001:"};
+        const QVector<CheckoutReportRow> report = CheckOut(q, m_folder, false, *m_db, *m_marks, m_audit);
+        QCOMPARE(report, (QVector<CheckoutReportRow>{{"memo.txt", GetResString(37) + "admin"}}));
+        QCOMPARE(holder(id), QString("admin"));
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{"memo.txt"});
+        QCOMPARE(read(m_folder + "/memo.txt"), QByteArray("memo"));
+    }
+
     // Two workstations checking out one document again and again at the same moment: whoever takes
     // the hold finds his own name in the row, never the other's, until he gives it back.
     void twoProcessesRaceForOneDocument_data() { test::TestEnv::addDialectRows(); }
