@@ -34,6 +34,12 @@ QString notCopied(const QString& folder) {
 QVector<CheckoutReportRow> CheckOut(const ProcessQueue& queue, const QString& folder, bool routed,
                                     DbEngine& db, HoldMarks& marks, AuditTrail& audit) {
     QVector<CheckoutReportRow> report;
+    // The hold records the folder whole, or check-in would look for the working copy elsewhere.
+    if (folder.size() > HoldMarks::kLocationWidth) {
+        for (const PageRef& page : queue.pages)
+            report.append({page.name, QObject::tr("the folder's path is too long to be recorded")});
+        return report;
+    }
     const std::optional<DocumentTypeLists> lists = readDocumentTypeLists(db);
     for (qsizetype i = 0; i < queue.files.size() && i < queue.pages.size(); ++i) {
         const QString& source = queue.files[i];
@@ -44,6 +50,10 @@ QVector<CheckoutReportRow> CheckOut(const ProcessQueue& queue, const QString& fo
         }
         bool readOk = true;
         const std::optional<DepotHold> row = marks.read(page.documentId, &readOk);
+        if (!readOk) {
+            report.append({page.name, QObject::tr("the database could not be read")});
+            continue;
+        }
         // The working copy carries the depot's file name: that is where check-in looks for it.
         const QString fileName =
             row && !row->fileName.isEmpty() ? row->fileName : QFileInfo(source).fileName();
@@ -55,11 +65,6 @@ QVector<CheckoutReportRow> CheckOut(const ProcessQueue& queue, const QString& fo
             continue;
         }
         audit.AppendAuditRecord(audit::CheckoutDocument, page.name, page.pageId, target);
-        if (!readOk) {
-            QFile::remove(pending);
-            report.append({fileName, QObject::tr("the database could not be read")});
-            continue;
-        }
         if (!row) {
             // A document without its depot row cannot be held; its copy is still handed out.
             if (!replaceWith(pending, target))

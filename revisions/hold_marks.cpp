@@ -39,12 +39,14 @@ std::optional<DepotHold> HoldMarks::read(int depotId, bool* ok) const {
 bool HoldMarks::take(int depotId, const QString& folder) {
     // The test and the mark are one statement: of two workstations taking the same document at
     // the same moment, only one changes the row.
+    if (folder.size() > kLocationWidth)
+        return false;
     QSqlQuery q = m_db.query();
     return execBound(q,
                      QStringLiteral("UPDATE %1 SET CHECK_BY = ?, CHECK_PATH = ? "
                                     "WHERE DD_PAGEID = ? AND (CHECK_BY IS NULL OR TRIM(CHECK_BY) = '')")
                          .arg(m_db.table("doc_depot")),
-                     {storedUser(m_user), folder.left(255), depotId}) &&
+                     {storedUser(m_user), folder, depotId}) &&
            q.numRowsAffected() == 1;
 }
 

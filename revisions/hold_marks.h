@@ -35,12 +35,16 @@ class HoldMarks {
 public:
     HoldMarks(DbEngine& db, QString user) : m_db(db), m_user(std::move(user)) {}
 
+    // The longest folder path the hold can record.
+    static constexpr int kLocationWidth = 255;
+
     // The marks of the depot row; nothing when the row does not exist. *ok is false when the
     // database could not be read.
     std::optional<DepotHold> read(int depotId, bool* ok = nullptr) const;
 
     // Marks the document held by the user with the working copy in `folder`, only when nobody
-    // holds it. True when this call took the hold.
+    // holds it. True when this call took the hold; a folder path longer than kLocationWidth is
+    // never taken.
     bool take(int depotId, const QString& folder);
 
     // Clears the user's own hold and returns the working copy's path; empty when the user does

@@ -110,6 +110,24 @@ private Q_SLOTS:
         QCOMPARE(read(m_folder + "/memo.txt"), QByteArray("memo"));
     }
 
+    // A folder whose path the hold cannot record whole is refused before anything is copied.
+    void aFolderPathTooLongIsRefused_data() { test::TestEnv::addDialectRows(); }
+    void aFolderPathTooLongIsRefused() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const int id = store("memo.txt", "memo");
+        const QString deep =
+            m_folder + '/' + QString(100, 'a') + '/' + QString(100, 'b') + '/' + QString(60, 'c');
+        QVERIFY(deep.size() > HoldMarks::kLocationWidth);
+        QVERIFY(QDir().mkpath(deep));
+        const QVector<CheckoutReportRow> report =
+            CheckOut(queue({id}), deep, false, *m_db, *m_marks, m_audit);
+        QCOMPARE(report.size(), 1);
+        QCOMPARE(holder(id), QString());
+        QVERIFY(QDir(deep).isEmpty());
+    }
+
     // Two workstations checking out one document again and again at the same moment: whoever takes
     // the hold finds his own name in the row, never the other's, until he gives it back.
     void twoProcessesRaceForOneDocument_data() { test::TestEnv::addDialectRows(); }
