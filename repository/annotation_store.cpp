@@ -36,7 +36,7 @@ bool AnnotationStore::load(int depotId, QList<AnnotationMark>* marks, QString* e
     if (!execBound(
             q,
             QStringLiteral("SELECT Signature FROM %1 WHERE DOCID = ? AND TYPE_ = ? AND OrvDate IS NOT NULL "
-                           "ORDER BY OrvDate DESC")
+                           "ORDER BY OrvDate DESC, Signature DESC")
                 .arg(m_db.table("history")),
             {depotId, QString::fromLatin1(kType)}))
         return fail(error, QObject::tr("the annotations could not be looked up"));
