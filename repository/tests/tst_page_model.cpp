@@ -4,10 +4,12 @@
 #include "depot.h"
 #include "document_type.h"
 #include "logon.h"
+#include "orvo_config.h"
 #include "page_deletion.h"
 #include "page_list_model.h"
 #include "page_listing.h"
 #include "page_tiles.h"
+#include "process_queue.h"
 #include "rights.h"
 #include "schema.h"
 #include "test_env.h"
@@ -233,6 +235,63 @@ private Q_SLOTS:
         QCOMPARE(pageExists(*m_db, e), std::optional<bool>(true));
         QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 8") && q.next());
         QCOMPARE(q.value(0).toInt(), 2);
+    }
+
+    // The queue takes the checked pages in list order: a page the rights refuse is named, the
+    // others are fetched and audited; desktop files carry page ID 0 and their own names.
+    void queueTakesPagesByTheirRights_data() { test::TestEnv::addDialectRows(); }
+    void queueTakesPagesByTheirRights() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        IniFile ini = configIni();
+        ini.writeString("DBASE", "ODBC", m_db->alias().name);
+        ini.writeString("DBASE", "UserID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+        AuditTrail audit;
+        QVERIFY(audit.open(m_db.get()));
+        const LoggedOnUser user{"clerk", 2, ":0001:"};
+        Depot depot(*m_db, audit, user, m_ws);
+        QDir().mkpath(m_env->path("in"));
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            QFile f(m_env->path("in/") + name);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(name) > 0);
+            f.close();
+            QVERIFY(depot.SendDocumentToServer(f.fileName(), QString(), 1, "t"));
+        }
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:' WHERE OrvName = 'b.txt'"));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(*m_db, ":0001:");
+        QVector<PageRef> pages;
+        QVERIFY(listFolderPages(*m_db, 1, &pages));
+        std::sort(pages.begin(), pages.end(),
+                  [](const PageRef& x, const PageRef& y) { return x.name < y.name; });
+
+        // b.txt names no group of the user's.
+        const ProcessQueue queue = FillProcessFiles(ExplorerMode::Database, right::ProcessPage, pages, {},
+                                                    rights, depot, audit, m_ws.temp);
+        QCOMPARE(queue.refused, QStringList{"b.txt"});
+        QCOMPARE(queue.pages.size(), 2);
+        QCOMPARE(queue.pages[0].name, QString("a.txt"));
+        QCOMPARE(queue.pages[1].name, QString("c.txt"));
+        QCOMPARE(queue.files.size(), 2);
+        QVERIFY(queue.files[1].endsWith("/c.txt"));
+        QFile fetched(queue.files[1]);
+        QVERIFY(fetched.open(QIODevice::ReadOnly));
+        QCOMPARE(fetched.readAll(), QByteArray("c.txt"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 22") && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+
+        // The import's right is held by nobody: every page is refused.
+        QCOMPARE(FillProcessFiles(ExplorerMode::Database, -1, pages, {}, rights, depot, audit, m_ws.temp)
+                     .refused.size(),
+                 3);
+        const ProcessQueue desk = FillProcessFiles(ExplorerMode::Desktop, right::ProcessPage, pages,
+                                                   {m_env->path("in/a.txt"), m_env->path("in/gone.txt")},
+                                                   rights, depot, audit, m_ws.temp);
+        QCOMPARE(desk.files, QStringList{m_env->path("in/a.txt")});
+        QCOMPARE(desk.pages.size(), 1);
+        QCOMPARE(desk.pages[0].pageId, 0);
+        QCOMPARE(desk.pages[0].name, QString("a.txt"));
     }
 
     // The highlighted page's own rights decide Open, Edit Files and History; the tree's menu
