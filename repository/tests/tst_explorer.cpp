@@ -118,6 +118,21 @@ private Q_SLOTS:
         QCOMPARE(auditCount(6), 1);
     }
 
+    // A name that could not be written (the folder is gone meanwhile) never shows, and the
+    // caption keeps the path the database has.
+    void aRenameThatCannotBeWrittenKeepsTheName() {
+        logOn("admin", "qolst");
+        clickFolder(3);
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("DELETE FROM folders WHERE ID = 3"));
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->model()->setData(tree->findFolder(3), "Renamed");
+        QCOMPARE(tree->findFolder(3).data().toString(), QString("Sub"));
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(57));
+        QCOMPARE(m_main->windowTitle(), QString("Orvo - Drawer/Folder/Sub"));
+        QCOMPARE(auditCount(6), 0);
+    }
+
     void deleting() {
         logOn("admin", "qolst");
         FolderPane* tree = m_main->explorer()->folderPane();
