@@ -1,10 +1,12 @@
 #include "all_n_one_dlg.h"
 
+#include "annotation_tools.h"
 #include "app_context.h"
 #include "check_selection.h"
 #include "command_rights.h"
 #include "desktop_pane.h"
 #include "folder_pane.h"
+#include "image_page.h"
 #include "message_catalog.h"
 #include "page_listing.h"
 #include "pages_pane.h"
@@ -81,6 +83,9 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     m_viewer->setWorkspace(m_ctx.workspace);
     connect(m_viewer, &ViewerPane::panelText, this, &TAllNOneDlg::panelText);
     connect(m_viewer, &ViewerPane::statusMessage, this, &TAllNOneDlg::statusMessage);
+    AnnotationTools* annotations = m_viewer->imagePage()->annotations();
+    connect(annotations, &AnnotationTools::saveRequested, this, &TAllNOneDlg::Save1Click);
+    connect(annotations, &AnnotationTools::historyRequested, this, &TAllNOneDlg::annotationHistoryRequested);
     m_splitter->addWidget(m_pages);
     m_splitter->addWidget(m_viewer);
     m_splitter->setStretchFactor(1, 1);

@@ -81,6 +81,9 @@ public:
     // afresh; nothing when no page is highlighted.
     std::optional<int> highlightedPageRights(bool readAfresh) const;
 
+    // Shows one saved annotation set of the image on screen (from the annotation history).
+    void showAnnotationSet(const QString& signature);
+
 public Q_SLOTS:
     void tvDatabaseClick();
     void CreateNewDrawer(bool asSubFolder = false);
@@ -96,7 +99,12 @@ public Q_SLOTS:
     // Switches the page list to the icon style (true) or the report style and lists the folder again.
     void Details1Click(bool icons);
 
+    // The annotation menu's "Save": the marks on screen become the image's newest set.
+    void Save1Click();
+
 Q_SIGNALS:
+    // The annotation menu's "History ...".
+    void annotationHistoryRequested();
     // The mode or the selection changed: the main window recomputes its commands.
     void commandsChanged();
     void captionChanged(const QString& caption);
@@ -106,6 +114,8 @@ Q_SIGNALS:
     void archiveEnabled(bool enabled);
 
 private:
+    // Offers the marks of the page's image (by the page's rights) and loads its newest set.
+    void showAnnotations(const PageRef& page);
     void tvDatabaseEdited(int id, const QString& oldName, const QString& newName);
     QString ShowTree();
     void createTreeMenu();

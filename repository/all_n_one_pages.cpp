@@ -1,14 +1,19 @@
 // The explorer's page list: listing a folder's pages in either style and opening a page.
 #include "all_n_one_dlg.h"
+#include "annotation_store.h"
+#include "annotation_tools.h"
 #include "app_context.h"
 #include "depot.h"
 #include "document_type.h"
 #include "folder_pane.h"
+#include "form_helpers.h"
+#include "image_page.h"
 #include "message_catalog.h"
 #include "page_deletion.h"
 #include "page_listing.h"
 #include "page_tiles.h"
 #include "pages_pane.h"
+#include "rights.h"
 #include "viewer_pane.h"
 
 #include <QApplication>
@@ -104,9 +109,50 @@ void TAllNOneDlg::lvDatabaseClick() {
         if (const auto lists = readDocumentTypeLists(m_ctx.db))
             m_viewer->setTypeLists(*lists);
         m_viewer->showDocument(m_shownFile);
+        if (m_viewer->currentPage() == ViewerPage::Image)
+            showAnnotations(*page);
     }
     QApplication::restoreOverrideCursor();
     Q_EMIT commandsChanged();
+}
+
+void TAllNOneDlg::showAnnotations(const PageRef& page) {
+    const int rights = highlightedPageRights(false).value_or(0);
+    m_viewer->imagePage()->setAnnotationRights(true, IsBitOn(rights, right::ModifyAnnotations),
+                                               IsBitOn(rights, right::AnnotationHistory));
+    AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    QList<AnnotationMark> marks;
+    QString error;
+    if (!store.load(page.documentId, &marks, &error))
+        Q_EMIT statusMessage(error, Indicator::Red);
+    m_viewer->imagePage()->annotations()->layer()->set()->load(marks);
+}
+
+void TAllNOneDlg::showAnnotationSet(const QString& signature) {
+    AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    QList<AnnotationMark> marks;
+    QString error;
+    if (store.loadSet(signature, &marks, &error))
+        m_viewer->imagePage()->annotations()->layer()->set()->load(marks);
+    else
+        Q_EMIT statusMessage(error, Indicator::Red);
+}
+
+void TAllNOneDlg::Save1Click() {
+    const std::optional<PageRef> page = m_list->selectedPage();
+    if (m_shownDocumentId < 0 || !page || page->documentId != m_shownDocumentId)
+        return;
+    AnnotationSet* set = m_viewer->imagePage()->annotations()->layer()->set();
+    AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    QString error;
+    WaitCursor wait;
+    if (store.save(m_shownDocumentId, set->marks(), page->name, true, &error)) {
+        set->markSaved();
+        Q_EMIT statusMessage(tr("The annotations of %1 are saved.").arg(page->name), Indicator::Blue);
+    } else {
+        Q_EMIT statusMessage(tr("The annotations of %1 could not be saved: %2").arg(page->name, error),
+                             Indicator::Red);
+    }
 }
 
 QVector<PageRef> TAllNOneDlg::checkedPages() const {

@@ -7,6 +7,7 @@
 #include "depot.h"
 #include "imaging.h"
 #include "orvblobs.h"
+#include "password_coder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,10 +47,12 @@ bool AnnotationStore::load(int depotId, QList<AnnotationMark>* marks, QString* e
     }
     const QString signature = q.value(0).toString().trimmed();
     q.finish();
-    // The file lives only for the transfer, in the document's own working directory.
-    const QString dir = Depot::workDir(m_workspace.temp, depotId);
-    QDir().mkpath(dir);
-    const QString file = dir + QStringLiteral("/SAF_%1.SAF").arg(depotId);
+    return loadSet(signature, marks, error);
+}
+
+bool AnnotationStore::loadSet(const QString& signature, QList<AnnotationMark>* marks, QString* error) {
+    // The file lives only for the transfer, in the Temp directory.
+    const QString file = QDir(m_workspace.temp).filePath(QStringLiteral("SAF_%1.SAF").arg(tickCount()));
     QFile::remove(file);
     const int rc =
         Orv_GetFileFromServerHistory(signature.toUtf8().constData(), QFile::encodeName(file).constData());

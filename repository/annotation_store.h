@@ -24,6 +24,8 @@ public:
     // The newest set of the image into *marks: empty when none was ever saved. False with the
     // reason when a set is stored but cannot be fetched or read; *marks is then left alone.
     bool load(int depotId, QList<AnnotationMark>* marks, QString* error = nullptr);
+    // One saved set, by the signature of its row (the annotation history).
+    bool loadSet(const QString& signature, QList<AnnotationMark>* marks, QString* error = nullptr);
 
     // Saves the whole set as a new row (an empty set too). The user's saves are audited ("ADD
     // ANNOTATION" with the document's name); the first set an image gets when it is stored is not.

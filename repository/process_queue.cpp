@@ -1,5 +1,6 @@
 #include "process_queue.h"
 
+#include "annotation_store.h"
 #include "audit.h"
 #include "depot.h"
 #include "rights.h"
@@ -13,7 +14,7 @@ namespace orvo {
 
 ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<PageRef>& pages,
                               const QStringList& desktopFiles, const RightsMap& rights, Depot& depot,
-                              AuditTrail& audit, const QString& tempDir) {
+                              AuditTrail& audit, const QString& tempDir, AnnotationStore* annotations) {
     ProcessQueue q;
     if (mode == ExplorerMode::Desktop) {
         for (const QString& f : desktopFiles) {
@@ -34,7 +35,16 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Pag
             q.refused << p.name;
             continue;
         }
-        const QString path = depot.GetDocumentFromServer(p.documentId, tempDir);
+        QString path = depot.GetDocumentFromServer(p.documentId, tempDir);
+        if (annotations && QFileInfo(path).isFile()) {
+            QString error;
+            const QString copy = annotations->handOutCopy(p.documentId, path, &error);
+            if (copy.isEmpty()) {
+                q.refused << p.name + QStringLiteral(" (") + error + u')';
+                continue;
+            }
+            path = copy;
+        }
         q.files << path;
         q.pages << p;
         audit.AppendAuditRecord(audit::QueueingDocument, p.name, p.pageId, path);

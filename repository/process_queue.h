@@ -9,6 +9,7 @@
 
 namespace orvo {
 
+class AnnotationStore;
 class AuditTrail;
 class Depot;
 class RightsMap;
@@ -24,10 +25,12 @@ struct ProcessQueue {
 // Fills the queue for a command that needs `rightBit` (-1 for the import, which no page satisfies):
 // in the database mode the checked pages (their group lists read afresh) the user may work on,
 // fetched into Temp; in the desktop mode the selected files that exist. Every queued page gets its
-// audit record.
+// audit record. With `annotations`, images leave as copies with their marks burnt in (an image
+// whose marks cannot be burnt in is refused rather than handed out without them).
 ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<PageRef>& pages,
                               const QStringList& desktopFiles, const RightsMap& rights, Depot& depot,
-                              AuditTrail& audit, const QString& tempDir);
+                              AuditTrail& audit, const QString& tempDir,
+                              AnnotationStore* annotations = nullptr);
 
 // Copies the queued files into the Process directory after emptying it; a copy with burnt-in
 // annotations ("~__~name") is handed out under its own name, and a name already handed out gets a

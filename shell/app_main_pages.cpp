@@ -3,6 +3,8 @@
 #include "all_n_one_dlg.h"
 #include "app_context.h"
 #include "app_main.h"
+
+#include "annotation_store.h"
 #include "archive_dlg.h"
 #include "depot.h"
 #include "desktop_open.h"
@@ -17,10 +19,13 @@ namespace orvo {
 
 void TAppMain::FillProcessFiles(int rightBit) {
     Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    // Every command that hands documents out hands images out with their marks; deleting needs no copy.
+    AnnotationStore annotations(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     const ExplorerMode mode = m_explorer->mode();
     m_queue = orvo::FillProcessFiles(
         mode, rightBit, mode == ExplorerMode::Database ? m_explorer->checkedPages() : QVector<PageRef>{},
-        m_explorer->desktopSelection(), m_explorer->rights(), depot, m_ctx.audit, m_ctx.workspace.temp);
+        m_explorer->desktopSelection(), m_explorer->rights(), depot, m_ctx.audit, m_ctx.workspace.temp,
+        rightBit == right::DeletePage ? nullptr : &annotations);
 }
 
 void TAppMain::btnDeleteClick() {

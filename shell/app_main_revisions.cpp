@@ -87,6 +87,7 @@ void TAppMain::History1Click() {
     if (image) {
         m_ctx.audit.AppendAuditRecord(audit::ViewHistory, page->name, depotId);
         THistoryDlg dlg(rows, this);
+        connect(&dlg, &THistoryDlg::annotationSetChosen, m_explorer, &TAllNOneDlg::showAnnotationSet);
         dlg.exec();
         return;
     }

@@ -1,4 +1,5 @@
 #include "all_n_one_dlg.h"
+#include "annotation_tools.h"
 #include "app_context.h"
 #include "app_main.h"
 #include "app_settings.h"
@@ -6,6 +7,7 @@
 #include "depot.h"
 #include "desktop_pane.h"
 #include "folder_pane.h"
+#include "image_page.h"
 #include "main_window_fixture.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
@@ -19,11 +21,13 @@
 #include "viewer_pane.h"
 #include "zip_archive.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QPushButton>
@@ -32,6 +36,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolButton>
 
 using namespace orvo;
 
@@ -127,25 +132,57 @@ private Q_SLOTS:
         QCOMPARE(printed.pageCount(), 6);
     }
 
+    // Marks on a picture of the repository: drawn, saved as a new set (audited), loaded again next
+    // time, and burnt into the copy Process Files hands out; users without the right see no button.
+    void annotationsAreSavedLoadedAndHandedOut() {
+        addPicture();
+        logOnAndOpen("admin", "qolst");
+        selectPage("scan.png");
+        m_main->explorer()->lvDatabaseClick();
+        ImagePage* page = m_main->explorer()->viewer()->imagePage();
+        QTRY_VERIFY(!page->decoding());
+        AnnotationTools* tools = page->annotations();
+        QVERIFY(tools->button()->isVisibleTo(m_main.get()));
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Rectangle;
+        box.rect = QRectF(5, 5, 10, 10);
+        box.fill = Qt::red;
+        box.penWidth = 0;
+        tools->layer()->set()->add(box);
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode: Save is offered
+        tools->menu()->findChild<QAction*>("Save1")->trigger();
+        QCOMPARE(count("SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 15"), 1);
+
+        selectPage("a.txt");
+        m_main->explorer()->lvDatabaseClick();
+        selectPage("scan.png");
+        m_main->explorer()->lvDatabaseClick();
+        QCOMPARE(tools->layer()->set()->marks(), QList<AnnotationMark>{box});
+
+        checkOnly("scan.png");
+        test::ModalDriver driver(
+            [](QWidget* w) { QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection); });
+        m_main->command("btnProcess")->trigger();
+        const QImage handedOut(m_ctx->workspace.process + "/scan.TIF");
+        QCOMPARE(handedOut.pixelColor(10, 10), QColor(Qt::red));
+        QCOMPARE(handedOut.pixelColor(30, 20), QColor(Qt::green));
+
+        cleanup();
+        init();
+        addPicture();
+        logOnAndOpen("clerk", "pw"); // clerks may not change marks
+        selectPage("scan.png");
+        m_main->explorer()->lvDatabaseClick();
+        QVERIFY(
+            !m_main->explorer()->viewer()->imagePage()->annotations()->button()->isVisibleTo(m_main.get()));
+    }
+
     // Export Graphics: pictures written in the chosen format, one audit record each.
     void exportGraphicsWritesThePictures() {
-        {
-            DbEngine db("fixture");
-            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
-            AuditTrail audit;
-            const LoggedOnUser user{"admin", 1, ":0001:"};
-            const Workspace workspace = Workspace::at(m_env->path("data/orvo"));
-            Depot depot(db, audit, user, workspace);
-            QImage picture(40, 30, QImage::Format_RGB32);
-            picture.fill(Qt::green);
-            QVERIFY(picture.save(m_env->path("in/scan.png")));
-            QVERIFY(depot.SendDocumentToServer(m_env->path("in/scan.png"), QString(), 2, "t"));
-        }
+        addPicture();
         logOnAndOpen("admin", "qolst");
-        QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, 0).data().toString() == "scan.png")
-                m->setData(m->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        checkOnly("scan.png");
         const QString out = m_env->path("exported");
         test::ModalDriver driver([&](QWidget* w) {
             if (w->objectName() == "TExportDlg") {
@@ -413,6 +450,35 @@ private Q_SLOTS:
     }
 
 private:
+    // A green 40 x 30 picture "scan.png" stored in the folder Letters.
+    void addPicture() {
+        DbEngine db("fixture");
+        QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+        AuditTrail audit;
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        const Workspace workspace = Workspace::at(m_env->path("data/orvo"));
+        Depot depot(db, audit, user, workspace);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(m_env->path("in/scan.png")));
+        QVERIFY(depot.SendDocumentToServer(m_env->path("in/scan.png"), QString(), 2, "t"));
+    }
+    int rowOf(const QString& name) const {
+        QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == name)
+                return r;
+        return -1;
+    }
+    void checkOnly(const QString& name) {
+        QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            m->setData(m->index(r, 0), r == rowOf(name) ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+    void selectPage(const QString& name) {
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->setCurrentIndex(list->model()->index(rowOf(name), 0));
+    }
     void logOnAndOpen(const QString& name, const QString& password) {
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, name, password));
         FolderPane* tree = m_main->explorer()->folderPane();
