@@ -72,7 +72,15 @@ void TAppMain::btnEditClick() {
     }
     int depotId = -1;
     QString name;
-    const QString path = m_explorer->CurrentSelection(&depotId, &name);
+    QString path = m_explorer->CurrentSelection(&depotId, &name);
+    if (!path.isEmpty()) {
+        // A picture opens as the copy that carries its marks, like every copy that leaves.
+        QString error;
+        path = AnnotationStore(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace)
+                   .handOutCopy(depotId, path, &error);
+        if (path.isEmpty())
+            m_status->showMessage(tr("%1 cannot be opened: %2").arg(name, error), Indicator::Red);
+    }
     m_ctx.audit.AppendAuditRecord(audit::EditDocument, name, depotId, path);
     if (!path.isEmpty() && !openWithDesktop(path))
         m_status->showMessage(resourceString(4), Indicator::Red);
