@@ -6,6 +6,7 @@
 #include "command_rights.h"
 #include "desktop_pane.h"
 #include "folder_pane.h"
+#include "form_helpers.h"
 #include "image_page.h"
 #include "message_catalog.h"
 #include "page_listing.h"
@@ -29,7 +30,7 @@ constexpr int kDefaultFolderPane = 220;
 
 TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
     setObjectName("TAllNOneDlg");
-    setProperty("tag", 2000);
+    setTag(this, 2000);
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName("Splitter1");
     m_pages = new QTabWidget(m_splitter);
@@ -46,7 +47,7 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     for (const auto& p : pages) {
         auto* page = new QWidget(m_pages);
         page->setObjectName(p.name);
-        page->setProperty("tag", p.tag);
+        setTag(page, p.tag);
         auto* layout = new QHBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         m_pages->addTab(page, tr(p.caption));
@@ -103,7 +104,7 @@ void TAllNOneDlg::createTreeMenu() {
     auto add = [this](const char* name, const QString& text, int tag, auto slot) {
         QAction* a = m_treeMenu->addAction(text, this, slot);
         a->setObjectName(name);
-        a->setProperty("tag", tag);
+        setTag(a, tag);
         return a;
     };
     add("AddDrawer1", tr("Add &Drawer"), 2010, [this] { CreateNewDrawer(); });
@@ -127,7 +128,7 @@ void TAllNOneDlg::createListMenu() {
                                                  std::tuple{"Icons1", tr("&Icons"), 2021, true}}) {
         QAction* a = style->addAction(text, this, [this, icons = icons] { Details1Click(icons); });
         a->setObjectName(name);
-        a->setProperty("tag", tag);
+        setTag(a, tag);
         a->setCheckable(true);
         a->setChecked(!icons);
         group->addAction(a);
@@ -143,13 +144,13 @@ void TAllNOneDlg::createListMenu() {
             Q_EMIT panelText(3, QString::number(n) + ' ' + GetResString(20));
         });
         a->setObjectName(name);
-        a->setProperty("tag", tag);
+        setTag(a, tag);
     }
     menu->addSeparator();
     // The properties dialog joins this menu when it exists.
     QAction* props = menu->addAction(tr("&Properties ..."));
     props->setObjectName("Properties3");
-    props->setProperty("tag", 2025);
+    setTag(props, 2025);
     props->setEnabled(false);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,

@@ -4,6 +4,7 @@
 #include "folder_ops.h"
 #include "folder_pane.h"
 #include "folder_tree_model.h"
+#include "form_helpers.h"
 #include "message_box.h"
 #include "message_catalog.h"
 #include "page_deletion.h"
@@ -12,7 +13,6 @@
 #include "schema.h"
 #include "viewer_pane.h"
 
-#include <QApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcFolders, "orvo.folders")
@@ -29,11 +29,10 @@ void TAllNOneDlg::tvDatabaseClick() {
         return;
     m_ctx.audit.AppendAuditRecord(audit::OpenFolder, m_tree->findFolder(id).data().toString(), id);
     m_busy = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     listFolder(id);
     ShowTree();
     m_currentFolderId = id;
-    QApplication::restoreOverrideCursor();
     m_busy = false;
     Q_EMIT commandsChanged();
 }

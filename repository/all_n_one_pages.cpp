@@ -47,7 +47,7 @@ void TAllNOneDlg::listFolder(int folderId) {
     model->clear();
     Q_EMIT statusMessage(QString(), Indicator::Green);
     Q_EMIT panelText(3, QString());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     EscapeWatcher esc;
     // The window stays alive while the rows are read; Esc stops the listing with what it has.
     const auto listing = listViewablePages(m_ctx.db, m_rights, folderId, [&](int listed, int total) {
@@ -56,7 +56,6 @@ void TAllNOneDlg::listFolder(int folderId) {
         return !esc.pressed;
     });
     if (!listing) {
-        QApplication::restoreOverrideCursor();
         return;
     }
     model->setCaptionsShown(!icons || m_ctx.settings.FShowText == 1);
@@ -76,7 +75,6 @@ void TAllNOneDlg::listFolder(int folderId) {
         model->setEntries(std::move(entries));
     }
     Q_EMIT panelText(3, QString::number(model->rowCount()) + '/' + QString::number(listing->total));
-    QApplication::restoreOverrideCursor();
 }
 
 void TAllNOneDlg::Details1Click(bool icons) {
@@ -98,7 +96,7 @@ void TAllNOneDlg::lvDatabaseClick() {
     m_ctx.audit.AppendAuditRecord(audit::OpenDocument, page->name, page->documentId);
     m_shownDocumentId = page->documentId;
     m_shownPageId = page->pageId;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     QString error;
     m_shownFile = depot.GetDocumentFromServer(page->documentId, m_ctx.workspace.temp, &error);
@@ -112,7 +110,6 @@ void TAllNOneDlg::lvDatabaseClick() {
         if (m_viewer->currentPage() == ViewerPage::Image)
             showAnnotations(*page);
     }
-    QApplication::restoreOverrideCursor();
     Q_EMIT commandsChanged();
 }
 
@@ -164,7 +161,7 @@ QVector<PageRef> TAllNOneDlg::checkedPages() const {
 void TAllNOneDlg::DeleteImages(const QSet<int>& pageIds) {
     if (m_tree->selectedFolderId() < 0)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     deleteListedPages(*m_list->entries(), pageIds, depot, m_ctx.db,
                       [this](const PageRef& page, int done, int total) {
@@ -178,7 +175,6 @@ void TAllNOneDlg::DeleteImages(const QSet<int>& pageIds) {
                           if (done % 16 == 0)
                               QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                       });
-    QApplication::restoreOverrideCursor();
 }
 
 QString TAllNOneDlg::CurrentSelection(int* depotId, QString* name) {

@@ -1,9 +1,9 @@
 #include "desktop_pane.h"
 
+#include "form_helpers.h"
 #include "process_queue.h"
 #include "zip_archive.h"
 
-#include <QApplication>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -48,7 +48,7 @@ DesktopPane::DesktopPane(const QString& startDir, const QString& zipDir, QWidget
     auto* zipLayout = new QVBoxLayout(zipPanel);
     zipLayout->setContentsMargins(0, 0, 0, 0);
     auto* zipLabel = new QLabel(tr("ZIP Files"), zipPanel);
-    zipLabel->setProperty("tag", 2030);
+    setTag(zipLabel, 2030);
     zipLayout->addWidget(zipLabel);
     zipLayout->addWidget(m_zipList);
 
@@ -120,12 +120,11 @@ int DesktopPane::applySelectionCommand(CheckOp op) {
 bool DesktopPane::UnZip(const QString& archive) {
     if (!archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     CleanDir(m_zipDir);
     QString error;
     const QStringList written = zip::extractAll(archive, m_zipDir, &error);
     m_zipList->setRootIndex(m_zipModel->index(m_zipDir));
-    QApplication::restoreOverrideCursor();
     return error.isEmpty() && !written.isEmpty();
 }
 

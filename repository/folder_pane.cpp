@@ -1,6 +1,7 @@
 #include "folder_pane.h"
 
 #include "folder_tree_model.h"
+#include "form_helpers.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -30,11 +31,10 @@ FolderPane::FolderPane(QWidget* parent) : QTreeView(parent), m_model(new FolderT
 }
 
 void FolderPane::fill(const FolderTree& tree) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     setUpdatesEnabled(false);
     m_model->fill(tree);
     setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
 }
 
 QModelIndex FolderPane::addFolderNode(int parentId, int id, const QString& name) {

@@ -1,9 +1,8 @@
 #include "process_dlg.h"
 
-#include "message_catalog.h"
+#include "form_helpers.h"
 #include "process_queue.h"
 
-#include <QApplication>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QPushButton>
@@ -14,11 +13,9 @@ namespace orvo {
 TProcessDlg::TProcessDlg(const QStringList& files, const QString& processDir, QWidget* parent)
     : QDialog(parent) {
     setObjectName("TProcessDlg");
-    setProperty("tag", 10000);
+    setTag(this, 10000);
     setWindowTitle(tr("Process Files"));
-    if (secondLanguageActive())
-        setLayoutDirection(Qt::RightToLeft);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     handOutFiles(files, processDir);
     auto* model = new QFileSystemModel(this);
     model->setFilter(QDir::Files);
@@ -34,13 +31,12 @@ TProcessDlg::TProcessDlg(const QStringList& files, const QString& processDir, QW
     list->setDefaultDropAction(Qt::CopyAction);
     auto* close = new QPushButton(tr("&Close"), this);
     close->setObjectName("btnClose");
-    close->setProperty("tag", 10001);
+    setTag(close, 10001);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list);
     layout->addWidget(close, 0, Qt::AlignRight);
     resize(480, 360);
-    QApplication::restoreOverrideCursor();
 }
 
 } // namespace orvo

@@ -8,7 +8,6 @@
 #include "scan_source_dlg.h"
 #include "scan_state.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -200,9 +199,11 @@ void TScanDlg::updateSource() {
 
 bool TScanDlg::openScanner(const QString& device) {
     QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool opened = m_session.open(device, &error);
-    QApplication::restoreOverrideCursor();
+    bool opened = false;
+    {
+        WaitCursor wait;
+        opened = m_session.open(device, &error);
+    }
     updateSource();
     if (!opened)
         QMessageBox::warning(this, windowTitle(),

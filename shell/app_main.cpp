@@ -3,6 +3,7 @@
 #include "all_n_one_dlg.h"
 #include "app_context.h"
 #include "consistency.h"
+#include "form_helpers.h"
 #include "help_pages.h"
 #include "logon_dlg.h"
 #include "message_box.h"
@@ -25,7 +26,7 @@ namespace orvo {
 
 TAppMain::TAppMain(AppContext& ctx, TSplashScreen* splash) : m_ctx(ctx), m_splash(splash) {
     setObjectName("TAppMain");
-    setProperty("tag", 1000);
+    setTag(this, 1000);
     setWindowTitle(QStringLiteral("Orvo"));
     FormCreate();
 }

@@ -5,6 +5,7 @@
 #include "app_main.h"
 #include "check_selection.h"
 #include "cpw_dlg.h"
+#include "form_helpers.h"
 #include "help_pages.h"
 #include "message_catalog.h"
 #include "splash_screen.h"
@@ -20,7 +21,6 @@
 #include <QToolBar>
 #include <algorithm>
 
-
 namespace orvo {
 
 namespace {
@@ -34,7 +34,7 @@ bool hasSlot(const QObject* o, const char* handler) {
 QAction* TAppMain::makeAction(const QString& name, const QString& caption, int tag, const char* handler) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
-    a->setProperty("tag", tag);
+    setTag(a, tag);
     // A command whose handler is not part of this program yet stays disabled.
     const bool built = hasSlot(this, handler);
     a->setProperty("built", built);
@@ -53,7 +53,7 @@ void TAppMain::createMenus() {
         QMenu* menu = parent ? parent->addMenu(tr(m.caption)) : menuBar()->addMenu(tr(m.caption));
         menu->setObjectName(m.name);
         menu->menuAction()->setObjectName(m.name);
-        menu->menuAction()->setProperty("tag", m.tag);
+        setTag(menu->menuAction(), m.tag);
         menu->menuAction()->setProperty("built", true);
         menu->menuAction()->setVisible(!m.hidden);
         menus.insert(m.name, menu);
@@ -141,13 +141,13 @@ QToolBar* TAppMain::createMaskBar(const QString& name, bool mirrored) {
     const int tagOffset = mirrored ? 100 : 0;
     auto* lblMask = new QLabel(tr("File Mask"), bar);
     lblMask->setObjectName("lblFileMask" + suffix);
-    lblMask->setProperty("tag", 1216 + tagOffset);
+    setTag(lblMask, 1216 + tagOffset);
     auto* mask = new QLineEdit(QStringLiteral("*.*"), bar);
     mask->setObjectName("edtFileMask" + suffix);
     mask->setMaximumWidth(160);
     auto* lblUrl = new QLabel(tr("URL"), bar);
     lblUrl->setObjectName("lblURL" + suffix);
-    lblUrl->setProperty("tag", 1217 + tagOffset);
+    setTag(lblUrl, 1217 + tagOffset);
     auto* url = new QLineEdit(bar);
     url->setObjectName("edtURL" + suffix);
     connect(mask, &QLineEdit::returnPressed, this, [this, mask] {
