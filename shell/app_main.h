@@ -79,6 +79,8 @@ public Q_SLOTS:
     void btnEditClick();
     void btnPrintClick();
     void btnExportClick();
+    // Unpacks the zip archive selected in the desktop file list into the ZIP Files panel.
+    void btnUnzipClick();
     void Process1Click() { btnProcessClick(); }
     void CheckOut2Click();
     void GetLatestversion1Click();

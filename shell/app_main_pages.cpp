@@ -8,6 +8,7 @@
 #include "archive_dlg.h"
 #include "depot.h"
 #include "desktop_open.h"
+#include "desktop_pane.h"
 #include "message_box.h"
 #include "message_catalog.h"
 #include "pages_pane.h"
@@ -84,6 +85,12 @@ void TAppMain::btnEditClick() {
     m_ctx.audit.AppendAuditRecord(audit::EditDocument, name, depotId, path);
     if (!path.isEmpty() && !openWithDesktop(path))
         m_status->showMessage(resourceString(4), Indicator::Red);
+}
+
+void TAppMain::btnUnzipClick() {
+    const QStringList selected = m_explorer->desktopSelection();
+    if (selected.size() == 1 && !m_explorer->desktopPane()->UnZip(selected.first()))
+        m_status->showMessage(GetResString(58), Indicator::Red);
 }
 
 void TAppMain::btnScanClick() {

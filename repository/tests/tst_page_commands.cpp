@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -407,6 +408,15 @@ private Q_SLOTS:
         QVERIFY(!m_main->command("btnArchive")->isEnabled());
         m_main->explorer()->PTxShList1Click(m_env->path("disk/notes.txt"));
         QVERIFY(!QFile::exists(m_ctx->workspace.zipFiles1 + "/notes.txt")); // a plain file empties the panel
+
+        // The toolbar's hidden "Unzip Archive" unpacks the selected archive the same way.
+        CleanDir(m_ctx->workspace.zipFiles1);
+        auto* fileModel = qobject_cast<QFileSystemModel*>(files->model());
+        files->selectionModel()->select(fileModel->index(m_env->path("disk/bundle.zip")),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QMetaObject::invokeMethod(m_main.get(), "btnUnzipClick");
+        QVERIFY(QFile::exists(m_ctx->workspace.zipFiles1 + "/notes.txt"));
+        files->clearSelection();
 
         write("disk/broken.zip", "not an archive");
         m_main->explorer()->PTxShList1Click(m_env->path("disk/broken.zip"));
