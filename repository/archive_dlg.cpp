@@ -10,9 +10,9 @@
 #include "message_catalog.h"
 #include "rights.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -82,9 +82,7 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     lbFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lbFiles->setDragEnabled(true);
     lbFiles->setDragDropMode(QAbstractItemView::DragOnly);
-    for (const QString& f : files)
-        lbFiles->addItem(QFileInfo(f).fileName());
-    lbFiles->selectAll();
+    addFiles(files);
     imgPreview = new QLabel(this);
     imgPreview->setObjectName("imgPreview");
     imgPreview->setMinimumSize(200, 200);
@@ -96,12 +94,18 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setValue(0);
+    ProgressBar1->setFormat(QStringLiteral("%v / %m"));
+    btnAddFiles = new QPushButton(tr("&Add Files ..."), this);
+    btnAddFiles->setObjectName("btnAddFiles");
+    btnAddFiles->setProperty("tag", 4004);
     btnClose = new QPushButton(tr("&Close"), this);
     btnClose->setObjectName("btnClose");
     btnClose->setProperty("tag", 4002);
     lblStatus = new QLabel(tr("  Drag file(s) and drop them on a folder to archive"), this);
     lblStatus->setObjectName("lblStatus");
     lblStatus->setProperty("tag", 4003);
+    lblStatus->setWordWrap(true);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* middle = new QWidget(this);
     auto* middleLayout = new QGridLayout(middle);
@@ -113,27 +117,46 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     split->addWidget(middle);
     split->addWidget(imgPreview);
     auto* layout = new QGridLayout(this);
-    layout->addWidget(split, 0, 0, 1, 3);
+    layout->addWidget(split, 0, 0, 1, 4);
     layout->addWidget(cbRemove, 1, 0);
     layout->addWidget(ProgressBar1, 1, 1);
-    layout->addWidget(btnClose, 1, 2);
-    layout->addWidget(lblStatus, 2, 0, 1, 3);
+    layout->addWidget(btnAddFiles, 1, 2);
+    layout->addWidget(btnClose, 1, 3);
+    layout->addWidget(lblStatus, 2, 0, 1, 4);
     layout->setRowStretch(0, 1);
     resize(820, 480);
 
     connect(lbFiles, &QListWidget::itemClicked, this, &TArchiveDlg::lbFilesClick);
-    connect(tvArchive, &FolderPane::droppedOnFolder, this, [this](int folderId) {
-        if (m_importing)
-            return;
-        m_stop = false;
-        ArchiveFiles(folderId);
-    });
+    connect(tvArchive, &FolderPane::droppedOnFolder, this, [this](int folderId) { ArchiveFiles(folderId); });
     connect(btnClose, &QPushButton::clicked, this, &TArchiveDlg::btnCloseClick);
+    connect(btnAddFiles, &QPushButton::clicked, this, &TArchiveDlg::btnAddFilesClick);
+}
+
+TArchiveDlg::~TArchiveDlg() = default;
+
+void TArchiveDlg::addFiles(const QStringList& files) {
+    for (const QString& f : files) {
+        auto* item = new QListWidgetItem(QFileInfo(f).fileName(), lbFiles);
+        item->setData(Qt::UserRole, QFileInfo(f).absoluteFilePath());
+        item->setToolTip(QDir::toNativeSeparators(QFileInfo(f).absoluteFilePath()));
+        item->setSelected(true);
+    }
+}
+
+void TArchiveDlg::btnAddFilesClick() {
+    QFileDialog chooser(this, tr("Add Files"), m_dir);
+    chooser.setFileMode(QFileDialog::ExistingFiles);
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    const QStringList files = chooser.selectedFiles();
+    if (!files.isEmpty() && m_dir.isEmpty())
+        showDir(m_dir = QFileInfo(files.first()).absolutePath());
+    addFiles(files);
 }
 
 void TArchiveDlg::lbFilesClick() {
     QListWidgetItem* item = lbFiles->currentItem();
-    const QImage preview = item ? imaging::loadThumbnail(m_dir + '/' + item->text(), 200) : QImage();
+    const QImage preview = item ? imaging::loadThumbnail(item->data(Qt::UserRole).toString(), 200) : QImage();
     imgPreview->setPixmap(QPixmap::fromImage(preview));
 }
 
@@ -146,65 +169,101 @@ void TArchiveDlg::btnCloseClick() {
 }
 
 void TArchiveDlg::reject() {
-    // A running import stops after the file it is storing; the dialog closes when it has.
-    m_stop = true;
-    if (m_importing)
+    // A running import stops after the document it is storing; the dialog closes when it has.
+    if (m_importing) {
         m_closeWhenDone = true;
-    else
+        m_pipeline->cancel();
+    } else {
         QDialog::reject();
+    }
 }
 
-int TArchiveDlg::ArchiveFiles(int folderId) {
-    // The import lets the window breathe between files; a drop meanwhile must not start another.
+bool TArchiveDlg::ArchiveFiles(int folderId) {
     if (m_importing)
-        return 0;
+        return false;
+    QStringList files;
+    m_running.clear();
+    for (int row = 0; row < lbFiles->count(); ++row) {
+        QListWidgetItem* item = lbFiles->item(row);
+        if (!item->isSelected())
+            continue;
+        files << item->data(Qt::UserRole).toString();
+        m_running << item;
+    }
     const auto types = readDocumentTypeLists(m_ctx.db);
-    if (!types)
-        return 0;
-    Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
-    Importer importer(depot, m_ctx.workspace, *types, m_ctx.settings.ISize,
-                      GetResString(38) + ':' + m_ctx.user.name);
-    const QList<QListWidgetItem*> selected = lbFiles->selectedItems();
-    ProgressBar1->setRange(0, int(selected.size()));
+    if (files.isEmpty() || !types)
+        return false;
+    m_pipeline.reset();
+    m_depot = std::make_unique<Depot>(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    m_importer = std::make_unique<Importer>(*m_depot, m_ctx.workspace, *types, m_ctx.settings.ISize,
+                                            GetResString(38) + ':' + m_ctx.user.name);
+    m_pipeline = std::make_unique<ImportPipeline>(*m_importer);
+    connect(m_pipeline.get(), &ImportPipeline::progress, this, [this](int done, int total) {
+        ProgressBar1->setRange(0, total);
+        ProgressBar1->setValue(done);
+    });
+    connect(m_pipeline.get(), &ImportPipeline::stored, this,
+            [this](const QString& file, int, bool noThumbnail) {
+                if (noThumbnail)
+                    m_notes << QFileInfo(file).fileName() + ": " + GetResString(59);
+                fileDone(QString());
+            });
+    connect(m_pipeline.get(), &ImportPipeline::refused, this,
+            [this](const QString&, const QString& reason) { fileDone(reason); });
+    connect(m_pipeline.get(), &ImportPipeline::finished, this, &TArchiveDlg::importFinished);
     m_importing = true;
+    m_done = 0;
+    m_notes.clear();
     // Nothing may be dragged out of the list or dropped on the tree while its entries are in use.
     lbFiles->setDragEnabled(false);
     tvArchive->setAcceptsDrops(false);
-    int stored = 0, done = 0;
-    QList<QListWidgetItem*> archived;
-    for (int row = 0; row < lbFiles->count() && !m_stop; ++row) {
-        QListWidgetItem* item = lbFiles->item(row);
-        const QString path = m_dir + '/' + item->text();
-        if (!item->isSelected() || !QFileInfo(path).isFile())
-            continue;
-        showDir(path);
-        ProgressBar1->setValue(++done);
-        bool noThumbnail = false;
-        QString error;
-        if (importer.importFile(path, folderId, &error, &noThumbnail) > 0) {
-            ++stored;
-            archived << item;
-            if (noThumbnail)
-                lblStatus->setText(item->text() + ": " + GetResString(59));
-        } else {
-            // A file that was not stored stays in the list, to be tried again.
-            lblStatus->setText(error);
-        }
-        // Let the window breathe, so "Close" can stop a long import.
-        QApplication::processEvents();
-    }
+    btnAddFiles->setEnabled(false);
+    ProgressBar1->setRange(0, int(files.size()));
+    ProgressBar1->setValue(0);
+    lblStatus->setText(tr("Archiving %1 file(s) ...").arg(files.size()));
+    showDir(files.first());
+    m_pipeline->start(files, folderId);
+    return true;
+}
+
+void TArchiveDlg::fileDone(const QString& refusal) {
+    // Entries are done in list order; a refused one stays listed, to be tried again.
+    QListWidgetItem* item = m_running.value(m_done++);
+    if (item && refusal.isEmpty())
+        item->setData(Qt::UserRole + 1, true);
+    // The label names the file being stored now.
+    if (QListWidgetItem* next = m_running.value(m_done))
+        showDir(next->data(Qt::UserRole).toString());
+}
+
+void TArchiveDlg::importFinished(const ImportSummary& summary) {
     m_importing = false;
     lbFiles->setDragEnabled(true);
     tvArchive->setAcceptsDrops(true);
+    btnAddFiles->setEnabled(true);
     showDir(m_dir);
-    ProgressBar1->setValue(0);
+    QStringList lines;
+    lines << (summary.cancelled ? tr("Stopped: %1 of %2 file(s) stored.") : tr("%1 of %2 file(s) stored."))
+                 .arg(summary.stored.size())
+                 .arg(summary.total);
+    // Long lists are cut: the label is no place for hundreds of lines.
+    constexpr int kShown = 10;
+    const QStringList details = summary.refused + m_notes;
+    lines << details.mid(0, kShown);
+    if (details.size() > kShown)
+        lines << tr("... and %1 more").arg(details.size() - kShown);
+    lblStatus->setText(lines.join('\n'));
+    lblStatus->setToolTip(details.join('\n'));
     if (cbRemove->isChecked()) {
-        qDeleteAll(archived);
+        for (QListWidgetItem* item : std::as_const(m_running))
+            if (item->data(Qt::UserRole + 1).toBool())
+                delete item;
         imgPreview->clear();
     }
+    m_running.clear();
+    Q_EMIT archived(summary);
     if (m_closeWhenDone)
         QDialog::reject();
-    return stored;
 }
 
 } // namespace orvo

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "import_pipeline.h"
+
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 
@@ -12,6 +16,7 @@ namespace orvo {
 
 struct AppContext;
 class FolderPane;
+class Depot;
 class RightsMap;
 
 // "Archive": the files chosen in the desktop view are dragged onto a folder the user may archive
@@ -21,20 +26,29 @@ class TArchiveDlg : public QDialog {
 public:
     TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QStringList& files,
                 QWidget* parent = nullptr);
+    ~TArchiveDlg() override;
 
-    // Imports the selected files into the folder; returns how many were stored. One import at a
-    // time: a call while one runs stores nothing.
-    int ArchiveFiles(int folderId);
+    // Starts importing the selected files into the folder on workers; archived() tells the end.
+    // One import at a time: false, and nothing started, while one runs or nothing is selected.
+    bool ArchiveFiles(int folderId);
     bool importing() const { return m_importing; }
 
 public Q_SLOTS:
     void btnCloseClick();
+    // Asks for more files to archive.
+    void btnAddFilesClick();
     // Esc and the window's close button stop a running import, as "Close" does.
     void reject() override;
+
+Q_SIGNALS:
+    void archived(const orvo::ImportSummary& summary);
 
 private:
     void lbFilesClick();
     void showDir(const QString& path);
+    void addFiles(const QStringList& files);
+    void fileDone(const QString& refusal);
+    void importFinished(const ImportSummary& summary);
 
     AppContext& m_ctx;
     QString m_dir;
@@ -46,7 +60,13 @@ private:
     QCheckBox* cbRemove;
     QProgressBar* ProgressBar1;
     QPushButton* btnClose;
-    bool m_stop = false;
+    QPushButton* btnAddFiles;
+    std::unique_ptr<Depot> m_depot;
+    std::unique_ptr<Importer> m_importer;
+    std::unique_ptr<ImportPipeline> m_pipeline;
+    QList<QListWidgetItem*> m_running; // the entries of the running import, in its order
+    int m_done = 0;
+    QStringList m_notes; // pictures stored without a thumbnail
     bool m_importing = false;
     bool m_closeWhenDone = false;
 };

@@ -20,12 +20,17 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -91,23 +96,59 @@ private Q_SLOTS:
     void droppingFilesStoresThemInTheFolder() {
         logOnWithDesktopSelection("clerk", "pw", {"photo.png", "a.txt", "b.txt"});
         bool removeAfter = true;
+        QString progress, summary;
         test::ModalDriver driver([&](QWidget* w) {
             auto* dlg = qobject_cast<TArchiveDlg*>(w);
             auto* tree = dlg->findChild<FolderPane*>("tvArchive");
             // Only Inbox is offered: Closed lacks the archive right and takes its sub-folder along.
             QCOMPARE(tree->drawerCount(), 1);
             QVERIFY(!tree->findFolder(3).isValid());
-            QCOMPARE(dlg->ArchiveFiles(1), 3);
+            QCOMPARE(archive(dlg, 1), 3);
             removeAfter = dlg->findChild<QListWidget*>("lbFiles")->count() == 0;
+            progress = dlg->findChild<QProgressBar*>("ProgressBar1")->text();
+            summary = dlg->findChild<QLabel*>("lblStatus")->text();
             dlg->btnCloseClick();
         });
         m_main->command("btnArchive")->trigger();
         QVERIFY(removeAfter);
+        // The end of the run shows what was done, not an empty bar.
+        QCOMPARE(progress, "3 / 3");
+        QCOMPARE(summary, "3 of 3 file(s) stored.");
         QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE FolderID = 1 AND SECURITY = ':0001:0002:'"), 3);
         QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 3);
         QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NOT NULL"), 1); // the picture
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 3);
         QVERIFY(QFile::exists(m_env->path("disk/a.txt"))); // the files stay on disk
+    }
+
+    // Files from another directory join the list through the file chooser and go in with the rest.
+    void addFilesTakesFilesFromAChooser() {
+        QDir().mkpath(m_env->path("other"));
+        QFile extra(m_env->path("other/extra.txt"));
+        QVERIFY(extra.open(QIODevice::WriteOnly));
+        extra.write("extra");
+        extra.close();
+        logOnWithDesktopSelection("clerk", "pw", {"a.txt"});
+        int listed = -1, stored = -1;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            // The chooser opens inside this handler, so a driver of its own answers it.
+            test::ModalDriver chooserDriver([&](QWidget* chooser) {
+                if (auto* files = qobject_cast<QFileDialog*>(chooser)) {
+                    // The name typed in, as a user would.
+                    files->findChild<QLineEdit*>("fileNameEdit")->setText(extra.fileName());
+                    static_cast<QDialog*>(files)->done(QDialog::Accepted);
+                }
+            });
+            dlg->findChild<QPushButton*>("btnAddFiles")->click();
+            listed = dlg->findChild<QListWidget*>("lbFiles")->count();
+            stored = archive(dlg, 1);
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(listed, 2);
+        QCOMPARE(stored, 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'extra.txt'"), 1);
     }
 
     void aDamagedPictureIsStoredWithoutThumbnail() {
@@ -119,12 +160,12 @@ private Q_SLOTS:
         QString status;
         test::ModalDriver driver([&](QWidget* w) {
             auto* dlg = qobject_cast<TArchiveDlg*>(w);
-            QCOMPARE(dlg->ArchiveFiles(1), 1);
+            QCOMPARE(archive(dlg, 1), 1);
             status = dlg->findChild<QLabel*>("lblStatus")->text();
             dlg->btnCloseClick();
         });
         m_main->command("btnArchive")->trigger();
-        QCOMPARE(status, "broken.tif: " + GetResString(59));
+        QCOMPARE(status, "1 of 1 file(s) stored.\nbroken.tif: " + GetResString(59));
         QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NULL"), 1);
     }
 
@@ -133,9 +174,9 @@ private Q_SLOTS:
         test::ModalDriver driver([&](QWidget* w) {
             auto* dlg = qobject_cast<TArchiveDlg*>(w);
             dlg->findChild<QCheckBox*>("cbRemove")->setChecked(false);
-            QCOMPARE(dlg->ArchiveFiles(1), 1);
+            QCOMPARE(archive(dlg, 1), 1);
             QCOMPARE(dlg->findChild<QListWidget*>("lbFiles")->count(), 1);
-            QCOMPARE(dlg->ArchiveFiles(1), 1);
+            QCOMPARE(archive(dlg, 1), 1);
             dlg->btnCloseClick();
         });
         m_main->command("btnArchive")->trigger();
@@ -146,7 +187,7 @@ private Q_SLOTS:
         logOnWithDesktopSelection("admin", "qolst", {"anim.gif"});
         test::ModalDriver driver([&](QWidget* w) {
             auto* dlg = qobject_cast<TArchiveDlg*>(w);
-            QCOMPARE(dlg->ArchiveFiles(1), 1);
+            QCOMPARE(archive(dlg, 1), 1);
             dlg->btnCloseClick();
         });
         m_main->command("btnArchive")->trigger();
@@ -154,31 +195,34 @@ private Q_SLOTS:
                  1);
     }
 
-    // The import lets the window breathe between files: a second drop meanwhile must neither
-    // import the same files again nor free the list entries the first one works on.
+    // The import runs while the window goes on: a second drop meanwhile must neither import the
+    // same files again nor free the list entries the first one works on.
     void aDropDuringAnImportIsRefused() {
         logOnWithDesktopSelection("admin", "qolst", {"photo.png", "a.txt", "b.txt"});
-        int stored = -1, nested = -1;
+        bool nested = true, acceptedDrops = true;
+        int stored = -1;
         test::ModalDriver driver([&](QWidget* w) {
             auto* dlg = qobject_cast<TArchiveDlg*>(w);
             auto* tree = dlg->findChild<FolderPane*>("tvArchive");
-            QTimer::singleShot(0, dlg, [&, dlg, tree] {
-                QVERIFY(dlg->importing());
-                QVERIFY(!tree->acceptDrops());
-                Q_EMIT tree->droppedOnFolder(1);
-                nested = dlg->ArchiveFiles(1);
-            });
-            stored = dlg->ArchiveFiles(1);
+            QSignalSpy done(dlg, &TArchiveDlg::archived);
+            QVERIFY(dlg->ArchiveFiles(1));
+            QVERIFY(dlg->importing());
+            acceptedDrops = tree->acceptDrops();
+            Q_EMIT tree->droppedOnFolder(1);
+            nested = dlg->ArchiveFiles(1);
+            QVERIFY(done.wait(30000));
+            stored = int(done.first().first().value<ImportSummary>().stored.size());
             dlg->btnCloseClick();
         });
         m_main->command("btnArchive")->trigger();
+        QVERIFY(!acceptedDrops);
+        QVERIFY(!nested);
         QCOMPARE(stored, 3);
-        QCOMPARE(nested, 0);
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3);
     }
 
-    // Esc and the window's close button stop a running import after the file being stored, and
-    // the dialog closes only when the import has stopped.
+    // Esc and the window's close button stop a running import between documents, and the dialog
+    // closes only when the import has stopped.
     void escapeAndCloseStopTheImport_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("Esc") << true;
@@ -188,24 +232,32 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         logOnWithDesktopSelection("admin", "qolst", {"photo.png", "a.txt", "b.txt"});
         bool visibleWhileImporting = false;
-        int stored = -1;
+        ImportSummary summary;
         QPointer<TArchiveDlg> dialog;
         test::ModalDriver driver([&](QWidget* w) {
             dialog = qobject_cast<TArchiveDlg*>(w);
-            QTimer::singleShot(0, dialog, [&] {
+            connect(dialog, &TArchiveDlg::archived, this, [&](const ImportSummary& s) { summary = s; });
+            // Stopped once the first document is in.
+            QTimer* poll = new QTimer(dialog);
+            connect(poll, &QTimer::timeout, dialog, [&, poll] {
+                if (dialog->findChild<QProgressBar*>("ProgressBar1")->value() < 1)
+                    return;
+                poll->stop();
                 if (escape)
                     QTest::keyClick(dialog, Qt::Key_Escape);
                 else
                     dialog->close();
                 visibleWhileImporting = dialog->isVisible();
             });
-            stored = dialog->ArchiveFiles(1);
+            poll->start(0);
+            QVERIFY(dialog->ArchiveFiles(1));
         });
         m_main->command("btnArchive")->trigger();
-        QCOMPARE(stored, 1);
+        QVERIFY(summary.cancelled);
         QVERIFY(visibleWhileImporting);
         QVERIFY(!dialog || !dialog->isVisible());
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), int(summary.stored.size()));
+        QVERIFY(summary.stored.size() < 3);
     }
 
     // A file that could not be stored (here: its folder was deleted by another workstation) is
@@ -218,14 +270,15 @@ private Q_SLOTS:
             auto* dlg = qobject_cast<TArchiveDlg*>(w);
             QSqlQuery q = m_ctx->db.query();
             QVERIFY(q.exec("DELETE FROM folders WHERE ID = 1"));
-            stored = dlg->ArchiveFiles(1);
+            stored = archive(dlg, 1);
             status = dlg->findChild<QLabel*>("lblStatus")->text();
             listed = dlg->findChild<QListWidget*>("lbFiles")->count();
             dlg->btnCloseClick();
         });
         m_main->command("btnArchive")->trigger();
         QCOMPARE(stored, 0);
-        QVERIFY2(status.startsWith("a.txt: ") && status.contains("folder"), qPrintable(status));
+        QVERIFY2(status.startsWith("0 of 1 file(s) stored.\na.txt: ") && status.contains("folder"),
+                 qPrintable(status));
         QCOMPARE(listed, 1);
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 0);
@@ -282,7 +335,7 @@ private Q_SLOTS:
             widthWhileImporting = dlg.width();
             tip = label->toolTip();
         });
-        QCOMPARE(dlg.ArchiveFiles(1), 1);
+        QCOMPARE(archive(&dlg, 1), 1);
         QCOMPARE(tip, QDir::toNativeSeparators(f.fileName()));
         QCOMPARE(widthWhileImporting, width);
         QVERIFY(dlg.minimumSizeHint().width() < 800);
@@ -290,6 +343,13 @@ private Q_SLOTS:
     }
 
 private:
+    // Runs an import of the dialog to its end; how many files were stored, -1 when none started.
+    static int archive(TArchiveDlg* dlg, int folderId) {
+        QSignalSpy done(dlg, &TArchiveDlg::archived);
+        if (!dlg->ArchiveFiles(folderId) || !done.wait(30000))
+            return -1;
+        return int(done.first().first().value<ImportSummary>().stored.size());
+    }
     void logOnWithDesktopSelection(const QString& name, const QString& password, const QStringList& files,
                                    int filesOnDisk = 4) {
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, name, password));
