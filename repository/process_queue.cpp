@@ -55,21 +55,29 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Pag
 QStringList handOutFiles(const QStringList& files, const QString& processDir) {
     CleanDir(processDir);
     QStringList written;
+    copyHandedOut(files, processDir, &written);
+    written.removeAll(QString());
+    return written;
+}
+
+QString freePath(const QString& directory, const QString& name) {
+    QString target = QDir(directory).filePath(name);
+    const QFileInfo parts(name);
+    const QString suffix = parts.suffix().isEmpty() ? QString() : '.' + parts.suffix();
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(directory).filePath(
+            QStringLiteral("%1 (%2)%3").arg(parts.completeBaseName()).arg(n).arg(suffix));
+    return target;
+}
+
+void copyHandedOut(const QStringList& files, const QString& directory, QStringList* written) {
     for (const QString& f : files) {
         QString name = QFileInfo(f).fileName();
         if (name.startsWith(QLatin1String("~__~")))
             name = name.mid(4);
-        QString target = QDir(processDir).filePath(name);
-        const QFileInfo parts(name);
-        const QString suffix = parts.suffix().isEmpty() ? QString() : '.' + parts.suffix();
-        for (int n = 2; QFileInfo::exists(target); ++n)
-            target =
-                QDir(processDir)
-                    .filePath(QStringLiteral("%1 (%2)%3").arg(parts.completeBaseName()).arg(n).arg(suffix));
-        if (QFile::copy(f, target))
-            written << target;
+        const QString target = freePath(directory, name);
+        *written << (!f.isEmpty() && QFile::copy(f, target) ? target : QString());
     }
-    return written;
 }
 
 void cleanTemp(const QString& tempDir, TempCleanUp what, int keepDocument) {

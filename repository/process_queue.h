@@ -37,6 +37,12 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Pag
 // number ("name (2).ext"), so two documents that share a name are both there. Returns the paths
 // written.
 QStringList handOutFiles(const QStringList& files, const QString& processDir);
+// The path for `name` in the directory that names no file yet: "name (2).ext", "name (3).ext" ...
+// when the name is taken.
+QString freePath(const QString& directory, const QString& name);
+// The same copies into a directory that keeps what it holds: a name already there gets a number.
+// `written` receives, for each file, the path of its copy or an empty text when it failed.
+void copyHandedOut(const QStringList& files, const QString& directory, QStringList* written);
 
 // Deletes every file directly in `directory` (not in sub-directories), or only those matching the
 // mask; errors are ignored.

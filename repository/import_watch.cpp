@@ -1,0 +1,120 @@
+#include "import_watch.h"
+
+#include "import_pipeline.h"
+#include "process_queue.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcWatch, "orvo.import.watch")
+
+namespace orvo {
+
+namespace {
+
+qint64 now() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+const QString kDone = QStringLiteral("done");
+const QString kFailed = QStringLiteral("failed");
+
+} // namespace
+
+ImportWatch::ImportWatch(ImportPipeline& pipeline, const QString& directory, int folderId, int settleMs,
+                         QObject* parent)
+    : QObject(parent), m_pipeline(pipeline), m_dir(QDir(directory).absolutePath()), m_folderId(folderId),
+      m_settleMs(std::max(settleMs, 0)) {
+    // A few looks within the settling time, so a finished file waits little longer than that.
+    m_timer.setInterval(std::clamp(m_settleMs / 4, 50, 1000));
+    connect(&m_timer, &QTimer::timeout, this, &ImportWatch::poll);
+    connect(&m_pipeline, &ImportPipeline::stored, this, [this](const QString& file) {
+        ++m_stored;
+        moveAway(file, kDone, QString());
+        Q_EMIT fileStored(file);
+    });
+    connect(&m_pipeline, &ImportPipeline::refused, this, [this](const QString& file, const QString& reason) {
+        ++m_refused;
+        moveAway(file, kFailed, reason);
+        Q_EMIT fileRefused(file, reason);
+    });
+    connect(&m_pipeline, &ImportPipeline::finished, this, &ImportWatch::batchDone);
+}
+
+bool ImportWatch::start(QString* error) {
+    const QDir dir(m_dir);
+    if (!QFileInfo(m_dir).isDir()) {
+        *error = m_dir + ": no such directory";
+        return false;
+    }
+    if (!dir.mkpath(kDone) || !dir.mkpath(kFailed)) {
+        *error = m_dir + ": the done and failed directories cannot be made";
+        return false;
+    }
+    m_timer.start();
+    return true;
+}
+
+void ImportWatch::stop() {
+    m_stopping = true;
+    m_timer.stop();
+    if (m_pipeline.running())
+        m_pipeline.cancel(); // finished() follows the batch
+    else
+        QMetaObject::invokeMethod(this, &ImportWatch::finished, Qt::QueuedConnection);
+}
+
+void ImportWatch::poll() {
+    if (m_pipeline.running())
+        return;
+    QStringList ready;
+    QHash<QString, Seen> seen;
+    const qint64 t = now();
+    for (const QFileInfo& fi : QDir(m_dir).entryInfoList(QDir::Files, QDir::Name)) {
+        const QString path = fi.absoluteFilePath();
+        if (m_stuck.contains(path))
+            continue;
+        Seen s = m_seen.value(path);
+        if (s.size != fi.size() || s.modified != fi.lastModified()) {
+            s = {fi.size(), fi.lastModified(), t};
+        } else if (t - s.since >= m_settleMs) {
+            ready << path;
+            continue;
+        }
+        seen.insert(path, s);
+    }
+    m_seen = seen;
+    if (!ready.isEmpty())
+        m_pipeline.start(ready, m_folderId);
+}
+
+void ImportWatch::batchDone() {
+    if (m_stopping)
+        Q_EMIT finished();
+}
+
+void ImportWatch::moveAway(const QString& file, const QString& subDirectory, const QString& reason) {
+    const QString target = freePath(QDir(m_dir).filePath(subDirectory), QFileInfo(file).fileName());
+    if (QFile::exists(file) && !QFile::rename(file, target)) {
+        qCWarning(lcWatch).noquote() << file << "could not be moved into" << subDirectory;
+        m_stuck.insert(file);
+    }
+    if (reason.isEmpty())
+        return;
+    QSaveFile why(target + ".reason.txt");
+    if (why.open(QIODevice::WriteOnly)) {
+        why.write(reason.toUtf8() + '\n');
+        why.commit();
+    }
+}
+
+} // namespace orvo

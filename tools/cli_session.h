@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app_context.h"
+#include "rights.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+// What the command-line programs share: their exit codes, one-line errors, the progress line and
+// the log-on, which reads the program's configuration file and data sources as the window does.
+namespace orvo::cli {
+
+constexpr int kExitDone = 0;    // everything asked for was done
+constexpr int kExitRefused = 1; // some files or pages were refused
+constexpr int kExitUsage = 2;   // wrong usage, or the log-on failed
+
+// A line on stderr: "program: message".
+void error(const char* program, const QString& message);
+// The progress line, on a terminal only, overwritten in place and ended at the last item.
+void progress(const char* what, int done, int total);
+
+// The user's password: the environment variable ORVO_PASSWORD, else the first line of standard
+// input (read without echo from a terminal). Nothing when neither gives one.
+std::optional<QString> readPassword();
+
+struct Session {
+    AppContext ctx;
+    RightsMap rights;
+    // A private copy of the configuration when --alias names another data source: the transfer
+    // library reads the alias from the configuration file, and the user's file stays as it is.
+    std::unique_ptr<QTemporaryDir> privateConfig;
+};
+
+// Opens the database of `alias` (empty: the configured one) and logs the user on as the window
+// does, with the same audit records. False with a one-line *error.
+bool logOn(Session& session, const QString& alias, const QString& user, const QString& password,
+           QString* error);
+
+} // namespace orvo::cli

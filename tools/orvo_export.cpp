@@ -1,0 +1,148 @@
+// orvo_export: hands documents out of the repository into a directory as "Process Files" does,
+// so that scripts can get documents back.
+#include "cli_session.h"
+#include "depot.h"
+#include "export_documents.h"
+#include "folder_tree.h"
+#include "odbc_aliases.h"
+#include "orvo_application.h"
+#include "page_listing.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+
+using namespace orvo;
+
+namespace {
+
+const char* const kProgram = "orvo_export";
+
+const char* const kHelp =
+    "Usage: orvo_export [--alias NAME] --user NAME (--page ID... | --folder PATH) --to DIR\n"
+    "Hands documents out into DIR under their own file names, as Process Files does, with the same\n"
+    "right (process) and the same audit records. A name already in DIR gets a number; nothing there\n"
+    "is replaced or deleted.\n"
+    "  --alias NAME     the data source (default: the one the configuration file names)\n"
+    "  --user NAME      the user to log on as; the password comes from the environment variable\n"
+    "                   ORVO_PASSWORD or the first line of standard input, never the command line\n"
+    "  --page ID...     the pages with these page IDs\n"
+    "  --folder PATH    every page of the folder the user may see (drawer and folders, \"/\" between)\n"
+    "  --to DIR         the directory to write into (made when missing)\n"
+    "Exit status: 0 everything handed out, 1 some pages refused (each named on stderr), 2 wrong\n"
+    "usage, log-on failed or the folder is unknown.\n";
+
+struct Options {
+    QString alias, user, folder, to;
+    QList<int> pages;
+};
+
+std::optional<Options> parse(const QStringList& args, QString* error) {
+    Options o;
+    bool inPages = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == "--alias" || a == "--user" || a == "--folder" || a == "--to") {
+            inPages = false;
+            if (i + 1 >= args.size()) {
+                *error = a + " needs a value";
+                return std::nullopt;
+            }
+            (a == "--alias"    ? o.alias
+             : a == "--user"   ? o.user
+             : a == "--folder" ? o.folder
+                               : o.to) = args.at(++i);
+        } else if (a == "--page") {
+            inPages = true;
+        } else if (inPages && !a.startsWith("--")) {
+            bool ok = false;
+            const int id = a.toInt(&ok);
+            if (!ok || id <= 0) {
+                *error = "not a page ID: " + a;
+                return std::nullopt;
+            }
+            o.pages << id;
+        } else {
+            *error = (a.startsWith("--") ? "unknown option " : "unexpected argument ") + a + " (see --help)";
+            return std::nullopt;
+        }
+    }
+    if (o.user.isEmpty() || o.to.isEmpty())
+        *error = "--user and --to are needed (see --help)";
+    else if (o.pages.isEmpty() == o.folder.isEmpty())
+        *error = "give either --page with page IDs or --folder (see --help)";
+    return error->isEmpty() ? std::optional<Options>(o) : std::nullopt;
+}
+
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        cli::error(kProgram, message);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    odbc::pinUserIniPath();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.contains("--help") || args.contains("-h")) {
+        std::fputs(kHelp, stdout);
+        return cli::kExitDone;
+    }
+    QString error;
+    const std::optional<Options> options = parse(args, &error);
+    if (!options) {
+        cli::error(kProgram, error);
+        return cli::kExitUsage;
+    }
+    const std::optional<QString> password = cli::readPassword();
+    if (!password) {
+        cli::error(kProgram, "no password: set ORVO_PASSWORD or give it on standard input");
+        return cli::kExitUsage;
+    }
+    qInstallMessageHandler(quietHandler);
+    installLogFile(kProgram);
+    if (!QDir().mkpath(options->to)) {
+        cli::error(kProgram, options->to + ": the directory cannot be made");
+        return cli::kExitUsage;
+    }
+
+    cli::Session session;
+    AppContext& ctx = session.ctx;
+    if (!cli::logOn(session, options->alias, options->user, *password, &error)) {
+        cli::error(kProgram, error);
+        return cli::kExitUsage;
+    }
+    QVector<PageRef> pages;
+    QStringList refused;
+    if (!options->folder.isEmpty()) {
+        const auto folder = folderByPath(FolderTree::loadFolders(ctx.db), options->folder, &error);
+        const auto listing = folder ? listViewablePages(ctx.db, session.rights, folder->id) : std::nullopt;
+        if (!listing) {
+            cli::error(kProgram, folder ? QStringLiteral("the folder cannot be read") : error);
+            return cli::kExitUsage;
+        }
+        pages = listing->pages;
+        std::sort(pages.begin(), pages.end(),
+                  [](const PageRef& a, const PageRef& b) { return a.pageId < b.pageId; });
+    } else {
+        for (int id : options->pages) {
+            if (const auto page = pageById(ctx.db, id))
+                pages << *page;
+            else
+                refused << QStringLiteral("page %1: no such page").arg(id);
+        }
+    }
+    Depot depot(ctx.db, ctx.audit, ctx.user, ctx.workspace);
+    const HandOutResult result =
+        handOutPages(pages, session.rights, depot, ctx.audit, ctx.workspace.temp, options->to);
+    refused << result.refused;
+    for (const QString& r : std::as_const(refused))
+        cli::error(kProgram, r);
+    for (const QString& w : result.written)
+        std::printf("%s\n", qPrintable(QDir::toNativeSeparators(w)));
+    cli::progress("handed out", int(result.written.size()), int(result.written.size()));
+    return refused.isEmpty() ? cli::kExitDone : cli::kExitRefused;
+}

@@ -1,0 +1,220 @@
+// orvo_import: imports files into a folder as the Archive dialog does, from a script, a scheduled
+// job or a watched directory.
+#include "cli_session.h"
+#include "depot.h"
+#include "document_type.h"
+#include "export_documents.h"
+#include "folder_tree.h"
+#include "import_pipeline.h"
+#include "import_watch.h"
+#include "message_catalog.h"
+#include "odbc_aliases.h"
+#include "orvo_application.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+
+using namespace orvo;
+
+namespace {
+
+const char* const kProgram = "orvo_import";
+
+const char* const kHelp =
+    "Usage: orvo_import [--alias NAME] --user NAME --folder \"Drawer/Folder/Sub\" [--recursive] FILE...\n"
+    "       orvo_import [--alias NAME] --user NAME --folder \"Drawer/Folder/Sub\" --watch DIR\n"
+    "                   [--settle SECONDS]\n"
+    "Imports files as documents into the folder named by its path of names, with thumbnails and\n"
+    "audit records as the Archive dialog makes them. The user needs the archive right on the folder.\n"
+    "  --alias NAME     the data source (default: the one the configuration file names)\n"
+    "  --user NAME      the user to log on as; the password comes from the environment variable\n"
+    "                   ORVO_PASSWORD or the first line of standard input, never the command line\n"
+    "  --folder PATH    drawer and folders, separated by \"/\"\n"
+    "  --recursive      a directory among the files imports every file below it\n"
+    "  --watch DIR      keeps importing the files that appear in DIR once they are complete (size\n"
+    "                   and time unchanged for --settle seconds, default 2); imported files move into\n"
+    "                   DIR/done/, refused ones into DIR/failed/ beside a NAME.reason.txt. Ends on\n"
+    "                   SIGINT or SIGTERM after the document being stored.\n"
+    "Exit status: 0 everything imported, 1 some files refused (each named on stderr), 2 wrong\n"
+    "usage, log-on failed, or the folder is unknown or closed to the user.\n";
+
+struct Options {
+    QString alias, user, folder, watch;
+    QStringList files;
+    bool recursive = false;
+    int settleMs = 2000;
+};
+
+// Nothing with *error on wrong usage.
+std::optional<Options> parse(const QStringList& args, QString* error) {
+    Options o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        auto value = [&](QString* into) {
+            if (i + 1 >= args.size()) {
+                *error = a + " needs a value";
+                return false;
+            }
+            *into = args.at(++i);
+            return true;
+        };
+        if (a == "--alias" || a == "--user" || a == "--folder" || a == "--watch") {
+            if (!value(a == "--alias"    ? &o.alias
+                       : a == "--user"   ? &o.user
+                       : a == "--folder" ? &o.folder
+                                         : &o.watch))
+                return std::nullopt;
+        } else if (a == "--settle") {
+            QString text;
+            bool ok = false;
+            if (!value(&text))
+                return std::nullopt;
+            const double seconds = text.toDouble(&ok);
+            if (!ok || seconds < 0) {
+                *error = "--settle needs a number of seconds";
+                return std::nullopt;
+            }
+            o.settleMs = int(seconds * 1000);
+        } else if (a == "--recursive") {
+            o.recursive = true;
+        } else if (a == "--") {
+            o.files << args.mid(i + 1);
+            break;
+        } else if (a.startsWith("--")) {
+            *error = "unknown option " + a + " (see --help)";
+            return std::nullopt;
+        } else {
+            o.files << a;
+        }
+    }
+    if (o.user.isEmpty() || o.folder.isEmpty())
+        *error = "--user and --folder are needed (see --help)";
+    else if (o.watch.isEmpty() == o.files.isEmpty())
+        *error = o.watch.isEmpty() ? "no files to import (see --help)" : "--watch takes no files";
+    else if (!o.watch.isEmpty() && o.recursive)
+        *error = "--recursive does not go with --watch";
+    return error->isEmpty() ? std::optional<Options>(o) : std::nullopt;
+}
+
+// The files to import in the order given; a directory gives the files below it, by name.
+QStringList expand(const QStringList& args, bool recursive) {
+    QStringList files;
+    for (const QString& a : args) {
+        if (!recursive || !QFileInfo(a).isDir()) {
+            files << a; // a directory here is refused with its reason
+            continue;
+        }
+        QStringList below;
+        QDirIterator it(a, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            below << it.next();
+        below.sort();
+        files << below;
+    }
+    return files;
+}
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) {
+    g_stop = 1;
+}
+
+// Warnings go to the log file; stderr gets the program's own one-line messages.
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        cli::error(kProgram, message);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    odbc::pinUserIniPath();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.contains("--help") || args.contains("-h")) {
+        std::fputs(kHelp, stdout);
+        return cli::kExitDone;
+    }
+    QString error;
+    const std::optional<Options> options = parse(args, &error);
+    if (!options) {
+        cli::error(kProgram, error);
+        return cli::kExitUsage;
+    }
+    const std::optional<QString> password = cli::readPassword();
+    if (!password) {
+        cli::error(kProgram, "no password: set ORVO_PASSWORD or give it on standard input");
+        return cli::kExitUsage;
+    }
+    qInstallMessageHandler(quietHandler);
+    installLogFile(kProgram);
+
+    cli::Session session;
+    AppContext& ctx = session.ctx;
+    if (!cli::logOn(session, options->alias, options->user, *password, &error)) {
+        cli::error(kProgram, error);
+        return cli::kExitUsage;
+    }
+    const std::optional<FolderRow> folder =
+        folderByPath(FolderTree::loadFolders(ctx.db), options->folder, &error);
+    if (!folder) {
+        cli::error(kProgram, error);
+        return cli::kExitUsage;
+    }
+    if (!IsBitOn(session.rights.objectRights(folder->security), right::ArchiveIntoFolder)) {
+        cli::error(kProgram,
+                   QStringLiteral("%1 may not archive into %2").arg(ctx.user.name, options->folder));
+        return cli::kExitUsage;
+    }
+    const auto types = readDocumentTypeLists(ctx.db);
+    if (!types) {
+        cli::error(kProgram, "the document types cannot be read");
+        return cli::kExitUsage;
+    }
+    Depot depot(ctx.db, ctx.audit, ctx.user, ctx.workspace);
+    Importer importer(depot, ctx.workspace, *types, ctx.settings.ISize,
+                      GetResString(38) + ':' + ctx.user.name);
+    ImportPipeline pipeline(importer);
+    QObject::connect(&pipeline, &ImportPipeline::refused,
+                     [](const QString&, const QString& reason) { cli::error(kProgram, reason); });
+
+    if (options->watch.isEmpty()) {
+        QObject::connect(&pipeline, &ImportPipeline::progress,
+                         [](int done, int total) { cli::progress("importing", done, total); });
+        int code = cli::kExitDone;
+        QObject::connect(&pipeline, &ImportPipeline::finished, [&](const ImportSummary& summary) {
+            code = summary.refused.isEmpty() && !summary.cancelled ? cli::kExitDone : cli::kExitRefused;
+            app.quit();
+        });
+        pipeline.start(expand(options->files, options->recursive), folder->id);
+        app.exec();
+        return code;
+    }
+
+    ImportWatch watch(pipeline, options->watch, folder->id, options->settleMs);
+    if (!watch.start(&error)) {
+        cli::error(kProgram, error);
+        return cli::kExitUsage;
+    }
+    QObject::connect(&watch, &ImportWatch::fileStored, [&](const QString&) {
+        cli::progress("imported", watch.storedCount(), watch.storedCount());
+    });
+    QObject::connect(&watch, &ImportWatch::finished, &app, &QCoreApplication::quit);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QTimer stopCheck;
+    QObject::connect(&stopCheck, &QTimer::timeout, [&] {
+        if (g_stop) {
+            stopCheck.stop();
+            watch.stop();
+        }
+    });
+    stopCheck.start(100);
+    app.exec();
+    return watch.refusedCount() == 0 ? cli::kExitDone : cli::kExitRefused;
+}

@@ -1,0 +1,286 @@
+#include "db_engine.h"
+#include "orvo_config.h"
+#include "password_coder.h"
+#include "schema.h"
+#include "test_env.h"
+#include "zip_archive.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+#include <csignal>
+
+using namespace orvo;
+
+// orvo_import and orvo_export as programs, on real databases of both dialects through the
+// configuration file the main program reads: exit codes, rights, password sources, a watched
+// directory, and awkward names there and back byte for byte.
+class TstImportExportTools : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_env = std::make_unique<test::TestEnv>(); }
+    void cleanup() {
+        m_db.reset();
+        m_env.reset();
+    }
+
+    void usage_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("password"); // "-": none from the environment
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err");
+        const QString a = "disk/a.txt";
+        QTest::newRow("help") << QStringList{"--help"} << "-" << 0 << "";
+        QTest::newRow("no folder") << QStringList{"--user", "clerk", a} << "pw" << 2
+                                   << "orvo_import: --user and --folder are needed";
+        QTest::newRow("no files") << QStringList{"--user", "clerk", "--folder", "Inbox"} << "pw" << 2
+                                  << "orvo_import: no files to import";
+        QTest::newRow("a password on the command line")
+            << QStringList{"--user", "clerk", "--password", "pw", "--folder", "Inbox", a} << "-" << 2
+            << "orvo_import: unknown option --password";
+        QTest::newRow("no password") << QStringList{"--user", "clerk", "--folder", "Inbox", a} << "-" << 2
+                                     << "orvo_import: no password";
+        QTest::newRow("wrong password") << QStringList{"--user", "clerk", "--folder", "Inbox", a} << "nope"
+                                        << 2 << "orvo_import: wrong user name or password";
+        QTest::newRow("unknown folder") << QStringList{"--user", "clerk", "--folder", "Inbox/Nope", a} << "pw"
+                                        << 2 << "orvo_import: no folder Inbox/Nope";
+        QTest::newRow("no archive right") << QStringList{"--user", "reader", "--folder", "Inbox", a} << "pw"
+                                          << 2 << "orvo_import: reader may not archive into Inbox";
+        QTest::newRow("closed drawer") << QStringList{"--user", "clerk", "--folder", "Closed", a} << "pw" << 2
+                                       << "orvo_import: clerk may not archive into Closed";
+        QTest::newRow("unknown alias")
+            << QStringList{"--alias", "ORVO_NO_SUCH", "--user", "clerk", "--folder", "Inbox", a} << "pw" << 2
+            << "orvo_import: cannot open ORVO_NO_SUCH";
+    }
+    void usage() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, password);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        prepare("sqlite");
+        for (QString& arg : args)
+            if (arg.startsWith("disk/"))
+                arg = m_env->path(arg);
+        const Run r = run(kImport, args, password, QByteArray());
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.startsWith(err), qPrintable(r.err));
+        QVERIFY2(r.err.count('\n') <= 1, qPrintable(r.err)); // one line, no progress off a terminal
+        if (exitCode != 0)
+            QCOMPARE(count("pages"), 0);
+    }
+
+    // The password from the environment or the first line of standard input; the same rights
+    // as the window, and a refused file named on its own line with the rest imported.
+    void passwordSourcesAndRefusals_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("input");
+        for (const QString& d : test::TestEnv::dialects()) {
+            QTest::addRow("%s/environment", qPrintable(d)) << d << "pw" << QByteArray();
+            QTest::addRow("%s/standard input", qPrintable(d)) << d << "-" << QByteArray("pw\nmore\n");
+            QTest::addRow("%s/standard input, CR LF", qPrintable(d)) << d << "-" << QByteArray("pw\r\n");
+        }
+    }
+    void passwordSourcesAndRefusals() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, password);
+        QFETCH(QByteArray, input);
+        prepare(dialect);
+        const Run r = run(kImport,
+                          {"--user", "clerk", "--folder", "Inbox/Sub", m_env->path("disk/a.txt"),
+                           m_env->path("disk/gone.txt"), m_env->path("disk/b.txt")},
+                          password, input);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QString("orvo_import: gone.txt: the file does not exist\n"));
+        QCOMPARE(count("pages WHERE FolderID = 2"), 2);
+        QCOMPARE(count("audit_ WHERE OpCode = 25"), 2);
+        QCOMPARE(count("audit_ WHERE OpCode = 1 AND UserName = 'clerk'"), 1);
+    }
+
+    // Long, upper-case .ZIP, quotes, spaces, Arabic, a colon, a picture: imported, then handed out
+    // under the same names with the same bytes; a reader without the process right gets nothing.
+    void awkwardNamesRoundTrip_data() { test::TestEnv::addDialectRows(); }
+    void awkwardNamesRoundTrip() {
+        QFETCH(QString, dialect);
+        prepare(dialect);
+        QDir().mkpath(m_env->path("awkward/deeper"));
+        const QStringList names{QString(150, 'L') + ".txt",
+                                "BUNDLE.ZIP",
+                                "say \"hi\" it's.txt",
+                                "with  spaces .doc",
+                                QString::fromUtf8("تقرير الربع.txt"),
+                                "time 10:30.txt",
+                                "deeper/scan.JPG"};
+        QHash<QString, QByteArray> content;
+        for (const QString& name : names) {
+            const QString path = m_env->path("awkward/" + name);
+            if (name == "BUNDLE.ZIP") {
+                QVERIFY(zip::packFile(m_env->path("disk/a.txt"), path));
+            } else if (name.endsWith(".JPG")) {
+                QImage picture(400, 300, QImage::Format_RGB32);
+                picture.fill(Qt::darkCyan);
+                QVERIFY(picture.save(path, "JPEG"));
+            } else {
+                write(path, name.toUtf8().repeated(50));
+            }
+            content.insert(QFileInfo(path).fileName(), read(path));
+        }
+        const Run in = run(
+            kImport, {"--user", "clerk", "--folder", "Inbox", "--recursive", m_env->path("awkward")}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        QCOMPARE(count("pages WHERE FolderID = 1"), names.size());
+        QCOMPARE(count("doc_depot WHERE THUMB IS NOT NULL"), 1); // the picture
+
+        const Run out =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
+        const QStringList written = QDir(m_env->path("out")).entryList(QDir::Files);
+        QCOMPARE(written.size(), names.size());
+        for (auto it = content.cbegin(); it != content.cend(); ++it)
+            QVERIFY2(read(m_env->path("out/" + it.key())) == it.value(), qPrintable(it.key()));
+        QCOMPARE(count("audit_ WHERE OpCode = 22"), names.size());
+
+        // Again by page ID: the names already there get numbers, nothing is replaced.
+        const Run again = run(kExport, {"--user", "clerk", "--page", "2", "--to", m_env->path("out")}, "pw");
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(QDir(m_env->path("out")).entryList(QDir::Files).size(), names.size() + 1);
+
+        const Run refused =
+            run(kExport, {"--user", "reader", "--page", "2", "99", "--to", m_env->path("none")}, "pw");
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(": no right to process this page\n") &&
+                     refused.err.contains("page 99: no such page\n"),
+                 qPrintable(refused.err));
+        QVERIFY(QDir(m_env->path("none")).isEmpty());
+    }
+
+    // A file still being written is taken only once it is complete; imported files move into
+    // done/, refused ones into failed/ with their reason.
+    void watchedDirectory_data() { test::TestEnv::addDialectRows(); }
+    void watchedDirectory() {
+        QFETCH(QString, dialect);
+        prepare(dialect);
+        const QString dir = m_env->path("watched");
+        QDir().mkpath(dir);
+        write(dir + "/ready.txt", "ready");
+        QFile growing(dir + "/growing.txt");
+        QVERIFY(growing.open(QIODevice::WriteOnly));
+        QProcess watcher;
+        start(watcher, kImport, {"--user", "clerk", "--folder", "Inbox", "--watch", dir, "--settle", "0.8"});
+        QByteArray whole;
+        for (int i = 0; i < 8; ++i) { // written for longer than the settling time, in pieces
+            const QByteArray piece = QByteArray("piece ").append(QByteArray::number(i)).repeated(1000);
+            growing.write(piece);
+            growing.flush();
+            whole += piece;
+            QTest::qWait(250);
+        }
+        growing.close();
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir + "/done").entryList(QDir::Files).size(), 2, 20000);
+        QCOMPARE(read(dir + "/done/growing.txt"), whole);
+
+        // The folder goes away: the next file is refused and says why.
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("DELETE FROM folders WHERE ID IN (1, 2)"));
+        write(dir + "/late.txt", "late");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/failed/late.txt.reason.txt"), 20000);
+        QVERIFY(read(dir + "/failed/late.txt.reason.txt").contains("the folder no longer exists"));
+        ::kill(pid_t(watcher.processId()), SIGTERM);
+        QVERIFY(watcher.waitForFinished(20000));
+        QCOMPARE(watcher.exitCode(), 1);
+
+        // What was stored is the whole of the grown file.
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Inbox', "
+                       "':0001:0002:0003:')"));
+        const Run out =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
+        QCOMPARE(read(m_env->path("out/growing.txt")), whole);
+        QCOMPARE(read(m_env->path("out/ready.txt")), QByteArray("ready"));
+    }
+
+private:
+    static constexpr const char* kImport = ORVO_IMPORT_PROGRAM;
+    static constexpr const char* kExport = ORVO_EXPORT_PROGRAM;
+
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    // `password` goes into ORVO_PASSWORD unless it is "-".
+    void start(QProcess& p, const char* program, const QStringList& args, const QString& password = "pw") {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("ORVO_PASSWORD");
+        if (password != "-")
+            env.insert("ORVO_PASSWORD", password);
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        QVERIFY(p.waitForStarted());
+    }
+    Run run(const char* program, const QStringList& args, const QString& password,
+            const QByteArray& input = QByteArray()) {
+        QProcess p;
+        start(p, program, args, password);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000))
+            return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // A database with a clerk who may archive and process in Inbox and its Sub, a reader who may
+    // only look, and a drawer closed to both.
+    void prepare(const QString& dialect) {
+        ORVO_REQUIRE_DIALECT(dialect);
+        m_db = std::make_unique<DbEngine>("tools-test");
+        QVERIFY(m_env->openFresh(*m_db, dialect));
+        QVERIFY(InitDatabase(*m_db, "qolst"));
+        IniFile ini = configIni();
+        ini.writeString("DBase", "ODBC", m_db->alias().name);
+        ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+        ini.writeString("DBase", "PASSWORD", "KQZT");
+        ini.writeString("DBase", "Root32", m_env->path("root"));
+        QSqlQuery q = m_db->query();
+        const int clerk = 1 << 0 | 1 << 3 | 1 << 8 | 1 << 12, reader = 1 << 0 | 1 << 8;
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'Clerks', %1), "
+                                      "(3, 'Readers', %2)")
+                           .arg(clerk)
+                           .arg(reader)));
+        for (const auto& [id, name, groups] :
+             {std::tuple{2, "clerk", ":0002:"}, std::tuple{3, "reader", ":0003:"}})
+            QVERIFY(execBound(
+                q, "INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (?, ?, ?, ?, 'N')",
+                {id, name, hashPassword("pw"), groups}));
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
+                       "(1, 0, 'Inbox', ':0001:0002:0003:'), (2, 1, 'Sub', ':0001:0002:0003:'), "
+                       "(3, 0, 'Closed', ':0001:')"));
+        QDir().mkpath(m_env->path("disk"));
+        write(m_env->path("disk/a.txt"), "a");
+        write(m_env->path("disk/b.txt"), "b");
+    }
+    int count(const QString& tableAndWhere) {
+        QSqlQuery q = m_db->query();
+        return q.exec("SELECT COUNT(*) FROM " + tableAndWhere) && q.next() ? q.value(0).toInt() : -1;
+    }
+    static void write(const QString& path, const QByteArray& content) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<DbEngine> m_db;
+};
+
+QTEST_GUILESS_MAIN(TstImportExportTools)
+#include "tst_import_export_tools.moc"
