@@ -8,6 +8,7 @@
 #include "startup.h"
 #include "table_prefix.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -119,6 +120,13 @@ bool logOn(Session& session, const QString& alias, const QString& user, const QS
     }
     if (auto settings = GetSetupParameters(ctx.workspace.configTablePath()))
         ctx.settings = *settings;
+    session.privateTemp = std::make_unique<QTemporaryDir>(
+        QDir(ctx.workspace.temp).filePath(QCoreApplication::applicationName() + "-XXXXXX"));
+    if (!session.privateTemp->isValid()) {
+        *error = ctx.workspace.temp + ": no working directory: " + session.privateTemp->errorString();
+        return false;
+    }
+    ctx.workspace.temp = session.privateTemp->path();
     ctx.audit.setUser(ctx.user.id, ctx.user.name);
     ctx.audit.AppendAuditRecord(audit::Logon);
     session.rights = RightsMap::FillUserGroupsACLMap(ctx.db, ctx.user.groups);

@@ -31,6 +31,9 @@ struct Session {
     // A private copy of the configuration when --alias names another data source: the transfer
     // library reads the alias from the configuration file, and the user's file stays as it is.
     std::unique_ptr<QTemporaryDir> privateConfig;
+    // The program's own working directory inside Temp, so that its archives and working copies
+    // never meet those of a window working in the same data root; removed at the end.
+    std::unique_ptr<QTemporaryDir> privateTemp;
 };
 
 // Opens the database of `alias` (empty: the configured one) and logs the user on as the window

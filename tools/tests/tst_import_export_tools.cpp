@@ -143,6 +143,8 @@ private Q_SLOTS:
         for (auto it = content.cbegin(); it != content.cend(); ++it)
             QVERIFY2(read(m_env->path("out/" + it.key())) == it.value(), qPrintable(it.key()));
         QCOMPARE(count("audit_ WHERE OpCode = 22"), names.size());
+        // The programs work in directories of their own and leave nothing in Temp.
+        QVERIFY(QDir(m_env->path("root/Temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
         // Again by page ID: the names already there get numbers, nothing is replaced.
         const Run again = run(kExport, {"--user", "clerk", "--page", "2", "--to", m_env->path("out")}, "pw");
