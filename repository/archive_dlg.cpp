@@ -5,6 +5,7 @@
 #include "document_type.h"
 #include "folder_pane.h"
 #include "folder_tree.h"
+#include "form_helpers.h"
 #include "imaging.h"
 #include "importer.h"
 #include "message_catalog.h"
@@ -56,10 +57,8 @@ private:
 TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QStringList& files, QWidget* parent)
     : QDialog(parent), m_ctx(ctx) {
     setObjectName("TArchiveDlg");
-    setProperty("tag", 4000);
+    setTag(this, 4000);
     setWindowTitle(tr("Archive"));
-    if (secondLanguageActive())
-        setLayoutDirection(Qt::RightToLeft);
 
     tvArchive = new FolderPane(this);
     tvArchive->setObjectName("tvArchive");
@@ -89,7 +88,7 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     imgPreview->setAlignment(Qt::AlignCenter);
     cbRemove = new QCheckBox(tr("Remove After Archiving"), this);
     cbRemove->setObjectName("cbRemove");
-    cbRemove->setProperty("tag", 4001);
+    setTag(cbRemove, 4001);
     cbRemove->setChecked(true);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName("ProgressBar1");
@@ -97,13 +96,13 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     ProgressBar1->setFormat(QStringLiteral("%v / %m"));
     btnAddFiles = new QPushButton(tr("&Add Files ..."), this);
     btnAddFiles->setObjectName("btnAddFiles");
-    btnAddFiles->setProperty("tag", 4004);
+    setTag(btnAddFiles, 4004);
     btnClose = new QPushButton(tr("&Close"), this);
     btnClose->setObjectName("btnClose");
-    btnClose->setProperty("tag", 4002);
+    setTag(btnClose, 4002);
     lblStatus = new QLabel(tr("  Drag file(s) and drop them on a folder to archive"), this);
     lblStatus->setObjectName("lblStatus");
-    lblStatus->setProperty("tag", 4003);
+    setTag(lblStatus, 4003);
     lblStatus->setWordWrap(true);
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
