@@ -17,6 +17,7 @@ int windowSize() {
 
 ImportPipeline::ImportPipeline(Importer& importer, QObject* parent) : QObject(parent), m_importer(importer) {
     qRegisterMetaType<orvo::ImportSummary>();
+    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     connect(&m_watcher, &QFutureWatcher<PreparedDocument>::finished, this, &ImportPipeline::takeReady);
 }
 
@@ -59,7 +60,7 @@ void ImportPipeline::fillWindow() {
     while (!*m_cancelled && int(m_jobs.size()) < windowSize() && m_next < m_files.size()) {
         const QString file = m_files.at(m_next++);
         auto cancelled = m_cancelled;
-        m_jobs.push_back({file, QtConcurrent::run([importer, file, cancelled] {
+        m_jobs.push_back({file, QtConcurrent::run(&m_pool, [importer, file, cancelled] {
                               return *cancelled ? PreparedDocument{} : importer->prepare(file);
                           })});
     }

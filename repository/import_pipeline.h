@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -54,6 +55,9 @@ private:
     void takeReady();
     void finish();
 
+    // Workers of its own, joined when the pipeline goes: none outlives it into the program's exit,
+    // and the viewer's decoding on the global pool is not held up by an import.
+    QThreadPool m_pool;
     Importer& m_importer;
     QStringList m_files;
     int m_folderId = 0;
