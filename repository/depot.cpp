@@ -1,5 +1,6 @@
 #include "depot.h"
 
+#include "annotation_format.h"
 #include "audit.h"
 #include "db_engine.h"
 #include "document_type.h"
@@ -219,13 +220,22 @@ int Depot::storeContent(int n, const DocumentArchive& doc, int folderId, const Q
                    QDateTime(QDate::currentDate(), QTime(0, 0)), QDateTime::currentDateTime(), folderId,
                    folderId});
     const bool folderThere = paged && q.numRowsAffected() == 1;
-    if (folderThere) {
+    // An image starts with its first, empty annotation set, in the same commit; it is not audited.
+    ok = folderThere &&
+         (!image ||
+          execBound(
+              q,
+              QStringLiteral("INSERT INTO %1 (Signature, DOCID, TYPE_, OrvUser, OrvDate, Document) "
+                             "VALUES (?, ?, 'SAF', ?, ?, ?)")
+                  .arg(m_db.table("history")),
+              {signature, n, m_user.name.left(64), QDateTime::currentDateTime(), annotations::write({})}));
+    if (ok) {
         // With the rows, so that one commit per document makes it stored and audited.
         auditWithin(audit::SavingBlob, info.fileName(), n, doc.sourcePath);
         if (importAudit)
             auditWithin(*importAudit, info.fileName(), 0, doc.sourcePath);
     }
-    ok = folderThere && connection.commit();
+    ok = ok && connection.commit();
     if (!ok) {
         // Nothing half-stored stays behind: no depot row without its page, no orphaned versions.
         connection.rollback();

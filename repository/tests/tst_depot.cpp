@@ -110,8 +110,11 @@ private Q_SLOTS:
         QVERIFY(q.exec("SELECT DOCUMENT IS NULL, THUMB FROM doc_depot WHERE DD_PAGEID = 1") && q.next());
         QVERIFY(!q.value(0).toBool());
         const QByteArray thumbArchive = q.value(1).toByteArray();
-        QVERIFY(q.exec("SELECT COUNT(*) FROM history") && q.next());
-        QCOMPARE(q.value(0).toInt(), 0);
+        // No version: only the first annotation set, empty, in the same commit.
+        QVERIFY(q.exec("SELECT COUNT(*), MAX(TYPE_), MAX(DOCID) FROM history") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toString().trimmed(), QString("SAF"));
+        QCOMPARE(q.value(2).toInt(), 1);
         QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), content);
 
         QFile archive(m_env->path("thumb.zip"));
@@ -418,7 +421,7 @@ private Q_SLOTS:
         crashAt("store:content-sent",
                 [&] { m_depot->SendDocumentToServer(write("in/" + name, "lost"), QString(), 1, "s"); });
         QCOMPARE(count("doc_depot"), image ? 3 : 2);
-        QCOMPARE(count("history"), image ? 1 : 2);
+        QCOMPARE(count("history"), image ? 2 : 3); // the kept image's first annotation set counts too
 
         // Just stored: another workstation could be completing it right now.
         ConsistencyReport report = removeOrphanDocuments(*m_db);
@@ -433,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(report.documentsRemoved, image ? QList<int>{5} : QList<int>{});
         QCOMPARE(report.versionsRemoved.size(), image ? 0 : 1);
         QCOMPARE(count("doc_depot"), 2);
-        QCOMPARE(count("history"), 1);
+        QCOMPARE(count("history"), 2);
         QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("kept image"));
         QCOMPARE(read(m_depot->GetDocumentFromServer(3, m_ws.temp)), QByteArray("kept text"));
     }
