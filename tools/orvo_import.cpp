@@ -37,8 +37,9 @@ const char* const kHelp =
     "  --recursive      a directory among the files imports every file below it\n"
     "  --watch DIR      keeps importing the files that appear in DIR once they are complete (size\n"
     "                   and time unchanged for --settle seconds, default 2); imported files move into\n"
-    "                   DIR/done/, refused ones into DIR/failed/ beside a NAME.reason.txt. Ends on\n"
-    "                   SIGINT or SIGTERM after the document being stored.\n"
+    "                   DIR/done/, refused ones into DIR/failed/ beside a NAME.reason.txt; hidden\n"
+    "                   files (a writer's temporary names) are left alone. Ends on SIGINT or\n"
+    "                   SIGTERM after the document being stored.\n"
     "Exit status: 0 everything imported, 1 some files refused (each named on stderr), 2 wrong\n"
     "usage, log-on failed, or the folder is unknown or closed to the user.\n";
 

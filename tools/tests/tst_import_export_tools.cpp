@@ -169,6 +169,7 @@ private Q_SLOTS:
         const QString dir = m_env->path("watched");
         QDir().mkpath(dir);
         write(dir + "/ready.txt", "ready");
+        write(dir + "/.ready.txt.part", "a writer's temporary file");
         QFile growing(dir + "/growing.txt");
         QVERIFY(growing.open(QIODevice::WriteOnly));
         QProcess watcher;
@@ -194,6 +195,7 @@ private Q_SLOTS:
         ::kill(pid_t(watcher.processId()), SIGTERM);
         QVERIFY(watcher.waitForFinished(20000));
         QCOMPARE(watcher.exitCode(), 1);
+        QVERIFY(QFile::exists(dir + "/.ready.txt.part")); // hidden files are left alone
 
         // What was stored is the whole of the grown file.
         QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Inbox', "
