@@ -101,6 +101,26 @@ private Q_SLOTS:
         QCOMPARE(count("audit_ WHERE OpCode = 1 AND UserName = 'clerk'"), 1);
     }
 
+    // --alias picks the data source for one run: the documents, their content included (which
+    // the transfer library stores through the configuration file), go there, and the file still
+    // names the data source it named.
+    void aliasForOneRun_data() { test::TestEnv::addDialectRows(); }
+    void aliasForOneRun() {
+        QFETCH(QString, dialect);
+        prepare(dialect);
+        const QString alias = m_db->alias().name;
+        configIni().writeString("DBase", "ODBC", "ORVO_ELSEWHERE");
+        const Run in =
+            run(kImport,
+                {"--alias", alias, "--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        QCOMPARE(configIni().readString("DBase", "ODBC", {}), QString("ORVO_ELSEWHERE"));
+        const Run out = run(
+            kExport, {"--alias", alias, "--user", "clerk", "--page", "2", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
+        QCOMPARE(read(m_env->path("out/a.txt")), QByteArray("a"));
+    }
+
     // Long, upper-case .ZIP, quotes, spaces, Arabic, a colon, a picture: imported, then handed out
     // under the same names with the same bytes; a reader without the process right gets nothing.
     void awkwardNamesRoundTrip_data() { test::TestEnv::addDialectRows(); }
