@@ -89,17 +89,7 @@ int Depot::newDocumentId(const QString& fileName, int folderId, QString* error) 
         fail(error, fileName + ": the folder no longer exists");
         return 0;
     }
-    if (m_reservedNext < m_reservedEnd) {
-        const int n = m_reservedNext;
-        m_reservedNext += 2;
-        return n;
-    }
-    try {
-        return GetSafeID(m_db, "LastImage", 2);
-    } catch (const CounterError& e) {
-        fail(error, QString::fromStdString(e.what()));
-        return 0;
-    }
+    return takeDocumentId(error);
 }
 
 void Depot::reserveDocumentIds(int documents) {
@@ -165,20 +155,53 @@ int Depot::storeArchive(const DocumentArchive& doc, int folderId, const QString&
 
 int Depot::storeContent(int n, const DocumentArchive& doc, int folderId, const QString& source,
                         QString* error, const AuditAction* importAudit) {
+    const QString signature = makeSignature(n);
+    if (!sendContent(n, doc, signature, error)) {
+        removeDocument(n);
+        return 0;
+    }
+    return completeDocument(n, doc, signature, folderId, source, error, importAudit);
+}
+
+bool Depot::sendContent(int n, const DocumentArchive& doc, const QString& signature, QString* error) {
+    const QByteArray nativeArchive = QFile::encodeName(doc.archive);
+    const bool ok = doc.image ? !blobCallFailed(Orv_SendDocumentToServer(n, nativeArchive.constData()))
+                              : !blobCallFailed(Orv_SendDocumentToServerHistory(
+                                    n, signature.toUtf8().constData(), nativeArchive.constData()));
+    QFile::remove(doc.archive);
+    if (!ok)
+        fail(error, QFileInfo(doc.sourcePath).fileName() + ": the document could not be stored");
+    return ok;
+}
+
+int Depot::takeDocumentId(QString* error) {
+    if (m_reservedNext < m_reservedEnd) {
+        const int n = m_reservedNext;
+        m_reservedNext += 2;
+        return n;
+    }
+    try {
+        return GetSafeID(m_db, "LastImage", 2);
+    } catch (const CounterError& e) {
+        fail(error, QString::fromStdString(e.what()));
+        return 0;
+    }
+}
+
+void Depot::discardDocument(int depotId) {
+    removeDocument(depotId);
+}
+
+int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& signature, int folderId,
+                            const QString& source, QString* error, const AuditAction* importAudit) {
+    killPoint("store:content-sent");
     const QFileInfo info(doc.sourcePath);
     const QString folderGone = info.fileName() + ": the folder no longer exists";
-    const QString signature = makeSignature(n);
-    const QByteArray nativeArchive = QFile::encodeName(doc.archive);
     const bool image = doc.image;
-    bool ok = image ? !blobCallFailed(Orv_SendDocumentToServer(n, nativeArchive.constData()))
-                    : !blobCallFailed(Orv_SendDocumentToServerHistory(n, signature.toUtf8().constData(),
-                                                                      nativeArchive.constData()));
-    QFile::remove(doc.archive);
-    killPoint("store:content-sent");
     const QString name = storedFileName(info.fileName());
     // The rows that complete the document go in one transaction: one commit per document.
     QSqlDatabase connection = m_db.db();
-    ok = ok && connection.transaction();
+    bool ok = connection.transaction();
     QSqlQuery q = m_db.query();
     ok = ok &&
          (image ||

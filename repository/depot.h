@@ -42,6 +42,19 @@ public:
     // Takes the IDs of the next `documents` new documents in one step of the counter when none are
     // left, for a batch that stores them one after the other. IDs left over are never used.
     void reserveDocumentIds(int documents);
+
+    // A new document in two steps, for a batch that sends content on several threads: the ID
+    // pair (from a reserved block when there is one; 0 with *error), the content sent under it on
+    // any thread (the archive is removed; false with *error), and the rows completed in order on
+    // the database's thread (as storeArchive; on failure nothing of the document stays).
+    int takeDocumentId(QString* error = nullptr);
+    static bool sendContent(int n, const DocumentArchive& doc, const QString& signature,
+                            QString* error = nullptr);
+    int completeDocument(int n, const DocumentArchive& doc, const QString& signature, int folderId,
+                         const QString& source, QString* error = nullptr,
+                         const AuditAction* importAudit = nullptr);
+    // Removes what was sent of a document that will not be completed.
+    void discardDocument(int depotId);
     // Fetches the current content of a document into its own working directory below
     // `directory` and returns the file's path, which ends in the stored file name; empty when the
     // document or its content does not exist, or when the transfer failed (*error tells which).

@@ -28,7 +28,8 @@ ImportPipeline::~ImportPipeline() {
     // Workers still preparing are waited for, and what they made is thrown away.
     for (Job& job : m_jobs) {
         job.future.waitForFinished();
-        job.future.result().discard();
+        PreparedDocument doc = job.future.result();
+        m_importer.discard(doc);
     }
 }
 
@@ -59,9 +60,13 @@ void ImportPipeline::fillWindow() {
     const Importer* importer = &m_importer;
     while (!*m_cancelled && int(m_jobs.size()) < windowSize() && m_next < m_files.size()) {
         const QString file = m_files.at(m_next++);
+        // IDs in list order, here on the database's thread; the content goes to the database
+        // from the workers, each on its own connection, and the rows follow in order.
+        const int depotId = m_importer.takeId(int(m_files.size()) - m_next + 1);
         auto cancelled = m_cancelled;
-        m_jobs.push_back({file, QtConcurrent::run(&m_pool, [importer, file, cancelled] {
-                              return *cancelled ? PreparedDocument{} : importer->prepare(file);
+        m_jobs.push_back({file, QtConcurrent::run(&m_pool, [importer, file, depotId, cancelled] {
+                              return *cancelled ? PreparedDocument{}
+                                                : importer->prepareAndSend(file, depotId);
                           })});
     }
 }
@@ -78,11 +83,9 @@ void ImportPipeline::takeReady() {
     m_jobs.pop_front();
     PreparedDocument doc = job.future.result();
     if (*m_cancelled) {
-        doc.discard();
+        m_importer.discard(doc);
     } else {
         QString error;
-        if (doc.ok())
-            m_importer.reserveFor(m_summary.total - int(m_summary.stored.size() + m_summary.refused.size()));
         const int page = m_importer.store(doc, m_folderId, &error);
         if (page > 0) {
             m_summary.stored << job.file;

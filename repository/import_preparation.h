@@ -18,6 +18,8 @@ QSize importThumbnailSize(int width, int height, int box);
 struct PreparedDocument {
     DocumentArchive content;
     bool noThumbnail = false; // a picture that could not be read: stored without a thumbnail
+    int depotId = 0;          // when the content was already sent under this ID: the rows remain
+    QString signature;        // the key it was sent under
     QString error;            // why the file is refused; nothing is left on disk then
     bool ok() const { return error.isEmpty(); }
     // Removes the archive of a document that will not be stored.

@@ -20,12 +20,17 @@ public:
              QString source);
 
     PreparedDocument prepare(const QString& path) const;
+    // Prepares the file and, with a depot ID from takeId(), sends its content under that ID, so
+    // that only the rows remain for store(). Safe on any thread.
+    PreparedDocument prepareAndSend(const QString& path, int depotId) const;
+    // The ID pair for the next document of a batch with `documents` still to come (IDs are taken
+    // a block at a time); 0 when none could be taken, the store then takes one itself.
+    int takeId(int documents);
+    // Throws away a document that will not be stored, with whatever of it was sent.
+    void discard(PreparedDocument& doc);
     // Stores a prepared file into the folder; returns the new page ID, or -1 with *error when it
     // was refused or could not be stored. Only a stored file is audited.
     int store(PreparedDocument& doc, int folderId, QString* error = nullptr);
-    // Before the next store of a batch with `documents` still to come: takes their IDs a block at
-    // a time instead of one counter step each.
-    void reserveFor(int documents);
 
     // Prepares and stores one file. *noThumbnail tells of a picture that could not be read: it
     // is stored all the same, without a thumbnail.
