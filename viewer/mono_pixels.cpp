@@ -8,6 +8,18 @@
 
 namespace orvo::mono {
 
+namespace {
+
+// Bits set in every byte value: the portable build has no population-count instruction.
+constexpr std::array<uchar, 256> kOnes = [] {
+    std::array<uchar, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        t[v] = uchar(std::popcount(unsigned(v)));
+    return t;
+}();
+
+} // namespace
+
 QRect widen(const QImage& picture, const QRect& part, QImage& buffer) {
     const QImage bits =
         picture.format() == QImage::Format_Mono ? picture : picture.convertToFormat(QImage::Format_Mono);
@@ -71,7 +83,7 @@ QImage reduce(const QImage& picture, const QSize& size) {
             const uchar* row = bits.constScanLine(r);
             for (int x = 0; x < w; ++x)
                 for (int s = firstSegment[x]; s < firstSegment[x + 1]; ++s)
-                    ones[x] += std::popcount(unsigned(row[segments[s].byte] & segments[s].mask));
+                    ones[x] += kOnes[row[segments[s].byte] & segments[s].mask];
         }
         uchar* target = out.scanLine(y);
         const int rows = rowEnd - rowStart;

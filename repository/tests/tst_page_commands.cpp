@@ -152,7 +152,8 @@ private Q_SLOTS:
         tools->layer()->set()->add(box);
         tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode: Save is offered
         tools->menu()->findChild<QAction*>("Save1")->trigger();
-        QCOMPARE(count("SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"), 1);
+        // The first, empty set came with the import, unaudited; the save adds the second.
+        QCOMPARE(count("SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 15"), 1);
 
         selectPage("a.txt");
