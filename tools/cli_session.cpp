@@ -4,6 +4,7 @@
 #include "audit.h"
 #include "config_paths.h"
 #include "logon.h"
+#include "orvo_application.h"
 #include "orvo_config.h"
 #include "startup.h"
 #include "table_prefix.h"
@@ -77,6 +78,29 @@ bool usePrivateConfig(Session& session, const QString& alias, QString* error) {
 }
 
 } // namespace
+
+namespace {
+
+const char* g_program = "";
+
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        error(g_program, message);
+}
+
+} // namespace
+
+std::optional<QString> startRun(const char* program) {
+    const std::optional<QString> password = readPassword();
+    if (!password) {
+        error(program, QStringLiteral("no password: set ORVO_PASSWORD or give it on standard input"));
+        return std::nullopt;
+    }
+    g_program = program;
+    qInstallMessageHandler(quietHandler);
+    installLogFile(QString::fromLatin1(program));
+    return password;
+}
 
 bool logOn(Session& session, const QString& alias, const QString& user, const QString& password,
            QString* error) {

@@ -25,6 +25,10 @@ void progress(const char* what, int done, int total);
 // input (read without echo from a terminal). Nothing when neither gives one.
 std::optional<QString> readPassword();
 
+// The password, once the options were understood: warnings then go to the program's log file and
+// only the program's own one-line messages reach stderr. Nothing (the message said) without one.
+std::optional<QString> startRun(const char* program);
+
 struct Session {
     AppContext ctx;
     RightsMap rights;

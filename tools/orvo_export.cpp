@@ -5,7 +5,6 @@
 #include "export_documents.h"
 #include "folder_tree.h"
 #include "odbc_aliases.h"
-#include "orvo_application.h"
 #include "page_listing.h"
 
 #include <QCoreApplication>
@@ -76,11 +75,6 @@ std::optional<Options> parse(const QStringList& args, QString* error) {
     return error->isEmpty() ? std::optional<Options>(o) : std::nullopt;
 }
 
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        cli::error(kProgram, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,13 +91,9 @@ int main(int argc, char** argv) {
         cli::error(kProgram, error);
         return cli::kExitUsage;
     }
-    const std::optional<QString> password = cli::readPassword();
-    if (!password) {
-        cli::error(kProgram, "no password: set ORVO_PASSWORD or give it on standard input");
+    const std::optional<QString> password = cli::startRun(kProgram);
+    if (!password)
         return cli::kExitUsage;
-    }
-    qInstallMessageHandler(quietHandler);
-    installLogFile(kProgram);
     if (!QDir().mkpath(options->to)) {
         cli::error(kProgram, options->to + ": the directory cannot be made");
         return cli::kExitUsage;

@@ -9,7 +9,6 @@
 #include "import_watch.h"
 #include "message_catalog.h"
 #include "odbc_aliases.h"
-#include "orvo_application.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -125,12 +124,6 @@ void onSignal(int) {
     g_stop = 1;
 }
 
-// Warnings go to the log file; stderr gets the program's own one-line messages.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        cli::error(kProgram, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -147,13 +140,9 @@ int main(int argc, char** argv) {
         cli::error(kProgram, error);
         return cli::kExitUsage;
     }
-    const std::optional<QString> password = cli::readPassword();
-    if (!password) {
-        cli::error(kProgram, "no password: set ORVO_PASSWORD or give it on standard input");
+    const std::optional<QString> password = cli::startRun(kProgram);
+    if (!password)
         return cli::kExitUsage;
-    }
-    qInstallMessageHandler(quietHandler);
-    installLogFile(kProgram);
 
     cli::Session session;
     AppContext& ctx = session.ctx;
