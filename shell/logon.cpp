@@ -8,7 +8,6 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-
 namespace orvo {
 
 namespace {

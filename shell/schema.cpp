@@ -9,7 +9,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-
 namespace orvo {
 
 QString counterColumn(const QString& counter) {

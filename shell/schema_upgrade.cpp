@@ -7,7 +7,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-
 namespace orvo {
 
 namespace {
