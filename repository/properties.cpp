@@ -1,0 +1,99 @@
+#include "properties.h"
+
+#include "db_engine.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+
+namespace orvo {
+
+namespace {
+
+QString keyColumn(PropsKind kind) {
+    return kind == PropsKind::Folder ? QStringLiteral("ID") : QStringLiteral("PAGEID");
+}
+
+QString table(const DbEngine& db, PropsKind kind) {
+    return db.table(kind == PropsKind::Folder ? "folders" : "pages");
+}
+
+QVariant dateValue(const QDate& date) {
+    return date.isValid() ? QVariant(date.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+} // namespace
+
+std::optional<ObjectProps> readProps(const DbEngine& db, PropsKind kind, int id) {
+    QSqlQuery q = db.query();
+    if (!execBound(q,
+                   QStringLiteral("SELECT UserDate1, OrvName, Description, Keywords FROM %1 WHERE %2 = ?")
+                       .arg(table(db, kind), keyColumn(kind)),
+                   {id}) ||
+        !q.next())
+        return std::nullopt;
+    return ObjectProps{q.value(0).toDate(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                       q.value(3).toString().trimmed()};
+}
+
+bool writeProps(DbEngine& db, PropsKind kind, int id, const ObjectProps& props) {
+    QSqlQuery q = db.query();
+    return execBound(q,
+                     QStringLiteral("UPDATE %1 SET UserDate1 = ?, OrvName = ?, Description = ?, Keywords = ? "
+                                    "WHERE %2 = ?")
+                         .arg(table(db, kind), keyColumn(kind)),
+                     {dateValue(props.date), props.name.left(64), props.description.left(255),
+                      props.keywords.left(255), id}) &&
+           q.numRowsAffected() == 1;
+}
+
+std::optional<QDate> parseUserDate(const QString& text) {
+    const QLocale locale;
+    QDate date = locale.toDate(text.trimmed(), QLocale::ShortFormat);
+    // Two-digit years are read in this century.
+    if (date.isValid() && date.year() < 1950)
+        date = date.addYears(100);
+    if (!date.isValid())
+        date = QDate::fromString(text.trimmed(), Qt::ISODate);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+QString userDateText(const QDate& date) {
+    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+}
+
+QString seriesName(const QString& base, int n, int width) {
+    const QString digits = QString::number(n);
+    const int zeros = qBound(0, width - int(digits.size()), 6);
+    return base + QString(zeros, u'0') + digits;
+}
+
+bool applyGroup(DbEngine& db, const QList<int>& pageIds, const GroupChange& change) {
+    QSqlDatabase connection = db.db();
+    if (!connection.transaction())
+        return false;
+    int n = change.start;
+    QSqlQuery q = db.query();
+    for (int id : pageIds) {
+        const std::optional<ObjectProps> current = readProps(db, PropsKind::Page, id);
+        if (!current)
+            continue; // deleted meanwhile
+        ObjectProps p = *current;
+        if (change.date)
+            p.date = *change.date;
+        if (change.name) {
+            p.name = seriesName(*change.name, n, change.width);
+            n += change.step;
+        }
+        if (change.description)
+            p.description = *change.description;
+        if (change.keywords)
+            p.keywords = *change.keywords;
+        if (!writeProps(db, PropsKind::Page, id, p)) {
+            connection.rollback();
+            return false;
+        }
+    }
+    return connection.commit();
+}
+
+} // namespace orvo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace orvo {
+
+class DbEngine;
+
+// The descriptive columns the properties dialog shows and edits, of a folder or a page.
+struct ObjectProps {
+    QDate date; // UserDate1
+    QString name, description, keywords;
+};
+
+enum class PropsKind { Folder, Page };
+
+// The object's columns; nothing when its row does not exist.
+std::optional<ObjectProps> readProps(const DbEngine& db, PropsKind kind, int id);
+// Writes the columns (names cut to what the column holds); false when the row is gone or the
+// write failed.
+bool writeProps(DbEngine& db, PropsKind kind, int id, const ObjectProps& props);
+
+// A date as the user typed it in the system's short format; nothing for a text that is no date.
+std::optional<QDate> parseUserDate(const QString& text);
+QString userDateText(const QDate& date);
+
+// A name of a numbered series: the base followed by n, padded with zeros to `width` digits, but
+// never with more than six zeros (a number with more digits than the width is not padded).
+QString seriesName(const QString& base, int n, int width);
+
+// What the group page changes on every listed page; unset fields stay as they are.
+struct GroupChange {
+    std::optional<QDate> date;
+    std::optional<QString> name; // the base of the numbered names
+    int start = 1, width = 4, step = 1;
+    std::optional<QString> description, keywords;
+};
+
+// Applies the change to the pages in list order (the numbering follows it), in one transaction;
+// pages deleted meanwhile are skipped. False when the write failed (nothing changed).
+bool applyGroup(DbEngine& db, const QList<int>& pageIds, const GroupChange& change);
+
+} // namespace orvo
