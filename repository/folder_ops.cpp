@@ -64,6 +64,45 @@ bool FolderOps::renameFolder(int id, const QString& oldName, const QString& newN
     return true;
 }
 
+bool FolderOps::isWithin(int id, int ancestorId) {
+    QSqlQuery q = m_db.query();
+    const QString sql = QStringLiteral("SELECT ParentID FROM %1 WHERE ID = ?").arg(m_db.table("folders"));
+    // The walk is bounded so that a loop already in the rows cannot hang it.
+    for (int steps = 0; id != 0 && steps <= 4096; ++steps) {
+        if (id == ancestorId)
+            return true;
+        if (!execBound(q, sql, {id}) || !q.next())
+            return false;
+        id = q.value(0).toInt();
+        q.finish();
+    }
+    return id != 0;
+}
+
+bool FolderOps::moveFolder(int id, int newParentId) {
+    if (id == newParentId || isWithin(newParentId, id))
+        return false;
+    QSqlQuery q = m_db.query();
+    if (!execBound(q, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+                   {id}) ||
+        !q.next())
+        return false;
+    const QString name = q.value(0).toString();
+    q.finish();
+    // One statement checks the new parent is still there, so no folder is left below a deleted one.
+    const QString folders = m_db.table("folders");
+    if (!execBound(q,
+                   QStringLiteral("UPDATE %1 SET ParentID = ? WHERE ID = ? "
+                                  "AND EXISTS (SELECT 1 FROM %1 p WHERE p.ID = ?)")
+                       .arg(folders),
+                   {newParentId, id, newParentId}) ||
+        q.numRowsAffected() != 1)
+        return false;
+    m_audit.AppendAuditRecord(audit::MoveFolder, name, id);
+    m_audit.AppendAuditRecord(audit::NewParent, name, newParentId);
+    return true;
+}
+
 int FolderOps::countOf(const QString& sql, int id) {
     QSqlQuery q = m_db.query();
     if (!execBound(q, sql, id < 0 ? QVariantList{} : QVariantList{id}) || !q.next())

@@ -24,6 +24,12 @@ public:
     // Renames a folder; false when its row no longer exists.
     bool renameFolder(int id, const QString& oldName, const QString& newName);
 
+    // Makes `newParentId` the folder's parent. Refused (false, nothing written) when the two are the
+    // same, when the new parent lies below the folder, or when either row no longer exists.
+    bool moveFolder(int id, int newParentId);
+    // True when `id` is `ancestorId` or lies below it.
+    bool isWithin(int id, int ancestorId);
+
     int folderCount();
     // True when the folder is locked, and also when its row does not exist.
     bool IsFolderLocked(int id);

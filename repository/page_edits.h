@@ -1,0 +1,23 @@
+#pragma once
+
+#include "page_ref.h"
+
+#include <QString>
+#include <QVector>
+
+namespace orvo {
+
+class AuditTrail;
+class DbEngine;
+
+// Copies the pages, in the order given, into the folder as new pages on the same documents: each
+// copy and its document's extra reference are written in one transaction. A page or document that
+// another workstation deleted meanwhile is skipped. Returns the IDs of the copies, in order.
+QVector<int> copyPages(DbEngine& db, AuditTrail& audit, const QVector<PageRef>& pages, int targetFolderId);
+
+// Gives the page a new name; false when its row no longer exists or could not be written. The
+// document's stored file name stays.
+bool renamePage(DbEngine& db, AuditTrail& audit, int pageId, const QString& oldCaption,
+                const QString& newName);
+
+} // namespace orvo
