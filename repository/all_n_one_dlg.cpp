@@ -6,11 +6,13 @@
 #include "command_rights.h"
 #include "desktop_pane.h"
 #include "folder_pane.h"
+#include "folder_tree_model.h"
 #include "form_helpers.h"
 #include "image_page.h"
 #include "message_catalog.h"
 #include "page_listing.h"
 #include "pages_pane.h"
+#include "properties_dlg.h"
 #include "viewer_pane.h"
 
 #include <QActionGroup>
@@ -66,6 +68,25 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     connect(m_list, &PagesPane::mouseReleased, this, &TAllNOneDlg::lvDatabaseMouseUp);
     connect(m_dbSplitter, &QSplitter::splitterMoved, this,
             [this] { configIni().writeInteger("LayOut", "dbFolders", m_dbSplitter->sizes().value(0)); });
+    m_props = new TPropDlg(m_ctx.db, this);
+    connect(m_props, &TPropDlg::folderRenamed, this, [this](int id, const QString& name) {
+        if (auto* model = qobject_cast<FolderTreeModel*>(m_tree->model()))
+            model->setFolderName(id, name);
+    });
+    // New names show in the list of the open folder; the page on screen stays.
+    const auto relist = [this] {
+        if (m_currentFolderId >= 0)
+            listFolder(m_currentFolderId);
+    };
+    connect(m_props, &TPropDlg::pageRenamed, this, relist);
+    connect(m_props, &TPropDlg::groupChanged, this, relist);
+    connect(m_props, &TPropDlg::closed, this, [this] { Q_EMIT propertiesShown(false); });
+    // While the dialog is open its commands are off.
+    connect(this, &TAllNOneDlg::propertiesShown, this, [this](bool shown) {
+        for (const char* name : {"Properties2", "Properties3"})
+            if (auto* a = findChild<QAction*>(name))
+                a->setEnabled(!shown);
+    });
     createTreeMenu();
     createListMenu();
 
@@ -113,8 +134,7 @@ void TAllNOneDlg::createTreeMenu() {
     add("ExpandTree1", tr("&Expand Tree"), 2012, &TAllNOneDlg::ExpandTree1Click);
     add("CollapseTree1", tr("&Collapse Tree"), 2013, &TAllNOneDlg::CollapseTree1Click);
     m_treeMenu->addSeparator();
-    // The properties dialog joins this menu when it exists.
-    add("Properties2", tr("&Properties ..."), 2014, [] {})->setEnabled(false);
+    add("Properties2", tr("&Properties ..."), 2014, &TAllNOneDlg::Properties1Click);
     m_tree->setFolderContextMenu(m_treeMenu);
 }
 
@@ -147,11 +167,9 @@ void TAllNOneDlg::createListMenu() {
         setTag(a, tag);
     }
     menu->addSeparator();
-    // The properties dialog joins this menu when it exists.
-    QAction* props = menu->addAction(tr("&Properties ..."));
+    QAction* props = menu->addAction(tr("&Properties ..."), this, &TAllNOneDlg::Properties1Click);
     props->setObjectName("Properties3");
     setTag(props, 2025);
-    props->setEnabled(false);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& pos) { menu->exec(m_list->viewport()->mapToGlobal(pos)); });
@@ -289,6 +307,12 @@ void TAllNOneDlg::CollapseTree1Click() {
     m_tree->setUpdatesEnabled(false);
     m_tree->collapseAll();
     m_tree->setUpdatesEnabled(true);
+}
+
+void TAllNOneDlg::Properties1Click() {
+    m_props->show();
+    m_props->raise();
+    Q_EMIT propertiesShown(true);
 }
 
 } // namespace orvo

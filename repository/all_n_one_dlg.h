@@ -21,6 +21,7 @@ struct AppContext;
 class DesktopPane;
 class FolderPane;
 class PagesPane;
+class TPropDlg;
 class ViewerPane;
 
 // The repository explorer inside the main window: the Database, Desktop Folders and Workflow
@@ -84,7 +85,11 @@ public:
     // Shows one saved annotation set of the image on screen (from the annotation history).
     void showAnnotationSet(const QString& signature);
 
+    TPropDlg* propertiesDialog() const { return m_props; }
+
 public Q_SLOTS:
+    // Shows the properties dialog, which follows the folder and pages opened from now on.
+    void Properties1Click();
     void tvDatabaseClick();
     void CreateNewDrawer(bool asSubFolder = false);
     void CreateNewFolder();
@@ -105,6 +110,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The annotation menu's "History ...".
     void annotationHistoryRequested();
+    // The properties dialog was shown (its commands are off meanwhile) or closed.
+    void propertiesShown(bool shown);
     // The mode or the selection changed: the main window recomputes its commands.
     void commandsChanged();
     void captionChanged(const QString& caption);
@@ -124,6 +131,7 @@ private:
     void listFolder(int folderId);
     void readLayout();
 
+    TPropDlg* m_props;
     AppContext& m_ctx;
     QSplitter* m_splitter;
     QTabWidget* m_pages; // PageControl1

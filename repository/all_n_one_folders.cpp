@@ -10,6 +10,7 @@
 #include "page_deletion.h"
 #include "page_listing.h"
 #include "pages_pane.h"
+#include "properties_dlg.h"
 #include "schema.h"
 #include "viewer_pane.h"
 
@@ -33,6 +34,7 @@ void TAllNOneDlg::tvDatabaseClick() {
     listFolder(id);
     ShowTree();
     m_currentFolderId = id;
+    m_props->FolderProp(id);
     m_busy = false;
     Q_EMIT commandsChanged();
 }

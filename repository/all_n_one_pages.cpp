@@ -13,6 +13,7 @@
 #include "page_listing.h"
 #include "page_tiles.h"
 #include "pages_pane.h"
+#include "properties_dlg.h"
 #include "rights.h"
 #include "viewer_pane.h"
 
@@ -91,6 +92,16 @@ void TAllNOneDlg::lvDatabaseClick() {
         return;
     for (int panel = 0; panel <= 5; ++panel)
         Q_EMIT panelText(panel, QString());
+    // The properties dialog shows the one highlighted page, or the group of them.
+    const QModelIndexList highlighted = m_list->selectionModel()->selectedRows();
+    if (highlighted.size() > 1) {
+        QVector<PageRef> group;
+        for (const QModelIndex& index : highlighted)
+            group << m_list->entries()->page(index.row());
+        m_props->GroupProp(group);
+    } else {
+        m_props->PageProp(page->pageId);
+    }
     if (page->documentId == m_shownDocumentId)
         return;
     m_ctx.audit.AppendAuditRecord(audit::OpenDocument, page->name, page->documentId);

@@ -77,6 +77,7 @@ public Q_SLOTS:
     void btnArchiveClick();
     void btnScanClick();
     void btnEditClick();
+    void Properties1Click();
     void btnPrintClick();
     void btnExportClick();
     // Unpacks the zip archive selected in the desktop file list into the ZIP Files panel.

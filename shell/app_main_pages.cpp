@@ -87,6 +87,10 @@ void TAppMain::btnEditClick() {
         m_status->showMessage(resourceString(4), Indicator::Red);
 }
 
+void TAppMain::Properties1Click() {
+    m_explorer->Properties1Click();
+}
+
 void TAppMain::btnUnzipClick() {
     const QStringList selected = m_explorer->desktopSelection();
     if (selected.size() == 1 && !m_explorer->desktopPane()->UnZip(selected.first()))

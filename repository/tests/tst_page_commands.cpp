@@ -14,6 +14,7 @@
 #include "pages_pane.h"
 #include "password_coder.h"
 #include "print_dialogs.h"
+#include "properties_dlg.h"
 #include "schema.h"
 #include "startup.h"
 #include "status_line.h"
@@ -22,6 +23,7 @@
 #include "zip_archive.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileSystemModel>
@@ -178,6 +180,43 @@ private Q_SLOTS:
         m_main->explorer()->lvDatabaseClick();
         QVERIFY(
             !m_main->explorer()->viewer()->imagePage()->annotations()->button()->isVisibleTo(m_main.get()));
+    }
+
+    // The properties dialog follows the folder and the pages opened without blocking the window;
+    // a group's names are numbered in list order; a date that is no date writes nothing.
+    void propertiesFollowTheSelection() {
+        logOnAndOpen("admin", "qolst");
+        m_main->command("Properties1")->trigger();
+        TPropDlg* props = m_main->explorer()->propertiesDialog();
+        QVERIFY(props->isVisible() && !props->isModal());
+        QVERIFY(!m_main->command("Properties1")->isEnabled());
+        m_main->explorer()->forgetCurrent();
+        m_main->explorer()->tvDatabaseClick();
+        QCOMPARE(props->shown(), TPropDlg::Shown::Folder);
+        QCOMPARE(props->findChild<QLineEdit*>("edtfName")->text(), QString("Letters"));
+
+        selectPage("b.txt");
+        m_main->explorer()->lvDatabaseClick();
+        QCOMPARE(props->shown(), TPropDlg::Shown::Page);
+        QCOMPARE(props->findChild<QLineEdit*>("edtpName")->text(), QString("b.txt"));
+        props->findChild<QLineEdit*>("edtpDate")->setText("no date");
+        test::ModalDriver box;
+        props->btnApplyClick();
+        QCOMPARE(box.messages.size(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE UserDate1 IS NULL"), 0); // nothing written
+
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->selectAll();
+        m_main->explorer()->lvDatabaseClick();
+        QCOMPARE(props->shown(), TPropDlg::Shown::Group);
+        props->findChild<QCheckBox*>("cbgName")->setChecked(true);
+        props->findChild<QLineEdit*>("edtgName")->setText("Invoice-");
+        props->findChild<QLineEdit*>("edtgStart")->setText("0008");
+        props->findChild<QLineEdit*>("edtgInc")->setText("2");
+        props->btnOkClick();
+        QCOMPARE(names(), (QStringList{"Invoice-0008", "Invoice-0010", "Invoice-0012"}));
+        QVERIFY(!props->isVisible());
+        QVERIFY(m_main->command("Properties1")->isEnabled());
     }
 
     // Export Graphics: pictures written in the chosen format, one audit record each.
