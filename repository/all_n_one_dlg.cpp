@@ -89,6 +89,7 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     });
     createTreeMenu();
     createListMenu();
+    connectDragAndDrop();
 
     m_desktop = new DesktopPane(QDir::homePath(), m_ctx.workspace.zipFiles1, m_pages->widget(1));
     m_pages->widget(1)->layout()->addWidget(m_desktop);
@@ -238,6 +239,7 @@ void TAllNOneDlg::showExplorer() {
 
 void TAllNOneDlg::FillUserGroupsACLMap() {
     m_rights = RightsMap::FillUserGroupsACLMap(m_ctx.db, m_ctx.user.groups);
+    enableDrags();
 }
 
 void TAllNOneDlg::FilterTree(int bit) {

@@ -106,8 +106,15 @@ public Q_SLOTS:
 
     // The annotation menu's "Save": the marks on screen become the image's newest set.
     void Save1Click();
+    // The highlighted pages of the list copied onto the folder; the number copied. Copying onto the
+    // listed folder itself is refused with a help page.
+    int CopyImages(int targetId);
+    // Moves the folder below another, never below itself; false when nothing moved.
+    bool SetNewParent(int id, int newParentId);
 
 Q_SIGNALS:
+    // A help page of the message catalog is to be shown.
+    void helpRequested(int number);
     // The annotation menu's "History ...".
     void annotationHistoryRequested();
     // The properties dialog was shown (its commands are off meanwhile) or closed.
@@ -124,6 +131,11 @@ private:
     // Offers the marks of the page's image (by the page's rights) and loads its newest set.
     void showAnnotations(const PageRef& page);
     void tvDatabaseEdited(int id, const QString& oldName, const QString& newName);
+    void lvDatabaseEdited(int pageId, const QString& oldName, const QString& newName);
+    bool IsCopyOperationValid(int targetId, int sourceId);
+    void connectDragAndDrop();
+    // Drags follow the global rights: pages with the copy right, folders with the move right.
+    void enableDrags();
     QString ShowTree();
     void createTreeMenu();
     void createListMenu();

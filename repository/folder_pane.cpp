@@ -91,33 +91,79 @@ void FolderPane::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void FolderPane::setAcceptsDrops(bool accepts) {
     m_acceptsDrops = accepts;
-    setAcceptDrops(accepts);
+    setAcceptDrops(accepts || m_pageSource || dragEnabled());
     setDropIndicatorShown(accepts);
 }
 
-void FolderPane::dragEnterEvent(QDragEnterEvent* event) {
-    if (m_acceptsDrops && event->source() && event->source() != this)
-        event->acceptProposedAction();
-    else
-        QTreeView::dragEnterEvent(event);
+void FolderPane::setPageSource(QWidget* list) {
+    m_pageSource = list;
+    setAcceptDrops(m_acceptsDrops || list || dragEnabled());
 }
 
-void FolderPane::dragMoveEvent(QDragMoveEvent* event) {
-    if (m_acceptsDrops && event->source() && event->source() != this)
+void FolderPane::setFoldersDraggable(bool draggable) {
+    setDragEnabled(draggable);
+    setAcceptDrops(m_acceptsDrops || m_pageSource || draggable);
+}
+
+int FolderPane::folderDropTarget(const QPoint& point) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return -1;
+    const QRect item = visualRect(index);
+    const int iconWidth =
+        iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int labelRight =
+        item.left() + iconWidth + 4 * margin + fontMetrics().horizontalAdvance(index.data().toString());
+    // The expand button sits in the last indentation step before the item.
+    const bool onButton = point.x() < item.left() && point.x() >= item.left() - indentation();
+    return point.x() > labelRight || onButton ? -1 : FolderTreeModel::folderId(index);
+}
+
+bool FolderPane::acceptsFrom(const QObject* source) const {
+    return source && ((m_acceptsDrops && source != this) || source == m_pageSource ||
+                      (source == this && dragEnabled()));
+}
+
+void FolderPane::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptsFrom(event->source()))
         event->acceptProposedAction();
     else
-        QTreeView::dragMoveEvent(event);
+        event->ignore();
+}
+
+// Pages are taken only over a folder; a folder anywhere in the tree, the drop deciding.
+void FolderPane::dragMoveEvent(QDragMoveEvent* event) {
+    const bool overFolder = indexAt(event->position().toPoint()).isValid();
+    if (acceptsFrom(event->source()) && (event->source() == this || overFolder)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void FolderPane::dropEvent(QDropEvent* event) {
-    const QModelIndex index = m_acceptsDrops ? indexAt(event->position().toPoint()) : QModelIndex();
-    if (!index.isValid()) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!acceptsFrom(event->source()) || !index.isValid()) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
-    setCurrentIndex(index);
-    Q_EMIT droppedOnFolder(FolderTreeModel::folderId(index));
+    // Copy, never move: the view must not take the dragged node out of the model itself.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    const int target = FolderTreeModel::folderId(index);
+    if (event->source() == this) {
+        const int dragged = selectedFolderId();
+        const int place = folderDropTarget(event->position().toPoint());
+        if (dragged >= 0 && place >= 0 && place != dragged)
+            Q_EMIT folderDropped(dragged, place);
+    } else if (event->source() == m_pageSource) {
+        Q_EMIT pagesDropped(target);
+    } else {
+        setCurrentIndex(index);
+        Q_EMIT droppedOnFolder(target);
+    }
 }
 
 void FolderPane::contextMenuEvent(QContextMenuEvent* event) {

@@ -33,6 +33,13 @@ public:
     void setFolderContextMenu(QMenu* menu) { m_menu = menu; }
     // Lets entries of another list be dropped onto folders (the import dialog).
     void setAcceptsDrops(bool accepts);
+    // The list whose entries, dropped onto a folder, are pages to copy there.
+    void setPageSource(QWidget* list);
+    // Whether folders can be dragged onto other folders.
+    void setFoldersDraggable(bool draggable);
+    // Whether a drop at the point lands on a folder's item (icon or label) or on its indent, and
+    // not on its expand button or right of its label; the folder's ID, or -1.
+    int folderDropTarget(const QPoint& point) const;
 
 Q_SIGNALS:
     void folderActivated();
@@ -40,6 +47,10 @@ Q_SIGNALS:
     void folderRenamed(int id, const QString& oldName, const QString& newName);
     // Entries of another list were dropped onto this folder.
     void droppedOnFolder(int id);
+    // The page source's entries were dropped onto this folder.
+    void pagesDropped(int targetId);
+    // The highlighted folder was dropped onto another.
+    void folderDropped(int id, int targetId);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,9 +62,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool acceptsFrom(const QObject* source) const;
+
     FolderTreeModel* m_model;
     bool m_singleClick = true;
     bool m_acceptsDrops = false;
+    QWidget* m_pageSource = nullptr;
     QMenu* m_menu = nullptr;
 };
 

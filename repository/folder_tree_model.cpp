@@ -77,6 +77,22 @@ bool FolderTreeModel::removeFolder(int id) {
     return true;
 }
 
+bool FolderTreeModel::moveFolder(int id, int newParentId) {
+    QStandardItem* item = m_items.value(id);
+    QStandardItem* target = newParentId == 0 ? invisibleRootItem() : m_items.value(newParentId);
+    if (!item || !target || target == item)
+        return false;
+    for (const QStandardItem* up = target; up; up = up->parent())
+        if (up == item)
+            return false;
+    QStandardItem* parent = item->parent() ? item->parent() : invisibleRootItem();
+    // The node travels with everything below it.
+    const QList<QStandardItem*> taken = parent->takeRow(item->row());
+    target->appendRow(taken);
+    target->sortChildren(0);
+    return true;
+}
+
 void FolderTreeModel::setFolderName(int id, const QString& name) {
     QStandardItem* item = m_items.value(id);
     if (!item)

@@ -22,6 +22,9 @@ public:
     QModelIndex addFolder(int parentId, int id, const QString& name);
     // Takes the folder's node out with everything below it.
     bool removeFolder(int id);
+    // Puts the folder's node, with everything below it, in its sorted place below `newParentId`;
+    // false when either is not shown or the new parent lies below the folder.
+    bool moveFolder(int id, int newParentId);
     void setFolderName(int id, const QString& name);
     // Whether names can be edited in place.
     void setEditable(bool editable);

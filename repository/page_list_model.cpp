@@ -40,6 +40,7 @@ QVariant PageListModel::data(const QModelIndex& index, int role) const {
         return m_captions ? e.page.name : QString();
     case Qt::CheckStateRole:
         return m_checked[index.row()] ? Qt::Checked : Qt::Unchecked;
+    case Qt::EditRole:
     case NameRole:
         return e.page.name;
     case ThumbnailRole:
@@ -52,7 +53,16 @@ QVariant PageListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool PageListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.row() >= m_entries.size() || role != Qt::CheckStateRole)
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return false;
+    if (role == Qt::EditRole) {
+        // Not taken here: the name changes when the explorer has written it (setPageName).
+        const PageRef& p = m_entries[index.row()].page;
+        if (value.toString() != p.name)
+            Q_EMIT renameRequested(p.pageId, p.name, value.toString());
+        return false;
+    }
+    if (role != Qt::CheckStateRole)
         return false;
     const bool checked = value.toInt() == Qt::Checked;
     if (m_checked[index.row()] != checked) {
@@ -65,7 +75,16 @@ bool PageListModel::setData(const QModelIndex& index, const QVariant& value, int
 Qt::ItemFlags PageListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren |
+           Qt::ItemIsDragEnabled | Qt::ItemIsEditable;
+}
+
+void PageListModel::setPageName(int pageId, const QString& name) {
+    const int r = rowOf(pageId);
+    if (r < 0)
+        return;
+    m_entries[r].page.name = name;
+    Q_EMIT dataChanged(index(r), index(r), {Qt::DisplayRole, Qt::EditRole, NameRole});
 }
 
 int PageListModel::rowOf(int pageId) const {

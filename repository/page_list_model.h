@@ -45,6 +45,12 @@ public:
     QVector<PageRef> pages() const;
     // Takes the page's entry out of the list; false when it was not listed.
     bool removePage(int pageId);
+    // The entry keeps its place until the list is filled again.
+    void setPageName(int pageId, const QString& name);
+
+Q_SIGNALS:
+    // A caption edited in place; the entry keeps the old name until setPageName.
+    void renameRequested(int pageId, const QString& oldName, const QString& newName);
 
 private:
     QVector<Entry> m_entries;

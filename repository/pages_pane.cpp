@@ -114,7 +114,8 @@ PagesPane::PagesPane(QWidget* parent) : QListView(parent), m_model(new PageListM
     setModel(m_model);
     setItemDelegate(new TileDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setDefaultDropAction(Qt::CopyAction);
     setUniformItemSizes(true);
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
@@ -148,6 +149,21 @@ std::optional<PageRef> PagesPane::selectedPage() const {
     if (sel.isEmpty())
         return std::nullopt;
     return m_model->page(sel.first().row());
+}
+
+QVector<PageRef> PagesPane::selectedPages() const {
+    QModelIndexList rows = selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QVector<PageRef> out;
+    for (const QModelIndex& i : rows)
+        out.append(m_model->page(i.row()));
+    return out;
+}
+
+void PagesPane::setPagesDraggable(bool draggable) {
+    setDragEnabled(draggable);
+    setDragDropMode(draggable ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
 }
 
 void PagesPane::keyPressEvent(QKeyEvent* event) {

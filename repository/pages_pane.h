@@ -27,6 +27,10 @@ public:
 
     // The page of the first highlighted entry.
     std::optional<PageRef> selectedPage() const;
+    // Every highlighted entry's page, in list order.
+    QVector<PageRef> selectedPages() const;
+    // Whether highlighted entries can be dragged (onto folders, to copy them).
+    void setPagesDraggable(bool draggable);
     void setOpenOnSingleClick(bool single) { m_singleClick = single; }
 
 Q_SIGNALS:

@@ -1,0 +1,58 @@
+#include "all_n_one_dlg.h"
+
+#include "app_context.h"
+#include "folder_ops.h"
+#include "folder_pane.h"
+#include "folder_tree_model.h"
+#include "page_edits.h"
+#include "pages_pane.h"
+
+namespace orvo {
+
+// Pages dragged from the list copy onto a folder, folders dragged in the tree move, captions
+// edited in the list rename pages.
+void TAllNOneDlg::connectDragAndDrop() {
+    m_tree->setPageSource(m_list);
+    connect(m_tree, &FolderPane::pagesDropped, this, &TAllNOneDlg::CopyImages);
+    connect(m_tree, &FolderPane::folderDropped, this, &TAllNOneDlg::SetNewParent);
+    connect(m_list->entries(), &PageListModel::renameRequested, this, &TAllNOneDlg::lvDatabaseEdited);
+}
+
+void TAllNOneDlg::enableDrags() {
+    m_list->setPagesDraggable(IsBitOn(m_rights.globalRights(), right::CopyFiles));
+    m_tree->setFoldersDraggable(IsBitOn(m_rights.globalRights(), right::MoveFolders));
+}
+
+bool TAllNOneDlg::IsCopyOperationValid(int targetId, int sourceId) {
+    if (targetId != sourceId)
+        return true;
+    Q_EMIT helpRequested(24);
+    return false;
+}
+
+int TAllNOneDlg::CopyImages(int targetId) {
+    const int sourceId = m_currentFolderId;
+    if (targetId < 0 || sourceId < 0 || !IsCopyOperationValid(targetId, sourceId))
+        return 0;
+    // The copies show when the target is opened; the list and the tree stay as they are.
+    return int(copyPages(m_ctx.db, m_ctx.audit, m_list->selectedPages(), targetId).size());
+}
+
+bool TAllNOneDlg::SetNewParent(int id, int newParentId) {
+    FolderOps ops(m_ctx.db, m_ctx.audit, m_ctx.user);
+    if (!ops.moveFolder(id, newParentId))
+        return false;
+    // The tree shows at once what FOLDERS now holds.
+    if (!m_tree->folderModel()->moveFolder(id, newParentId))
+        RefreshFoldersTree();
+    m_tree->selectFolder(id);
+    return true;
+}
+
+void TAllNOneDlg::lvDatabaseEdited(int pageId, const QString& oldName, const QString& newName) {
+    // A page gone meanwhile keeps its old caption: the list shows only what was written.
+    if (renamePage(m_ctx.db, m_ctx.audit, pageId, oldName, newName))
+        m_list->entries()->setPageName(pageId, newName.left(64));
+}
+
+} // namespace orvo
