@@ -499,6 +499,109 @@ private Q_SLOTS:
         QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabUnknown"));
     }
 
+    // Copying works on the highlighted entries, deleting on the checked ones.
+    void copyTakesTheHighlightedPagesDeleteTheChecked() {
+        logOnAndOpen("admin", "qolst");
+        PagesPane* list = m_main->explorer()->pagesPane();
+        for (const char* name : {"a.txt", "b.txt"})
+            list->selectionModel()->select(list->model()->index(rowOf(name), 0), QItemSelectionModel::Select);
+        checkOnly("a.txt");
+        Q_EMIT m_main->explorer()->folderPane()->pagesDropped(1);
+        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE REF_COUNT = 2"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode IN (11, 12)"), 4);
+        QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt"})); // the list is not refreshed
+
+        m_main->command("btnDelete")->trigger();
+        QCOMPARE(names(), (QStringList{"b.txt", "c.txt"}));
+        // The copy keeps the document, now with one reference, and still opens.
+        QCOMPARE(count("SELECT d.REF_COUNT FROM doc_depot d JOIN pages p ON p.LinkPageID = d.DD_PAGEID "
+                       "WHERE p.FolderID = 1 AND p.OrvName = 'a.txt'"),
+                 1);
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->selectFolder(1);
+        m_main->explorer()->tvDatabaseClick();
+        selectPage("a.txt");
+        m_main->explorer()->lvDatabaseClick();
+        QCOMPARE(read(m_main->explorer()->viewer()->shownFile()), QByteArray("a.txt"));
+    }
+
+    void copyOntoTheListedFolderShowsHelp() {
+        logOnAndOpen("admin", "qolst");
+        selectPage("a.txt");
+        Q_EMIT m_main->explorer()->folderPane()->pagesDropped(2);
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3);
+        QCOMPARE(m_main->explorer()->viewer()->shownFile(), m_ctx->workspace.root + "/orvo_hlp.htm");
+    }
+
+    void dragsFollowTheRights_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("admin") << "admin"
+                               << "qolst" << true;
+        QTest::newRow("clerk") << "clerk"
+                               << "pw" << false; // neither the copy nor the move right
+    }
+    void dragsFollowTheRights() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, allowed);
+        logOnAndOpen(user, password);
+        QCOMPARE(m_main->explorer()->pagesPane()->dragEnabled(), allowed);
+        QCOMPARE(m_main->explorer()->folderPane()->dragEnabled(), allowed);
+    }
+
+    void renamingAPageInPlace() {
+        logOnAndOpen("admin", "qolst");
+        QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+        m->setData(m->index(rowOf("a.txt"), 0), "Invoice");
+        QCOMPARE(names(), (QStringList{"Invoice", "b.txt", "c.txt"}));
+        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'Invoice'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE FILE_NAME = 'a.txt'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 14 AND ObjectName = 'a.txt' AND "
+                       "ObjectNewName = 'Invoice'"),
+                 1);
+        // A page deleted meanwhile by another workstation keeps its caption.
+        QVERIFY(m_ctx->db.query().exec("DELETE FROM pages WHERE OrvName = 'b.txt'"));
+        m->setData(m->index(rowOf("b.txt"), 0), "Other");
+        QCOMPARE(names(), (QStringList{"Invoice", "b.txt", "c.txt"}));
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 14"), 1);
+    }
+
+    void movingFolders() {
+        {
+            DbEngine db("fixture");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QVERIFY(db.query().exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
+                                    "(3, 2, 'Old', ':0001:'), (4, 0, 'Archive', ':0001:')"));
+        }
+        logOnAndOpen("admin", "qolst");
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->expandAll();
+        // A drawer dropped onto its own sub-folder changes nothing.
+        Q_EMIT tree->folderDropped(1, 3);
+        QCOMPARE(tree->findFolder(3).parent(), tree->findFolder(2));
+        QCOMPARE(tree->findFolder(1).parent(), QModelIndex());
+        QCOMPARE(count("SELECT COUNT(*) FROM folders WHERE ID = 1 AND ParentID = 0"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode IN (9, 10)"), 0);
+
+        // On a drawer's label the drop lands; right of the label and on an expand button it does not.
+        const QRect archive = tree->visualRect(tree->findFolder(4));
+        const QPoint label(archive.left() + tree->iconSize().width() / 2 + 24, archive.center().y());
+        QCOMPARE(tree->folderDropTarget(label), 4);
+        QCOMPARE(tree->folderDropTarget(QPoint(archive.right() - 2, archive.center().y())), -1);
+        const QRect letters = tree->visualRect(tree->findFolder(2));
+        QCOMPARE(tree->folderDropTarget(QPoint(letters.left() - 4, letters.center().y())), -1);
+        QCOMPARE(tree->folderDropTarget(QPoint(letters.left() + 4, letters.center().y())), 2);
+
+        Q_EMIT tree->folderDropped(3, tree->folderDropTarget(label));
+        QCOMPARE(tree->findFolder(3).parent(), tree->findFolder(4));
+        QCOMPARE(count("SELECT ParentID FROM folders WHERE ID = 3"), 4);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 9 AND ObjectID = 3"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 10 AND ObjectID = 4"), 1);
+    }
+
 private:
     // A green 40 x 30 picture "scan.png" stored in the folder Letters.
     void addPicture() {
