@@ -7,6 +7,7 @@
 #include "rights.h"
 #include "status_layout.h"
 
+#include <QImage>
 #include <QSet>
 #include <QWidget>
 #include <optional>
@@ -30,6 +31,9 @@ class ViewerPane;
 class TAllNOneDlg : public QWidget {
     Q_OBJECT
 public:
+    // The codes of pluginEvent.
+    static constexpr int kFolderOpenedEvent = 4002;
+    static constexpr int kDocumentOpenedEvent = 4004;
     explicit TAllNOneDlg(AppContext& ctx, QWidget* parent = nullptr);
 
     ExplorerMode mode() const { return m_mode; }
@@ -111,10 +115,15 @@ public Q_SLOTS:
     int CopyImages(int targetId);
     // Moves the folder below another, never below itself; false when nothing moved.
     bool SetNewParent(int id, int newParentId);
+    // Puts the picture the viewer shows on the clipboard, on the Database and Workflow pages;
+    // false when there is none.
+    bool Copy1Click();
 
 Q_SIGNALS:
     // A help page of the message catalog is to be shown.
     void helpRequested(int number);
+    // An event for the plug-ins: a folder was opened and listed, or a document was opened.
+    void pluginEvent(int code);
     // The annotation menu's "History ...".
     void annotationHistoryRequested();
     // The properties dialog was shown (its commands are off meanwhile) or closed.
@@ -133,6 +142,8 @@ private:
     void tvDatabaseEdited(int id, const QString& oldName, const QString& newName);
     void lvDatabaseEdited(int pageId, const QString& oldName, const QString& newName);
     bool IsCopyOperationValid(int targetId, int sourceId);
+    // The shown page of the picture on the viewer at full size; null when no picture is shown.
+    QImage shownPicture() const;
     void connectDragAndDrop();
     // Drags follow the global rights: pages with the copy right, folders with the move right.
     void enableDrags();

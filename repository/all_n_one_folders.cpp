@@ -37,6 +37,7 @@ void TAllNOneDlg::tvDatabaseClick() {
     m_props->FolderProp(id);
     m_busy = false;
     Q_EMIT commandsChanged();
+    Q_EMIT pluginEvent(kFolderOpenedEvent);
 }
 
 QString TAllNOneDlg::ShowTree() {

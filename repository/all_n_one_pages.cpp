@@ -111,7 +111,8 @@ void TAllNOneDlg::lvDatabaseClick() {
     Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     QString error;
     m_shownFile = depot.GetDocumentFromServer(page->documentId, m_ctx.workspace.temp, &error);
-    if (m_shownFile.isEmpty() || !QFile::exists(m_shownFile)) {
+    const bool opened = !m_shownFile.isEmpty() && QFile::exists(m_shownFile);
+    if (!opened) {
         m_viewer->showProblem(tr("%1 cannot be shown: %2").arg(page->name, error));
         Q_EMIT statusMessage(GetResString(3), Indicator::Blue);
     } else {
@@ -122,6 +123,8 @@ void TAllNOneDlg::lvDatabaseClick() {
             showAnnotations(*page);
     }
     Q_EMIT commandsChanged();
+    if (opened)
+        Q_EMIT pluginEvent(kDocumentOpenedEvent);
 }
 
 void TAllNOneDlg::showAnnotations(const PageRef& page) {

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileSystemModel>
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
@@ -376,6 +378,22 @@ private Q_SLOTS:
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(3));
     }
 
+    void pluginsHearOfOpenedFoldersAndDocuments() {
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        QSignalSpy events(m_main->explorer(), &TAllNOneDlg::pluginEvent);
+        m_main->explorer()->folderPane()->selectFolder(2);
+        m_main->explorer()->tvDatabaseClick();
+        selectPage("a.txt");
+        m_main->explorer()->lvDatabaseClick();
+        // A document whose content is gone is not opened.
+        QVERIFY(m_ctx->db.query().exec("DELETE FROM history"));
+        selectPage("b.txt");
+        m_main->explorer()->lvDatabaseClick();
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.at(0).at(0).toInt(), 4002);
+        QCOMPARE(events.at(1).at(0).toInt(), 4004);
+    }
+
     void editFilesNeedsTheOpenRightOnEveryPath() {
         logOnAndOpen("clerk", "pw");
         PagesPane* list = m_main->explorer()->pagesPane();
@@ -524,6 +542,26 @@ private Q_SLOTS:
         selectPage("a.txt");
         m_main->explorer()->lvDatabaseClick();
         QCOMPARE(read(m_main->explorer()->viewer()->shownFile()), QByteArray("a.txt"));
+    }
+
+    void copyPutsTheShownPictureOnTheClipboard() {
+        addPicture();
+        logOnAndOpen("admin", "qolst");
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(!m_main->explorer()->Copy1Click()); // nothing shown yet
+        selectPage("scan.png");
+        m_main->explorer()->lvDatabaseClick();
+        QVERIFY(m_main->explorer()->Copy1Click());
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), QSize(40, 30));
+        QCOMPARE(copied.pixelColor(20, 15), QColor(Qt::green));
+
+        // A text document is no picture.
+        QGuiApplication::clipboard()->clear();
+        selectPage("a.txt");
+        m_main->explorer()->lvDatabaseClick();
+        QVERIFY(!m_main->explorer()->Copy1Click());
+        QVERIFY(QGuiApplication::clipboard()->image().isNull());
     }
 
     void copyOntoTheListedFolderShowsHelp() {
