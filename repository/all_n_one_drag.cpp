@@ -46,6 +46,8 @@ bool TAllNOneDlg::SetNewParent(int id, int newParentId) {
     if (!m_tree->folderModel()->moveFolder(id, newParentId))
         RefreshFoldersTree();
     m_tree->selectFolder(id);
+    if (id == m_currentFolderId)
+        ShowTree();
     return true;
 }
 

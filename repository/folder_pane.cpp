@@ -101,6 +101,8 @@ void FolderPane::setPageSource(QWidget* list) {
 }
 
 void FolderPane::setFoldersDraggable(bool draggable) {
+    // Copy, so that no drop anywhere makes the view take the node out of the model.
+    setDefaultDropAction(Qt::CopyAction);
     setDragEnabled(draggable);
     setAcceptDrops(m_acceptsDrops || m_pageSource || draggable);
 }

@@ -638,6 +638,10 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT ParentID FROM folders WHERE ID = 3"), 4);
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 9 AND ObjectID = 3"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 10 AND ObjectID = 4"), 1);
+
+        // The open folder moved: the caption shows its new path.
+        Q_EMIT tree->folderDropped(2, 4);
+        QCOMPARE(m_main->windowTitle(), QString("Orvo - Archive/Letters"));
     }
 
 private:
