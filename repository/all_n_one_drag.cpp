@@ -6,6 +6,7 @@
 #include "folder_tree_model.h"
 #include "page_edits.h"
 #include "pages_pane.h"
+#include "schema.h"
 
 namespace orvo {
 
@@ -35,7 +36,12 @@ int TAllNOneDlg::CopyImages(int targetId) {
     if (targetId < 0 || sourceId < 0 || !IsCopyOperationValid(targetId, sourceId))
         return 0;
     // The copies show when the target is opened; the list and the tree stay as they are.
-    return int(copyPages(m_ctx.db, m_ctx.audit, m_list->selectedPages(), targetId).size());
+    try {
+        return int(copyPages(m_ctx.db, m_ctx.audit, m_list->selectedPages(), targetId).size());
+    } catch (const CounterError& e) {
+        Q_EMIT statusMessage(QString::fromUtf8(e.what()), Indicator::Red);
+        return 0;
+    }
 }
 
 bool TAllNOneDlg::SetNewParent(int id, int newParentId) {

@@ -12,7 +12,8 @@ class DbEngine;
 
 // Copies the pages, in the order given, into the folder as new pages on the same documents: each
 // copy and its document's extra reference are written in one transaction. A page or document that
-// another workstation deleted meanwhile is skipped. Returns the IDs of the copies, in order.
+// another workstation deleted meanwhile is skipped. Returns the IDs of the copies, in order. Throws
+// CounterError when no page ID could be taken; the copies made before it stay.
 QVector<int> copyPages(DbEngine& db, AuditTrail& audit, const QVector<PageRef>& pages, int targetFolderId);
 
 // Gives the page a new name; false when its row no longer exists or could not be written. The
