@@ -93,12 +93,10 @@ void TAllNOneDlg::lvDatabaseClick() {
     for (int panel = 0; panel <= 5; ++panel)
         Q_EMIT panelText(panel, QString());
     // The properties dialog shows the one highlighted page, or the group of them.
-    const QModelIndexList highlighted = m_list->selectionModel()->selectedRows();
+    // The group starts in list order; the user may drag it into another.
+    const QVector<PageRef> highlighted = m_list->selectedPages();
     if (highlighted.size() > 1) {
-        QVector<PageRef> group;
-        for (const QModelIndex& index : highlighted)
-            group << m_list->entries()->page(index.row());
-        m_props->GroupProp(group);
+        m_props->GroupProp(highlighted);
     } else {
         m_props->PageProp(page->pageId);
     }
