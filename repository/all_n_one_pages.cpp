@@ -184,8 +184,6 @@ void TAllNOneDlg::DeleteImages(const QSet<int>& pageIds) {
                           Q_EMIT statusMessage(GetResString(23) + ' ' + QString::number(done) + '/' +
                                                    QString::number(total),
                                                Indicator::Blue);
-                          if (done % 16 == 0)
-                              QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                       });
 }
 

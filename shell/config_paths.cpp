@@ -7,7 +7,7 @@
 namespace orvo::paths {
 
 namespace {
-// A directory from the environment; the base directory specification ignores relative values.
+// A directory from the environment; a relative value is ignored, as the XDG rules want.
 QString fromEnvOrHome(const char* var, const QString& homeRelative) {
     const QString v = qEnvironmentVariable(var);
     if (QDir::isAbsolutePath(v))

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -136,10 +137,13 @@ int main(int argc, char** argv) {
         const double decode = medianMs([&] { QImageReader(c.path).read(); });
         bar->setValue(100);
         const auto showNow = [&] {
+            // Pictures are decoded on a worker; the page is shown when the picture arrives.
+            QEventLoop shown;
+            QObject::connect(pane.imagePage(), &ImagePage::pictureShown, &shown, &QEventLoop::quit);
+            QObject::connect(pane.imagePage(), &DocumentView::problem, &shown, &QEventLoop::quit);
             pane.showDocument(c.path);
-            // Pictures are decoded on a worker; the page is shown when it arrives.
-            while (pane.imagePage()->decoding())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (pane.imagePage()->decoding())
+                shown.exec();
             paintNow(canvas);
         };
         // The picture fitted into the viewer area, as a user first looks at a large photo.
