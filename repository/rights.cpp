@@ -30,6 +30,22 @@ bool isToken(const QString& token) {
     return true;
 }
 
+QString join(const QVector<int>& groupIds) {
+    QString list = QStringLiteral(":");
+    for (int id : groupIds)
+        list += tokenFor(id) + ':';
+    return list;
+}
+
+bool names(const QString& list, int groupId) {
+    const QString t = tokenFor(groupId);
+    const int n = count(list);
+    for (int k = 0; k < n; ++k)
+        if (token(list, k) == t)
+            return true;
+    return false;
+}
+
 } // namespace grouplist
 
 bool IsBitOn(int mask, int bit) {

@@ -39,6 +39,11 @@ QString token(const QString& list, int k);
 QString tokenFor(int groupId);
 // True for four hexadecimal digits and nothing else.
 bool isToken(const QString& token);
+// The list of the given groups, in the order given; ":" for none.
+QString join(const QVector<int>& groupIds);
+// Whether an entry of the list is the group's token, compared exactly (a stale or lower-case
+// token names no group).
+bool names(const QString& list, int groupId);
 } // namespace grouplist
 
 bool IsBitOn(int mask, int bit);

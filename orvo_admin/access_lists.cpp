@@ -1,0 +1,141 @@
+#include "access_lists.h"
+
+#include "audit.h"
+#include "db_engine.h"
+#include "folder_tree.h"
+
+#include <QSqlQuery>
+
+namespace orvo::admin {
+
+namespace {
+
+std::optional<QString> readText(DbEngine& db, const QString& sql, int id) {
+    QSqlQuery q = db.query();
+    if (!execBound(q, sql, {id}) || !q.next())
+        return std::nullopt;
+    return q.value(0).toString().trimmed();
+}
+
+// Rolls back unless committed: a grant over many objects is all or nothing.
+class Transaction {
+public:
+    explicit Transaction(DbEngine& db) : m_db(db), m_open(db.db().transaction()) {}
+    ~Transaction() {
+        if (m_open)
+            m_db.db().rollback();
+    }
+    bool commit() {
+        if (!m_open || !m_db.db().commit())
+            return false;
+        m_open = false;
+        return true;
+    }
+    bool isOpen() const { return m_open; }
+
+private:
+    DbEngine& m_db;
+    bool m_open;
+};
+
+} // namespace
+
+std::optional<QString> AccessLists::folderSecurity(int folderId) const {
+    return readText(m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+                    folderId);
+}
+
+std::optional<QString> AccessLists::pageSecurity(int pageId) const {
+    return readText(m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")),
+                    pageId);
+}
+
+std::optional<bool> AccessLists::grantFolderRow(int folderId, const QString& groupList) {
+    const std::optional<QString> name = readText(
+        m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(m_db.table("folders")), folderId);
+    if (!name)
+        return false;
+    QSqlQuery q = m_db.query();
+    if (!execBound(q, QStringLiteral("UPDATE %1 SET SECURITY = ? WHERE ID = ?").arg(m_db.table("folders")),
+                   {groupList, folderId}))
+        return std::nullopt;
+    if (q.numRowsAffected() != 1)
+        return false;
+    m_audit.AppendAuditRecord(audit::GrantFolderPrivileges, *name, folderId);
+    return true;
+}
+
+bool AccessLists::grantPageRow(int pageId, const QString& name, const QString& groupList) {
+    QSqlQuery q = m_db.query();
+    if (!execBound(q, QStringLiteral("UPDATE %1 SET SECURITY = ? WHERE PAGEID = ?").arg(m_db.table("pages")),
+                   {groupList, pageId}))
+        return false;
+    if (q.numRowsAffected() == 1)
+        m_audit.AppendAuditRecord(audit::GrantDocumentPrivileges, name, pageId);
+    return true;
+}
+
+bool AccessLists::grantFolder(int folderId, const QString& groupList) {
+    return grantFolderRow(folderId, groupList).value_or(false);
+}
+
+std::optional<int> AccessLists::grantPages(const QVector<int>& pageIds, const QString& groupList) {
+    Transaction t(m_db);
+    int changed = 0;
+    for (int id : pageIds) {
+        const std::optional<QString> name = readText(
+            m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), id);
+        if (!name)
+            continue; // gone meanwhile
+        if (!grantPageRow(id, *name, groupList))
+            return std::nullopt;
+        ++changed;
+    }
+    if (!t.commit())
+        return std::nullopt;
+    return changed;
+}
+
+std::optional<GrantCount> AccessLists::grantSubtree(const FolderTree& tree, int folderId,
+                                                    const QString& groupList) {
+    const FolderRow* top = tree.folder(folderId);
+    if (!top)
+        return std::nullopt;
+    // The folder and its descendants by their places in the tree, so that a sibling with a similar
+    // or equal name is never included.
+    QVector<int> rows{static_cast<int>(top - tree.rows().data())};
+    for (int i = 0; i < rows.size(); ++i)
+        rows += tree.children(rows[i]);
+
+    Transaction t(m_db);
+    GrantCount count;
+    for (int row : rows) {
+        const int id = tree.rows()[row].id;
+        const std::optional<bool> granted = grantFolderRow(id, groupList);
+        if (!granted)
+            return std::nullopt;
+        if (!*granted)
+            continue; // gone meanwhile
+        ++count.folders;
+        QSqlQuery q = m_db.query();
+        q.setForwardOnly(true);
+        if (!execBound(
+                q,
+                QStringLiteral("SELECT PAGEID, OrvName FROM %1 WHERE FolderID = ?").arg(m_db.table("pages")),
+                {id}))
+            return std::nullopt;
+        QVector<QPair<int, QString>> pages;
+        while (q.next())
+            pages.append({q.value(0).toInt(), q.value(1).toString().trimmed()});
+        for (const auto& [pageId, name] : pages) {
+            if (!grantPageRow(pageId, name, groupList))
+                return std::nullopt;
+            ++count.pages;
+        }
+    }
+    if (!t.commit())
+        return std::nullopt;
+    return count;
+}
+
+} // namespace orvo::admin

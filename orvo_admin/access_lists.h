@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+namespace orvo {
+
+class AuditTrail;
+class DbEngine;
+class FolderTree;
+
+namespace admin {
+
+// What a grant changed.
+struct GrantCount {
+    int folders = 0;
+    int pages = 0;
+};
+
+// The group lists of folders and pages as the administrator grants and revokes them. A grant
+// replaces the object's list; the main program reads lists afresh at every check, so a grant
+// counts there at once. Every object changed is audited.
+class AccessLists {
+public:
+    AccessLists(DbEngine& db, AuditTrail& audit) : m_db(db), m_audit(audit) {}
+
+    // Nothing when the folder or page is gone (or cannot be read).
+    std::optional<QString> folderSecurity(int folderId) const;
+    std::optional<QString> pageSecurity(int pageId) const;
+
+    // False when the folder is gone or the list cannot be stored.
+    bool grantFolder(int folderId, const QString& groupList);
+    // Pages that are gone are skipped; the number of pages changed, nothing on a failure.
+    std::optional<int> grantPages(const QVector<int>& pageIds, const QString& groupList);
+    // The folder, every folder below it in the tree and all their pages, in one transaction: on a
+    // failure nothing is changed. Only this folder's own subtree, whatever its siblings are named.
+    std::optional<GrantCount> grantSubtree(const FolderTree& tree, int folderId, const QString& groupList);
+
+private:
+    // False when the folder is gone, nothing when the list could not be stored.
+    std::optional<bool> grantFolderRow(int folderId, const QString& groupList);
+    bool grantPageRow(int pageId, const QString& name, const QString& groupList);
+
+    DbEngine& m_db;
+    AuditTrail& m_audit;
+};
+
+} // namespace admin
+} // namespace orvo

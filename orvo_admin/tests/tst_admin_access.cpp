@@ -1,0 +1,178 @@
+#include "access_lists.h"
+#include "audit.h"
+#include "folder_tree.h"
+#include "folder_tree_model.h"
+#include "page_listing.h"
+#include "rights.h"
+#include "schema.h"
+#include "test_env.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+using namespace orvo::admin;
+
+namespace {
+
+// A repository of drawers, folders and pages, all closed to the group Sales (ID 10) until granted.
+//   Sales (100)             Sales2 (200)       Misc (300)
+//     Deals (101)             Deals (201)        A (301)   A (302)
+//       Won (102)
+//         Big (103)
+struct Fixture {
+    test::TestEnv env;
+    DbEngine db{"admin-access"};
+    AuditTrail audit;
+    AccessLists lists{db, audit};
+
+    bool open(const QString& dialect) {
+        if (!env.openFresh(db, dialect) || !InitDatabase(db, "qolst") || !audit.open(&db))
+            return false;
+        audit.setUser(1, "admin");
+        QSqlQuery q = db.query();
+        if (!q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (10, 'Sales', 257)"))
+            return false;
+        const struct {
+            int id, parent;
+            const char* name;
+        } folders[] = {{100, 0, "Sales"}, {101, 100, "Deals"}, {102, 101, "Won"},
+                       {103, 102, "Big"}, {200, 0, "Sales2"},  {201, 200, "Deals"},
+                       {300, 0, "Misc"},  {301, 300, "A"},     {302, 300, "A"}};
+        for (const auto& f : folders)
+            if (!execBound(q,
+                           "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (?, ?, ?, ':0001:')",
+                           {f.id, f.parent, f.name}))
+                return false;
+        // Two pages in each folder except the drawers of Sales2 and Misc.
+        int id = 1000;
+        for (int folder : {100, 101, 102, 103, 201, 301, 302})
+            for (int k = 0; k < 2; ++k, id += 2)
+                if (!execBound(q, "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (?, 1)", {id}) ||
+                    !execBound(q,
+                               "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) "
+                               "VALUES (?, ?, ?, ?, 'TIF', ':0001:')",
+                               {id + 1, folder, id, QStringLiteral("page %1").arg(id + 1)}))
+                    return false;
+        return true;
+    }
+    int count(const QString& sql) {
+        QSqlQuery q = db.query();
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+    // The folders the main program shows a user of the given groups, as paths.
+    QStringList visibleFolders(const QString& userGroups) {
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, userGroups);
+        FolderTree tree = FolderTree::build(FolderTree::loadFolders(db));
+        tree.filter(
+            [&](const FolderRow& f) { return IsBitOn(rights.objectRights(f.security), right::ViewFolder); });
+        FolderTreeModel model;
+        model.fill(tree);
+        QStringList paths;
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < model.rowCount(parent); ++r) {
+                const QModelIndex i = model.index(r, 0, parent);
+                paths << FolderTreeModel::pathOf(i);
+                walk(i);
+            }
+        };
+        walk({});
+        return paths;
+    }
+    int visiblePages(const QString& userGroups, int folderId) {
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, userGroups);
+        const auto listing = listViewablePages(db, rights, folderId);
+        return listing ? int(listing->pages.size()) : -1;
+    }
+};
+
+} // namespace
+
+// Granting and revoking groups on folders, pages and whole subtrees, as the main program then sees it.
+class TstAdminAccess : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Grant All over three levels below a drawer reaches every folder and page there, and nothing
+    // of a drawer whose name merely begins the same; the main program's tree shows it at once.
+    void grantAllOverASubtree_data() { test::TestEnv::addDialectRows(); }
+    void grantAllOverASubtree() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        Fixture f;
+        QVERIFY(f.open(dialect));
+        QVERIFY(f.visibleFolders(":000A:").isEmpty());
+        QCOMPARE(f.visiblePages(":000A:", 103), 0);
+
+        const FolderTree tree = FolderTree::build(FolderTree::loadFolders(f.db));
+        const auto count = f.lists.grantSubtree(tree, 100, ":0001:000A:");
+        QVERIFY(count);
+        QCOMPARE(count->folders, 4);
+        QCOMPARE(count->pages, 8);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM folders WHERE SECURITY = ':0001:000A:'"), 4);
+        QCOMPARE(
+            f.count("SELECT COUNT(*) FROM pages WHERE SECURITY = ':0001:000A:' AND FolderID IN (100, 101, "
+                    "102, 103)"),
+            8);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM pages WHERE SECURITY <> ':0001:'"), 8);
+        // One record for every folder and every page touched.
+        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2007 AND ObjectType = 'FOLDER'"), 4);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008 AND ObjectType = 'DOCUMENT'"), 8);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008 AND ObjectID = 1007 AND "
+                         "ObjectName = 'page 1007' AND UserName = 'admin'"),
+                 1);
+
+        QCOMPARE(f.visibleFolders(":000A:"),
+                 (QStringList{"Sales", "Sales/Deals", "Sales/Deals/Won", "Sales/Deals/Won/Big"}));
+        QCOMPARE(f.visiblePages(":000A:", 103), 2);
+        QCOMPARE(f.visiblePages(":000A:", 201), 0);
+
+        // Revoking everything: no group checked stores ":".
+        QVERIFY(f.lists.grantSubtree(tree, 101, ":"));
+        QCOMPARE(f.visibleFolders(":000A:"), QStringList{"Sales"});
+        QCOMPARE(f.lists.folderSecurity(103), QString(":"));
+        QCOMPARE(f.lists.pageSecurity(1007), QString(":"));
+    }
+
+    // Two folders of the same name under one parent: granting one leaves the other alone.
+    void grantAllTakesOnlyTheChosenFolder_data() { test::TestEnv::addDialectRows(); }
+    void grantAllTakesOnlyTheChosenFolder() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        Fixture f;
+        QVERIFY(f.open(dialect));
+        const FolderTree tree = FolderTree::build(FolderTree::loadFolders(f.db));
+        QCOMPARE(f.lists.grantSubtree(tree, 301, ":000A:")->pages, 2);
+        QCOMPARE(f.lists.folderSecurity(302), QString(":0001:"));
+        QCOMPARE(f.visiblePages(":000A:", 302), 0);
+        QVERIFY(!f.lists.grantSubtree(tree, 999, ":000A:"));
+    }
+
+    void grantFolderAndPages_data() { test::TestEnv::addDialectRows(); }
+    void grantFolderAndPages() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        Fixture f;
+        QVERIFY(f.open(dialect));
+        QVERIFY(f.lists.grantFolder(201, ":000A:"));
+        QVERIFY(!f.lists.grantFolder(999, ":000A:"));
+        QCOMPARE(f.lists.folderSecurity(201), QString(":000A:"));
+        QVERIFY(!f.lists.folderSecurity(999));
+        // Its drawer is closed to the group, so the folder stays out of the tree.
+        QVERIFY(f.visibleFolders(":000A:").isEmpty());
+        QVERIFY(f.lists.grantFolder(200, ":000A:"));
+        QCOMPARE(f.visibleFolders(":000A:"), (QStringList{"Sales2", "Sales2/Deals"}));
+
+        // Selected pages only; a page gone meanwhile is skipped.
+        QCOMPARE(f.lists.grantPages({1011, 4242}, ":000A:"), 1);
+        QCOMPARE(f.lists.pageSecurity(1011), QString(":000A:"));
+        QCOMPARE(f.lists.pageSecurity(1009), QString(":0001:"));
+        QCOMPARE(f.visiblePages(":000A:", 102), 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008"), 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2007 AND ObjectName = 'Deals' AND "
+                         "ObjectID = 201"),
+                 1);
+    }
+};
+
+QTEST_MAIN(TstAdminAccess)
+#include "tst_admin_access.moc"
