@@ -21,7 +21,14 @@
 
 namespace orvo {
 
-TLogonDlg::TLogonDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+namespace {
+const char* const kAdminRefusal = "Invalid User ID or Password";
+const char* const kAdminDatabaseError =
+    "Unable to open database, please make sure you are selecting a valid ORVO database";
+} // namespace
+
+TLogonDlg::TLogonDlg(AppContext& ctx, QWidget* parent, LogonAudience audience)
+    : QDialog(parent), m_ctx(ctx), m_audience(audience) {
     setObjectName("TLogonDlg");
     setWindowTitle(tr("Logon"));
     edtName = new QLineEdit(this);
@@ -85,20 +92,26 @@ void TLogonDlg::btnOKClick() {
     m_ctx.dbase.alias = cbDatabases->currentText();
     ini.writeString("DBase", "ODBC", m_ctx.dbase.alias);
 
+    const bool adminOnly = m_audience == LogonAudience::Administrators;
     bool ownerValid = true;
     m_ctx.prefix = prefixFromOwner(m_ctx.dbase.owner, &ownerValid);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
     if (!ownerValid) {
         qCWarning(lcDb) << "[DBase] OWNER is not a valid schema name:" << m_ctx.dbase.owner;
-    } else if (!connectDatabase(m_ctx.db, m_ctx.dbase, m_ctx.prefix, &error)) {
+    } else if (!(adminOnly ? connectExistingDatabase(m_ctx.db, m_ctx.dbase, m_ctx.prefix, &error)
+                           : connectDatabase(m_ctx.db, m_ctx.dbase, m_ctx.prefix, &error))) {
         qCWarning(lcDb).noquote() << "cannot open alias" << m_ctx.dbase.alias << ":" << error;
         QApplication::restoreOverrideCursor();
-        showConnectionFailure(error);
+        if (adminOnly)
+            showDatabaseError();
+        else
+            showConnectionFailure(error);
         return;
     } else {
         m_ctx.audit.open(&m_ctx.db);
-        const LogonResult r = checkLogon(m_ctx.db, edtName->text(), edtPassword->text(), false, &m_ctx.audit);
+        const LogonResult r =
+            checkLogon(m_ctx.db, edtName->text(), edtPassword->text(), adminOnly, &m_ctx.audit);
         QApplication::restoreOverrideCursor();
         if (r.status == LogonStatus::Ok) {
             m_user = r.user;
@@ -107,14 +120,28 @@ void TLogonDlg::btnOKClick() {
         }
         if (r.status == LogonStatus::WrongNameOrPassword) {
             QApplication::beep();
-            catalogMessageBox(this, 42);
+            showRefusal();
             return;
         }
-        catalogMessageBox(this, 54);
+        showDatabaseError();
         return;
     }
     QApplication::restoreOverrideCursor();
-    catalogMessageBox(this, 54);
+    showDatabaseError();
+}
+
+void TLogonDlg::showRefusal() {
+    if (m_audience == LogonAudience::Administrators)
+        textMessageBox(this, QLatin1String(kAdminRefusal));
+    else
+        catalogMessageBox(this, 42);
+}
+
+void TLogonDlg::showDatabaseError() {
+    if (m_audience == LogonAudience::Administrators)
+        textMessageBox(this, QLatin1String(kAdminDatabaseError));
+    else
+        catalogMessageBox(this, 54);
 }
 
 void TLogonDlg::showConnectionFailure(const QString& error) {

@@ -105,6 +105,17 @@ bool connectDatabase(DbEngine& db, const DbaseSettings& dbase, const QString& pr
            initialRows(db, dbase, error);
 }
 
+bool connectExistingDatabase(DbEngine& db, const DbaseSettings& dbase, const QString& prefix,
+                             QString* error) {
+    if (!db.open(dbase.alias, dbase.userId, dbase.password, prefix, error))
+        return false;
+    if (!db.isFromNewerRelease())
+        return true;
+    if (error)
+        *error = QStringLiteral("the database was made by a newer release");
+    return false;
+}
+
 bool openDatabase(AppContext& ctx, const IniFile& ini, const std::function<void(int)>& progress,
                   QString* error, const SetAsideQuestion& setAside, QString* failedFile) {
     ctx.workspace = Workspace::at(ini.readString("DBase", "Root32", paths::defaultDataRoot()));

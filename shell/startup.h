@@ -23,6 +23,10 @@ bool ensureDefaultAlias(const QString& alias, const QString& dataRoot);
 // and the initial rows. False with *error (never holding the password) on failure.
 bool connectDatabase(DbEngine& db, const DbaseSettings& dbase, const QString& prefix, QString* error);
 
+// Opens the alias as connectDatabase does but creates and upgrades nothing: the administration
+// programs work on a database that the main program made. A database of a newer release is refused.
+bool connectExistingDatabase(DbEngine& db, const DbaseSettings& dbase, const QString& prefix, QString* error);
+
 // Asked when the settings table of the data root cannot be read (the file, what is wrong): true
 // lets start-up set the file aside, renamed and never deleted, and go on with default settings.
 using SetAsideQuestion = std::function<bool(const QString& file, const QString& cause)>;
