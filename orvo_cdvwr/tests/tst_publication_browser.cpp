@@ -1,0 +1,182 @@
+#include "file_access.h"
+#include "publication_browser.h"
+#include "sample_publication.h"
+#include "viewer_types.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvo;
+using namespace orvo::cdvwr;
+using namespace orvo::cdvwr::test;
+
+// Reading a publication without a database: the tree, the pages, their files, the document types.
+class TstPublicationBrowser : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_original;
+
+    static QStringList names(const FolderTree& tree, const QVector<int>& level) {
+        QStringList out;
+        for (int row : level)
+            out << tree.rows()[row].name;
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_original = m_dir.filePath("original");
+        QVERIFY(QDir().mkpath(m_original));
+        writeSamplePublication(m_original);
+    }
+
+    void treeOfThreeLevels() {
+        PublicationBrowser browser;
+        QString error;
+        QVERIFY2(browser.open(m_original, &error), qPrintable(error));
+        const FolderTree& tree = browser.tree();
+        QCOMPARE(names(tree, tree.roots()), QStringList{"Archive"});
+        const int drawer = tree.roots().first();
+        QCOMPARE(names(tree, tree.children(drawer)), QStringList{"Letters"});
+        const int folder = tree.children(drawer).first();
+        QCOMPARE(names(tree, tree.children(folder)), QStringList{"2026"});
+        QCOMPARE(tree.path(kSubFolder), QString("Archive/Letters/2026"));
+        // A folder whose parent was not published is not shown.
+        QVERIFY(!tree.contains(9));
+        QCOMPARE(tree.size(), 3);
+    }
+
+    void pagesOfAFolderInTheirOrder() {
+        PublicationBrowser browser;
+        QString error;
+        QVERIFY(browser.open(m_original, &error));
+        QList<publication::PageRecord> pages;
+        QVERIFY2(browser.pages(kSubFolder, &pages, &error), qPrintable(error));
+        QStringList expected;
+        for (const SamplePage& p : samplePages())
+            expected << p.name;
+        QStringList got;
+        for (const publication::PageRecord& p : std::as_const(pages)) {
+            got << p.name;
+            QCOMPARE(p.folderId, kSubFolder);
+        }
+        QCOMPARE(got, expected);
+        QVERIFY(browser.pages(kFolder, &pages, &error));
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.first().name, QString("Cover"));
+        QVERIFY(browser.pages(kDrawer, &pages, &error));
+        QVERIFY(pages.isEmpty());
+    }
+
+    // The file of each page: a picture is found as the JPEG file it was published as, a stored name
+    // with a directory part names a file in the folder's directory, a page without file names the
+    // file it should have.
+    void fileOfEachPage() {
+        PublicationBrowser browser;
+        QString error;
+        QVERIFY(browser.open(m_original, &error));
+        QList<publication::PageRecord> pages;
+        QVERIFY(browser.pages(kSubFolder, &pages, &error));
+        const QList<SamplePage> expected = samplePages();
+        QCOMPARE(pages.size(), expected.size());
+        const QDir folderDir(QDir(m_original).filePath("D00000123"));
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString file = browser.pageFile(pages[i]);
+            if (expected[i].file.isEmpty()) {
+                QCOMPARE(file, folderDir.filePath("lost~86.txt"));
+                QVERIFY(!QFileInfo::exists(file));
+            } else {
+                QCOMPARE(file, folderDir.filePath(expected[i].file));
+                QVERIFY(QFileInfo(file).isFile());
+            }
+        }
+    }
+
+    // Refused: the directory that was open stays open with its tree.
+    void aDamagedPublicationLeavesTheOpenOne() {
+        PublicationBrowser browser;
+        QString error;
+        QVERIFY(browser.open(m_original, &error));
+        const QString empty = m_dir.filePath("empty");
+        QVERIFY(QDir().mkpath(empty));
+        QVERIFY(!browser.open(empty, &error));
+        QVERIFY(error.contains("folders.db"));
+        QVERIFY(browser.isOpen());
+        QCOMPARE(browser.directory(), m_original);
+        QCOMPARE(browser.tree().size(), 3);
+        QList<publication::PageRecord> pages;
+        QVERIFY(browser.pages(kSubFolder, &pages, &error));
+        QCOMPARE(pages.size(), samplePages().size());
+    }
+
+    // A copy elsewhere, read-only as on a CD: everything reads, nothing is written, not even a
+    // journal or lock file beside the tables.
+    void readOnlyCopyIsReadAndLeftAsItWas() {
+        const QString copy = m_dir.filePath("cd/publication");
+        QVERIFY(copyTree(m_original, copy));
+        setTreeWritable(copy, false);
+        const auto before = snapshot(copy);
+        {
+            orvo::test::WithoutFileOverride asUser;
+            PublicationBrowser browser;
+            QString error;
+            QVERIFY2(browser.open(copy, &error), qPrintable(error));
+            QCOMPARE(browser.tree().size(), 3);
+            for (int folder : {kDrawer, kFolder, kSubFolder}) {
+                QList<publication::PageRecord> pages;
+                QVERIFY2(browser.pages(folder, &pages, &error), qPrintable(error));
+                for (const publication::PageRecord& p : std::as_const(pages))
+                    QVERIFY(browser.pageFile(p).startsWith(copy + '/'));
+            }
+            QList<publication::PageRecord> pages;
+            QVERIFY(browser.pages(kSubFolder, &pages, &error));
+            QCOMPARE(pages.size(), samplePages().size());
+        }
+        QCOMPARE(snapshot(copy), before);
+        setTreeWritable(copy, true);
+    }
+
+    void documentTypeByExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        const auto row = [](const char* name, DocumentType type) {
+            QTest::newRow(name) << name << int(type);
+        };
+        row("scan~77.JPG", DocumentType::Graphics);
+        row("scan.tif", DocumentType::Graphics);
+        row("photo.jpeg", DocumentType::Graphics);
+        row("cell.dcx", DocumentType::Graphics);
+        // GIF pages are published as JPEG files; a GIF of the Desktop view is a picture too.
+        row("anim.gif", DocumentType::Graphics);
+        row("offer.doc", DocumentType::Word);
+        row("letter.docx", DocumentType::Word);
+        row("budget.xls", DocumentType::Excel);
+        row("chart.vsd", DocumentType::Ole);
+        row("old.wri", DocumentType::Ole);
+        row("clip.wav", DocumentType::Multimedia);
+        row("tune.midi", DocumentType::Multimedia);
+        row("page.htm", DocumentType::Internet);
+        row("manual.pdf", DocumentType::Internet);
+        row("notes.txt", DocumentType::Text);
+        row("main.cpp", DocumentType::Text);
+        // One or two letters never match, although ".C" and ".H" stand in the text list.
+        row("notes.c", DocumentType::Unknown);
+        row("defs.h", DocumentType::Unknown);
+        // The viewer has no report page.
+        row("invoice.rpt", DocumentType::Unknown);
+        row("bundle.zip", DocumentType::Unknown);
+        row("README", DocumentType::Unknown);
+    }
+    void documentTypeByExtension() {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QCOMPARE(int(viewerDocumentType(name)), type);
+    }
+};
+
+QTEST_MAIN(TstPublicationBrowser)
+#include "tst_publication_browser.moc"
