@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -25,10 +26,27 @@ QStringList statements(const DbEngine& db, QString script) {
     script.replace("${P}", db.prefix());
     QStringList lines = script.split('\n');
     lines.removeIf([](const QString& l) { return l.trimmed().startsWith("--"); });
+    // A semicolon ends a statement except inside a dollar-quoted body or a trigger's BEGIN ... END.
+    static const QRegularExpression triggerBody(QStringLiteral("^CREATE\\s+TRIGGER\\b.*\\bBEGIN\\b"),
+                                                QRegularExpression::CaseInsensitiveOption |
+                                                    QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression bodyEnd(QStringLiteral("\\bEND$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QStringList out;
-    for (const QString& stmt : lines.join('\n').split(';'))
-        if (!stmt.trimmed().isEmpty())
-            out << stmt.trimmed();
+    QString stmt;
+    for (const QString& piece : lines.join('\n').split(';')) {
+        stmt += piece;
+        const QString t = stmt.trimmed();
+        const bool open = t.count(QLatin1String("$$")) % 2 != 0 ||
+                          (triggerBody.match(t).hasMatch() && !bodyEnd.match(t).hasMatch());
+        if (open) {
+            stmt += ';';
+            continue;
+        }
+        if (!t.isEmpty())
+            out << t;
+        stmt.clear();
+    }
     return out;
 }
 

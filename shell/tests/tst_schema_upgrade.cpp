@@ -84,7 +84,61 @@ private Q_SLOTS:
         QVERIFY(db.isFromNewerRelease());
     }
 
+    // The search step lists the groups of the pages already there, as the triggers keep them from
+    // then on: group 10 is "000A", never "000a", and a group named twice counts once.
+    void searchStepListsTheGroupsOfExistingPages_data() { test::TestEnv::addDialectRows(); }
+    void searchStepListsTheGroupsOfExistingPages() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("upgrade-search");
+        QVERIFY(openVersionOne(env, db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (1, 'one', 256), (2, 'two', 256), "
+                       "(10, 'ten', 256)"));
+        QVERIFY(
+            q.exec("INSERT INTO pages (PAGEID, FolderID, OrvName, SECURITY) VALUES (1, 1, 'a', ':0001:'), "
+                   "(2, 1, 'b', ':0002:000A:'), (3, 1, 'c', NULL), (4, 1, 'd', ':000a:'), "
+                   "(5, 1, 'e', ':0001:0001:'), (6, 1, 'f', ':0007:')"));
+        QString error;
+        QVERIFY2(db.ensureSchema(&error), qPrintable(error));
+        QCOMPARE(db.schemaVersion(), DbEngine::kSchemaVersion);
+        QVERIFY(q.exec("SELECT PAGEID, GROUPID FROM page_groups ORDER BY PAGEID, GROUPID"));
+        QStringList pairs;
+        while (q.next())
+            pairs << q.value(0).toString() + ':' + q.value(1).toString();
+        QCOMPARE(pairs, (QStringList{"1:1", "2:2", "2:10", "5:1"}));
+    }
+
+    // Where the trigram extension cannot be created the step still goes through, without those
+    // indexes; where it can, they are made.
+    void searchStepGoesOnWithoutTrigrams() {
+        ORVO_REQUIRE_DIALECT(QStringLiteral("postgresql"));
+        test::TestEnv env;
+        DbEngine blocked("upgrade-no-trgm");
+        QVERIFY(openVersionOne(env, blocked, "postgresql"));
+        QSqlQuery q = blocked.query();
+        // One of the extension's functions already taken: creating the extension fails.
+        QVERIFY(q.exec("CREATE FUNCTION public.similarity(text, text) RETURNS real LANGUAGE sql AS "
+                       "'SELECT 0::real'"));
+        QString error;
+        QVERIFY2(blocked.ensureSchema(&error), qPrintable(error));
+        QCOMPARE(blocked.schemaVersion(), DbEngine::kSchemaVersion);
+        QCOMPARE(trigramIndexes(blocked), 0);
+
+        DbEngine fresh("upgrade-trgm");
+        QVERIFY(env.openFresh(fresh, "postgresql"));
+        QCOMPARE(trigramIndexes(fresh), 4);
+    }
+
 private:
+    static int trigramIndexes(DbEngine& db) {
+        QSqlQuery q = db.query();
+        return q.exec("SELECT COUNT(*) FROM pg_indexes WHERE indexdef LIKE '%gin_trgm_ops%'") && q.next()
+                   ? q.value(0).toInt()
+                   : -1;
+    }
+
     static QString fixture(const QString& dialect) {
         QFile f(QStringLiteral(ORVO_SHELL_FIXTURES "/schema_v1_%1.sql").arg(dialect));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

@@ -1,0 +1,347 @@
+#include "audit.h"
+#include "db_engine.h"
+#include "rights.h"
+#include "search_query.h"
+#include "test_env.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+Q_DECLARE_METATYPE(QList<SearchCondition>)
+
+namespace {
+
+SearchCondition cond(SearchField field, SearchOp op, const QString& value,
+                     SearchJoiner j = SearchJoiner::Or) {
+    return SearchCondition{field, op, value, j};
+}
+
+// Groups: 1 may view pages and folders, 2 may view folders only, 3 may view pages but the user is
+// not in it.
+constexpr int kViewFolder = 1 << right::ViewFolder;
+constexpr int kViewPage = 1 << right::ViewPage;
+const QString kUserGroups = QStringLiteral(":0001:0002:");
+
+bool fill(DbEngine& db) {
+    QSqlQuery q = db.query();
+    if (!q.exec(QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (1, 'one', %1), (2, 'two', %2), "
+                               "(3, 'three', %3)")
+                    .arg(kViewFolder | kViewPage)
+                    .arg(kViewFolder)
+                    .arg(kViewPage | kViewFolder)))
+        return false;
+    struct Row {
+        int id;
+        const char* name;
+        const char* keywords;
+        QDateTime date;
+        const char* security;
+    };
+    const QDateTime jan1(QDate(2000, 1, 1), QTime(15, 30));
+    const QDateTime jan2(QDate(2000, 1, 2), QTime(0, 0));
+    const QList<Row> pages{
+        {1, "Invoice 1", "tax", jan1, ":0001:"},      {2, "Invoice 2", "", jan2, ":0001:"},
+        {3, "O'Brien letter", "post", {}, ":0001:"},  {4, "Invoice secret", "tax", jan1, ":0003:"},
+        {5, "100% done", "", {}, ":0002:0001:"},      {6, "1000 done", "", {}, ":0001:"},
+        {7, "Invoice shared", "", {}, ":0003:0001:"}, {8, "Invoice folders only", "tax", {}, ":0002:"},
+    };
+    for (const Row& r : pages)
+        if (!execBound(q,
+                       "INSERT INTO pages (PAGEID, FolderID, OrvName, Keywords, UserDate1, SECURITY) VALUES "
+                       "(?, 10, ?, ?, ?, ?)",
+                       {r.id, r.name,
+                        *r.keywords ? QVariant(r.keywords) : QVariant(QMetaType(QMetaType::QString)),
+                        r.date.isValid() ? QVariant(r.date) : QVariant(QMetaType(QMetaType::QDateTime)),
+                        r.security}))
+            return false;
+    return q.exec("INSERT INTO folders (ID, ParentID, OrvName, Keywords, SECURITY) VALUES "
+                  "(10, 0, 'Invoices', 'tax', ':0002:'), (11, 10, 'Invoices hidden', 'tax', ':0003:'), "
+                  "(12, 10, 'Ann''s', 'tax', ':0001:')");
+}
+
+QList<int> ids(const std::optional<QList<SearchHit>>& hits) {
+    if (!hits)
+        return {-1};
+    QList<int> out;
+    for (const SearchHit& h : *hits)
+        out << h.id;
+    return out;
+}
+
+} // namespace
+
+// Searches: the conditions joined as the dialog's rows join them, values bound so that any
+// character finds what holds it, dates compared as days, and never a row the user may not view.
+class TstSearchQuery : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    // The four rows' texts ("" for a row left out) and the joiners after rows 1 to 3.
+    void joiningRows_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<SearchJoiner>>("joiners");
+        QTest::addColumn<QString>("joined");
+        const auto OR = SearchJoiner::Or;
+        const auto AND = SearchJoiner::And;
+        QTest::newRow("one row: its trailing joiner goes, the blank before it stays")
+            << QStringList{"", "OrvName LIKE '%inv%'", "", ""} << QList{OR, OR, OR}
+            << QString("OrvName LIKE '%inv%' ");
+        QTest::newRow("two rows joined by OR")
+            << QStringList{"UserDate1 >= '01/01/2000'", "OrvName LIKE 'A%'", "", ""} << QList{OR, OR, OR}
+            << QString("UserDate1 >= '01/01/2000' OR  OrvName LIKE 'A%' ");
+        QTest::newRow("row 1's AND joins it to row 3")
+            << QStringList{"A = '1'", "", "C = '3'", ""} << QList{AND, OR, OR}
+            << QString("A = '1' AND   C = '3' ");
+        QTest::newRow("a trailing AND goes too") << QStringList{"A = '1'", "B = '2'", "", ""}
+                                                 << QList{OR, AND, OR} << QString("A = '1' OR  B = '2' ");
+        QTest::newRow("the last row has no joiner")
+            << QStringList{"A = '1'", "B = '2'", "C = '3'", "D = '4'"} << QList{AND, OR, AND}
+            << QString("A = '1' AND  B = '2' OR  C = '3' AND  D = '4'");
+        QTest::newRow("last row alone") << QStringList{"", "", "", "Keywords = NULL"} << QList{AND, AND, AND}
+                                        << QString("Keywords = NULL");
+    }
+    void joiningRows() {
+        QFETCH(QStringList, texts);
+        QFETCH(QList<SearchJoiner>, joiners);
+        QFETCH(QString, joined);
+        QCOMPARE(joinConditionTexts(texts, joiners), joined);
+    }
+
+    void readableConditions_data() {
+        QTest::addColumn<QList<SearchCondition>>("conditions");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("containing") << QList{cond(SearchField::Name, SearchOp::Containing, "inv")}
+                                    << QString("OrvName LIKE '%inv%'");
+        QTest::newRow("empty value compares with NULL")
+            << QList{cond(SearchField::Name, SearchOp::StartingWith, "A", SearchJoiner::And),
+                     cond(SearchField::Keywords, SearchOp::Equal, "")}
+            << QString("OrvName LIKE 'A%' AND  Keywords = NULL");
+        QTest::newRow("empty pattern compares with NULL too")
+            << QList{cond(SearchField::Description, SearchOp::Containing, "")}
+            << QString("Description = NULL");
+        QTest::newRow("values as typed, quotes and all")
+            << QList{cond(SearchField::Date, SearchOp::GreaterOrEqual, "1/1/00"),
+                     cond(SearchField::Description, SearchOp::Less, "O'Brien")}
+            << QString("UserDate1 >= '1/1/00' OR  Description < 'O'Brien'");
+    }
+    void readableConditions() {
+        QFETCH(QList<SearchCondition>, conditions);
+        QFETCH(QString, text);
+        test::TestEnv env;
+        DbEngine db("search-text");
+        QVERIFY(env.openFresh(db, "sqlite"));
+        const SearchStatement s = buildSearchStatement(db, RightsMap::build({{1, kViewPage}}, ":0001:"),
+                                                       SearchTarget::Pages, conditions);
+        QVERIFY2(s.ok(), qPrintable(s.error));
+        QCOMPARE(s.conditionText, text);
+        QVERIFY(!s.sql.contains("O'Brien"));
+    }
+
+    void refusedConditions_data() {
+        QTest::addColumn<QList<SearchCondition>>("conditions");
+        QTest::newRow("none") << QList<SearchCondition>{};
+        QTest::newRow("a date that is no date") << QList{cond(SearchField::Date, SearchOp::Equal, "soon")};
+        QTest::newRow("a date by pattern")
+            << QList{cond(SearchField::Date, SearchOp::StartingWith, "1/1/00")};
+    }
+    void refusedConditions() {
+        QFETCH(QList<SearchCondition>, conditions);
+        test::TestEnv env;
+        DbEngine db("search-refused");
+        QVERIFY(env.openFresh(db, "sqlite"));
+        const SearchStatement s = buildSearchStatement(db, RightsMap(), SearchTarget::Pages, conditions);
+        QVERIFY(!s.ok());
+        QVERIFY(!s.error.isEmpty());
+        QVERIFY(s.sql.isEmpty());
+    }
+
+    void pagesFound_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QList<SearchCondition>>("conditions");
+        QTest::addColumn<QList<int>>("found");
+        const auto And = SearchJoiner::And;
+        for (const QString& d : test::TestEnv::dialects()) {
+            auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(d + ": " + name)) << d;
+            };
+            row("prefix, by name, visible only")
+                << QList{cond(SearchField::Name, SearchOp::StartingWith, "Invoice")} << QList{1, 2, 7};
+            row("a quote in the value")
+                << QList{cond(SearchField::Name, SearchOp::Equal, "O'Brien letter")} << QList{3};
+            row("a quote contained") << QList{cond(SearchField::Name, SearchOp::Containing, "'B")}
+                                     << QList{3};
+            row("% is a character") << QList{cond(SearchField::Name, SearchOp::StartingWith, "100%")}
+                                    << QList{5};
+            row("_ is a character") << QList{cond(SearchField::Name, SearchOp::Containing, "0_d")}
+                                    << QList<int>{};
+            row("empty value matches nothing")
+                << QList{cond(SearchField::Keywords, SearchOp::Equal, "")} << QList<int>{};
+            row("OR never lets an invisible row through")
+                << QList{cond(SearchField::Name, SearchOp::Equal, "Invoice secret"),
+                         cond(SearchField::Keywords, SearchOp::Equal, "tax")}
+                << QList{1};
+            row("AND") << QList{cond(SearchField::Name, SearchOp::StartingWith, "Invoice", And),
+                                cond(SearchField::Keywords, SearchOp::Equal, "tax")}
+                       << QList{1};
+            row("a day, whatever the hour")
+                << QList{cond(SearchField::Date, SearchOp::Equal, "1/1/00")} << QList{1};
+            row("after a day") << QList{cond(SearchField::Date, SearchOp::Greater, "1/1/00")} << QList{2};
+            row("up to a day, ISO") << QList{cond(SearchField::Date, SearchOp::LessOrEqual, "2000-01-02")}
+                                    << QList{1, 2};
+            row("before a day") << QList{cond(SearchField::Date, SearchOp::Less, "1/2/00")} << QList{1};
+            row("from a day") << QList{cond(SearchField::Date, SearchOp::GreaterOrEqual, "1/2/00")}
+                              << QList{2};
+        }
+    }
+    void pagesFound() {
+        QFETCH(QString, dialect);
+        QFETCH(QList<SearchCondition>, conditions);
+        QFETCH(QList<int>, found);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("search-pages");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, kUserGroups);
+        const SearchStatement s = buildSearchStatement(db, rights, SearchTarget::Pages, conditions);
+        QVERIFY2(s.ok(), qPrintable(s.error));
+        QCOMPARE(ids(runSearch(db, s)), found);
+    }
+
+    void foldersFound_data() { test::TestEnv::addDialectRows(); }
+    void foldersFound() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("search-folders");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, kUserGroups);
+        const auto search = [&](const QList<SearchCondition>& c) {
+            return runSearch(db, buildSearchStatement(db, rights, SearchTarget::Folders, c));
+        };
+        const auto hits = search({cond(SearchField::Keywords, SearchOp::Equal, "tax")});
+        QCOMPARE(ids(hits), (QList<int>{12, 10}));
+        QCOMPARE(hits->at(1).folderId, 0);
+        QCOMPARE(hits->at(0).folderId, 10);
+        QCOMPARE(ids(search({cond(SearchField::Name, SearchOp::Equal, "Ann's")})), QList<int>{12});
+        QCOMPARE(ids(search({cond(SearchField::Name, SearchOp::Containing, "hidden")})), QList<int>{});
+    }
+
+    // A user none of whose groups may view gets an empty result, not a failed statement.
+    void nothingVisibleFindsNothing_data() { test::TestEnv::addDialectRows(); }
+    void nothingVisibleFindsNothing() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("search-none");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, ":0002:");
+        const auto pages =
+            runSearch(db, buildSearchStatement(db, rights, SearchTarget::Pages,
+                                               {cond(SearchField::Keywords, SearchOp::Equal, "tax")}));
+        QVERIFY(pages);
+        QCOMPARE(ids(pages), QList<int>{});
+        const RightsMap nobody = RightsMap::FillUserGroupsACLMap(db, ":0009:");
+        const auto folders =
+            runSearch(db, buildSearchStatement(db, nobody, SearchTarget::Folders,
+                                               {cond(SearchField::Keywords, SearchOp::Equal, "tax")}));
+        QVERIFY(folders);
+        QCOMPARE(ids(folders), QList<int>{});
+    }
+
+    // The visibility follows every change of a page's group list, of the page and of the groups,
+    // whoever makes it.
+    void visibilityFollowsGroupLists_data() { test::TestEnv::addDialectRows(); }
+    void visibilityFollowsGroupLists() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("search-lists");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const auto visible = [&](const QString& userGroups) {
+            const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, userGroups);
+            return ids(runSearch(
+                db, buildSearchStatement(db, rights, SearchTarget::Pages,
+                                         {cond(SearchField::Name, SearchOp::StartingWith, "Invoice")})));
+        };
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0001:' WHERE PAGEID = 4"));
+        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0003:' WHERE PAGEID = 1"));
+        QVERIFY(q.exec("DELETE FROM pages WHERE PAGEID = 2"));
+        QCOMPARE(visible(kUserGroups), (QList<int>{4, 7}));
+        // A group made after the lists that name it.
+        QVERIFY(
+            q.exec("INSERT INTO pages (PAGEID, FolderID, OrvName, SECURITY) VALUES (9, 10, 'Invoice new', "
+                   "':0004:')"));
+        QVERIFY(q.exec(
+            QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (4, 'four', %1)").arg(kViewPage)));
+        QCOMPARE(visible(":0004:"), QList<int>{9});
+    }
+
+    void customConditionKeepsTheFilter_data() { test::TestEnv::addDialectRows(); }
+    void customConditionKeepsTheFilter() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("search-custom");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, kUserGroups);
+        const SearchStatement s = buildCustomStatement(db, rights, SearchTarget::Pages,
+                                                       "Keywords = 'tax' OR PAGEID = 4 ORDER BY PAGEID DESC");
+        QVERIFY(s.sql.endsWith(" ORDER BY PAGEID DESC"));
+        QSqlQuery q = db.query();
+        QVERIFY(execSearch(q, s));
+        QList<int> found;
+        while (q.next())
+            found << q.value(0).toInt();
+        QCOMPARE(found, QList<int>{1});
+        const SearchStatement f = buildCustomStatement(db, rights, SearchTarget::Folders, "1 = 1");
+        QVERIFY(execSearch(q, f));
+        found.clear();
+        while (q.next())
+            found << q.value(0).toInt();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, (QList<int>{10, 12}));
+    }
+
+    void auditKeepsTheReadableConditions_data() { test::TestEnv::addDialectRows(); }
+    void auditKeepsTheReadableConditions() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("search-audit");
+        QVERIFY(env.openFresh(db, dialect));
+        AuditTrail trail;
+        QVERIFY(trail.open(&db));
+        trail.setUser(7, "ann");
+        const RightsMap rights;
+        const QString longName(300, 'x');
+        auditSearch(trail, buildSearchStatement(db, rights, SearchTarget::Pages,
+                                                {cond(SearchField::Name, SearchOp::Equal, "O'Brien")}));
+        auditSearch(trail, buildSearchStatement(db, rights, SearchTarget::Folders,
+                                                {cond(SearchField::Name, SearchOp::Equal, longName)}));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("SELECT OpCode, OpDescription, ObjectType, SourcePath FROM audit_ ORDER BY OpCode"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 30);
+        QCOMPARE(q.value(1).toString(), QString("SEARCHDOCUMENTS"));
+        QCOMPARE(q.value(2).toString(), QString("DOCUMENT"));
+        QCOMPARE(q.value(3).toString(), QString("OrvName = 'O'Brien'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 31);
+        QCOMPARE(q.value(1).toString(), QString("SEARCH FOLDERS"));
+        QCOMPARE(q.value(2).toString(), QString("FOLDER"));
+        QCOMPARE(q.value(3).toString(), ("OrvName = '" + longName).left(255));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSearchQuery)
+#include "tst_search_query.moc"
