@@ -1,0 +1,263 @@
+#include "about_box.h"
+#include "desktop_browser.h"
+#include "file_access.h"
+#include "fixtures.h"
+#include "folder_tree_model.h"
+#include "image_canvas.h"
+#include "image_page.h"
+#include "modal_driver.h"
+#include "office_page.h"
+#include "sample_publication.h"
+#include "viewer_pane.h"
+#include "vt_viewer_main.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace orvo;
+using namespace orvo::cdvwr;
+using namespace orvo::cdvwr::test;
+
+// The viewer's window over a publication: the tree, the pages, every viewer page, and a publication
+// that is left exactly as it was.
+class TstCdvwrWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_original;
+    int m_copies = 0;
+
+    // A copy of the sample publication in a directory of its own.
+    QString copyOfOriginal() {
+        const QString copy = m_dir.filePath(QStringLiteral("copy%1/publication").arg(++m_copies));
+        if (!copyTree(m_original, copy))
+            qFatal("cannot copy the publication");
+        return copy;
+    }
+
+    static QString shownPage(const TVTViewerMain& w) { return w.viewer()->currentWidget()->objectName(); }
+
+    static void openFolder(TVTViewerMain& w, int folderId) {
+        auto* model = static_cast<FolderTreeModel*>(w.folderTree()->model());
+        w.folderTree()->setCurrentIndex(model->indexOf(folderId));
+        QCOMPARE(w.currentFolder(), folderId);
+    }
+
+    static QStringList listed(const TVTViewerMain& w) {
+        QStringList out;
+        for (int i = 0; i < w.fileList()->count(); ++i)
+            out << w.fileList()->item(i)->text();
+        return out;
+    }
+
+    // Clicks each page of folder 2026 and checks the viewer page it lands on.
+    static void showEveryPage(TVTViewerMain& w) {
+        openFolder(w, kSubFolder);
+        const QList<SamplePage> pages = samplePages();
+        for (int row = 0; row < pages.size(); ++row) {
+            w.fileList()->setCurrentRow(row);
+            QCOMPARE(shownPage(w), pages[row].viewer);
+            if (pages[row].viewer == QLatin1String("TabViewer")) {
+                QVERIFY(QTest::qWaitFor([&] { return !w.viewer()->imagePage()->decoding(); }, 10000));
+                QVERIFY2(w.viewer()->imagePage()->canvas()->hasImage(), qPrintable(pages[row].file));
+            }
+            if (pages[row].viewer != QLatin1String("TabUnknown"))
+                QVERIFY(w.viewer()->shownFile().endsWith('/' + pages[row].file));
+        }
+    }
+
+    static void runSql(const QString& file, const QString& sql) {
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "damage");
+            d.setDatabaseName(file);
+            QVERIFY(d.open());
+            QSqlQuery q(d);
+            QVERIFY2(q.exec(sql), qPrintable(sql));
+        }
+        QSqlDatabase::removeDatabase("damage");
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_original = m_dir.filePath("original");
+        QVERIFY(QDir().mkpath(m_original));
+        writeSamplePublication(m_original);
+    }
+
+    void treeOfThreeLevelsExpanded() {
+        TVTViewerMain w;
+        QVERIFY(w.openDirectory(copyOfOriginal()));
+        const QAbstractItemModel* model = w.folderTree()->model();
+        QCOMPARE(model->rowCount(), 1);
+        const QModelIndex drawer = model->index(0, 0);
+        QCOMPARE(drawer.data().toString(), QString("Archive"));
+        QCOMPARE(model->rowCount(drawer), 1);
+        const QModelIndex folder = model->index(0, 0, drawer);
+        QCOMPARE(folder.data().toString(), QString("Letters"));
+        QCOMPARE(model->rowCount(folder), 1);
+        const QModelIndex sub = model->index(0, 0, folder);
+        QCOMPARE(sub.data().toString(), QString("2026"));
+        QCOMPARE(model->rowCount(sub), 0);
+        QVERIFY(w.folderTree()->isExpanded(drawer));
+        QVERIFY(w.folderTree()->isExpanded(folder));
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString("Folders"));
+        QCOMPARE(shownPage(w), QString("TabUnknown"));
+    }
+
+    // The list shows the page names in the order they were published; a folder click empties the
+    // viewer until a page is clicked.
+    void pagesOfAFolderInOrder() {
+        TVTViewerMain w;
+        QVERIFY(w.openDirectory(copyOfOriginal()));
+        openFolder(w, kFolder);
+        QCOMPARE(listed(w), QStringList{"Cover"});
+        w.fileList()->setCurrentRow(0);
+        QCOMPARE(shownPage(w), QString("TabViewer"));
+        openFolder(w, kSubFolder);
+        QCOMPARE(shownPage(w), QString("TabUnknown"));
+        QStringList expected;
+        for (const SamplePage& p : samplePages())
+            expected << p.name;
+        QCOMPARE(listed(w), expected);
+        openFolder(w, kDrawer);
+        QVERIFY(listed(w).isEmpty());
+    }
+
+    // Every viewer page by the extension of the published file, on a copy made read-only as on a
+    // CD; afterwards the copy is byte for byte what it was, with no file added.
+    void everyViewerOnAReadOnlyCopy() {
+        const QString copy = copyOfOriginal();
+        setTreeWritable(copy, false);
+        const auto before = snapshot(copy);
+        {
+            orvo::test::WithoutFileOverride asUser;
+            TVTViewerMain w;
+            w.show();
+            QVERIFY(w.openDirectory(copy));
+            showEveryPage(w);
+            // A page without its file says so; one of a type without a viewer says that.
+            w.fileList()->setCurrentRow(samplePages().size() - 1);
+            QVERIFY(w.viewer()->problemText().contains("lost~86.txt was not found"));
+            w.fileList()->setCurrentRow(samplePages().size() - 2);
+            QVERIFY(w.viewer()->problemText().contains("bundle~85.zip"));
+            QVERIFY(w.viewer()->problemText().contains("no viewer"));
+        }
+        QCOMPARE(snapshot(copy), before);
+        setTreeWritable(copy, true);
+    }
+
+    // On a writable copy too nothing is written, not even while an office document is converted
+    // for its page.
+    void aWritableCopyIsLeftAsItWas() {
+        const QString copy = copyOfOriginal();
+        const auto before = snapshot(copy);
+        {
+            TVTViewerMain w;
+            w.show();
+            QVERIFY(w.openDirectory(copy));
+            showEveryPage(w);
+            openFolder(w, kSubFolder);
+            OfficePage* office = w.viewer()->officePage();
+            QSignalSpy ready(office, &OfficePage::documentReady);
+            QSignalSpy failed(office, &OfficePage::documentFailed);
+            w.fileList()->setCurrentRow(1);
+            QCOMPARE(shownPage(w), QString("TabOle"));
+            QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty() || !failed.isEmpty(); }, 120000));
+        }
+        QCOMPARE(snapshot(copy), before);
+    }
+
+    void aDamagedPublicationIsRefused_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("no tables") << "remove folders.db"
+                                   << "folders.db is missing";
+        QTest::newRow("not a database") << "garble pages.db"
+                                        << "pages.db";
+        QTest::newRow("table missing") << "drop folders"
+                                       << "folders.db holds no table";
+        QTest::newRow("column missing") << "drop FileName"
+                                        << "FileName";
+    }
+    void aDamagedPublicationIsRefused() {
+        QFETCH(QString, damage);
+        QFETCH(QString, named);
+        const QString damaged = copyOfOriginal();
+        const QDir d(damaged);
+        if (damage == "remove folders.db") {
+            QVERIFY(QFile::remove(d.filePath("folders.db")));
+        } else if (damage == "garble pages.db") {
+            orvo::test::writeBytes(d.filePath("pages.db"), QByteArray(4096, 'x'));
+        } else if (damage == "drop folders") {
+            runSql(d.filePath("folders.db"), "DROP TABLE folders");
+            runSql(d.filePath("folders.db"), "CREATE TABLE other (ID INTEGER)");
+        } else {
+            runSql(d.filePath("pages.db"), "ALTER TABLE pages DROP COLUMN FileName");
+        }
+
+        TVTViewerMain w;
+        const QString good = copyOfOriginal();
+        QVERIFY(w.openDirectory(good));
+        const QString title = w.windowTitle();
+        orvo::test::ModalDriver driver;
+        QVERIFY(!w.openDirectory(damaged));
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY2(driver.messages.first().contains(QDir::toNativeSeparators(damaged)),
+                 qPrintable(driver.messages.first()));
+        QVERIFY2(driver.messages.first().contains(named), qPrintable(driver.messages.first()));
+        // What was shown stays.
+        QCOMPARE(w.windowTitle(), title);
+        QCOMPARE(w.publication().directory(), good);
+        QCOMPARE(w.folderTree()->model()->rowCount(), 1);
+        openFolder(w, kSubFolder);
+        QCOMPARE(w.fileList()->count(), samplePages().size());
+    }
+
+    void desktopViewShowsLocalFiles() {
+        TVTViewerMain w;
+        QVERIFY(w.openDirectory(copyOfOriginal()));
+        openFolder(w, kSubFolder);
+        w.fileList()->setCurrentRow(0);
+        QCOMPARE(shownPage(w), QString("TabViewer"));
+        w.findChild<QAction*>("Desktop1")->trigger();
+        QCOMPARE(shownPage(w), QString("TabUnknown"));
+        QVERIFY(w.findChild<QAction*>("Desktop1")->isChecked());
+        QVERIFY(!w.findChild<QAction*>("Database1")->isChecked());
+        QVERIFY(w.desktop()->isVisibleTo(&w));
+        const QString text = m_dir.filePath("local.txt");
+        orvo::test::writeBytes(text, "a local file\n");
+        w.PTxShList1Click(text);
+        QCOMPARE(shownPage(w), QString("TabText"));
+        w.findChild<QAction*>("Database1")->trigger();
+        QCOMPARE(shownPage(w), QString("TabUnknown"));
+        QVERIFY(!w.desktop()->isVisibleTo(&w));
+    }
+
+    void aboutBoxClosesOnAClick() {
+        TVTViewerMain w;
+        bool seen = false;
+        orvo::test::ModalDriver driver([&](QWidget* modal) {
+            auto* box = qobject_cast<TAboutBox*>(modal);
+            QVERIFY(box);
+            seen = true;
+            QCOMPARE(box->windowTitle(), QString("About"));
+            QLabel* version = box->findChild<QLabel*>("Version");
+            QCOMPARE(version->text(), QString("Version 1.0"));
+            QTest::mouseClick(version, Qt::LeftButton);
+        });
+        w.About1Click();
+        QVERIFY(seen);
+    }
+};
+
+QTEST_MAIN(TstCdvwrWindow)
+#include "tst_cdvwr_window.moc"
