@@ -140,6 +140,8 @@ private Q_SLOTS:
         const auto before = snapshot(copy);
         {
             orvo::test::WithoutFileOverride asUser;
+            // The copy is as read-only for this process as a CD.
+            QVERIFY(!QFile(QDir(copy).filePath("probe")).open(QIODevice::WriteOnly));
             TVTViewerMain w;
             w.show();
             QVERIFY(w.openDirectory(copy));

@@ -20,6 +20,17 @@ class TstPublicationBrowser : public QObject {
     QTemporaryDir m_dir;
     QString m_original;
 
+    static void setJournalMode(const QString& file, const char* mode) {
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "mode");
+            d.setDatabaseName(file);
+            QVERIFY(d.open());
+            QSqlQuery q(d);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(mode)));
+        }
+        QSqlDatabase::removeDatabase("mode");
+    }
+
     static QStringList names(const FolderTree& tree, const QVector<int>& level) {
         QStringList out;
         for (int row : level)
@@ -113,15 +124,32 @@ private Q_SLOTS:
         QCOMPARE(pages.size(), samplePages().size());
     }
 
-    // A copy elsewhere, read-only as on a CD: everything reads, nothing is written, not even a
-    // journal or lock file beside the tables.
-    void readOnlyCopyIsReadAndLeftAsItWas() {
-        const QString copy = m_dir.filePath("cd/publication");
+    // A copy elsewhere, read-only as on a CD or writable, with tables in either journal mode:
+    // everything reads and nothing is written, not even a journal or lock file beside the tables.
+    void aCopyIsReadAndLeftAsItWas_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("wal");
+        QTest::newRow("read-only copy") << true << false;
+        QTest::newRow("writable copy") << false << false;
+        QTest::newRow("read-only copy, write-ahead log tables") << true << true;
+        QTest::newRow("writable copy, write-ahead log tables") << false << true;
+    }
+    void aCopyIsReadAndLeftAsItWas() {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, wal);
+        const QString copy = m_dir.filePath(QStringLiteral("copy-%1-%2/publication").arg(readOnly).arg(wal));
         QVERIFY(copyTree(m_original, copy));
-        setTreeWritable(copy, false);
+        if (wal)
+            for (const char* file : {"folders.db", "pages.db"})
+                setJournalMode(QDir(copy).filePath(file), "WAL");
+        if (readOnly)
+            setTreeWritable(copy, false);
         const auto before = snapshot(copy);
         {
             orvo::test::WithoutFileOverride asUser;
+            // The copy is as read-only for this process as a CD.
+            QCOMPARE(QFile(QDir(copy).filePath("probe")).open(QIODevice::WriteOnly), !readOnly);
+            QFile::remove(QDir(copy).filePath("probe"));
             PublicationBrowser browser;
             QString error;
             QVERIFY2(browser.open(copy, &error), qPrintable(error));
@@ -136,6 +164,7 @@ private Q_SLOTS:
             QVERIFY(browser.pages(kSubFolder, &pages, &error));
             QCOMPARE(pages.size(), samplePages().size());
         }
+        QCOMPARE(snapshot(copy).keys(), before.keys());
         QCOMPARE(snapshot(copy), before);
         setTreeWritable(copy, true);
     }
