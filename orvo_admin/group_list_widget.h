@@ -1,0 +1,22 @@
+#pragma once
+
+#include "accounts.h"
+
+#include <QString>
+#include <QVector>
+
+class QListWidget;
+
+namespace orvo::admin {
+
+// The lists of the pages that offer groups: each item shows the group's name and carries its ID,
+// in table order, so that a group list built from them lists its tokens in that order too.
+void fillGroupList(QListWidget* list, const QVector<GroupRecord>& groups, bool checkable);
+// The group list of the checked items; ":" when none is checked.
+QString checkedGroupList(const QListWidget* list);
+// Checks exactly the items that the group list names; tokens of deleted groups check nothing.
+void checkGroups(QListWidget* list, const QString& groupList);
+// The name of the current item; empty when there is none.
+QString currentName(const QListWidget* list);
+
+} // namespace orvo::admin

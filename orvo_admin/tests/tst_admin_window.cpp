@@ -1,0 +1,270 @@
+#include "admin_main.h"
+#include "app_context.h"
+#include "logon_dlg.h"
+#include "modal_driver.h"
+#include "orvo_config.h"
+#include "password_coder.h"
+#include "rights.h"
+#include "schema.h"
+#include "test_env.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTreeView>
+
+using namespace orvo;
+using namespace orvo::admin;
+
+namespace {
+
+const QString kRefused = "Invalid User ID or Password";
+const QString kNoDatabase =
+    "Unable to open database, please make sure you are selecting a valid ORVO database";
+
+QString databaseLogin() {
+    return qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo");
+}
+
+// A database made by the main program, with a clerk who is no administrator, configured as the
+// alias the logon preselects.
+bool prepareDatabase(test::TestEnv& env, const QString& dialect) {
+    const QString alias = env.createAlias(dialect, "ADMINDB");
+    {
+        DbEngine db("admin-window-setup");
+        if (!db.open(alias, databaseLogin(), "KQZT", QString(), nullptr) || !db.ensureSchema(nullptr) ||
+            !InitDatabase(db, "qolst"))
+            return false;
+        QSqlQuery q = db.query();
+        if (!execBound(q,
+                       "INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (7, 'clerk', ?, "
+                       "':0001:', 'N')",
+                       {hashPassword("pw")}) ||
+            !q.exec(
+                "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (50, 0, 'Sales', ':0001:'), "
+                "(51, 50, 'Deals', ':0001:'), (52, 51, 'Won', ':0001:'), (60, 0, 'Sales2', ':0001:')") ||
+            !q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (70, 1), (72, 1)") ||
+            !q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) VALUES "
+                    "(71, 52, 70, 'offer', 'DOC', ':0001:'), (73, 60, 72, 'other', 'DOC', ':0001:')"))
+            return false;
+    }
+    IniFile ini = configIni();
+    ini.writeString("DBase", "ODBC", alias);
+    ini.writeString("DBase", "USERID", databaseLogin());
+    return true;
+}
+
+QString scalar(DbEngine& db, const QString& sql) {
+    QSqlQuery q = db.query();
+    return q.exec(sql) && q.next() ? q.value(0).toString().trimmed() : QStringLiteral("<none>");
+}
+
+template <class T> T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(name);
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+QListWidgetItem* itemNamed(QListWidget* list, const QString& text) {
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void click(QListWidget* list, const QString& text) {
+    QListWidgetItem* item = itemNamed(list, text);
+    QVERIFY2(item, qPrintable(text));
+    list->setCurrentItem(item);
+    Q_EMIT list->itemClicked(item);
+}
+
+} // namespace
+
+// The administration program as an administrator uses it, on both databases.
+class TstAdminWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Only administrators get in; every refusal reads the same.
+    void logonForAdministratorsOnly_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        for (const QString& d : test::TestEnv::dialects()) {
+            const QByteArray n = d.toUtf8();
+            QTest::addRow("%s administrator", n.constData()) << d << "admin"
+                                                             << "qolst" << true;
+            QTest::addRow("%s no administrator", n.constData()) << d << "clerk"
+                                                                << "pw" << false;
+            QTest::addRow("%s wrong password", n.constData()) << d << "admin"
+                                                              << "QOLST" << false;
+            QTest::addRow("%s unknown name", n.constData()) << d << "nobody"
+                                                            << "qolst" << false;
+        }
+    }
+    void logonForAdministratorsOnly() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        QVERIFY(prepareDatabase(env, dialect));
+        AppContext ctx;
+        TLogonDlg dlg(ctx, nullptr, LogonAudience::Administrators);
+        child<QLineEdit>(&dlg, "edtName")->setText(name);
+        child<QLineEdit>(&dlg, "edtPassword")->setText(password);
+        test::ModalDriver boxes;
+        dlg.btnOKClick();
+        QCOMPARE(dlg.result() == QDialog::Accepted, accepted);
+        QCOMPARE(boxes.messages, accepted ? QStringList() : QStringList{kRefused});
+        if (!accepted)
+            QCOMPARE(scalar(ctx.db, "SELECT ObjectName FROM audit_ WHERE OpCode = 3000"), name);
+    }
+
+    // A database the main program never made is left as it is: no tables, no rows.
+    void emptyDatabaseIsLeftAlone_data() { test::TestEnv::addDialectRows(); }
+    void emptyDatabaseIsLeftAlone() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        const QString alias = env.createAlias(dialect, "EMPTYDB");
+        IniFile ini = configIni();
+        ini.writeString("DBase", "ODBC", alias);
+        ini.writeString("DBase", "USERID", databaseLogin());
+        AppContext ctx;
+        TLogonDlg dlg(ctx, nullptr, LogonAudience::Administrators);
+        child<QLineEdit>(&dlg, "edtName")->setText("admin");
+        child<QLineEdit>(&dlg, "edtPassword")->setText("qolst");
+        test::ModalDriver boxes;
+        dlg.btnOKClick();
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(boxes.messages, QStringList{kNoDatabase});
+        QVERIFY(!ctx.db.query().exec("SELECT COUNT(*) FROM users"));
+        QCOMPARE(ctx.db.schemaVersion(), 0);
+    }
+
+    void cancelledLogonEndsTheProgram() {
+        test::TestEnv env;
+        QVERIFY(prepareDatabase(env, "sqlite"));
+        AppContext ctx;
+        TOrvoAdminMain window(ctx);
+        test::ModalDriver driver([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        QVERIFY(!window.logOn());
+        QVERIFY(!window.loggedOn());
+    }
+
+    // One administrator's session through the five pages; the records carry the name as typed.
+    void pagesChangeTheDatabase_data() { test::TestEnv::addDialectRows(); }
+    void pagesChangeTheDatabase() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        QVERIFY(prepareDatabase(env, dialect));
+        AppContext ctx;
+        TOrvoAdminMain window(ctx);
+        {
+            test::ModalDriver driver(test::logOnAs("admin", "qolst"));
+            QVERIFY(window.logOn());
+        }
+        DbEngine& db = ctx.db;
+        test::ModalDriver boxes;
+
+        // Users: a stored password is never shown; a new user, a duplicate, a new password.
+        auto* users = child<QListWidget>(&window, "lbUsers");
+        click(users, "clerk");
+        QCOMPARE(child<QLineEdit>(&window, "edtFullName")->text(), QString());
+        QVERIFY(child<QLineEdit>(&window, "edtPassword")->text().isEmpty());
+        QVERIFY(child<QPushButton>(&window, "btnDeleteUser")->isEnabled());
+        child<QPushButton>(&window, "btnAddUser")->click();
+        child<QLineEdit>(&window, "edtUserID")->setText("sam");
+        QVERIFY(!child<QPushButton>(&window, "btnSave")->isEnabled());
+        child<QLineEdit>(&window, "edtPassword")->setText("s1");
+        child<QCheckBox>(&window, "cbAdministrator")->setChecked(true);
+        child<QPushButton>(&window, "btnSave")->click();
+        QVERIFY(itemNamed(users, "sam"));
+        QVERIFY(itemNamed(child<QListWidget>(&window, "lbUserGroup"), "sam"));
+        QCOMPARE(scalar(db, "SELECT Admin FROM users WHERE OrvName = 'sam'"), QString("Y"));
+        child<QLineEdit>(&window, "edtPassword")->setText("s2");
+        child<QPushButton>(&window, "btnSave")->click();
+        QCOMPARE(boxes.messages.value(0), QString("User already exists!"));
+        child<QPushButton>(&window, "btnSetPassword")->click();
+        QCOMPARE(checkLogon(db, "sam", "s2").status, LogonStatus::Ok);
+
+        // Groups: the new group reaches every list of groups.
+        window.btnGroupsClick();
+        child<QLineEdit>(&window, "edtGroupName")->setText("Sales");
+        child<QPushButton>(&window, "btnSaveGroup")->click();
+        child<QLineEdit>(&window, "edtGroupName")->setText("Sales");
+        child<QPushButton>(&window, "btnSaveGroup")->click();
+        QCOMPARE(boxes.messages.value(2), QString("Group already exists!"));
+        const QString salesToken = scalar(db, "SELECT ID FROM groups WHERE OrvName = 'Sales'");
+        for (const char* list : {"lbGroups", "clbGroups", "lbGroupRights", "clbDatabaseGroups"})
+            QVERIFY2(itemNamed(child<QListWidget>(&window, list), "Sales"), list);
+
+        // Memberships.
+        window.btnUserGroupsClick();
+        click(child<QListWidget>(&window, "lbUserGroup"), "clerk");
+        auto* groups = child<QListWidget>(&window, "clbGroups");
+        QCOMPARE(itemNamed(groups, "Admins")->checkState(), Qt::Checked);
+        QCOMPARE(itemNamed(groups, "Sales")->checkState(), Qt::Unchecked);
+        itemNamed(groups, "Admins")->setCheckState(Qt::Unchecked);
+        itemNamed(groups, "Sales")->setCheckState(Qt::Checked);
+        child<QPushButton>(&window, "btnSaveUserGroup")->click();
+        QCOMPARE(scalar(db, "SELECT Groups FROM users WHERE OrvName = 'clerk'"),
+                 ':' + grouplist::tokenFor(salesToken.toInt()) + ':');
+
+        // Rights: the folders' "All" and one box of the files.
+        window.btnGroupRightsClick();
+        click(child<QListWidget>(&window, "lbGroupRights"), "Sales");
+        child<QPushButton>(&window, "btnAllDB")->click();
+        child<QCheckBox>(&window, "cbACLView")->click();
+        child<QPushButton>(&window, "btnSaveGroupACL")->click();
+        QCOMPARE(scalar(db, "SELECT ACL FROM groups WHERE OrvName = 'Sales'"), QString::number(0x13F));
+        click(child<QListWidget>(&window, "lbGroupRights"), "Admins");
+        QVERIFY(child<QCheckBox>(&window, "cbACLViewAnnoHistory")->isChecked());
+
+        // Database access: Grant All on the drawer Sales, not on Sales2.
+        window.btnDatabaseACLClick();
+        auto* tree = child<QTreeView>(&window, "tvDatabase");
+        const QModelIndex drawer = tree->model()->index(0, 0);
+        QCOMPARE(drawer.data().toString(), QString("Sales"));
+        tree->setCurrentIndex(drawer);
+        Q_EMIT tree->clicked(drawer);
+        auto* access = child<QListWidget>(&window, "clbDatabaseGroups");
+        QCOMPARE(itemNamed(access, "Admins")->checkState(), Qt::Checked);
+        itemNamed(access, "Sales")->setCheckState(Qt::Checked);
+        child<QPushButton>(&window, "btnGrantSubTree")->click();
+        const QString both = ":0001:" + grouplist::tokenFor(salesToken.toInt()) + ':';
+        QCOMPARE(scalar(db, "SELECT SECURITY FROM folders WHERE ID = 52"), both);
+        QCOMPARE(scalar(db, "SELECT SECURITY FROM pages WHERE PAGEID = 71"), both);
+        QCOMPARE(scalar(db, "SELECT SECURITY FROM folders WHERE ID = 60"), QString(":0001:"));
+        QCOMPARE(scalar(db, "SELECT SECURITY FROM pages WHERE PAGEID = 73"), QString(":0001:"));
+
+        // The page list of a folder and a grant on a selected page only.
+        const QModelIndex won = tree->model()->index(0, 0, tree->model()->index(0, 0, drawer));
+        tree->setCurrentIndex(won);
+        Q_EMIT tree->clicked(won);
+        auto* pages = child<QListWidget>(&window, "lvDatabase");
+        QCOMPARE(pages->count(), 1);
+        pages->item(0)->setSelected(true);
+        itemNamed(access, "Admins")->setCheckState(Qt::Unchecked);
+        child<QPushButton>(&window, "btnGrantDocs")->click();
+        QCOMPARE(scalar(db, "SELECT SECURITY FROM pages WHERE PAGEID = 71"),
+                 ':' + grouplist::tokenFor(salesToken.toInt()) + ':');
+        itemNamed(access, "Sales")->setCheckState(Qt::Unchecked);
+        child<QPushButton>(&window, "btnGrantFolder")->click();
+        QCOMPARE(scalar(db, "SELECT SECURITY FROM folders WHERE ID = 52"), QString(":"));
+
+        QCOMPARE(boxes.messages.size(), 3); // the two duplicates and the new password
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM audit_ WHERE UserName <> 'admin' AND OpCode <> 3000"),
+                 QString("0"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM audit_ WHERE OpCode BETWEEN 2000 AND 2008"), QString("11"));
+    }
+};
+
+QTEST_MAIN(TstAdminWindow)
+#include "tst_admin_window.moc"
