@@ -235,10 +235,20 @@ private Q_SLOTS:
         QVERIFY(w.findChild<QAction*>("Desktop1")->isChecked());
         QVERIFY(!w.findChild<QAction*>("Database1")->isChecked());
         QVERIFY(w.desktop()->isVisibleTo(&w));
-        const QString text = m_dir.filePath("local.txt");
-        orvo::test::writeBytes(text, "a local file\n");
-        w.PTxShList1Click(text);
+        // The file list starts at the home directory; a click on a file shows it.
+        QCOMPARE(w.desktop()->currentDirectory(), QDir::homePath());
+        const QString local = m_dir.filePath("local");
+        QVERIFY(QDir().mkpath(local));
+        orvo::test::writeBytes(local + "/notes.txt", "a local file\n");
+        w.show();
+        w.desktop()->setCurrentDirectory(local);
+        QListView* files = w.desktop()->fileList();
+        QVERIFY(QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) == 1; }, 10000));
+        const QModelIndex entry = files->model()->index(0, 0, files->rootIndex());
+        QCOMPARE(entry.data().toString(), QString("notes.txt"));
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(entry).center());
         QCOMPARE(shownPage(w), QString("TabText"));
+        QCOMPARE(w.viewer()->shownFile(), local + "/notes.txt");
         w.findChild<QAction*>("Database1")->trigger();
         QCOMPARE(shownPage(w), QString("TabUnknown"));
         QVERIFY(!w.desktop()->isVisibleTo(&w));
