@@ -147,6 +147,42 @@ private Q_SLOTS:
         QVERIFY(!f.lists.grantSubtree(tree, 999, ":000A:"));
     }
 
+    // A folder of more pages than a fixed list would hold is granted and listed in full.
+    void largeFolderGrantedInFull_data() { test::TestEnv::addDialectRows(); }
+    void largeFolderGrantedInFull() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        Fixture f;
+        QVERIFY(f.open(dialect));
+        constexpr int kPages = 4100;
+        QVariantList depotIds, pageIds, folders, names;
+        for (int i = 0; i < kPages; ++i) {
+            depotIds << 10000 + 2 * i;
+            pageIds << 10001 + 2 * i;
+            folders << 103;
+            names << QStringLiteral("scan %1").arg(i);
+        }
+        QVERIFY(f.db.db().transaction());
+        QSqlQuery depot = f.db.query();
+        QVERIFY(depot.prepare("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (?, 1)"));
+        depot.addBindValue(depotIds);
+        QVERIFY(depot.execBatch());
+        QSqlQuery pages = f.db.query();
+        QVERIFY(pages.prepare("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) "
+                              "VALUES (?, ?, ?, ?, ':0001:')"));
+        pages.addBindValue(pageIds);
+        pages.addBindValue(folders);
+        pages.addBindValue(depotIds);
+        pages.addBindValue(names);
+        QVERIFY(pages.execBatch());
+        QVERIFY(f.db.db().commit());
+
+        const FolderTree tree = FolderTree::build(FolderTree::loadFolders(f.db));
+        QCOMPARE(f.lists.grantSubtree(tree, 102, ":000A:")->pages, 2 + 2 + kPages);
+        QCOMPARE(f.visiblePages(":000A:", 103), 2 + kPages);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008"), 2 + 2 + kPages);
+    }
+
     void grantFolderAndPages_data() { test::TestEnv::addDialectRows(); }
     void grantFolderAndPages() {
         QFETCH(QString, dialect);

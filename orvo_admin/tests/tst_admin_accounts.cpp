@@ -130,6 +130,30 @@ private Q_SLOTS:
                                               QStringLiteral("2004 Sales %1 GROUP Admin").arg(sales.id)}));
     }
 
+    // A change that could not be written leaves no record that it was made.
+    void failedWritesAreNotAudited_data() { test::TestEnv::addDialectRows(); }
+    void failedWritesAreNotAudited() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        Fixture f;
+        QVERIFY(f.open(dialect));
+        QSqlQuery q = f.db.query();
+        // USERS and GROUPS can be read but no longer written.
+        for (const char* table : {"users", "groups"}) {
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_kept").arg(table)));
+            QVERIFY(q.exec(QStringLiteral("CREATE VIEW %1 AS SELECT DISTINCT * FROM %1_kept").arg(table)));
+        }
+        QCOMPARE(f.accounts.addUser({0, "clerk", "", "", false, {}}, "pw").status, AddStatus::Failed);
+        QCOMPARE(f.accounts.addGroup("Sales", "").status, AddStatus::Failed);
+        QVERIFY(!f.accounts.deleteUser("admin"));
+        QVERIFY(!f.accounts.deleteGroup("Admins"));
+        QVERIFY(!f.accounts.setPassword("admin", "new"));
+        QVERIFY(!f.accounts.setUserGroups("admin", ":"));
+        QVERIFY(!f.accounts.setGroupRights("Admins", 1));
+        QCOMPARE(f.auditTrail(), QStringList());
+        QCOMPARE(f.accounts.userNames(), QStringList{"admin"});
+    }
+
     // A group ID must fit the four digits of its token.
     void noGroupBeyondTheLastToken_data() { test::TestEnv::addDialectRows(); }
     void noGroupBeyondTheLastToken() {
