@@ -103,7 +103,7 @@ std::optional<QString> startRun(const char* program) {
 }
 
 bool logOn(Session& session, const QString& alias, const QString& user, const QString& password,
-           QString* error) {
+           QString* error, bool adminOnly) {
     AppContext& ctx = session.ctx;
     {
         IniFile ini = configIni();
@@ -121,12 +121,13 @@ bool logOn(Session& session, const QString& alias, const QString& user, const QS
         return false;
     }
     QString why;
-    if (!connectDatabase(ctx.db, ctx.dbase, ctx.prefix, &why)) {
+    if (!(adminOnly ? connectExistingDatabase(ctx.db, ctx.dbase, ctx.prefix, &why)
+                    : connectDatabase(ctx.db, ctx.dbase, ctx.prefix, &why))) {
         *error = QStringLiteral("cannot open %1: %2").arg(ctx.dbase.alias, why);
         return false;
     }
     ctx.audit.open(&ctx.db);
-    const LogonResult r = checkLogon(ctx.db, user, password, false, &ctx.audit);
+    const LogonResult r = checkLogon(ctx.db, user, password, adminOnly, &ctx.audit);
     if (r.status != LogonStatus::Ok) {
         *error = r.status == LogonStatus::WrongNameOrPassword
                      ? QStringLiteral("wrong user name or password")

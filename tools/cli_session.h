@@ -41,8 +41,9 @@ struct Session {
 };
 
 // Opens the database of `alias` (empty: the configured one) and logs the user on as the window
-// does, with the same audit records. False with a one-line *error.
+// does, with the same audit records. False with a one-line *error. `adminOnly` logs on as the
+// administration programs do: administrators only, on a database that already exists.
 bool logOn(Session& session, const QString& alias, const QString& user, const QString& password,
-           QString* error);
+           QString* error, bool adminOnly = false);
 
 } // namespace orvo::cli

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void publishesTheSelection() {
         QFETCH(QString, dialect);
         prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
         PublicationSelection s = leafSelection();
         QVERIFY(s.setConditions({"KEYW:confidential"}));
         const PublishResult r = publish(s);
@@ -101,6 +103,8 @@ private Q_SLOTS:
     void publishingTwice() {
         QFETCH(QString, dialect);
         prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
         PublicationSelection s = leafSelection();
         s.setQuality(90);
         QVERIFY(publish(s).ok);
@@ -128,6 +132,8 @@ private Q_SLOTS:
     void cancelling() {
         QFETCH(QString, dialect);
         prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
         std::atomic_bool cancel = false;
         Publisher publisher(*m_db, m_audit, m_user, m_ws);
         const PublishResult r =
@@ -163,6 +169,8 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, published);
         prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
         QSqlQuery q = m_db->query();
         QVERIFY(
             execBound(q, "UPDATE doc_depot SET FILE_NAME = ? WHERE DD_PAGEID = ?", {stored, m_offer - 1}));
@@ -188,6 +196,8 @@ private Q_SLOTS:
     void failuresAreNamed() {
         QFETCH(QString, dialect);
         prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
         QSqlQuery q = m_db->query();
         QVERIFY(execBound(q, "DELETE FROM history WHERE DOCID = ?", {m_offer - 1}));
         QVERIFY(execBound(q, "UPDATE history SET Document = ? WHERE DOCID = ?",

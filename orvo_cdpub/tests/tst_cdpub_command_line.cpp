@@ -1,0 +1,197 @@
+#include "audit.h"
+#include "db_engine.h"
+#include "depot.h"
+#include "logon.h"
+#include "orvo_config.h"
+#include "password_coder.h"
+#include "publication_format.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+// orvo_cdpub as a program on real databases of both dialects: administrators only, the folder
+// given by its path, with or without the folders below it, exit codes and the audit records.
+class TstCdpubCommandLine : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_env = std::make_unique<test::TestEnv>(); }
+    void cleanup() {
+        m_db.reset();
+        m_env.reset();
+    }
+
+    void usage_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("password"); // "-": none
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err");
+        const QStringList to{"--to", "cd"};
+        QTest::newRow("help") << QStringList{"--help"} << "-" << 0 << "";
+        QTest::newRow("no directory") << QStringList{"--user", "admin", "--folder", "Sales"} << "qolst" << 2
+                                      << "orvo_cdpub: --user, --folder and --to are needed";
+        QTest::newRow("no folder") << QStringList{"--user", "admin"} + to << "qolst" << 2
+                                   << "orvo_cdpub: --user, --folder and --to are needed";
+        QTest::newRow("quality off its steps")
+            << QStringList{"--user", "admin", "--folder", "Sales", "--quality", "55"} + to << "qolst" << 2
+            << "orvo_cdpub: --quality takes 10, 20, ... 90";
+        QTest::newRow("unknown option")
+            << QStringList{"--password", "qolst"} << "-" << 2 << "orvo_cdpub: unknown option --password";
+        QTest::newRow("no password") << QStringList{"--user", "admin", "--folder", "Sales"} + to << "-" << 2
+                                     << "orvo_cdpub: no password";
+        QTest::newRow("wrong password") << QStringList{"--user", "admin", "--folder", "Sales"} + to << "nope"
+                                        << 2 << "orvo_cdpub: wrong user name or password";
+        QTest::newRow("no administrator") << QStringList{"--user", "clerk", "--folder", "Sales"} + to << "pw"
+                                          << 2 << "orvo_cdpub: wrong user name or password";
+        QTest::newRow("unknown folder") << QStringList{"--user", "admin", "--folder", "Sales/Nope"} + to
+                                        << "qolst" << 2 << "orvo_cdpub: no folder Sales/Nope";
+    }
+    void usage() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, password);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        prepare("sqlite");
+        if (QTest::currentTestFailed())
+            return;
+        const Run r = run(args, password);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.startsWith(err), qPrintable(r.err));
+        QVERIFY2(r.err.count('\n') <= 1, qPrintable(r.err));
+        if (exitCode != 0)
+            QVERIFY(!QFile::exists(m_env->path("cd/folders.db")));
+        QCOMPARE(count("audit_ WHERE OpCode = 48"), 0);
+    }
+
+    // A folder alone, then with the folders below it; the password from standard input too.
+    void publishes_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<bool>("subfolders");
+        for (const QString& d : test::TestEnv::dialects()) {
+            QTest::addRow("%s/folder", qPrintable(d)) << d << false;
+            QTest::addRow("%s/with subfolders", qPrintable(d)) << d << true;
+        }
+    }
+    void publishes() {
+        QFETCH(QString, dialect);
+        QFETCH(bool, subfolders);
+        prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList args{"--user",    "admin", "--folder", "Sales",
+                         "--quality", "30",    "--to",     m_env->path("cd")};
+        if (subfolders)
+            args << "--subfolders";
+        const Run r = run(args, "-", "qolst\n");
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err)); // no progress off a terminal
+        const QString report = m_env->path("cd/D00000001/report~" + QString::number(m_report) + ".txt");
+        const QString memo = m_env->path("cd/D00000002/memo~" + QString::number(m_memo) + ".txt");
+        QCOMPARE(read(report), QByteArray("report"));
+        QCOMPARE(QFile::exists(memo), subfolders);
+        QStringList expected{QDir::toNativeSeparators(report)};
+        if (subfolders)
+            expected << QDir::toNativeSeparators(memo);
+        QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts), expected);
+        QCOMPARE(count("audit_ WHERE OpCode = 48 AND UserName = 'admin'"), subfolders ? 2 : 1);
+        publication::Publication p;
+        QVERIFY(p.openReadOnly(m_env->path("cd"), nullptr));
+        QList<publication::FolderRecord> folders;
+        QVERIFY(p.readFolders(&folders));
+        QCOMPARE(folders.size(), subfolders ? 2 : 1);
+    }
+
+    // A document that cannot be published is named and the run ends with 1; the rest is there.
+    void aMissingDocumentEndsWithOne_data() { test::TestEnv::addDialectRows(); }
+    void aMissingDocumentEndsWithOne() {
+        QFETCH(QString, dialect);
+        prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q, "DELETE FROM history WHERE DOCID = ?", {m_report - 1}));
+        const Run r =
+            run({"--user", "admin", "--folder", "Sales", "--subfolders", "--to", m_env->path("cd")}, "qolst");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("orvo_cdpub: report.txt (page %1): ").arg(m_report)),
+                 qPrintable(r.err));
+        QVERIFY(QFile::exists(m_env->path("cd/D00000002/memo~" + QString::number(m_memo) + ".txt")));
+    }
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QString out, err;
+    };
+    Run run(const QStringList& args, const QString& password, const QByteArray& input = QByteArray()) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("ORVO_PASSWORD");
+        if (password != "-")
+            env.insert("ORVO_PASSWORD", password);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_env->dir());
+        p.start(ORVO_CDPUB_PROGRAM, args);
+        if (!p.waitForStarted())
+            return {};
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000))
+            return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    int count(const QString& tableAndWhere) {
+        QSqlQuery q = m_db->query();
+        return q.exec("SELECT COUNT(*) FROM " + tableAndWhere) && q.next() ? q.value(0).toInt() : -1;
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QString write(const QString& relative, const QByteArray& content) {
+        const QString path = m_env->path(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return path;
+    }
+
+    // Drawer Sales (1) with report.txt and its folder Europe (2) with memo.txt; a clerk who is
+    // no administrator.
+    void prepare(const QString& dialect) {
+        ORVO_REQUIRE_DIALECT(dialect);
+        m_db = std::make_unique<DbEngine>("cdpub-cli-test");
+        QVERIFY(m_env->openForTransfers(*m_db, dialect));
+        IniFile ini = configIni();
+        ini.writeString("DBase", "Root32", m_env->path("root"));
+        const Workspace ws = Workspace::at(m_env->path("root"));
+        QVERIFY(ws.ensure());
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q,
+                          "INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (?, ?, ?, ?, 'N')",
+                          {50, "clerk", hashPassword("pw"), ":0001:"}));
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
+                       "(1, 0, 'Sales', ':0001:'), (2, 1, 'Europe', ':0001:')"));
+        AuditTrail audit;
+        QVERIFY(audit.open(m_db.get()));
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        Depot depot(*m_db, audit, user, ws);
+        m_report = depot.SendDocumentToServer(write("in/report.txt", "report"), QString(), 1, "s");
+        m_memo = depot.SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 2, "s");
+        QVERIFY(m_report > 0 && m_memo > 0);
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<DbEngine> m_db;
+    int m_report = 0, m_memo = 0;
+};
+
+QTEST_GUILESS_MAIN(TstCdpubCommandLine)
+#include "tst_cdpub_command_line.moc"
