@@ -1,0 +1,51 @@
+#include "message_sending.h"
+
+#include "import_pipeline.h"
+#include "message_catalog.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace orvo {
+
+QString attachmentSource(const QString& userName) {
+    return GetResString(53) + u':' + userName;
+}
+
+MessageSending::MessageSending(Mailbox& mailbox, Importer& importer, QObject* parent)
+    : QObject(parent), m_mailbox(mailbox), m_pipeline(std::make_unique<ImportPipeline>(importer)) {
+    connect(m_pipeline.get(), &ImportPipeline::progress, this, &MessageSending::progress);
+    // The first file that cannot be stored ends the sending.
+    connect(m_pipeline.get(), &ImportPipeline::refused, m_pipeline.get(), &ImportPipeline::cancel);
+    connect(m_pipeline.get(), &ImportPipeline::finished, this, &MessageSending::pipelineFinished);
+}
+
+MessageSending::~MessageSending() = default;
+
+bool MessageSending::running() const {
+    return m_pipeline->running();
+}
+
+RoutingResult MessageSending::start(const OutgoingMessage& message, int threadFolderId,
+                                    const QStringList& attachments) {
+    if (running())
+        return RoutingResult::Failed;
+    int folder = -1;
+    const RoutingResult sent = m_mailbox.send(message, threadFolderId, &folder);
+    if (sent != RoutingResult::Done)
+        return sent;
+    m_folderId = folder;
+    QStringList files;
+    for (const QString& f : attachments)
+        if (QFileInfo(f).isFile())
+            files << f;
+    if (files.isEmpty() || !m_pipeline->start(files, folder))
+        QTimer::singleShot(0, this, [this] { Q_EMIT finished(QString()); });
+    return RoutingResult::Done;
+}
+
+void MessageSending::pipelineFinished(const ImportSummary& summary) {
+    Q_EMIT finished(summary.refused.value(0));
+}
+
+} // namespace orvo
