@@ -56,6 +56,9 @@ public:
     // Removes the folders on which the user lacks `bit`, with everything below them.
     void FilterTree(int bit);
     void RefreshFoldersTree();
+    // Selects and opens the folder in the tree and, when pageId is above 0, highlights that page
+    // in its list. False when the folder is not in the tree or the page not in its list.
+    bool showFolderAndPage(int folderId, int pageId = 0);
 
     // Shows the left page with that objectName ("TabSheetDB", "TabSheetDesktop", "TabSheetWorkflow").
     void showTab(const QString& name);

@@ -128,4 +128,22 @@ void TAllNOneDlg::mnuDeleteClick() {
     Q_EMIT commandsChanged();
 }
 
+bool TAllNOneDlg::showFolderAndPage(int folderId, int pageId) {
+    const QModelIndex node = m_tree->findFolder(folderId);
+    if (!node.isValid())
+        return false; // not in the tree: the user may not view it
+    m_tree->setCurrentIndex(node);
+    m_tree->scrollTo(node);
+    tvDatabaseClick();
+    if (pageId <= 0)
+        return true;
+    const int row = m_list->entries()->rowOf(pageId);
+    if (row < 0)
+        return false;
+    const QModelIndex entry = m_list->entries()->index(row, 0);
+    m_list->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    m_list->scrollTo(entry);
+    return true;
+}
+
 } // namespace orvo

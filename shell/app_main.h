@@ -89,6 +89,8 @@ public Q_SLOTS:
     void CheckIn1Click();
     void CheckedoutList1Click();
     void History1Click();
+    // Opens a search dialog that does not block the window.
+    void Search1Click();
 
 protected:
     bool event(QEvent* event) override;

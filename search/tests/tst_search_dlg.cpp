@@ -1,0 +1,183 @@
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "app_main.h"
+#include "audit.h"
+#include "depot.h"
+#include "folder_pane.h"
+#include "main_window_fixture.h"
+#include "modal_driver.h"
+#include "pages_pane.h"
+#include "search_dlg.h"
+#include "test_env.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace orvo;
+
+// The search dialog in the real main window: a tool window that does not block, whose hits bring
+// their folder, or their page inside its folder, into view in the explorer.
+class TstSearchDlg : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+
+    void init() {
+        m_env = std::make_unique<test::TestEnv>();
+        DbEngine db("fixture");
+        QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
+        QSqlQuery q = db.query();
+        // "Bills" inside "Letters"; "Hidden" names only a group the admin is not in.
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Letters', "
+                       "':0001:'), (2, 0, 'Hidden', ':0002:'), (3, 1, 'Bills', ':0001:')"));
+        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 4"));
+        AuditTrail audit;
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        Depot depot(db, audit, user, Workspace::at(m_env->path("data/orvo")));
+        QDir().mkpath(m_env->path("in"));
+        for (const char* name : {"letter.txt", "invoice a.txt", "invoice b.txt"})
+            QVERIFY(depot.SendDocumentToServer(write(name), QString(), 3, "t"));
+        m_hiddenPage = depot.SendDocumentToServer(write("invoice hidden.txt"), QString(), 2, "t");
+        QVERIFY(m_hiddenPage);
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+    }
+
+    void cleanup() {
+        m_main.reset();
+        m_ctx.reset();
+        m_env.reset();
+    }
+
+    void opensAToolWindowThatDoesNotBlock() {
+        TSearchDlg* dlg = open();
+        QVERIFY(dlg->isVisible());
+        QVERIFY(!dlg->isModal());
+        QVERIFY(dlg->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!m_main->command("Search1")->isEnabled());
+        QVERIFY(m_main->command("sbt4")->isEnabled());
+        QCOMPARE(dlg->findChild<QComboBox*>("cmbDate")->count(), 5);
+        QCOMPARE(dlg->findChild<QComboBox*>("cmbName")->count(), 7);
+        QCOMPARE(dlg->findChild<QComboBox*>("cmbName")->currentText(), QString("="));
+        QVERIFY(dlg->findChild<QRadioButton*>("rbFolders")->isChecked());
+        QPointer<TSearchDlg> gone(dlg);
+        dlg->findChild<QPushButton*>("btnCancel")->click();
+        QTRY_VERIFY(gone.isNull()); // freed when closed
+        QVERIFY(m_main->command("Search1")->isEnabled());
+    }
+
+    void typingChecksTheRowAndEnablesSearch() {
+        TSearchDlg* dlg = open();
+        auto* search = dlg->findChild<QPushButton*>("btnSearch");
+        auto* check = dlg->findChild<QCheckBox*>("cbKeywords");
+        QVERIFY(!search->isEnabled());
+        QTest::keyClicks(dlg->findChild<QLineEdit*>("edtKeywords"), "tax");
+        QVERIFY(check->isChecked());
+        QVERIFY(search->isEnabled());
+        check->click(); // unchecked: no row left with a value
+        QVERIFY(!search->isEnabled());
+        dlg->findChild<QLineEdit*>("edtKeywords")->clear();
+        QVERIFY(!check->isChecked());
+        dlg->findChild<QCheckBox*>("cbName")->click(); // checked, but empty
+        QVERIFY(!search->isEnabled());
+    }
+
+    void aPageHitOpensItsFolderAndSelectsIt() {
+        TSearchDlg* dlg = open();
+        dlg->findChild<QRadioButton*>("rbPages")->click();
+        dlg->findChild<QComboBox*>("cmbName")->setCurrentText("Starting with");
+        QTest::keyClicks(dlg->findChild<QLineEdit*>("edtName"), "invoice");
+        dlg->findChild<QPushButton*>("btnSearch")->click();
+        QCOMPARE(dlg->findChild<QTabWidget*>("PageControl1")->currentIndex(), 1);
+        auto* grid = dlg->findChild<QTableWidget*>("DBGrid2");
+        QCOMPARE(grid->rowCount(), 2); // the hidden folder's page is never a hit
+        QCOMPARE(dlg->findChild<QLabel*>("lblPageCount")->text(), QString("2"));
+        QCOMPARE(grid->item(1, 0)->text(), QString("invoice b.txt"));
+
+        clickRow(grid, 1);
+        TAllNOneDlg* explorer = m_main->explorer();
+        QCOMPARE(explorer->currentFolderId(), 3);
+        QCOMPARE(explorer->folderPane()->selectedFolderId(), 3);
+        const std::optional<PageRef> page = explorer->pagesPane()->selectedPage();
+        QVERIFY(page);
+        QCOMPARE(page->name, QString("invoice b.txt"));
+
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT ObjectType, SourcePath FROM audit_ WHERE OpCode = 30") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("DOCUMENT"));
+        QCOMPARE(q.value(1).toString(), QString("OrvName LIKE 'invoice%'"));
+    }
+
+    void aFolderHitOpensTheFolder() {
+        TSearchDlg* dlg = open();
+        dlg->findChild<QComboBox*>("cmbName")->setCurrentText("Containing");
+        QTest::keyClicks(dlg->findChild<QLineEdit*>("edtName"), "i");
+        dlg->findChild<QPushButton*>("btnSearch")->click();
+        auto* grid = dlg->findChild<QTableWidget*>("DBGrid1");
+        QCOMPARE(grid->rowCount(), 1); // "Bills"; "Hidden" is not the user's
+        QCOMPARE(dlg->findChild<QLabel*>("lblFolderCount")->text(), QString("1"));
+        clickRow(grid, 0);
+        QCOMPARE(m_main->explorer()->currentFolderId(), 3);
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 31 AND ObjectType = 'FOLDER'") &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // A date the user's format cannot read is said, and the last results stay.
+    void aDateThatIsNoDateKeepsTheResults() {
+        TSearchDlg* dlg = open();
+        QTest::keyClicks(dlg->findChild<QLineEdit*>("edtName"), "Bills");
+        dlg->findChild<QPushButton*>("btnSearch")->click();
+        QCOMPARE(dlg->findChild<QTableWidget*>("DBGrid1")->rowCount(), 1);
+        dlg->findChild<QPushButton*>("btnAnd1")->click();
+        QTest::keyClicks(dlg->findChild<QLineEdit*>("edtDate"), "31/31/31");
+        test::ModalDriver driver;
+        dlg->findChild<QPushButton*>("btnSearch")->click();
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY(driver.messages.first().startsWith(GetResString(110)));
+        QCOMPARE(dlg->findChild<QTableWidget*>("DBGrid1")->rowCount(), 1);
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 31") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+private:
+    TSearchDlg* open() {
+        m_main->Database2Click();
+        m_main->command("Search1")->trigger();
+        auto* dlg = m_main->findChild<TSearchDlg*>();
+        if (!dlg)
+            qFatal("the Search command opened no dialog");
+        return dlg;
+    }
+    static void clickRow(QTableWidget* grid, int row) {
+        const QRect cell = grid->visualItemRect(grid->item(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    QString write(const QString& name) {
+        const QString path = m_env->path("in/" + name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("text");
+        return path;
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<TAppMain> m_main;
+    int m_hiddenPage = 0;
+};
+
+QTEST_MAIN(TstSearchDlg)
+#include "tst_search_dlg.moc"
