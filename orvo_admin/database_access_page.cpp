@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -62,7 +63,9 @@ TDatabaseAccessPage::TDatabaseAccessPage(DbEngine& db, Accounts& accounts, Acces
         buttons->addWidget(b);
     layout->addLayout(buttons, 2, 0, 1, 3);
 
-    connect(tvDatabase, &QTreeView::clicked, this, &TDatabaseAccessPage::tvDatabaseClick);
+    // Moving through the tree with the keys shows each folder as a click does.
+    connect(tvDatabase->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TDatabaseAccessPage::tvDatabaseClick);
     connect(lvDatabase, &QListWidget::itemClicked, this, &TDatabaseAccessPage::lvDatabaseClick);
     connect(selectAll, &QAction::triggered, this, &TDatabaseAccessPage::SelectAll1Click);
     connect(deselectAll, &QAction::triggered, this, &TDatabaseAccessPage::DeselectAll1Click);

@@ -65,7 +65,7 @@ TGroupRightsPage::TGroupRightsPage(Accounts& accounts, QWidget* parent)
     layout->addWidget(lbGroupRights, 1);
     layout->addLayout(right, 3);
 
-    connect(lbGroupRights, &QListWidget::itemClicked, this, &TGroupRightsPage::lbGroupRightsClick);
+    connect(lbGroupRights, &QListWidget::currentItemChanged, this, &TGroupRightsPage::lbGroupRightsClick);
     connect(btnSaveGroupACL, &QPushButton::clicked, this, &TGroupRightsPage::btnSaveGroupACLClick);
 }
 

@@ -28,7 +28,7 @@ TUserGroupsPage::TUserGroupsPage(Accounts& accounts, QWidget* parent)
     layout->addWidget(clbGroups, 1, 1);
     layout->addWidget(btnSaveUserGroup, 2, 1, Qt::AlignRight);
 
-    connect(lbUserGroup, &QListWidget::itemClicked, this, &TUserGroupsPage::lbUserGroupClick);
+    connect(lbUserGroup, &QListWidget::currentItemChanged, this, &TUserGroupsPage::lbUserGroupClick);
     connect(btnSaveUserGroup, &QPushButton::clicked, this, &TUserGroupsPage::btnSaveUserGroupClick);
 }
 

@@ -233,7 +233,6 @@ private Q_SLOTS:
         const QModelIndex drawer = tree->model()->index(0, 0);
         QCOMPARE(drawer.data().toString(), QString("Sales"));
         tree->setCurrentIndex(drawer);
-        Q_EMIT tree->clicked(drawer);
         auto* access = child<QListWidget>(&window, "clbDatabaseGroups");
         QCOMPARE(itemNamed(access, "Admins")->checkState(), Qt::Checked);
         itemNamed(access, "Sales")->setCheckState(Qt::Checked);
@@ -247,7 +246,6 @@ private Q_SLOTS:
         // The page list of a folder and a grant on a selected page only.
         const QModelIndex won = tree->model()->index(0, 0, tree->model()->index(0, 0, drawer));
         tree->setCurrentIndex(won);
-        Q_EMIT tree->clicked(won);
         auto* pages = child<QListWidget>(&window, "lvDatabase");
         QCOMPARE(pages->count(), 1);
         pages->item(0)->setSelected(true);
