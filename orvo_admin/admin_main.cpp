@@ -1,6 +1,7 @@
 #include "admin_main.h"
 
 #include "app_context.h"
+#include "config_paths.h"
 #include "database_access_page.h"
 #include "group_rights_page.h"
 #include "groups_page.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,6 +48,7 @@ TOrvoAdminMain::TOrvoAdminMain(AppContext& ctx, QWidget* parent)
     buttons->addWidget(
         pageButton("btnDatabaseACL", tr("Database Access"), &TOrvoAdminMain::btnDatabaseACLClick));
     buttons->addStretch();
+    buttons->addWidget(pageButton("btnHelp", tr("Help"), &TOrvoAdminMain::btnHelpClick));
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
     layout->addLayout(buttons);
@@ -115,6 +118,23 @@ void TOrvoAdminMain::btnDatabaseACLClick() {
     // Folders made in the main program since the last look are shown too.
     m_access->FillTree();
     showPage(m_access);
+}
+
+} // namespace orvo::admin
+
+namespace orvo::admin {
+
+void TOrvoAdminMain::btnHelpClick() {
+    if (!m_help) {
+        m_help = new QTextBrowser(this);
+        m_help->setObjectName("HelpWindow");
+        m_help->setWindowFlag(Qt::Window);
+        m_help->setWindowTitle(tr("Orvo Admin Help"));
+        m_help->resize(640, 560);
+    }
+    m_help->setSource(QUrl::fromLocalFile(paths::resourceDir() + "/help/en/orvo_admin.html"));
+    m_help->show();
+    m_help->raise();
 }
 
 } // namespace orvo::admin

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class QStackedWidget;
+class QTextBrowser;
 class QToolButton;
 
 namespace orvo {
@@ -38,6 +39,8 @@ public Q_SLOTS:
     void btnUserGroupsClick();
     void btnGroupRightsClick();
     void btnDatabaseACLClick();
+    // Opens the program's help at its contents, in a window of its own beside the main window.
+    void btnHelpClick();
 
 private:
     QToolButton* pageButton(const char* name, const QString& text, void (TOrvoAdminMain::*slot)());
@@ -54,6 +57,7 @@ private:
     TUserGroupsPage* m_userGroups;
     TGroupRightsPage* m_groupRights;
     TDatabaseAccessPage* m_access;
+    QTextBrowser* m_help = nullptr;
 };
 
 } // namespace admin

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace orvo;
@@ -155,6 +157,21 @@ private Q_SLOTS:
         test::ModalDriver driver([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
         QVERIFY(!window.logOn());
         QVERIFY(!window.loggedOn());
+    }
+
+    // The help opens at its contents, which name each page of the program.
+    void helpShowsTheProgramsOwnPage() {
+        test::TestEnv env;
+        qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES);
+        AppContext ctx;
+        TOrvoAdminMain window(ctx);
+        child<QToolButton>(&window, "btnHelp")->click();
+        auto* help = child<QTextBrowser>(&window, "HelpWindow");
+        QVERIFY(help->isVisible());
+        const QString text = help->toPlainText();
+        QVERIFY(text.startsWith("Orvo Admin Help"));
+        for (const char* page : {"Users", "Groups", "User Groups", "Group Rights", "Database Access"})
+            QVERIFY2(text.contains(page), page);
     }
 
     // One administrator's session through the five pages; the records carry the name as typed.
