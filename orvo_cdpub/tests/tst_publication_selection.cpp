@@ -10,7 +10,7 @@ class TstPublicationSelection : public QObject {
     Q_OBJECT
 
     // Sales (1) with Europe (2) and its France (3); Sales2 (4) with North (5); Archive (6) with a
-    // second folder named Europe (7).
+    // second folder named Europe (7); two drawers named Twin (8, 10), each with a Box (9, 11).
     static FolderTree tree() {
         return FolderTree::build({{1, 0, "Sales", ""},
                                   {2, 1, "Europe", ""},
@@ -18,7 +18,11 @@ class TstPublicationSelection : public QObject {
                                   {4, 0, "Sales2", ""},
                                   {5, 4, "North", ""},
                                   {6, 0, "Archive", ""},
-                                  {7, 6, "Europe", ""}});
+                                  {7, 6, "Europe", ""},
+                                  {8, 0, "Twin", ""},
+                                  {9, 8, "Box", ""},
+                                  {10, 0, "Twin", ""},
+                                  {11, 10, "Box", ""}});
     }
     static QStringList texts(const PublicationSelection& s) {
         QStringList out;
@@ -47,6 +51,10 @@ private Q_SLOTS:
         PublicationSelection other;
         QCOMPARE(other.addSubTree(t, 7), 1);
         QCOMPARE(texts(other), QStringList{"7:Archive/Europe"});
+        // A drawer whose path repeats another's takes only what lies below itself.
+        PublicationSelection twin;
+        QCOMPARE(twin.addSubTree(t, 10), 2);
+        QCOMPARE(texts(twin), (QStringList{"10:Twin", "11:Twin/Box"}));
     }
 
     void removingSelectsTheNextEntry() {
