@@ -98,6 +98,8 @@ AddResult Accounts::addUser(const UserRecord& user, const QString& password) {
 }
 
 bool Accounts::deleteUser(const QString& name) {
+    if (isLoggedOnUser(name))
+        return false;
     const std::optional<UserRecord> found = user(name);
     if (!found ||
         !changeOneRow(m_db, QStringLiteral("DELETE FROM %1 WHERE OrvName = ?").arg(m_db.table("users")),

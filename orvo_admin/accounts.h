@@ -51,7 +51,11 @@ public:
     // The ID is drawn only for a name not taken yet, so a refused name costs no ID. The password is
     // stored hashed; an empty one is refused (Failed), since it could never be typed at the logon.
     AddResult addUser(const UserRecord& user, const QString& password);
-    // False when no such user was there or the row could not be deleted.
+    // The administrator logged on in this program, whose own account is never deleted here: the
+    // program would otherwise lock out the last one who can run it.
+    void setLoggedOnUser(const QString& name) { m_loggedOn = name; }
+    bool isLoggedOnUser(const QString& name) const { return !name.isEmpty() && name == m_loggedOn; }
+    // False when no such user was there, it is the logged-on one, or the row could not be deleted.
     bool deleteUser(const QString& name);
     // Gives an existing user a new password, stored hashed; an empty password is refused.
     bool setPassword(const QString& name, const QString& password);
@@ -65,6 +69,7 @@ public:
 private:
     DbEngine& m_db;
     AuditTrail& m_audit;
+    QString m_loggedOn;
 };
 
 } // namespace admin

@@ -78,6 +78,7 @@ bool TOrvoAdminMain::logOn() {
     m_ctx.user = dlg.user();
     // Every record of the run carries the name as it was typed.
     m_ctx.audit.setUser(m_ctx.user.id, m_ctx.user.name);
+    m_accounts.setLoggedOnUser(m_ctx.user.name);
     m_loggedOn = true;
     m_users->FillUsers();
     m_userGroups->fillUsers();

@@ -123,6 +123,10 @@ void TUsersPage::btnSaveClick() {
 }
 
 void TUsersPage::btnDeleteUserClick() {
+    if (m_accounts.isLoggedOnUser(edtUserID->text())) {
+        textMessageBox(this, tr("You cannot delete the user you are logged on as."));
+        return;
+    }
     if (m_accounts.deleteUser(edtUserID->text())) {
         clearFields();
         FillUsers();

@@ -87,6 +87,10 @@ private Q_SLOTS:
         QVERIFY(q.exec("SELECT Password FROM users WHERE OrvName = 'clerk'") && q.next());
         QVERIFY(isPasswordHash(q.value(0).toString()));
 
+        // The administrator at work never deletes his own account, another one's he may.
+        f.accounts.setLoggedOnUser("clerk");
+        QVERIFY(!f.accounts.deleteUser("clerk"));
+        f.accounts.setLoggedOnUser("admin");
         QVERIFY(f.accounts.deleteUser("clerk"));
         QVERIFY(!f.accounts.deleteUser("clerk"));
         QVERIFY(!f.accounts.user("clerk"));

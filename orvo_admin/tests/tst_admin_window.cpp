@@ -192,6 +192,10 @@ private Q_SLOTS:
 
         // Users: a stored password is never shown; a new user, a duplicate, a new password.
         auto* users = child<QListWidget>(&window, "lbUsers");
+        click(users, "admin");
+        child<QPushButton>(&window, "btnDeleteUser")->click();
+        QCOMPARE(boxes.messages.value(0), QString("You cannot delete the user you are logged on as."));
+        QVERIFY(itemNamed(users, "admin"));
         click(users, "clerk");
         QCOMPARE(child<QLineEdit>(&window, "edtFullName")->text(), QString());
         QVERIFY(child<QLineEdit>(&window, "edtPassword")->text().isEmpty());
@@ -207,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(db, "SELECT Admin FROM users WHERE OrvName = 'sam'"), QString("Y"));
         child<QLineEdit>(&window, "edtPassword")->setText("s2");
         child<QPushButton>(&window, "btnSave")->click();
-        QCOMPARE(boxes.messages.value(0), QString("User already exists!"));
+        QCOMPARE(boxes.messages.value(1), QString("User already exists!"));
         child<QPushButton>(&window, "btnSetPassword")->click();
         QCOMPARE(checkLogon(db, "sam", "s2").status, LogonStatus::Ok);
 
@@ -217,7 +221,7 @@ private Q_SLOTS:
         child<QPushButton>(&window, "btnSaveGroup")->click();
         child<QLineEdit>(&window, "edtGroupName")->setText("Sales");
         child<QPushButton>(&window, "btnSaveGroup")->click();
-        QCOMPARE(boxes.messages.value(2), QString("Group already exists!"));
+        QCOMPARE(boxes.messages.value(3), QString("Group already exists!"));
         const QString salesToken = scalar(db, "SELECT ID FROM groups WHERE OrvName = 'Sales'");
         for (const char* list : {"lbGroups", "clbGroups", "lbGroupRights", "clbDatabaseGroups"})
             QVERIFY2(itemNamed(child<QListWidget>(&window, list), "Sales"), list);
@@ -274,7 +278,7 @@ private Q_SLOTS:
         child<QPushButton>(&window, "btnGrantFolder")->click();
         QCOMPARE(scalar(db, "SELECT SECURITY FROM folders WHERE ID = 52"), QString(":"));
 
-        QCOMPARE(boxes.messages.size(), 3); // the two duplicates and the new password
+        QCOMPARE(boxes.messages.size(), 4); // the own account, the two duplicates and the new password
         QCOMPARE(scalar(db, "SELECT COUNT(*) FROM audit_ WHERE UserName <> 'admin' AND OpCode <> 3000"),
                  QString("0"));
         QCOMPARE(scalar(db, "SELECT COUNT(*) FROM audit_ WHERE OpCode BETWEEN 2000 AND 2008"), QString("11"));
