@@ -210,10 +210,24 @@ void TAllNOneDlg::readLayout() {
 void TAllNOneDlg::showExplorer() {
     showTab("TabSheetDB");
     m_viewer->showEmpty();
+    // The thumbnail size is read once, at start-up; the other settings again at every change.
+    m_list->setTileSize(thumbnailSize(m_ctx.settings.FUseLarge));
+    UpdateAppConfig();
+    if (const auto lists = readDocumentTypeLists(m_ctx.db))
+        m_viewer->setTypeLists(*lists);
+    // The tree itself is filled by the folder filter that the logon applies next.
+    m_mode = ExplorerMode::None;
+    readLayout();
+    Q_EMIT commandsChanged();
+}
+
+void TAllNOneDlg::UpdateAppConfig() {
     m_tree->setOpenOnSingleClick(m_ctx.settings.DOpen == 1);
     m_tree->setEditable(m_ctx.settings.DEdit == 1);
     m_list->setOpenOnSingleClick(m_ctx.settings.FOpen == 1);
-    m_list->setTileSize(thumbnailSize(m_ctx.settings.FUseLarge));
+    m_list->setEditTriggers(m_ctx.settings.FEdit == 1
+                                ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                                : QAbstractItemView::NoEditTriggers);
     m_list->setTileBackground(settingColor(m_ctx.settings.FBGColor));
     const AppSettings& s = m_ctx.settings;
     if (!s.DFontName.isEmpty() && s.DFontSize > 0)
@@ -229,12 +243,8 @@ void TAllNOneDlg::showExplorer() {
     listPalette.setColor(QPalette::Base, settingColor(s.FBGColor));
     m_list->setPalette(listPalette);
     m_viewer->applySettings(ViewerSettings::from(s));
-    if (const auto lists = readDocumentTypeLists(m_ctx.db))
-        m_viewer->setTypeLists(*lists);
-    // The tree itself is filled by the folder filter that the logon applies next.
-    m_mode = ExplorerMode::None;
-    readLayout();
-    Q_EMIT commandsChanged();
+    if (s.DExpand == 1)
+        m_tree->expandAll();
 }
 
 void TAllNOneDlg::FillUserGroupsACLMap() {

@@ -52,6 +52,8 @@ public:
 
     // Shows the Database page, applies the settings and reads the layout; FilterTree fills the tree.
     void showExplorer();
+    // Applies the application settings to the tree, the page list and the viewer.
+    void UpdateAppConfig();
     void FillUserGroupsACLMap();
     // Removes the folders on which the user lacks `bit`, with everything below them.
     void FilterTree(int bit);

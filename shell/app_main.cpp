@@ -8,12 +8,14 @@
 #include "logon_dlg.h"
 #include "message_box.h"
 #include "message_catalog.h"
+#include "scan_state.h"
 #include "splash_screen.h"
 #include "startup.h"
 #include "startup_messages.h"
 #include "status_line.h"
 #include "table_prefix.h"
 #include "viewer_pane.h"
+#include "window_translator.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -45,6 +47,8 @@ void TAppMain::FormCreate() {
     prepareConfiguration(m_ctx, ini);
     m_ctx.prefix = provisionalPrefix(m_ctx.dbase.mssqlServer);
     setSecondLanguageActive(false);
+    // Every window shown from now on takes the language in force.
+    QApplication::instance()->installEventFilter(new WindowTranslator(this));
     createMenus();
     createToolbars();
     m_status = new StatusLine(this);
@@ -55,6 +59,7 @@ void TAppMain::FormCreate() {
             OrvoMessageBox(nullptr, 8, QMessageBox::Critical);
         setGeometry(s->availableGeometry());
     }
+    setMinimumSize(800, 600);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
@@ -115,6 +120,13 @@ TAppMain::StartResult TAppMain::FormShow() {
     m_ctx.audit.AppendAuditRecord(audit::Logon);
     QApplication::restoreOverrideCursor();
 
+    // The settings once more, as the explorer's creation may have taken a while, then applied.
+    if (auto s = GetSetupParameters(m_ctx.workspace.configTablePath()))
+        m_ctx.settings = *s;
+    setScanState(ScanState::Closed);
+    UpdateAppConfig();
+    if (m_ctx.startInSecondLanguage)
+        Arabic1Click();
     m_status->setPanelText(6, GetResString(55) + m_ctx.dbase.alias + QString(8, ' '));
     return StartResult::Running;
 }

@@ -51,6 +51,10 @@ public:
     void applyCommandStates(const CommandStates& states);
     // Recomputes the commands from the explorer mode and the user's rights.
     void updateCommands();
+    // Applies the application settings to the explorer.
+    void UpdateAppConfig();
+    // Writes the texts of every window into the GUI table, in the language in force.
+    void DumpAllGUI();
 
 public Q_SLOTS:
     void MIAboutClick();
@@ -89,6 +93,9 @@ public Q_SLOTS:
     void CheckIn1Click();
     void CheckedoutList1Click();
     void History1Click();
+    void Arabic1Click();
+    void English1Click();
+    void Application1Click();
     // Opens a search dialog that does not block the window.
     void Search1Click();
 
@@ -102,6 +109,7 @@ private:
     QToolBar* createMaskBar(const QString& name, bool mirrored);
     QAction* makeAction(const QString& name, const QString& caption, int tag, const char* handler);
     void switchView(ExplorerMode mode);
+    void switchLanguage(bool second);
     // Asks for scale and copies and prints the processing queue as one job.
     void doFolderPrint();
     // Copies the queued documents into a folder the user picks and marks them held by him.

@@ -1,5 +1,6 @@
 #include "app_context.h"
 #include "app_main.h"
+#include "gui_texts.h"
 #include "message_catalog.h"
 #include "odbc_aliases.h"
 #include "orvo_application.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(ORVO_VERSION);
     installLogFile("orvo");
     installMessageCatalog();
+    installGuiTexts();
 
     AppContext ctx;
     auto* splash = new TSplashScreen;

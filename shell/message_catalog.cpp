@@ -19,12 +19,12 @@ std::atomic<bool> g_secondLanguage{false};
 constexpr const char* kCatalogFile = "ORVO_MSG.INI";
 } // namespace
 
-void setSecondLanguageActive(bool active) {
+void setSecondLanguageActive(bool active, bool mirror) {
     g_secondLanguage = active;
     // The second language reads right to left: every window and message box of the application
     // is mirrored at once, so no form has to do it itself.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setLayoutDirection(active ? Qt::RightToLeft : Qt::LeftToRight);
+        QGuiApplication::setLayoutDirection(active && mirror ? Qt::RightToLeft : Qt::LeftToRight);
 }
 bool secondLanguageActive() {
     return g_secondLanguage;

@@ -12,8 +12,8 @@ QString GetResString(int number);
 QString resourceString(int number);
 
 // Which section GetResString reads: the first language until the second one is switched on.
-// Switching it on also turns the application's layout right to left.
-void setSecondLanguageActive(bool active);
+// Switching it on also turns the application's layout right to left when `mirror` is set.
+void setSecondLanguageActive(bool active, bool mirror = true);
 bool secondLanguageActive();
 
 // Copies the shipped catalog into the configuration directory when it is not there yet; an

@@ -204,18 +204,39 @@ private Q_SLOTS:
         IniFile ini = configIni();
         ini.writeInteger("MainWindow", "Left", 40);
         ini.writeInteger("MainWindow", "Top", 30);
-        ini.writeInteger("MainWindow", "Width", 700);
-        ini.writeInteger("MainWindow", "Height", 500);
+        ini.writeInteger("MainWindow", "Width", 900);
+        ini.writeInteger("MainWindow", "Height", 700);
         {
             AppContext ctx;
             TAppMain main(ctx, nullptr);
             test::ModalDriver driver(test::logOnAs("admin", "qolst"));
             QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
-            QCOMPARE(main.geometry().size(), QSize(700, 500));
-            main.resize(640, 480);
+            QCOMPARE(main.geometry().size(), QSize(900, 700));
+            main.resize(840, 640);
         }
-        QCOMPARE(configIni().readInteger("MainWindow", "Width", 0), 640);
-        QCOMPARE(configIni().readInteger("MainWindow", "Height", 0), 480);
+        QCOMPARE(configIni().readInteger("MainWindow", "Width", 0), 840);
+        QCOMPARE(configIni().readInteger("MainWindow", "Height", 0), 640);
+    }
+
+    // The main window never gets smaller than 800 x 600, also from a saved placement.
+    void mainWindowKeepsItsMinimumSize() {
+        test::TestEnv env;
+        const QString root = env.path("root");
+        configIni().writeString("DBase", "Root32", root);
+        QDir().mkpath(root);
+        AppSettings s;
+        s.WindowSize = 2;
+        QVERIFY(createSettingsTable(root + "/Config3.db", s));
+        IniFile ini = configIni();
+        ini.writeInteger("MainWindow", "Width", 300);
+        ini.writeInteger("MainWindow", "Height", 200);
+        AppContext ctx;
+        TAppMain main(ctx, nullptr);
+        test::ModalDriver driver(test::logOnAs("admin", "qolst"));
+        QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
+        QCOMPARE(main.geometry().size(), QSize(800, 600));
+        main.resize(640, 480);
+        QCOMPARE(main.size(), QSize(800, 600));
     }
 };
 

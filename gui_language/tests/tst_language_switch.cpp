@@ -1,0 +1,229 @@
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "app_main.h"
+#include "gui_walk.h"
+#include "ini_file.h"
+#include "main_window_fixture.h"
+#include "message_catalog.h"
+#include "modal_driver.h"
+#include "orvo_config.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolBar>
+
+using namespace orvo;
+
+namespace {
+
+// Where every visible widget of the explorer sits, in the main window's coordinates.
+QMap<QString, QRect> explorerGeometry(TAppMain& main) {
+    QMap<QString, QRect> places;
+    QWidget* explorer = main.explorer();
+    int n = 0;
+    for (QWidget* w : explorer->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        const QString key =
+            QStringLiteral("%1/%2/%3").arg(w->metaObject()->className(), w->objectName()).arg(n++);
+        places.insert(key, QRect(w->mapTo(&main, QPoint(0, 0)), w->size()));
+    }
+    return places;
+}
+
+// Lets the layouts take the new direction, as the event loop would before the next paint.
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+QString shipped(const char* section, int tag) {
+    return IniFile(QStringLiteral(ORVO_SOURCE_RESOURCES) + "/ORVO_GUI.INI")
+        .readString(section, QString::number(tag));
+}
+
+} // namespace
+
+// The main window switched between the two languages, with and without mirroring.
+class TstLanguageSwitch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+    void cleanup() {
+        m_main.reset();
+        m_ctx.reset();
+        m_env.reset();
+        setSecondLanguageActive(false);
+    }
+
+    // Back in the first language every text and every place in the explorer is as it was.
+    void switchAndSwitchBack_data() {
+        QTest::addColumn<bool>("flip");
+        QTest::newRow("mirrored") << true;
+        QTest::newRow("not mirrored") << false;
+    }
+    void switchAndSwitchBack() {
+        QFETCH(bool, flip);
+        start(false, flip);
+        QAction* plugin = m_main->command("Plugins1")->menu()->addAction("Plug-in command");
+        plugin->setProperty("tag", 5 * 65536 + 1);
+        const QMap<QString, QRect> before = explorerGeometry(*m_main);
+        const QList<GuiRow> textsBefore = collectGuiRows(m_main.get());
+
+        m_main->Arabic1Click();
+        settle();
+        QVERIFY(secondLanguageActive());
+        QCOMPARE(m_main->command("File1")->text(), shipped("CAPTION_LOCAL", 1003));
+        QCOMPARE(m_main->command("Drawer1")->text(), shipped("CAPTION_LOCAL", 1091));
+        QCOMPARE(m_main->findChild<QAction*>("AddDrawer1")->text(), shipped("CAPTION_LOCAL", 2010));
+        QCOMPARE(plugin->text(), QString("Plug-in command"));
+        QVERIFY(!m_main->command("Arabic1")->isEnabled());
+        QVERIFY(m_main->command("English1")->isEnabled());
+        QVERIFY(m_main->findChild<QToolBar*>("ToolBar3")->isVisible());
+        QVERIFY(!m_main->findChild<QToolBar*>("ToolBar1")->isVisible());
+        QCOMPARE(m_main->explorer()->layoutDirection(), flip ? Qt::RightToLeft : Qt::LeftToRight);
+        if (!flip)
+            QCOMPARE(explorerGeometry(*m_main), before);
+        else
+            QVERIFY(explorerGeometry(*m_main) != before);
+
+        m_main->English1Click();
+        settle();
+        QVERIFY(!secondLanguageActive());
+        QCOMPARE(m_main->explorer()->layoutDirection(), Qt::LeftToRight);
+        QVERIFY(m_main->findChild<QToolBar*>("ToolBar1")->isVisible());
+        QVERIFY(!m_main->findChild<QToolBar*>("ToolBar3")->isVisible());
+        QCOMPARE(explorerGeometry(*m_main), before);
+        QCOMPARE(collectGuiRows(m_main.get()), textsBefore);
+    }
+
+    // The Desktop view's file-mask bar moves to its mirrored twin and back.
+    void fileMaskBarFollowsTheLanguage() {
+        start(false, true);
+        m_main->DesktopFolders1Click();
+        m_main->Arabic1Click();
+        QVERIFY(m_main->findChild<QToolBar*>("ToolBar4")->isVisible());
+        QVERIFY(!m_main->findChild<QToolBar*>("ToolBar2")->isVisible());
+        m_main->English1Click();
+        QVERIFY(m_main->findChild<QToolBar*>("ToolBar2")->isVisible());
+        QVERIFY(!m_main->findChild<QToolBar*>("ToolBar4")->isVisible());
+    }
+
+    // [LOCAL] START starts in the second language; the picture is kept for a look by eye.
+    void startsInTheSecondLanguage() {
+        start(true, true);
+        QVERIFY(secondLanguageActive());
+        QCOMPARE(m_main->command("Help1")->text(), shipped("CAPTION_LOCAL", 1036));
+        QCOMPARE(m_main->findChild<QLabel*>("lblFileMaskA")->text(), shipped("CAPTION_LOCAL", 1316));
+        m_main->Database2Click();
+        settle();
+        const QString dir = QDir::current().absoluteFilePath("screenshots");
+        QDir().mkpath(dir);
+        const QString file = dir + "/main_window_arabic.png";
+        QVERIFY(m_main->grab().save(file));
+        qInfo().noquote() << "main window in the second language:" << file;
+    }
+
+    // A dialog opened while the second language is active comes up translated, mirrored only
+    // with the flip flag.
+    void dialogsFollowTheLanguage_data() { switchAndSwitchBack_data(); }
+    void dialogsFollowTheLanguage() {
+        QFETCH(bool, flip);
+        start(false, flip);
+        m_main->Arabic1Click();
+        QString title;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        {
+            test::ModalDriver driver([&](QWidget* w) {
+                title = w->windowTitle();
+                direction = w->layoutDirection();
+                static_cast<QDialog*>(w)->reject();
+            });
+            m_main->ChangePassword1Click();
+        }
+        QCOMPARE(title, shipped("CAPTION_LOCAL", 20000));
+        QCOMPARE(direction, flip ? Qt::RightToLeft : Qt::LeftToRight);
+        m_main->English1Click();
+        {
+            test::ModalDriver driver([&](QWidget* w) {
+                title = w->windowTitle();
+                static_cast<QDialog*>(w)->reject();
+            });
+            m_main->ChangePassword1Click();
+        }
+        QCOMPARE(title, QString("Change Password"));
+    }
+
+    // With [DEBUG] DEBUG=1 the dump writes every window's texts; in the second language into
+    // its own columns of the same rows.
+    void dumpAllWindows() {
+        m_env = std::make_unique<test::TestEnv>();
+        DbEngine db;
+        QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
+        configIni().writeInteger("DEBUG", "DEBUG", 1);
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        m_main->DumpAllGUI();
+        m_main->Arabic1Click();
+        m_main->DumpAllGUI();
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("SELECT ID, CAPTION_E, CAPTION_LOCAL FROM gui"));
+        QHash<int, QStringList> rows;
+        while (q.next())
+            rows.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString()});
+        for (int tag : {1003, 2010, 2466, 18000, 18082, 20000, 26000, 28000})
+            QVERIFY2(rows.contains(tag), qPrintable(QString::number(tag)));
+        QCOMPARE(rows.value(1003), QStringList({"&File", shipped("CAPTION_LOCAL", 1003)}));
+        QCOMPARE(rows.value(20000), QStringList({"Change Password", shipped("CAPTION_LOCAL", 20000)}));
+    }
+
+    // Every tag a window of the program carries has its second-language text in the shipped file.
+    void shippedFileCoversEveryTag() {
+        m_env = std::make_unique<test::TestEnv>();
+        DbEngine db;
+        QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
+        configIni().writeInteger("DEBUG", "DEBUG", 1);
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        m_main->DumpAllGUI();
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("SELECT ID, CAPTION_E, HINT_E FROM gui ORDER BY ID"));
+        QStringList missing;
+        while (q.next()) {
+            const int tag = q.value(0).toInt();
+            // The main window's title names the open folder; it is not translated.
+            if (tag == 1000)
+                continue;
+            const bool hasText = !q.value(1).toString().isEmpty() || !q.value(2).toString().isEmpty();
+            if (isTranslatedTag(tag) && hasText && shipped("CAPTION_LOCAL", tag).isEmpty() &&
+                shipped("HINT_LOCAL", tag).isEmpty())
+                missing
+                    << QStringLiteral("%1=%2|%3").arg(tag).arg(q.value(1).toString(), q.value(2).toString());
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
+    }
+
+private:
+    void start(bool startInSecond, bool flip) {
+        m_env = std::make_unique<test::TestEnv>();
+        DbEngine db;
+        QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
+        IniFile ini = configIni();
+        ini.writeBool("LOCAL", "START", startInSecond);
+        ini.writeBool("LOCAL", "FLIP", flip);
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        m_main->resize(1280, 800);
+        settle();
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<TAppMain> m_main;
+};
+
+QTEST_MAIN(TstLanguageSwitch)
+#include "tst_language_switch.moc"

@@ -1,0 +1,102 @@
+// The main window's language switch, the application settings and the dump of the GUI texts.
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "app_main.h"
+#include "checkout_errors_dlg.h"
+#include "cpw_dlg.h"
+#include "gui_dump.h"
+#include "history_dlg.h"
+#include "logon_dlg.h"
+#include "message_box.h"
+#include "message_catalog.h"
+#include "print_dialogs.h"
+#include "process_dlg.h"
+#include "scan_dlg.h"
+#include "setup_app_dlg.h"
+#include "splash_screen.h"
+#include "status_line.h"
+#include "window_translator.h"
+
+#include <QMenuBar>
+#include <QPrinter>
+#include <QToolBar>
+#include <functional>
+#include <memory>
+
+namespace orvo {
+
+void TAppMain::Arabic1Click() {
+    switchLanguage(true);
+}
+
+void TAppMain::English1Click() {
+    switchLanguage(false);
+}
+
+void TAppMain::switchLanguage(bool second) {
+    // The menu bar is out of reach while the windows change.
+    menuBar()->setEnabled(false);
+    setUpdatesEnabled(false);
+    // The mirrored bars keep their own order whatever the application's direction: their buttons
+    // are laid out reversed and pushed to the right edge by the separator at their start.
+    m_toolBar3->setLayoutDirection(Qt::LeftToRight);
+    m_toolBar4->setLayoutDirection(Qt::LeftToRight);
+    for (const char* view : {"btnExplorerDB", "btnExplorer", "btnRouting"})
+        m_actions.value(QLatin1String(view) + 'A')->setChecked(m_actions.value(view)->isChecked());
+    const bool maskBar = m_toolBar2->isVisible() || m_toolBar4->isVisible();
+    setSecondLanguageActive(second, m_ctx.flip);
+    m_toolBar1->setVisible(!second);
+    m_toolBar3->setVisible(second);
+    m_toolBar2->setVisible(maskBar && !second);
+    m_toolBar4->setVisible(maskBar && second);
+    translateAllWindows(second);
+    m_actions.value("Arabic1")->setEnabled(!second);
+    m_actions.value("English1")->setEnabled(second);
+    setUpdatesEnabled(true);
+    menuBar()->setEnabled(true);
+    m_status->setPanelText(6, GetResString(55) + m_ctx.dbase.alias + QString(8, ' '));
+}
+
+void TAppMain::UpdateAppConfig() {
+    if (m_explorer)
+        m_explorer->UpdateAppConfig();
+}
+
+void TAppMain::Application1Click() {
+    TSetupAppDlg dlg(
+        m_ctx, [this] { DumpAllGUI(); }, this);
+    if (dlg.exec() == QDialog::Accepted)
+        UpdateAppConfig();
+}
+
+void TAppMain::DumpAllGUI() {
+    const LanguageSections columns = LanguageSections::of(secondLanguageActive());
+    const auto failed = [this](int tag) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ORVO"), QString::number(tag), QMessageBox::Ok,
+                        this);
+        box.exec();
+    };
+    DumpGUI(m_ctx.db, collectGuiRows(this), columns, failed);
+    QPrinter printer;
+    // Every window of the program once, shown so that it takes the language in force.
+    const std::function<QWidget*()> windows[] = {
+        [] { return new TAbortOp; },
+        [] { return new TCheckoutErrorsDlg({}); },
+        [] { return new THistoryDlg({}); },
+        [this] { return new TLogonDlg(m_ctx); },
+        [&printer] { return new TPrinterSetupDlg(&printer); },
+        [this] { return new TProcessDlg({}, m_ctx.workspace.process); },
+        [this] { return new TScanDlg(m_ctx); },
+        [this] { return new TSetupAppDlg(m_ctx, {}); },
+        [] { return new TSplashScreen; },
+        [this] { return new TcpwDlg(m_ctx); },
+    };
+    for (const auto& make : windows) {
+        std::unique_ptr<QWidget> window(make());
+        window->show();
+        DumpGUI(m_ctx.db, collectGuiRows(window.get()), columns, failed);
+        window->close();
+    }
+}
+
+} // namespace orvo

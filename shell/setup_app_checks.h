@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace orvo {
+
+// What the application set-up dialog refuses before it saves anything but the language options.
+enum class SetupProblem { None, Zoom, Spacing };
+
+// A number box's value; a box that holds no whole number is invalid.
+std::optional<int> setupNumber(const QString& text);
+
+// 5 <= minimum < maximum <= 1000 and minimum <= default <= maximum.
+bool zoomsValid(int minimum, int maximum, int defaultZoom);
+// Every icon spacing lies between 8 and 128.
+bool spacingValid(int spacing);
+
+// Checks the zoom boxes (minimum, maximum, default) first, then the four spacing boxes.
+SetupProblem checkSetupBoxes(const QStringList& zooms, const QStringList& spacings);
+
+// A colour as the settings store it (0x00BBGGRR).
+int colorSetting(const QColor& colour);
+
+} // namespace orvo
