@@ -9,12 +9,14 @@
 #include "message_box.h"
 #include "message_catalog.h"
 #include "scan_state.h"
+#include "scan_state.h"
 #include "splash_screen.h"
 #include "startup.h"
 #include "startup_messages.h"
 #include "status_line.h"
 #include "table_prefix.h"
 #include "viewer_pane.h"
+#include "window_translator.h"
 #include "window_translator.h"
 
 #include <QApplication>
@@ -120,6 +122,13 @@ TAppMain::StartResult TAppMain::FormShow() {
     m_ctx.audit.AppendAuditRecord(audit::Logon);
     QApplication::restoreOverrideCursor();
 
+    // The settings once more, as the explorer's creation may have taken a while, then applied.
+    if (auto s = GetSetupParameters(m_ctx.workspace.configTablePath()))
+        m_ctx.settings = *s;
+    setScanState(ScanState::Closed);
+    UpdateAppConfig();
+    if (m_ctx.startInSecondLanguage)
+        Arabic1Click();
     // The settings once more, as the explorer's creation may have taken a while, then applied.
     if (auto s = GetSetupParameters(m_ctx.workspace.configTablePath()))
         m_ctx.settings = *s;

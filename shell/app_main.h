@@ -55,6 +55,10 @@ public:
     void UpdateAppConfig();
     // Writes the texts of every window into the GUI table, in the language in force.
     void DumpAllGUI();
+    // Applies the application settings to the explorer.
+    void UpdateAppConfig();
+    // Writes the texts of every window into the GUI table, in the language in force.
+    void DumpAllGUI();
 
 public Q_SLOTS:
     void MIAboutClick();
@@ -96,6 +100,9 @@ public Q_SLOTS:
     void Arabic1Click();
     void English1Click();
     void Application1Click();
+    void Arabic1Click();
+    void English1Click();
+    void Application1Click();
     // Opens a search dialog that does not block the window.
     void Search1Click();
 
@@ -109,6 +116,7 @@ private:
     QToolBar* createMaskBar(const QString& name, bool mirrored);
     QAction* makeAction(const QString& name, const QString& caption, int tag, const char* handler);
     void switchView(ExplorerMode mode);
+    void switchLanguage(bool second);
     void switchLanguage(bool second);
     // Asks for scale and copies and prints the processing queue as one job.
     void doFolderPrint();
