@@ -8,7 +8,7 @@
 #include "logon_dlg.h"
 #include "message_box.h"
 #include "message_catalog.h"
-#include "scan_state.h"
+#include "plugin_host.h"
 #include "scan_state.h"
 #include "splash_screen.h"
 #include "startup.h"
@@ -16,7 +16,6 @@
 #include "status_line.h"
 #include "table_prefix.h"
 #include "viewer_pane.h"
-#include "window_translator.h"
 #include "window_translator.h"
 
 #include <QApplication>
@@ -121,14 +120,8 @@ TAppMain::StartResult TAppMain::FormShow() {
     m_ctx.audit.setUser(m_ctx.user.id, m_ctx.user.name);
     m_ctx.audit.AppendAuditRecord(audit::Logon);
     QApplication::restoreOverrideCursor();
+    loadPlugins(pluginDirectories(m_ctx.programDir, ini));
 
-    // The settings once more, as the explorer's creation may have taken a while, then applied.
-    if (auto s = GetSetupParameters(m_ctx.workspace.configTablePath()))
-        m_ctx.settings = *s;
-    setScanState(ScanState::Closed);
-    UpdateAppConfig();
-    if (m_ctx.startInSecondLanguage)
-        Arabic1Click();
     // The settings once more, as the explorer's creation may have taken a while, then applied.
     if (auto s = GetSetupParameters(m_ctx.workspace.configTablePath()))
         m_ctx.settings = *s;

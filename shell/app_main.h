@@ -19,6 +19,7 @@ class QToolBar;
 namespace orvo {
 
 struct AppContext;
+class PluginHost;
 class StatusLine;
 class TAllNOneDlg;
 class TSplashScreen;
@@ -51,10 +52,12 @@ public:
     void applyCommandStates(const CommandStates& states);
     // Recomputes the commands from the explorer mode and the user's rights.
     void updateCommands();
-    // Applies the application settings to the explorer.
-    void UpdateAppConfig();
-    // Writes the texts of every window into the GUI table, in the language in force.
-    void DumpAllGUI();
+
+    // Loads the plug-ins of the directories, filling the Plugins menu afresh.
+    void loadPlugins(const QStringList& directories);
+    PluginHost* pluginHost() const { return m_plugins; }
+    // Answers a plug-in's request; plugdock calls it on this window's thread.
+    Q_INVOKABLE qlonglong vtxMessage(int message, qlonglong lParam);
     // Applies the application settings to the explorer.
     void UpdateAppConfig();
     // Writes the texts of every window into the GUI table, in the language in force.
@@ -97,14 +100,16 @@ public Q_SLOTS:
     void CheckIn1Click();
     void CheckedoutList1Click();
     void History1Click();
-    void Arabic1Click();
-    void English1Click();
-    void Application1Click();
-    void Arabic1Click();
-    void English1Click();
-    void Application1Click();
     // Opens a search dialog that does not block the window.
     void Search1Click();
+    // The plug-ins' menu: captions of the second language when it is active.
+    void Plugins1Click();
+    // Runs a plug-in's command, and tells every plug-in of an event.
+    void vtx_DoCommand(int tag);
+    void vtx_NotifyEvent(int code);
+    void Arabic1Click();
+    void English1Click();
+    void Application1Click();
 
 protected:
     bool event(QEvent* event) override;
@@ -117,7 +122,6 @@ private:
     QAction* makeAction(const QString& name, const QString& caption, int tag, const char* handler);
     void switchView(ExplorerMode mode);
     void switchLanguage(bool second);
-    void switchLanguage(bool second);
     // Asks for scale and copies and prints the processing queue as one job.
     void doFolderPrint();
     // Copies the queued documents into a folder the user picks and marks them held by him.
@@ -128,6 +132,9 @@ private:
     void createExplorer();
     void closeSplash();
     void saveWindowPlacement();
+    // The Search command: a plug-in's command when one took it, else the search dialog.
+    void searchCommand();
+    void routeSearchCommand(int tag);
 
     AppContext& m_ctx;
     QPointer<TSplashScreen> m_splash;
@@ -139,6 +146,7 @@ private:
     QToolBar* m_toolBar2 = nullptr;
     QToolBar* m_toolBar4 = nullptr;
     ProcessQueue m_queue;
+    PluginHost* m_plugins = nullptr;
 };
 
 } // namespace orvo

@@ -1,0 +1,414 @@
+#include "plugin_host.h"
+
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "depot.h"
+#include "document_type.h"
+#include "folder_ops.h"
+#include "folder_pane.h"
+#include "folder_tree_model.h"
+#include "importer.h"
+#include "ini_file.h"
+#include "message_catalog.h"
+#include "page_listing.h"
+#include "pages_pane.h"
+#include "plugdock/vtx.h"
+#include "plugin_host_records.h"
+#include "rights.h"
+#include "scan_dlg.h"
+#include "scan_state.h"
+#include "schema.h"
+#include "status_line.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcPluginHost, "orvo.plugins.host")
+
+namespace orvo {
+
+namespace {
+
+template <typename T> T& record(qlonglong lParam) {
+    return *reinterpret_cast<T*>(static_cast<intptr_t>(lParam));
+}
+
+int commandTag(intptr_t identifier, intptr_t command) {
+    return int((quint32(identifier) & 0xFFFF) << 16 | (quint32(command) & 0xFFFF));
+}
+
+// A 1-based position or row as the records carry it (low 16 bits).
+int lowWord(intptr_t slot) {
+    return int(quint32(slot) & 0xFFFF);
+}
+
+} // namespace
+
+QStringList pluginDirectories(const QString& programDir, const IniFile& ini) {
+    QStringList dirs;
+    // The program's own directory, never the current one: a plug-in is code run with the user's rights.
+    if (!programDir.isEmpty())
+        dirs << QDir::cleanPath(programDir + QStringLiteral("/../lib/plugins"));
+    const QString configured =
+        ini.readString(QStringLiteral("Plugins"), QStringLiteral("Directory")).trimmed();
+    if (!configured.isEmpty() && QDir::isAbsolutePath(configured) &&
+        !dirs.contains(QDir::cleanPath(configured)))
+        dirs << QDir::cleanPath(configured);
+    return dirs;
+}
+
+PluginHost::PluginHost(AppContext& ctx, QWidget* window, TAllNOneDlg* explorer, StatusLine* status)
+    : QObject(window), m_ctx(ctx), m_window(window), m_explorer(explorer), m_status(status) {}
+
+qlonglong PluginHost::handle(int message, qlonglong lParam) {
+    // Requests without a record, and those whose record is an integer.
+    switch (message) {
+    case VTX_MSG_REFRESH_FOLDERS_TREE:
+        if (m_explorer)
+            m_explorer->RefreshFoldersTree();
+        return 0;
+    case VTX_MSG_REFRESH_PAGES_LIST:
+        if (m_explorer) {
+            m_explorer->forgetCurrent();
+            m_explorer->tvDatabaseClick();
+        }
+        return 0;
+    case VTX_MSG_IS_SCANNING:
+        if (lParam)
+            record<int32_t>(lParam) = scanState();
+        return 0;
+    default:
+        break;
+    }
+    if (!lParam)
+        return 0;
+    switch (message) {
+    case VTX_MSG_REGISTER:
+        registerCommand(record<VtxRegistration>(lParam));
+        break;
+    case VTX_MSG_FIND_DOCUMENT:
+        findDocument(record<VtxRequest>(lParam));
+        break;
+    case VTX_MSG_SCAN:
+        scan(record<VtxRequest>(lParam));
+        break;
+    case VTX_MSG_GET_SEARCH_RECORD:
+        getSearchRecord(record<VtxDocumentInfo>(lParam));
+        break;
+    case VTX_MSG_GET_SEARCH_RECORD_COUNT: {
+        auto& r = record<VtxRequest>(lParam);
+        r.index = 0;
+        r.argument.value = m_nameHits ? m_nameHits->size() : 0;
+        break;
+    }
+    case VTX_MSG_SHOW_DOCUMENT:
+        showDocument(record<VtxDocumentInfo>(lParam));
+        break;
+    case VTX_MSG_GET_FOLDERS_COUNT:
+        getFoldersCount(record<VtxRequest>(lParam));
+        break;
+    case VTX_MSG_GET_FOLDER_INFO:
+        getFolderByPosition(record<VtxFolderInfo>(lParam));
+        break;
+    case VTX_MSG_GET_FOLDER_INFO2: {
+        auto& info = record<VtxFolderInfo>(lParam);
+        info.result = 0;
+        fillFolder(info, int(info.folder_id));
+        break;
+    }
+    case VTX_MSG_GET_DOCUMENTS_COUNT:
+        getDocumentsCount(record<VtxRequest>(lParam));
+        break;
+    case VTX_MSG_GET_DOCUMENT_INFO: {
+        auto& info = record<VtxDocumentInfo>(lParam);
+        info.result = 0;
+        fillDocument(info, int(info.document_id), true);
+        break;
+    }
+    case VTX_MSG_SET_DOCUMENT_INFO:
+        setDocumentInfo(record<VtxDocumentInfo>(lParam));
+        break;
+    case VTX_MSG_SET_FOLDER_INFO:
+        record<VtxFolderInfo>(lParam).result = 0;
+        break;
+    case VTX_MSG_APPEND_DOCUMENT:
+        appendDocument(record<VtxDocumentInfo>(lParam));
+        break;
+    case VTX_MSG_CREATE_FOLDER:
+        createFolder(record<VtxFolderInfo>(lParam));
+        break;
+    case VTX_MSG_DOCUMENT_CUSTOM_SEARCH:
+        customSearch(record<VtxRequest>(lParam), false);
+        break;
+    case VTX_MSG_FOLDER_CUSTOM_SEARCH:
+        customSearch(record<VtxRequest>(lParam), true);
+        break;
+    case VTX_MSG_GET_DOCUMENT_CUSTOM_SEARCH_INFO: {
+        auto& info = record<VtxDocumentInfo>(lParam);
+        info.result = 0;
+        const int row = lowWord(info.position) - 1;
+        if (row >= 0 && row < m_customIds.size())
+            fillDocument(info, m_customIds[row], true);
+        break;
+    }
+    case VTX_MSG_GET_FOLDER_CUSTOM_SEARCH_INFO: {
+        auto& info = record<VtxFolderInfo>(lParam);
+        info.result = 0;
+        const int row = lowWord(info.position) - 1;
+        if (row >= 0 && row < m_customIds.size()) {
+            // The folder's ID stays unwritten: the plug-in numbered the row itself.
+            const intptr_t keep = info.folder_id;
+            fillFolder(info, m_customIds[row]);
+            info.folder_id = keep;
+        }
+        break;
+    }
+    case VTX_MSG_GET_CURRENT_FOLDER_ID: {
+        auto& r = record<VtxRequest>(lParam);
+        r.value = m_explorer ? m_explorer->currentFolderId() : -1;
+        break;
+    }
+    case VTX_MSG_GET_CURRENT_DOCUMENT_ID: {
+        auto& r = record<VtxRequest>(lParam);
+        r.value = m_explorer ? qMax(0, m_explorer->shownPageId()) : 0;
+        break;
+    }
+    case VTX_MSG_REPLACE_TOOLBAR:
+        replaceToolbar(record<VtxRequest>(lParam));
+        break;
+    default:
+        // 2026 and the numbers no request uses: accepted, nothing done.
+        break;
+    }
+    return 0;
+}
+
+void PluginHost::registerCommand(VtxRegistration& r) {
+    r.result = 0;
+    const QString caption = textIn(r.caption);
+    Q_EMIT commandRegistered(caption, commandTag(r.identifier, r.command));
+}
+
+void PluginHost::findDocument(VtxRequest& r) {
+    r.result = 0;
+    m_ctx.audit.AppendAuditRecord(audit::PluginSearch);
+    if (!m_explorer)
+        return;
+    const SearchStatement s =
+        buildSearchStatement(m_ctx.db, m_explorer->rights(), SearchTarget::Pages,
+                             {{SearchField::Name, SearchOp::StartingWith, textIn(r.argument.text)}});
+    m_nameHits = runSearch(m_ctx.db, s).value_or(QList<SearchHit>());
+}
+
+void PluginHost::getSearchRecord(VtxDocumentInfo& info) {
+    info.result = 0;
+    const int row = lowWord(info.position);
+    if (!m_nameHits || row >= m_nameHits->size())
+        return;
+    const SearchHit& hit = m_nameHits->at(row);
+    const qsizetype size = bufferSize(info.buffer_size);
+    copyOut(info.name, size, hit.name);
+    copyOut(info.description, size, hit.description);
+    copyOut(info.keywords, size, hit.keywords);
+}
+
+void PluginHost::showDocument(VtxDocumentInfo& info) {
+    info.result = 0;
+    const int row = lowWord(info.position);
+    if (row != 0) {
+        if (m_nameHits && row <= m_nameHits->size())
+            showPage(m_nameHits->at(row - 1).id);
+        return;
+    }
+    if (info.document_id > 0)
+        showPage(int(info.document_id));
+}
+
+void PluginHost::showPage(int pageId) {
+    if (!m_explorer)
+        return;
+    const auto row = readRowInfo(m_ctx.db, PropsKind::Page, pageId, {});
+    if (!row)
+        return;
+    FolderPane* tree = m_explorer->folderPane();
+    if (!tree->findFolder(row->folderId).isValid())
+        return;
+    tree->selectFolder(row->folderId);
+    m_explorer->tvDatabaseClick();
+    PagesPane* list = m_explorer->pagesPane();
+    const int at = list->entries()->rowOf(pageId);
+    if (at < 0)
+        return;
+    const QModelIndex index = list->entries()->index(at);
+    list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    list->setCurrentIndex(index);
+    list->scrollTo(index);
+    m_explorer->lvDatabaseClick();
+}
+
+void PluginHost::scan(VtxRequest& r) {
+    r.index = 0;
+    const QString path = textIn(r.argument.text);
+    m_ctx.audit.AppendAuditRecord(audit::PluginScan, path);
+    auto* dlg = new TScanDlg(m_ctx, m_window);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setScanListPath(path);
+    dlg->show();
+}
+
+void PluginHost::getFoldersCount(VtxRequest& r) {
+    r.value = 0;
+    r.index = -1;
+    if (!m_explorer)
+        return;
+    const FolderTreeModel* model = m_explorer->folderPane()->folderModel();
+    const int parent = int(r.argument.value);
+    if (parent == 0) {
+        r.index = model->rowCount();
+        return;
+    }
+    const QModelIndex node = model->indexOf(parent);
+    if (node.isValid())
+        r.index = model->rowCount(node);
+}
+
+void PluginHost::getFolderByPosition(VtxFolderInfo& info) {
+    info.result = 0;
+    if (!m_explorer)
+        return;
+    const FolderTreeModel* model = m_explorer->folderPane()->folderModel();
+    const QModelIndex parent = info.parent_id == 0 ? QModelIndex() : model->indexOf(int(info.parent_id));
+    if (info.parent_id != 0 && !parent.isValid())
+        return;
+    const int position = lowWord(info.position);
+    if (position < 1 || position > model->rowCount(parent))
+        return;
+    const int id = FolderTreeModel::folderId(model->index(position - 1, 0, parent));
+    info.folder_id = id;
+    fillFolder(info, id);
+}
+
+void PluginHost::fillFolder(VtxFolderInfo& info, int folderId) {
+    const auto columns = extraColumns(info.column_count, info.column_names);
+    const auto row = columns ? readRowInfo(m_ctx.db, PropsKind::Folder, folderId, *columns) : std::nullopt;
+    if (row)
+        fillTexts(info, *row);
+}
+
+void PluginHost::getDocumentsCount(VtxRequest& r) {
+    r.value = 0;
+    if (!m_explorer)
+        return;
+    if (const auto listing = listViewablePages(m_ctx.db, m_explorer->rights(), int(r.argument.value)))
+        r.index = listing->pages.size();
+}
+
+void PluginHost::fillDocument(VtxDocumentInfo& info, int pageId, bool withFolder) {
+    const auto columns = extraColumns(info.column_count, info.column_names);
+    const auto row = columns ? readRowInfo(m_ctx.db, PropsKind::Page, pageId, *columns) : std::nullopt;
+    if (!row)
+        return;
+    if (withFolder)
+        info.folder_id = row->folderId;
+    info.document_id = pageId;
+    fillTexts(info, *row);
+}
+
+void PluginHost::setDocumentInfo(VtxDocumentInfo& info) {
+    info.result = 0;
+    const int pageId = int(info.document_id);
+    if (!readRowInfo(m_ctx.db, PropsKind::Page, pageId, {}))
+        return;
+    const auto columns = extraColumns(info.column_count, info.column_names);
+    QStringList values;
+    if (columns)
+        for (int i = 0; i < columns->size(); ++i)
+            values << textIn(info.column_values[i]);
+    const ObjectProps props{QDate::currentDate(), textIn(info.name), textIn(info.description),
+                            textIn(info.keywords)};
+    if (!columns || !writeRowInfo(m_ctx.db, PropsKind::Page, pageId, props, *columns, values)) {
+        qCWarning(lcPluginHost) << "the information of page" << pageId << "was not written";
+        return;
+    }
+    m_ctx.audit.AppendAuditRecord(audit::PluginSetDocumentInfo, QString(), pageId, QString(), props.name);
+}
+
+void PluginHost::appendDocument(VtxDocumentInfo& info) {
+    info.result = 0;
+    const int folderId = int(info.folder_id);
+    if (folderId <= 0 || !m_explorer)
+        return;
+    const QString path = textIn(info.path);
+    int pageId = -1;
+    const auto types = readDocumentTypeLists(m_ctx.db);
+    // Documents enter a folder only with the right to archive into it, as in the import dialog.
+    const bool allowed = IsBitOn(m_explorer->rights().objectRights(
+                                     FolderOps(m_ctx.db, m_ctx.audit, m_ctx.user).folderSecurity(folderId)),
+                                 right::ArchiveIntoFolder);
+    if (types && allowed && QFileInfo(path).isFile()) {
+        Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+        Importer importer(depot, m_ctx.workspace, *types, m_ctx.settings.ISize,
+                          GetResString(38) + ':' + m_ctx.user.name);
+        QString error;
+        pageId = importer.importFile(path, folderId, &error);
+        if (pageId <= 0) {
+            qCWarning(lcPluginHost).noquote() << "a plug-in's file was not added:" << path << error;
+            pageId = -1;
+        }
+    }
+    info.document_id = pageId;
+    if (pageId > 0)
+        setDocumentInfo(info);
+    m_ctx.audit.AppendAuditRecord(audit::PluginAppendDocument, QFileInfo(path).fileName(), pageId, path);
+}
+
+void PluginHost::createFolder(VtxFolderInfo& info) {
+    info.result = 0;
+    if (!m_explorer || !IsBitOn(m_explorer->rights().globalRights(), right::CreateFolder))
+        return;
+    const int parentId = int(info.parent_id);
+    // A folder goes only below one the user sees.
+    if (parentId != 0 && !m_explorer->folderPane()->findFolder(parentId).isValid())
+        return;
+    const QString name = textIn(info.name);
+    FolderOps ops(m_ctx.db, m_ctx.audit, m_ctx.user);
+    try {
+        const int id = ops.GetLastFolderID();
+        if (!ops.CreateFolder(parentId, id, name))
+            return;
+        m_explorer->RefreshFoldersTree();
+        info.folder_id = id;
+        m_ctx.audit.AppendAuditRecord(audit::PluginCreateFolder, name, id);
+    } catch (const CounterError& e) {
+        qCWarning(lcPluginHost) << e.what();
+    }
+}
+
+void PluginHost::customSearch(VtxRequest& r, bool folders) {
+    r.value = 0;
+    if (m_status)
+        m_status->clearMessage();
+    m_customIds.clear();
+    if (!m_explorer)
+        return;
+    const auto statement =
+        customSearchStatement(m_ctx.db, m_explorer->rights(),
+                              folders ? SearchTarget::Folders : SearchTarget::Pages, textIn(r.argument.text));
+    const auto ids = statement ? customSearchIds(m_ctx.db, *statement) : std::nullopt;
+    if (!ids) {
+        qCWarning(lcPluginHost).noquote()
+            << "a plug-in's custom search was refused:" << textIn(r.argument.text);
+        return;
+    }
+    m_customIds = *ids;
+    r.index = m_customIds.size();
+}
+
+void PluginHost::replaceToolbar(VtxRequest& r) {
+    r.value = 0;
+    m_searchTag = r.argument.value == VTX_BUTTON_SEARCH ? commandTag(r.identifier, r.index) : -1;
+    Q_EMIT searchCommandChanged(m_searchTag);
+}
+
+} // namespace orvo

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "plugin_host_search.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+struct VtxDocumentInfo;
+struct VtxFolderInfo;
+struct VtxRegistration;
+struct VtxRequest;
+
+Q_DECLARE_LOGGING_CATEGORY(lcPluginHost)
+
+namespace orvo {
+
+struct AppContext;
+class IniFile;
+class StatusLine;
+class TAllNOneDlg;
+
+// Where plug-ins are loaded from, in order: lib/plugins beside the program's directory, then the
+// absolute directory of [Plugins] Directory in the configuration file.
+QStringList pluginDirectories(const QString& programDir, const IniFile& ini);
+
+// The host side of the plug-in interface: answers every request of a plug-in with the repository
+// and the explorer, on the main window's thread (plugdock brings calls from other threads there).
+class PluginHost : public QObject {
+    Q_OBJECT
+public:
+    // Requests that need the explorer do nothing while it is gone.
+    PluginHost(AppContext& ctx, QWidget* window, TAllNOneDlg* explorer, StatusLine* status);
+
+    // Answers one request; lParam points to its record. The result is always 0.
+    qlonglong handle(int message, qlonglong lParam);
+
+    // The plug-in command the Search command runs instead of the search dialog; -1 for none.
+    int searchCommandTag() const { return m_searchTag; }
+
+Q_SIGNALS:
+    // A plug-in registered a menu command.
+    void commandRegistered(const QString& caption, int tag);
+    // The Search command was given to a plug-in command (tag) or back (-1).
+    void searchCommandChanged(int tag);
+
+private:
+    void registerCommand(VtxRegistration& r);
+    void findDocument(VtxRequest& r);
+    void scan(VtxRequest& r);
+    void getSearchRecord(VtxDocumentInfo& info);
+    void showDocument(VtxDocumentInfo& info);
+    void showPage(int pageId);
+    void getFoldersCount(VtxRequest& r);
+    void getFolderByPosition(VtxFolderInfo& info);
+    void fillFolder(VtxFolderInfo& info, int folderId);
+    void getDocumentsCount(VtxRequest& r);
+    void fillDocument(VtxDocumentInfo& info, int pageId, bool withFolder);
+    void setDocumentInfo(VtxDocumentInfo& info);
+    void appendDocument(VtxDocumentInfo& info);
+    void createFolder(VtxFolderInfo& info);
+    void customSearch(VtxRequest& r, bool folders);
+    void replaceToolbar(VtxRequest& r);
+
+    AppContext& m_ctx;
+    QWidget* m_window;
+    QPointer<TAllNOneDlg> m_explorer;
+    QPointer<StatusLine> m_status;
+    int m_searchTag = -1;
+    // Rows of the last name search (none before the first) and of the last custom search.
+    std::optional<QList<SearchHit>> m_nameHits;
+    QVector<int> m_customIds;
+};
+
+} // namespace orvo
