@@ -230,6 +230,17 @@ private Q_SLOTS:
         QCOMPARE(hits->at(0).folderId, 10);
         QCOMPARE(ids(search({cond(SearchField::Name, SearchOp::Equal, "Ann's")})), QList<int>{12});
         QCOMPARE(ids(search({cond(SearchField::Name, SearchOp::Containing, "hidden")})), QList<int>{});
+        // Group tokens in the filter text are never taken for placeholders, whatever follows a pattern.
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (42, 'forty-two', %1)")
+                           .arg(kViewFolder)));
+        QVERIFY(q.exec(
+            "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (13, 0, 'Inv 42', ':002A:')"));
+        const RightsMap lettered = RightsMap::FillUserGroupsACLMap(db, ":0007:002A:0085:");
+        QCOMPARE(ids(runSearch(
+                     db, buildSearchStatement(db, lettered, SearchTarget::Folders,
+                                              {cond(SearchField::Name, SearchOp::StartingWith, "Inv")}))),
+                 QList<int>{13});
     }
 
     // A user none of whose groups may view gets an empty result, not a failed statement.
