@@ -4,6 +4,7 @@
 
 #include "app_context.h"
 #include "logon_dlg.h"
+#include "message_box.h"
 #include "scan_options_dlg.h"
 #include "scan_source_dlg.h"
 #include "scan_state.h"
@@ -206,8 +207,7 @@ bool TScanDlg::openScanner(const QString& device) {
     }
     updateSource();
     if (!opened)
-        QMessageBox::warning(this, windowTitle(),
-                             tr("The scanner %1 cannot be opened: %2").arg(device, error));
+        catalogDetailBox(this, 131, device + QStringLiteral(": ") + error, QMessageBox::Warning);
     return opened;
 }
 
@@ -248,9 +248,7 @@ void TScanDlg::btnScanClick() {
         return;
     const QFileInfo dir(edtPath->text());
     if (!dir.isDir() || !dir.isWritable()) {
-        QMessageBox::warning(
-            this, windowTitle(),
-            tr("The directory %1 does not exist or cannot be written to.").arg(edtPath->text()));
+        catalogDetailBox(this, 132, edtPath->text(), QMessageBox::Warning);
         return;
     }
     if (!ensureScannerOpen())
@@ -276,12 +274,8 @@ bool TScanDlg::nextPage(QString* path, bool* replace) {
     *path = scanFilePath(QDir::fromNativeSeparators(n.destination), sample.name);
     *replace = false;
     if (QFileInfo::exists(*path)) {
-        QMessageBox ask(QMessageBox::Question, windowTitle(),
-                        tr("The file %1 already exists.\nReplace it with the new scan?")
-                            .arg(QDir::toNativeSeparators(*path)),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        ask.setDefaultButton(QMessageBox::No);
-        if (ask.exec() != QMessageBox::Yes)
+        if (catalogDetailBox(this, 133, QDir::toNativeSeparators(*path), QMessageBox::Question,
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return false;
         *replace = true;
     }
@@ -314,12 +308,12 @@ void TScanDlg::batchFinished(ScanBatch::Outcome outcome, const QString& error) {
     case ScanBatch::Outcome::NoDocuments:
         lblStatus->clear();
         if (!m_closePending)
-            QMessageBox::information(this, windowTitle(), tr("The document feeder is empty."));
+            catalogMessageBox(this, 134, QMessageBox::Information);
         break;
     case ScanBatch::Outcome::Failed:
         lblStatus->setText(tr("The scan failed after %n page(s).", nullptr, pages));
         if (!m_closePending)
-            QMessageBox::warning(this, windowTitle(), tr("The scan failed: %1").arg(error));
+            catalogDetailBox(this, 135, error, QMessageBox::Warning);
         break;
     }
     if (m_closePending) {

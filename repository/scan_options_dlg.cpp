@@ -1,6 +1,7 @@
 #include "scan_options_dlg.h"
 
 #include "form_helpers.h"
+#include "message_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -198,8 +199,7 @@ QWidget* TScanOptionsDlg::editorFor(const ScanOption& o, QWidget* parent) {
 void TScanOptionsDlg::apply(const ScanOption& o, const QVariant& value) {
     const OptionChange change = m_session.setOption(o.index, value);
     if (!change.ok)
-        QMessageBox::warning(this, windowTitle(),
-                             tr("The scanner did not accept %1: %2").arg(o.title, change.error));
+        catalogDetailBox(this, 136, o.title + QStringLiteral(": ") + change.error, QMessageBox::Warning);
     // A refused or rounded value, or one that changed other options, is shown as the scanner has it.
     if (!change.ok || change.reload || change.inexact)
         buildOptions();

@@ -1,4 +1,5 @@
 #include "app_context.h"
+#include "message_catalog.h"
 #include "modal_driver.h"
 #include "scan_dlg.h"
 #include "scan_options_dlg.h"
@@ -35,6 +36,12 @@ struct AuditRow {
 QByteArray contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The catalog's text of a message box, which must be there in the installed catalog.
+QString catalogText(int number) {
+    const QString text = GetResString(number);
+    return text.startsWith("ERR:") ? QStringLiteral("(no catalog text %1)").arg(number) : text;
 }
 
 void write(const QString& path, const QByteArray& data) {
@@ -140,6 +147,7 @@ private Q_SLOTS:
 
     void init() {
         m_env = std::make_unique<test::TestEnv>();
+        installMessageCatalog();
         m_ctx = std::make_unique<AppContext>();
         m_ctx->workspace = Workspace::at(m_env->path("data/orvo"));
         QVERIFY(m_env->openFresh(m_ctx->db, "sqlite"));
@@ -316,6 +324,7 @@ private Q_SLOTS:
         d->edtID->setText("Same");
         QStringList boxes = scan(*d, {}, QMessageBox::No);
         QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].startsWith(catalogText(133)));
         QVERIFY(boxes[0].contains("Same.TIF"));
         QCOMPARE(contents(dest("Same.TIF")), QByteArray("keep"));
         QCOMPARE(d->scanList().files(), QStringList());
@@ -412,6 +421,7 @@ private Q_SLOTS:
         const QStringList boxes =
             scan(*d, [](QWidget* o) { choose(o, "read-return-value", "SANE_STATUS_JAMMED"); });
         QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].startsWith(catalogText(135)));
         QVERIFY(boxes[0].contains("Document feeder jammed"));
         QCOMPARE(test::strayFiles(m_dest), QStringList());
         QCOMPARE(d->scanList().files(), QStringList());
@@ -428,6 +438,7 @@ private Q_SLOTS:
         ModalDriver driver([&](QWidget*) { ++settingsShown; });
         d->btnScan->click();
         QCOMPARE(driver.messages.size(), 1);
+        QVERIFY(driver.messages[0].startsWith(catalogText(132)));
         QVERIFY(driver.messages[0].contains("nowhere"));
         QCOMPARE(settingsShown, 0);
         QVERIFY(!QFileInfo::exists(m_env->path("nowhere")));
@@ -439,6 +450,7 @@ private Q_SLOTS:
         d->edtID->setText("Nothing");
         const QStringList boxes = scan(*d);
         QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].startsWith(catalogText(131)));
         QVERIFY(boxes[0].contains("test:7"));
         QCOMPARE(test::strayFiles(m_dest), QStringList());
         QCOMPARE(scanState(), int(ScanState::Idle));
