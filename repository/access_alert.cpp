@@ -9,12 +9,15 @@ QString writeAccessAlert(const QString& dataRoot, const QString& messageA, const
                          const QStringList& refusedPages, bool rightToLeft) {
     QStringList lines;
     if (rightToLeft) {
-        lines << "<html><body><p align=\"right\">&nbsp;<font color=\"#FF0000\">" << messageA
+        lines << "<html><head><meta charset=\"utf-8\"></head><body><p align=\"right\">&nbsp;<font "
+                 "color=\"#FF0000\">"
+              << messageA
               << "</font><font color=\"#FF0000\"></font><img border=\"0\" src=\"smallsir.gif\" width=\"16\" "
                  "height=\"16\"></p><p align=\"right\">"
               << messageB << "</p><p align=\"right\">";
     } else {
-        lines << "<html><body><p><img border=\"0\" src=\"smallsir.gif\" width=\"16\" height=\"16\"> <font "
+        lines << "<html><head><meta charset=\"utf-8\"></head><body><p><img border=\"0\" src=\"smallsir.gif\" "
+                 "width=\"16\" height=\"16\"> <font "
                  "color=\"#FF0000\">"
               << messageA << "</font></p><p>" << messageB << "</p><p>";
     }

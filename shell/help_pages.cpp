@@ -11,12 +11,13 @@ namespace orvo {
 QString writeHelpPage(const QString& dataRoot, const QString& text, bool rightToLeft) {
     const QString path = dataRoot + "/orvo_hlp.htm";
     const QString opening =
-        rightToLeft
-            ? QStringLiteral("<html><body><p><img border=\"0\" src=\"help.gif\" width=\"80\" height=\"80\" "
-                             "align=\"right\"></p><p>&nbsp;</p><p>&nbsp;</p><p align=\"right\"><font "
-                             "color=\"#0000FF\">")
-            : QStringLiteral("<html><body><p><img border=\"0\" src=\"help.gif\" width=\"80\" "
-                             "height=\"80\"></p><p><font color=\"#0000FF\">");
+        rightToLeft ? QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><p><img border=\"0\" "
+                                     "src=\"help.gif\" width=\"80\" height=\"80\" "
+                                     "align=\"right\"></p><p>&nbsp;</p><p>&nbsp;</p><p align=\"right\"><font "
+                                     "color=\"#0000FF\">")
+                    : QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><p><img border=\"0\" "
+                                     "src=\"help.gif\" width=\"80\" "
+                                     "height=\"80\"></p><p><font color=\"#0000FF\">");
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         throw std::runtime_error(("cannot write " + path).toStdString());

@@ -145,7 +145,8 @@ private Q_SLOTS:
         QVERIFY(text.endsWith("</p></body></html>\r\n"));
         const QList<QByteArray> lines = text.split('\n');
         QCOMPARE(lines.size(), 11); // six fixed lines, two per page, and the empty rest after the last CR LF
-        QCOMPARE(lines[0], QByteArray("<html><body><p><img border=\"0\" src=\"smallsir.gif\" width=\"16\" "
+        QCOMPARE(lines[0], QByteArray("<html><head><meta charset=\"utf-8\"></head><body><p><img border=\"0\" "
+                                      "src=\"smallsir.gif\" width=\"16\" "
                                       "height=\"16\"> <font color=\"#FF0000\">\r"));
         QCOMPARE(lines[1], QByteArray("Not printed.\r"));
         QCOMPARE(lines[3], QByteArray("Refused:\r"));
@@ -155,8 +156,8 @@ private Q_SLOTS:
         f.close();
         writeAccessAlert(dir.path(), "A", "B", {}, true);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readLine(),
-                 QByteArray("<html><body><p align=\"right\">&nbsp;<font color=\"#FF0000\">\r\n"));
+        QCOMPARE(f.readLine(), QByteArray("<html><head><meta charset=\"utf-8\"></head><body><p "
+                                          "align=\"right\">&nbsp;<font color=\"#FF0000\">\r\n"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  writeAccessAlert(dir.filePath("no/such"), "A", "B", {}, false));
     }

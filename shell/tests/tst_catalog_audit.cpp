@@ -85,9 +85,9 @@ private Q_SLOTS:
         QFile f(page);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
-        QCOMPARE(lines[0].trimmed(),
-                 QByteArray("<html><body><p><img border=\"0\" src=\"help.gif\" width=\"80\" "
-                            "height=\"80\"></p><p><font color=\"#0000FF\">"));
+        QCOMPARE(lines[0].trimmed(), QByteArray("<html><head><meta charset=\"utf-8\"></head><body><p><img "
+                                                "border=\"0\" src=\"help.gif\" width=\"80\" "
+                                                "height=\"80\"></p><p><font color=\"#0000FF\">"));
         QCOMPARE(lines[1].trimmed(), QByteArray("Some help"));
         QCOMPARE(lines[2].trimmed(), QByteArray("</font></p></body></html>"));
         f.close();
