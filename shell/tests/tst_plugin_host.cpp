@@ -1,6 +1,7 @@
 #include "all_n_one_dlg.h"
 #include "app_context.h"
 #include "app_main.h"
+#include "config_paths.h"
 #include "folder_pane.h"
 #include "main_window_fixture.h"
 #include "modal_driver.h"
@@ -129,7 +130,31 @@ private Q_SLOTS:
         logOn("admin", "qolst");
         menu()->actions().first()->trigger();
         clickFolder(2);
-        QCOMPARE(probeLog("probe_9"), QString("identify 9;register 9;command %1;event 4002;").arg(tag(9, 1)));
+        // A document with content, so that the viewer opens it; showing it opens its folder first.
+        const int pageId = appendNote(3);
+        VtxDocumentInfo show{};
+        show.document_id = pageId;
+        vtxShowDocument(&show);
+        QCOMPARE(m_main->explorer()->currentFolderId(), 3);
+        QCOMPARE(m_main->explorer()->shownPageId(), pageId);
+        QCOMPARE(
+            probeLog("probe_9"),
+            QString("identify 9;register 9;command %1;event 4002;event 4002;event 4004;").arg(tag(9, 1)));
+        VtxRequest current = request(0);
+        vtxGetCurrentFolderID(&current);
+        QCOMPARE(current.value, intptr_t(3));
+        vtxGetCurrentDocumentID(&current);
+        QCOMPARE(current.value, intptr_t(pageId));
+    }
+
+    // The menu's captions come from the GUI texts of the language in force, keyed by the item's tag.
+    void captionsOfThePluginsMenu() {
+        place("probe_9");
+        logOn("admin", "qolst");
+        IniFile texts(paths::configFile("ORVO_GUI.INI"));
+        texts.writeString("CAPTION_E", QString::number(tag(9, 1)), "Nine, named");
+        Q_EMIT menu()->aboutToShow();
+        QCOMPARE(menuItems(), QStringList{"Nine, named=" + QString::number(tag(9, 1))});
     }
 
     void replaceAndRestoreTheSearchCommand() {
@@ -410,6 +435,21 @@ private:
     void place(const QString& name) {
         QVERIFY(QFile::copy(QStringLiteral(ORVO_PROBES_DIR "/") + name + ".vtx",
                             m_plugins->filePath(name + ".vtx")));
+    }
+    int appendNote(int folderId) {
+        const QString file = m_env->path("shown.txt");
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return -1;
+        f.write("shown\n");
+        f.close();
+        const QByteArray path = file.toUtf8();
+        VtxDocumentInfo doc{};
+        doc.folder_id = folderId;
+        doc.path = path.constData();
+        doc.name = const_cast<char*>("Shown");
+        vtxAppendDocument(&doc);
+        return int(doc.document_id);
     }
     QMenu* menu() const { return m_main->findChild<QMenu*>("Plugins1"); }
     QStringList menuItems() const {
