@@ -197,9 +197,10 @@ void TAppMain::switchView(ExplorerMode mode) {
     m_actions.value(QLatin1String(button) + 'A')->setChecked(true);
 
     const ViewLayout layout = viewLayout(mode);
-    const bool rightToLeft = menuBar()->layoutDirection() == Qt::RightToLeft;
-    m_toolBar2->setVisible(layout.fileMaskBar && !rightToLeft);
-    m_toolBar4->setVisible(layout.fileMaskBar && rightToLeft);
+    // The second language has its own bar, mirrored or not.
+    const bool second = secondLanguageActive();
+    m_toolBar2->setVisible(layout.fileMaskBar && !second);
+    m_toolBar4->setVisible(layout.fileMaskBar && second);
     m_explorer->showTab(layout.tab);
     menuBar()->setEnabled(true);
     // The mode's commands and what the page shown switches off; after the menu bar is back, whose

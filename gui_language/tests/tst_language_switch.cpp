@@ -104,10 +104,17 @@ private Q_SLOTS:
     }
 
     // The Desktop view's file-mask bar moves to its mirrored twin and back.
+    void fileMaskBarFollowsTheLanguage_data() { switchAndSwitchBack_data(); }
     void fileMaskBarFollowsTheLanguage() {
-        start(false, true);
+        QFETCH(bool, flip);
+        start(false, flip);
         m_main->DesktopFolders1Click();
         m_main->Arabic1Click();
+        QVERIFY(m_main->findChild<QToolBar*>("ToolBar4")->isVisible());
+        QVERIFY(!m_main->findChild<QToolBar*>("ToolBar2")->isVisible());
+        // A view chosen in the second language shows the mirrored bar too.
+        m_main->Database2Click();
+        m_main->DesktopFolders1Click();
         QVERIFY(m_main->findChild<QToolBar*>("ToolBar4")->isVisible());
         QVERIFY(!m_main->findChild<QToolBar*>("ToolBar2")->isVisible());
         m_main->English1Click();
@@ -204,7 +211,9 @@ private Q_SLOTS:
                 missing
                     << QStringLiteral("%1=%2|%3").arg(tag).arg(q.value(1).toString(), q.value(2).toString());
         }
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
+        for (const QString& m : missing)
+            qWarning().noquote() << "no second-language text:" << m;
+        QVERIFY2(missing.isEmpty(), qPrintable(QString::number(missing.size()) + " tags without a text"));
     }
 
 private:
