@@ -70,6 +70,7 @@ public Q_SLOTS:
     void SelectAll1Click();
     void DeselectAll1Click();
     void InvertSelection1Click();
+    void Copy1Click();
     void Database2Click();
     void DesktopFolders1Click();
     void Routing1Click();

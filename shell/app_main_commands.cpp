@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QToolBar>
 #include <algorithm>
 
@@ -70,8 +71,15 @@ void TAppMain::createMenus() {
         if (!item.menu)
             continue;
         QAction* a = makeAction(item.name, tr(item.caption), item.tag, item.handler);
-        if (item.shortcut)
+        if (item.shortcut && item.hidden && a->property("built").toBool()) {
+            // A hidden action is disabled and deaf to its key and to trigger(); the key goes
+            // straight to the handler, which checks for itself whether it applies.
+            auto* key = new QShortcut(QKeySequence(QLatin1String(item.shortcut)), this);
+            connect(key, &QShortcut::activated, this,
+                    [this, h = QByteArray(item.handler)] { QMetaObject::invokeMethod(this, h); });
+        } else if (item.shortcut) {
             a->setShortcut(QKeySequence(QLatin1String(item.shortcut)));
+        }
         a->setVisible(!item.hidden);
         if (item.startsDisabled)
             a->setEnabled(false);

@@ -61,6 +61,10 @@ void TAppMain::btnArchiveClick() {
     dlg.exec();
 }
 
+void TAppMain::Copy1Click() {
+    m_explorer->Copy1Click();
+}
+
 void TAppMain::btnEditClick() {
     // Menu, toolbar and the viewer's own button all arrive here, so the right is checked here.
     if (m_explorer->mode() == ExplorerMode::Database) {

@@ -30,7 +30,7 @@ const MenuItemDef kItems[] = {
     {"Print1", "&Print ...", 1008, "File1", Cmd::Print, "Ctrl+P", "btnPrintClick"},
     {"Properties1", "&Properties ...", 1009, "File1", Cmd::Properties, nullptr, "Properties1Click"},
     {"MIExit", "E&xit", 1010, "File1", Cmd::Exit, "Ctrl+X", "MIExitClick"},
-    {"Copy1", "&Copy ", 1012, "Edit1", Cmd::Copy, nullptr, nullptr, true},
+    {"Copy1", "&Copy ", 1012, "Edit1", Cmd::Copy, "Ctrl+C", "Copy1Click", true},
     {"SelectAll1", "Select &All", 1013, "Edit1", Cmd::SelectAll, "Ctrl+A", "SelectAll1Click"},
     {"DeselectAll1", "Dese&lect All", 1014, "Edit1", Cmd::DeselectAll, "Ctrl+L", "DeselectAll1Click"},
     {"InvertSelection1", "&Invert Selection", 1015, "Edit1", Cmd::InvertSelection, "Ctrl+I",

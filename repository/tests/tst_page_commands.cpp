@@ -564,6 +564,18 @@ private Q_SLOTS:
         QVERIFY(QGuiApplication::clipboard()->image().isNull());
     }
 
+    void ctrlCCopiesThePictureThoughItsItemIsHidden() {
+        addPicture();
+        logOnAndOpen("admin", "qolst");
+        selectPage("scan.png");
+        m_main->explorer()->lvDatabaseClick();
+        QGuiApplication::clipboard()->clear();
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        QTest::keyClick(m_main.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(40, 30));
+    }
+
     void copyOntoTheListedFolderShowsHelp() {
         logOnAndOpen("admin", "qolst");
         selectPage("a.txt");
