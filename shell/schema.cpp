@@ -199,7 +199,8 @@ bool InitDatabase(DbEngine& db, const QString& adminPassword,
     const int groupId = adminsGroup(db);
     if (groupId == 0)
         return false;
-    const QString groupList = ':' + QString::number(groupId).rightJustified(4, '0') + ':';
+    // Group tokens are four hexadecimal digits, as everywhere else.
+    const QString groupList = ':' + QString::number(groupId, 16).toUpper().rightJustified(4, '0') + ':';
     if (!execBound(q, QStringLiteral("SELECT ID FROM %1 WHERE OrvName = ?").arg(db.table("users")),
                    {"admin"}))
         return false;

@@ -93,12 +93,12 @@ private Q_SLOTS:
         QVERIFY(env.openFresh(db, dialect));
         QSqlQuery q = db.query();
         QVERIFY(q.exec("INSERT INTO control (NFOLDERS, LASTFOLDER, NIMAGES, LASTIMAGE, LASTUSER, LASTGROUP, "
-                       "LASTMSG, LASTMSGFOLDER) VALUES (1, 1, 1, 1, 1, 4, 1, 1)"));
-        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (3, 'Admins', 16777215)"));
+                       "LASTMSG, LASTMSGFOLDER) VALUES (1, 1, 1, 1, 1, 11, 1, 1)"));
+        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (10, 'Admins', 16777215)"));
         QVERIFY(InitDatabase(db, "qolst"));
         const LogonResult r = checkLogon(db, "admin", "qolst");
         QCOMPARE(r.status, LogonStatus::Ok);
-        QCOMPARE(r.user.groups, QString(":0003:")); // the Admins group that exists
+        QCOMPARE(r.user.groups, QString(":000A:")); // the Admins group that exists, as a hex token
         QVERIFY(q.exec("SELECT COUNT(*) FROM groups") && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QVERIFY(q.exec("SELECT COUNT(*) FROM control") && q.next());
