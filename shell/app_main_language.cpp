@@ -2,8 +2,10 @@
 #include "all_n_one_dlg.h"
 #include "app_context.h"
 #include "app_main.h"
+#include "archive_dlg.h"
 #include "checkout_errors_dlg.h"
 #include "cpw_dlg.h"
+#include "export_graphics_dlg.h"
 #include "gui_dump.h"
 #include "history_dlg.h"
 #include "logon_dlg.h"
@@ -81,7 +83,9 @@ void TAppMain::DumpAllGUI() {
     // Every window of the program once, shown so that it takes the language in force.
     const std::function<QWidget*()> windows[] = {
         [] { return new TAbortOp; },
+        [this] { return new TArchiveDlg(m_ctx, m_explorer->rights(), {}); },
         [] { return new TCheckoutErrorsDlg({}); },
+        [this] { return new TExportDlg({}, m_ctx.settings.JQuality, {}); },
         [] { return new THistoryDlg({}); },
         [this] { return new TLogonDlg(m_ctx); },
         [&printer] { return new TPrinterSetupDlg(&printer); },
