@@ -20,6 +20,7 @@ void TAppMain::loadPlugins(const QStringList& directories) {
     menu->clear();
     connect(m_plugins, &PluginHost::commandRegistered, this, [this, menu](const QString& caption, int tag) {
         QAction* item = menu->addAction(caption);
+        item->setObjectName(QStringLiteral("PluginCommand%1").arg(tag));
         setTag(item, tag);
         connect(item, &QAction::triggered, this, [this, tag] { vtx_DoCommand(tag); });
     });

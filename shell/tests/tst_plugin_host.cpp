@@ -10,6 +10,7 @@
 #include "plugin_host.h"
 #include "test_env.h"
 
+#include <QDialog>
 #include <QMenu>
 #include <QSqlQuery>
 #include <QTest>
@@ -380,6 +381,40 @@ private Q_SLOTS:
         vtxAppendDocument(&doc);
         QCOMPARE(doc.document_id, intptr_t(-7));
         QCOMPARE(auditCount(1001), 2);
+    }
+
+    // A plug-in acts with the user's rights: the reader may neither create folders nor add documents.
+    void thePluginHasTheUsersRights() {
+        logOn("reader", "pw");
+        Record<VtxFolderInfo> folder;
+        folder.info.parent_id = 1;
+        folder.info.name = const_cast<char*>("Not for readers");
+        folder.info.folder_id = -7;
+        vtxCreateFolder(&folder.info);
+        QCOMPARE(folder.info.folder_id, intptr_t(-7));
+        QCOMPARE(appendNote(2), -1);
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT COUNT(*) FROM folders") && q.next());
+        QCOMPARE(q.value(0).toInt(), 5);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM pages") && q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+    }
+
+    // The scan dialog opens without holding the plug-in up; the scanner state follows it.
+    void scanning() {
+        logOn("admin", "qolst");
+        QCOMPARE(vtxIsScanning(), 0);
+        const QByteArray list = m_env->path("scanned.txt").toUtf8();
+        VtxRequest r = request(0);
+        r.argument.text = list.constData();
+        vtxScan(&r);
+        QCOMPARE(r.index, intptr_t(0));
+        auto* dlg = m_main->findChild<QDialog*>("TScanDlg");
+        QVERIFY(dlg && dlg->isVisible());
+        QCOMPARE(vtxIsScanning(), 1);
+        QCOMPARE(auditCount(1003), 1);
+        dlg->reject();
+        QCOMPARE(vtxIsScanning(), 0);
     }
 
     // A plug-in's worker thread is answered on the window's thread while the window goes on.
