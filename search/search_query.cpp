@@ -90,6 +90,16 @@ QString dateCondition(SearchOp op, const QDate& day, QVariantList* values) {
     }
 }
 
+// SQLite keeps no statistics that tell how few names a prefix or a name matches, and would start
+// from the user's visible pages; the hint makes it start from the name's index instead.
+QString nameIndexHint(const DbEngine& db, const SearchCondition& c, const QString& text) {
+    const bool indexed =
+        c.field == SearchField::Name && (c.op == SearchOp::Equal || c.op == SearchOp::StartingWith);
+    if (!indexed || db.dialect() != Dialect::Sqlite)
+        return text;
+    return QStringLiteral("likelihood(%1, 0.001)").arg(text);
+}
+
 // The condition with its value bound; an empty text and *error when it cannot be built.
 QString boundText(const SearchCondition& c, QVariantList* values, QString* error) {
     const QString column = columnOf(c.field);
@@ -172,7 +182,7 @@ SearchStatement buildSearchStatement(const DbEngine& db, const RightsMap& rights
     QList<SearchJoiner> joiners;
     for (const SearchCondition& c : conditions) {
         readable << readableText(c);
-        bound << boundText(c, &s.values, &s.error);
+        bound << nameIndexHint(db, c, boundText(c, &s.values, &s.error));
         joiners << c.joiner;
         if (!s.error.isEmpty()) {
             s.values.clear();

@@ -1,7 +1,7 @@
 // Searching a large repository as a user who may view a small part of it: 1,000,000 generated
 // pages (by default) over 200 groups, a user in 3 of them. Every search goes through the query
-// building the dialog uses, visibility filter included. The baseline is the same name search with
-// the visibility test done on every page's group list text, measured in the same run. The prefix
+// building the dialog uses, visibility filter included. The baseline is each same search with the
+// visibility test done on every page's group list text, measured in the same run. The prefix
 // search must stay under 200 ms; the run fails otherwise.
 #include "db_engine.h"
 #include "odbc_aliases.h"
@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -132,18 +133,15 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
     const auto statement = [&](SearchField f, SearchOp op, const QString& v) {
         return buildSearchStatement(db, rights, SearchTarget::Pages, {{f, op, v, SearchJoiner::Or}});
     };
-    // The same prefix search with the visibility read from every page's group list.
-    SearchStatement listScan = statement(SearchField::Name, SearchOp::StartingWith, "Invoice 001");
-    listScan.sql =
-        QStringLiteral("SELECT PAGEID, FOLDERID, ORVNAME, DESCRIPTION, KEYWORDS, USERDATE1 FROM %1 "
-                       "WHERE (OrvName LIKE ? ESCAPE '\\') AND %2 ORDER BY ORVNAME")
-            .arg(db.table("pages"), rights.GetViewFilter(" SECURITY ", right::ViewPage));
-    listScan.values = {listScan.values.first()};
+    // The baseline: the same search with the visibility read from every page's group list text.
+    const auto listScanOf = [&](SearchStatement scan) {
+        static const QRegularExpression sideTable(
+            QStringLiteral("PAGEID IN \\(SELECT PAGEID FROM \\S+ WHERE GROUPID IN \\([?, ]+\\)\\)"));
+        scan.sql.replace(sideTable, rights.GetViewFilter(" SECURITY ", right::ViewPage));
+        scan.values = scan.values.mid(0, scan.values.size() - 3); // the user's three groups
+        return scan;
+    };
     int rows = 0;
-    const double base = median([&] { return rowsOf(db, listScan); }, 3, &rows);
-    out << QStringLiteral("  baseline, prefix \"Invoice 001\" tested on every group list: %1 ms (%2 hits)\n")
-               .arg(base, 0, 'f', 1)
-               .arg(rows);
     struct Case {
         const char* what;
         SearchField field;
@@ -157,20 +155,33 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
         {"name containing \"ice 00123\"", SearchField::Name, SearchOp::Containing, "ice 00123"},
         {"keywords = \"key7\"", SearchField::Keywords, SearchOp::Equal, "key7"},
     };
-    double prefix = 0;
-    for (const Case& c : cases) {
-        const SearchStatement s = statement(c.field, c.op, c.value);
-        const double ms = median([&] { return rowsOf(db, s); }, 5, &rows);
-        if (prefix == 0)
-            prefix = ms;
-        out << QStringLiteral("  %1: %2 ms (%3 hits), %4 x the baseline\n")
-                   .arg(QLatin1String(c.what))
-                   .arg(ms, 0, 'f', 1)
-                   .arg(rows)
-                   .arg(ms / base, 0, 'f', 3);
-        out.flush();
+    // Fresh, as right after a bulk load, and again once the database has its statistics.
+    double worstPrefix = 0;
+    QSqlQuery q = db.query();
+    for (const char* phase : {"without statistics", "after ANALYZE"}) {
+        if (phase[0] == 'a' && !exec(q, "ANALYZE"))
+            return false;
+        out << "  " << phase << ":\n";
+        for (const Case& c : cases) {
+            const SearchStatement s = statement(c.field, c.op, c.value);
+            const SearchStatement scan = listScanOf(s);
+            int baseRows = 0;
+            const double base = median([&] { return rowsOf(db, scan); }, 3, &baseRows);
+            const double ms = median([&] { return rowsOf(db, s); }, 5, &rows);
+            if (c.op == SearchOp::StartingWith)
+                worstPrefix = std::max(worstPrefix, ms);
+            out << QStringLiteral(
+                       "    %1: %2 ms (%3 hits); group lists read instead: %4 ms (%5 hits); ratio %6\n")
+                       .arg(QLatin1String(c.what))
+                       .arg(ms, 0, 'f', 1)
+                       .arg(rows)
+                       .arg(base, 0, 'f', 1)
+                       .arg(baseRows)
+                       .arg(ms / base, 0, 'f', 2);
+            out.flush();
+        }
     }
-    const bool met = prefix < 200;
+    const bool met = worstPrefix < 200;
     out << QStringLiteral("  prefix search goal < 200 ms: %1\n").arg(met ? "met" : "MISSED");
     return met;
 }
