@@ -13,6 +13,9 @@ int showBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
                     parent ? parent : QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    // Texts of the second language read right to left, also when the windows are not mirrored.
+    if (secondLanguageActive())
+        box.setLayoutDirection(Qt::RightToLeft);
     return box.exec();
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "gui_walk.h"
 #include "ini_file.h"
 #include "main_window_fixture.h"
+#include "message_box.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "orvo_config.h"
@@ -14,8 +15,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace orvo;
@@ -165,6 +168,22 @@ private Q_SLOTS:
             m_main->ChangePassword1Click();
         }
         QCOMPARE(title, QString("Change Password"));
+    }
+
+    // Message boxes read right to left in the second language, mirrored windows or not.
+    void messageBoxesReadRightToLeft_data() { switchAndSwitchBack_data(); }
+    void messageBoxesReadRightToLeft() {
+        QFETCH(bool, flip);
+        setSecondLanguageActive(true, flip);
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            direction = box->layoutDirection();
+            box->done(QMessageBox::Ok);
+        });
+        catalogMessageBox(nullptr, 55);
+        QCOMPARE(direction, Qt::RightToLeft);
     }
 
     // With [DEBUG] DEBUG=1 the dump writes every window's texts; in the second language into
