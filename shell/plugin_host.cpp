@@ -123,7 +123,7 @@ qlonglong PluginHost::handle(int message, qlonglong lParam) {
     case VTX_MSG_GET_DOCUMENT_INFO: {
         auto& info = record<VtxDocumentInfo>(lParam);
         info.result = 0;
-        fillDocument(info, int(info.document_id), true);
+        fillDocument(info, int(info.document_id));
         break;
     }
     case VTX_MSG_SET_DOCUMENT_INFO:
@@ -149,7 +149,7 @@ qlonglong PluginHost::handle(int message, qlonglong lParam) {
         info.result = 0;
         const int row = lowWord(info.position) - 1;
         if (row >= 0 && row < m_customIds.size())
-            fillDocument(info, m_customIds[row], true);
+            fillDocument(info, m_customIds[row]);
         break;
     }
     case VTX_MSG_GET_FOLDER_CUSTOM_SEARCH_INFO: {
@@ -228,7 +228,7 @@ void PluginHost::showDocument(VtxDocumentInfo& info) {
 void PluginHost::showPage(int pageId) {
     if (!m_explorer)
         return;
-    const auto row = readRowInfo(m_ctx.db, PropsKind::Page, pageId, {});
+    const auto row = viewableRow(PropsKind::Page, pageId, 0, nullptr);
     if (!row)
         return;
     FolderPane* tree = m_explorer->folderPane();
@@ -289,10 +289,19 @@ void PluginHost::getFolderByPosition(VtxFolderInfo& info) {
     fillFolder(info, id);
 }
 
+std::optional<RowInfo> PluginHost::viewableRow(PropsKind kind, int id, intptr_t count,
+                                               const char* const* names) const {
+    const auto columns = extraColumns(count, names);
+    auto row = columns && m_explorer ? readRowInfo(m_ctx.db, kind, id, *columns) : std::nullopt;
+    // What the user may not see stays hidden from the plug-ins he runs too.
+    const int bit = kind == PropsKind::Folder ? right::ViewFolder : right::ViewPage;
+    if (!row || !IsBitOn(m_explorer->rights().objectRights(row->security), bit))
+        return std::nullopt;
+    return row;
+}
+
 void PluginHost::fillFolder(VtxFolderInfo& info, int folderId) {
-    const auto columns = extraColumns(info.column_count, info.column_names);
-    const auto row = columns ? readRowInfo(m_ctx.db, PropsKind::Folder, folderId, *columns) : std::nullopt;
-    if (row)
+    if (const auto row = viewableRow(PropsKind::Folder, folderId, info.column_count, info.column_names))
         fillTexts(info, *row);
 }
 
@@ -304,13 +313,11 @@ void PluginHost::getDocumentsCount(VtxRequest& r) {
         r.index = listing->pages.size();
 }
 
-void PluginHost::fillDocument(VtxDocumentInfo& info, int pageId, bool withFolder) {
-    const auto columns = extraColumns(info.column_count, info.column_names);
-    const auto row = columns ? readRowInfo(m_ctx.db, PropsKind::Page, pageId, *columns) : std::nullopt;
+void PluginHost::fillDocument(VtxDocumentInfo& info, int pageId) {
+    const auto row = viewableRow(PropsKind::Page, pageId, info.column_count, info.column_names);
     if (!row)
         return;
-    if (withFolder)
-        info.folder_id = row->folderId;
+    info.folder_id = row->folderId;
     info.document_id = pageId;
     fillTexts(info, *row);
 }
@@ -318,7 +325,7 @@ void PluginHost::fillDocument(VtxDocumentInfo& info, int pageId, bool withFolder
 void PluginHost::setDocumentInfo(VtxDocumentInfo& info) {
     info.result = 0;
     const int pageId = int(info.document_id);
-    if (!readRowInfo(m_ctx.db, PropsKind::Page, pageId, {}))
+    if (!viewableRow(PropsKind::Page, pageId, 0, nullptr))
         return;
     const auto columns = extraColumns(info.column_count, info.column_names);
     QStringList values;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin_host_records.h"
 #include "plugin_host_search.h"
 
 #include <QLoggingCategory>
@@ -58,7 +59,10 @@ private:
     void getFolderByPosition(VtxFolderInfo& info);
     void fillFolder(VtxFolderInfo& info, int folderId);
     void getDocumentsCount(VtxRequest& r);
-    void fillDocument(VtxDocumentInfo& info, int pageId, bool withFolder);
+    void fillDocument(VtxDocumentInfo& info, int pageId);
+    // The row with the extra columns a record names, when the user may view it.
+    std::optional<RowInfo> viewableRow(PropsKind kind, int id, intptr_t count,
+                                       const char* const* names) const;
     void setDocumentInfo(VtxDocumentInfo& info);
     void appendDocument(VtxDocumentInfo& info);
     void createFolder(VtxFolderInfo& info);

@@ -84,11 +84,10 @@ std::optional<RowInfo> readRowInfo(DbEngine& db, PropsKind kind, int id, const Q
         return std::nullopt;
     RowInfo row;
     row.props = *props;
+    // The folder (pages) and the group list come first, then the columns asked for.
     QStringList select = *names;
-    if (kind == PropsKind::Page)
-        select.prepend(QStringLiteral("FolderID"));
-    if (select.isEmpty())
-        return row;
+    select.prepend(QStringLiteral("SECURITY"));
+    select.prepend(kind == PropsKind::Page ? QStringLiteral("FolderID") : QStringLiteral("0"));
     QSqlQuery q = db.query();
     if (!execBound(q,
                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
@@ -96,9 +95,9 @@ std::optional<RowInfo> readRowInfo(DbEngine& db, PropsKind kind, int id, const Q
                    {id}) ||
         !q.next())
         return std::nullopt;
-    int field = 0;
-    if (kind == PropsKind::Page)
-        row.folderId = q.value(field++).toInt();
+    row.folderId = q.value(0).toInt();
+    row.security = q.value(1).toString().trimmed();
+    int field = 2;
     for (; field < select.size(); ++field) {
         const QVariant v = q.value(field);
         // Dates read as the user reads them elsewhere.

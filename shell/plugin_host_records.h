@@ -30,6 +30,7 @@ std::optional<QStringList> extraColumns(intptr_t count, const char* const* names
 // The descriptive texts and extra columns of a folder or page, as a record gives them back.
 struct RowInfo {
     int folderId = 0; // pages only
+    QString security; // the group list
     ObjectProps props;
     QStringList extras; // values of the columns asked for, in their order
 };

@@ -398,6 +398,28 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 5);
         QVERIFY(q.exec("SELECT COUNT(*) FROM pages") && q.next());
         QCOMPARE(q.value(0).toInt(), 3);
+
+        // Nor may it read or change what the user may not view, by ID or by position.
+        Record<VtxFolderInfo> secret;
+        secret.info.folder_id = 4;
+        vtxGetFolderInfo2(&secret.info);
+        QCOMPARE(secret.name(), QString());
+        Record<VtxDocumentInfo> hidden;
+        hidden.info.document_id = 21;
+        hidden.info.folder_id = -7;
+        vtxGetDocumentInfo(&hidden.info);
+        QCOMPARE(hidden.name(), QString());
+        QCOMPARE(hidden.info.folder_id, intptr_t(-7));
+        VtxDocumentInfo change{};
+        change.document_id = 21;
+        change.name = const_cast<char*>("Changed");
+        vtxSetDocumentInfo(&change);
+        QCOMPARE(pageColumn(21, "OrvName"), QString("Page a"));
+        Record<VtxDocumentInfo> shown;
+        shown.info.document_id = 20;
+        vtxGetDocumentInfo(&shown.info);
+        QCOMPARE(shown.name(), QString("Page b"));
+        QCOMPARE(shown.info.folder_id, intptr_t(2));
     }
 
     // The scan dialog opens without holding the plug-in up; the scanner state follows it.
