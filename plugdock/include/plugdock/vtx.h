@@ -21,9 +21,15 @@
  * holds the longest name, description and keywords the database keeps (255 characters of up to
  * four bytes each) and any date.
  *
- * Out slots: a request that names a folder, document, position or row that does not exist
+ * Out slots: a request that names a folder, document, position or row that does not exist or
+ * that the logged-on user may not view, or an extra column that is not a column of the table,
  * leaves the out slots as they were, so preset them (IDs to -1, buffers to empty texts) to tell
- * the difference. A result slot is set to 0 on every call and never to anything else.
+ * the difference. A result slot is set to 0 on every call and never to anything else. A plug-in
+ * acts with the logged-on user's rights.
+ *
+ * Threads: a call from another thread waits until Orvo's user-interface thread is free to answer
+ * it, so never make that thread wait (inside VELTRANE_PLUGIN, say) for a thread of yours that
+ * calls these functions.
  */
 #ifndef PLUGDOCK_VTX_H
 #define PLUGDOCK_VTX_H
