@@ -94,7 +94,8 @@ TSetupAppDlg::TSetupAppDlg(AppContext& ctx, std::function<void()> dumpGui, QWidg
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);
     showSettings();
-    setFixedSize(sizeHint());
+    // Fixed to what its texts need, also once they are translated.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QWidget* TSetupAppDlg::createApplicationTab() {

@@ -149,16 +149,21 @@ private Q_SLOTS:
         m_main->Arabic1Click();
         QString title;
         Qt::LayoutDirection direction = Qt::LeftToRight;
+        QSize size, wanted;
         {
             test::ModalDriver driver([&](QWidget* w) {
                 title = w->windowTitle();
                 direction = w->layoutDirection();
+                size = w->size();
+                wanted = w->sizeHint();
                 static_cast<QDialog*>(w)->reject();
             });
             m_main->ChangePassword1Click();
         }
         QCOMPARE(title, shipped("CAPTION_LOCAL", 20000));
         QCOMPARE(direction, flip ? Qt::RightToLeft : Qt::LeftToRight);
+        // The fixed dialog fits its translated texts.
+        QCOMPARE(size, wanted);
         m_main->English1Click();
         {
             test::ModalDriver driver([&](QWidget* w) {
