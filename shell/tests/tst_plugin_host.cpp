@@ -242,6 +242,20 @@ private Q_SLOTS:
         QCOMPARE(pageColumn(20, "Description"), read ? QString("described") : QString());
     }
 
+    // Texts come back within the size the record gives, the extra columns' buffers too.
+    void outTextsAreBounded() {
+        logOn("admin", "qolst");
+        Record<VtxFolderInfo> info;
+        info.columns(1, "Remarks");
+        memset(info.texts[0].data(), 'x', 8);
+        memset(info.values[0].data(), 'x', 8);
+        info.info.buffer_size = 4;
+        info.info.folder_id = 1;
+        vtxGetFolderInfo2(&info.info);
+        QCOMPARE(info.texts[0].left(8), QByteArray("Dra\0xxxx", 8));
+        QCOMPARE(info.values[0].left(8), QByteArray("fir\0xxxx", 8));
+    }
+
     // vtxGetSearchRecord counts rows from 0, vtxShowDocument and the custom search rows from 1.
     void rowsFromZeroAndFromOne() {
         logOn("admin", "qolst");
