@@ -135,8 +135,8 @@ QWidget* TSetupAppDlg::createFoldersTab() {
     auto* layout = new QHBoxLayout(page);
     tvSample = named(new QTreeWidget(page), "tvSample", 0);
     tvSample->setHeaderHidden(true);
-    auto* drawer = new QTreeWidgetItem(tvSample, {GetResString(114)});
-    new QTreeWidgetItem(new QTreeWidgetItem(drawer, {GetResString(114) + " 1"}), {GetResString(114) + " 2"});
+    auto* drawer = new QTreeWidgetItem(tvSample, {GetResString(34)});
+    new QTreeWidgetItem(new QTreeWidgetItem(drawer, {GetResString(34) + " 1"}), {GetResString(34) + " 2"});
     layout->addWidget(tvSample, 1);
     auto* controls = new QVBoxLayout;
     auto* font = named(new QPushButton(tr("&Font ..."), page), "btnDFont", 18022);

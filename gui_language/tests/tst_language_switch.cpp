@@ -8,6 +8,7 @@
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "orvo_config.h"
+#include "setup_app_dlg.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,9 +18,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 using namespace orvo;
 
@@ -173,6 +176,30 @@ private Q_SLOTS:
             m_main->ChangePassword1Click();
         }
         QCOMPARE(title, QString("Change Password"));
+    }
+
+    // The set-up dialog in the second language, kept as a picture for a look by eye: tabs,
+    // boxes and samples all in Arabic.
+    void setupDialogInTheSecondLanguage() {
+        start(false, true);
+        m_main->Arabic1Click();
+        TSetupAppDlg dlg(*m_ctx, {}, m_main.get());
+        dlg.show();
+        settle();
+        auto* tabs = dlg.findChild<QTabWidget*>("PageControl1");
+        QCOMPARE(tabs->tabText(0), shipped("CAPTION_LOCAL", 18001));
+        QCOMPARE(dlg.windowTitle(), shipped("CAPTION_LOCAL", 18000));
+        QCOMPARE(dlg.layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(dlg.findChild<QTreeWidget*>("tvSample")->topLevelItem(0)->text(0), GetResString(34));
+        for (int i : {1, 3}) {
+            tabs->setCurrentIndex(i);
+            settle();
+            const QString file = QDir::current().absoluteFilePath(
+                QStringLiteral("screenshots/setup_dialog_arabic_%1.png").arg(i));
+            QDir().mkpath(QFileInfo(file).path());
+            QVERIFY(dlg.grab().save(file));
+            qInfo().noquote() << "set-up dialog in the second language:" << file;
+        }
     }
 
     // Message boxes read right to left in the second language, mirrored windows or not.
