@@ -341,29 +341,32 @@ void PluginHost::setDocumentInfo(VtxDocumentInfo& info) {
     m_ctx.audit.AppendAuditRecord(audit::PluginSetDocumentInfo, QString(), pageId, QString(), props.name);
 }
 
+int PluginHost::ArchiveDocument(int folderId, const QString& path) {
+    // Documents enter a folder only with the right to archive into it, as in the import dialog.
+    const QString security = FolderOps(m_ctx.db, m_ctx.audit, m_ctx.user).folderSecurity(folderId);
+    const auto types = readDocumentTypeLists(m_ctx.db);
+    if (!types || !IsBitOn(m_explorer->rights().objectRights(security), right::ArchiveIntoFolder) ||
+        !QFileInfo(path).isFile())
+        return -1;
+    // The importer's own steps for one file, on this thread: the plug-in waits for the page ID.
+    Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    Importer importer(depot, m_ctx.workspace, *types, m_ctx.settings.ISize,
+                      GetResString(38) + ':' + m_ctx.user.name);
+    QString error;
+    const int pageId = importer.importFile(path, folderId, &error);
+    if (pageId > 0)
+        return pageId;
+    qCWarning(lcPluginHost).noquote() << "a plug-in's file was not added:" << path << error;
+    return -1;
+}
+
 void PluginHost::appendDocument(VtxDocumentInfo& info) {
     info.result = 0;
     const int folderId = int(info.folder_id);
     if (folderId <= 0 || !m_explorer)
         return;
     const QString path = textIn(info.path);
-    int pageId = -1;
-    const auto types = readDocumentTypeLists(m_ctx.db);
-    // Documents enter a folder only with the right to archive into it, as in the import dialog.
-    const bool allowed = IsBitOn(m_explorer->rights().objectRights(
-                                     FolderOps(m_ctx.db, m_ctx.audit, m_ctx.user).folderSecurity(folderId)),
-                                 right::ArchiveIntoFolder);
-    if (types && allowed && QFileInfo(path).isFile()) {
-        Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
-        Importer importer(depot, m_ctx.workspace, *types, m_ctx.settings.ISize,
-                          GetResString(38) + ':' + m_ctx.user.name);
-        QString error;
-        pageId = importer.importFile(path, folderId, &error);
-        if (pageId <= 0) {
-            qCWarning(lcPluginHost).noquote() << "a plug-in's file was not added:" << path << error;
-            pageId = -1;
-        }
-    }
+    const int pageId = ArchiveDocument(folderId, path);
     info.document_id = pageId;
     if (pageId > 0)
         setDocumentInfo(info);

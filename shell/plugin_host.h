@@ -64,6 +64,8 @@ private:
     std::optional<RowInfo> viewableRow(PropsKind kind, int id, intptr_t count,
                                        const char* const* names) const;
     void setDocumentInfo(VtxDocumentInfo& info);
+    // Imports one file into the folder as a new document; its page ID, or -1.
+    int ArchiveDocument(int folderId, const QString& path);
     void appendDocument(VtxDocumentInfo& info);
     void createFolder(VtxFolderInfo& info);
     void customSearch(VtxRequest& r, bool folders);
