@@ -364,6 +364,13 @@ private Q_SLOTS:
         QCOMPARE(folder.info.folder_id, intptr_t(10));
         QVERIFY(m_main->explorer()->folderPane()->findFolder(10).isValid());
         QCOMPARE(auditCount(1000), 1);
+        // Folder information is not the plug-ins' to change.
+        folder.info.folder_id = 10;
+        folder.info.name = const_cast<char*>("Renamed by a plug-in");
+        folder.info.result = -7;
+        vtxSetFolderInfo(&folder.info);
+        QCOMPARE(folder.info.result, intptr_t(0));
+        QCOMPARE(folderName(10), QString("From a plug-in"));
 
         const QString file = m_env->path("note.txt");
         QFile f(file);
