@@ -5,6 +5,7 @@
 #include "folder_pane.h"
 #include "main_window_fixture.h"
 #include "modal_driver.h"
+#include "pages_pane.h"
 #include "password_coder.h"
 #include "plugdock/vtx.h"
 #include "plugin_host.h"
@@ -402,6 +403,25 @@ private Q_SLOTS:
         vtxAppendDocument(&doc);
         QCOMPARE(doc.document_id, intptr_t(-7));
         QCOMPARE(auditCount(1001), 2);
+    }
+
+    // Rows written behind the explorer's back show after the plug-in asks for the refresh.
+    void refreshes() {
+        logOn("admin", "qolst");
+        clickFolder(2);
+        const PagesPane* list = m_main->explorer()->pagesPane();
+        QCOMPARE(list->entries()->rowCount(), 2);
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) VALUES "
+                       "(23, 2, 19, 'Late', ':0001:')"));
+        QVERIFY(
+            q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (9, 1, 'Late', ':0001:')"));
+        vtxRefreshPagesList();
+        QCOMPARE(list->entries()->rowCount(), 3);
+        QCOMPARE(m_main->explorer()->currentFolderId(), 2);
+        QVERIFY(!m_main->explorer()->folderPane()->findFolder(9).isValid());
+        vtxRefreshFoldersTree();
+        QVERIFY(m_main->explorer()->folderPane()->findFolder(9).isValid());
     }
 
     // A plug-in acts with the user's rights: the reader may neither create folders nor add documents.
