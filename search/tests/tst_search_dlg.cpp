@@ -6,6 +6,7 @@
 #include "folder_pane.h"
 #include "main_window_fixture.h"
 #include "modal_driver.h"
+#include "orvo_config.h"
 #include "pages_pane.h"
 #include "search_dlg.h"
 #include "test_env.h"
@@ -70,10 +71,14 @@ private Q_SLOTS:
         QCOMPARE(dlg->findChild<QComboBox*>("cmbName")->count(), 7);
         QCOMPARE(dlg->findChild<QComboBox*>("cmbName")->currentText(), QString("="));
         QVERIFY(dlg->findChild<QRadioButton*>("rbFolders")->isChecked());
+        dlg->move(140, 120);
         QPointer<TSearchDlg> gone(dlg);
         dlg->findChild<QPushButton*>("btnCancel")->click();
         QTRY_VERIFY(gone.isNull()); // freed when closed
         QVERIFY(m_main->command("Search1")->isEnabled());
+        // The next one opens where this one was.
+        QCOMPARE(configIni().readInteger("SearchDlg", "Left", -1), 140);
+        QCOMPARE(open()->pos(), QPoint(140, 120));
     }
 
     void typingChecksTheRowAndEnablesSearch() {
