@@ -22,7 +22,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 Q_LOGGING_CATEGORY(lcPluginHost, "orvo.plugins.host")
 
