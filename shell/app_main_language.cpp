@@ -14,6 +14,7 @@
 #include "print_dialogs.h"
 #include "process_dlg.h"
 #include "scan_dlg.h"
+#include "search_dlg.h"
 #include "setup_app_dlg.h"
 #include "splash_screen.h"
 #include "status_line.h"
@@ -91,6 +92,7 @@ void TAppMain::DumpAllGUI() {
         [&printer] { return new TPrinterSetupDlg(&printer); },
         [this] { return new TProcessDlg({}, m_ctx.workspace.process); },
         [this] { return new TScanDlg(m_ctx); },
+        [this] { return new TSearchDlg(m_ctx.db, m_ctx.audit, m_explorer->rights()); },
         [this] { return new TSetupAppDlg(m_ctx, {}); },
         [] { return new TSplashScreen; },
         [this] { return new TcpwDlg(m_ctx); },

@@ -234,7 +234,7 @@ private Q_SLOTS:
         QHash<int, QStringList> rows;
         while (q.next())
             rows.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString()});
-        for (int tag : {1003, 2010, 2466, 2470, 4000, 18000, 18082, 20000, 26000, 28000})
+        for (int tag : {1003, 2010, 2466, 2470, 4000, 14000, 18000, 18082, 20000, 26000, 28000})
             QVERIFY2(rows.contains(tag), qPrintable(QString::number(tag)));
         QCOMPARE(rows.value(1003), QStringList({"&File", shipped("CAPTION_LOCAL", 1003)}));
         QCOMPARE(rows.value(20000), QStringList({"Change Password", shipped("CAPTION_LOCAL", 20000)}));
