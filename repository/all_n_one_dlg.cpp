@@ -269,6 +269,11 @@ void TAllNOneDlg::showTab(const QString& name) {
     for (int i = 0; i < m_pages->count(); ++i)
         if (m_pages->widget(i)->objectName() == name)
             m_pages->setCurrentIndex(i);
+    Q_EMIT tabShown(name);
+}
+
+void TAllNOneDlg::setWorkflowPane(QWidget* pane) {
+    m_pages->widget(2)->layout()->addWidget(pane);
 }
 
 QString TAllNOneDlg::activeTab() const {

@@ -64,6 +64,8 @@ public:
 
     // Shows the left page with that objectName ("TabSheetDB", "TabSheetDesktop", "TabSheetWorkflow").
     void showTab(const QString& name);
+    // Puts the routing subsystem's mailbox on the Workflow page.
+    void setWorkflowPane(QWidget* pane);
     QString activeTab() const;
     // Forgets the open folder and the shown document, so the next click loads them again.
     void forgetCurrent();
@@ -136,6 +138,8 @@ Q_SIGNALS:
     // The mode or the selection changed: the main window recomputes its commands.
     void commandsChanged();
     void captionChanged(const QString& caption);
+    // A left page was shown by showTab.
+    void tabShown(const QString& name);
     void statusMessage(const QString& text, Indicator indicator);
     void panelText(int panel, const QString& text);
     // A file (true) or an archive (false) was clicked in the desktop view.

@@ -27,6 +27,28 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Pag
         }
         return q;
     }
+    if (mode == ExplorerMode::Routing) {
+        // The document selected in the open message: routed documents are not checked against rights,
+        // and the import takes nothing from the repository.
+        for (const PageRef& p : rightBit < 0 ? QVector<PageRef>{} : pages) {
+            QString path = depot.GetDocumentFromServer(p.documentId, tempDir);
+            if (path.isEmpty())
+                continue;
+            if (annotations) {
+                QString error;
+                const QString copy = annotations->handOutCopy(p.documentId, path, &error);
+                if (copy.isEmpty()) {
+                    q.refused << p.name + QStringLiteral(" (") + error + u')';
+                    continue;
+                }
+                path = copy;
+            }
+            q.files << path;
+            q.pages << PageRef{0, p.documentId, p.name, p.ext, QString()};
+            audit.AppendAuditRecord(audit::QueueingRoutedDocument, p.name, 0, path);
+        }
+        return q;
+    }
     if (mode != ExplorerMode::Database)
         return q;
     for (const PageRef& p : pages) {

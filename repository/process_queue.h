@@ -25,8 +25,9 @@ struct ProcessQueue {
 // Fills the queue for a command that needs `rightBit` (-1 for the import, which no page satisfies):
 // in the database mode the checked pages (their group lists read afresh) the user may work on,
 // fetched into Temp; in the desktop mode the selected files that exist. Every queued page gets its
-// audit record. With `annotations`, images leave as copies with their marks burnt in (an image
-// whose marks cannot be burnt in is refused rather than handed out without them).
+// audit record. In the routing mode `pages` holds the document selected in the open message,
+// queued without a rights check. With `annotations`, images leave as copies with their marks burnt in (an
+// image whose marks cannot be burnt in is refused rather than handed out without them).
 ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<PageRef>& pages,
                               const QStringList& desktopFiles, const RightsMap& rights, Depot& depot,
                               AuditTrail& audit, const QString& tempDir,

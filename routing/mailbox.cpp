@@ -133,6 +133,19 @@ bool Mailbox::isViewable(int folderId) const {
            q.next();
 }
 
+QStringList Mailbox::otherUsers() const {
+    QStringList names;
+    QSqlQuery q = m_db.query();
+    q.setForwardOnly(true);
+    if (execBound(
+            q,
+            QStringLiteral("SELECT OrvName FROM %1 WHERE OrvName <> ? ORDER BY ID").arg(m_db.table("users")),
+            {m_user}))
+        while (q.next())
+            names << q.value(0).toString();
+    return names;
+}
+
 QString Mailbox::ccText(const QStringList& cc) {
     return cc.join(u';');
 }

@@ -71,6 +71,8 @@ public:
     // The thread's documents open from the mailbox until it is filed.
     bool isViewable(int folderId) const;
 
+    // The names of the users the user may send to, in the table's order, himself left out.
+    QStringList otherUsers() const;
     // The CC text as stored: the names joined by ";".
     static QString ccText(const QStringList& cc);
 

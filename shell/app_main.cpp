@@ -157,6 +157,7 @@ void TAppMain::createExplorer() {
     connect(m_explorer, &TAllNOneDlg::archiveEnabled, this, [this](bool enabled) {
         applyCommandStates({{QStringLiteral("btnArchive"), enabled}});
     });
+    createMailbox();
     closeSplash();
     installPagePictures(m_ctx.workspace.root);
     // The window starts in the Database view; the explorer has shown nothing yet.

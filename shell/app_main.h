@@ -22,6 +22,7 @@ struct AppContext;
 class PluginHost;
 class StatusLine;
 class TAllNOneDlg;
+class TMailboxPane;
 class TSplashScreen;
 
 // The main window: start-up after the window exists (logon, database, explorer), the menus,
@@ -101,6 +102,11 @@ public Q_SLOTS:
     void CheckIn1Click();
     void CheckedoutList1Click();
     void History1Click();
+    void New1Click();
+    void Forward1Click();
+    void Archive2Click();
+    void Refresh1Click();
+    void Delete2Click();
     // Opens a search dialog that does not block the window.
     void Search1Click();
     // The plug-ins' menu: captions of the second language when it is active.
@@ -131,6 +137,10 @@ private:
     void showHeldDocuments(int mode);
     void reportChecked(int count);
     void createExplorer();
+    // Puts the mailbox on the explorer's Workflow page.
+    void createMailbox();
+    // The document selected in the open message, for the page commands of the routing view.
+    QVector<PageRef> routedSelection() const;
     void closeSplash();
     void saveWindowPlacement();
     // The Search command: a plug-in's command when one took it, else the search dialog.
@@ -147,6 +157,7 @@ private:
     QToolBar* m_toolBar2 = nullptr;
     QToolBar* m_toolBar4 = nullptr;
     ProcessQueue m_queue;
+    TMailboxPane* m_mailbox = nullptr;
     PluginHost* m_plugins = nullptr;
 };
 

@@ -24,7 +24,7 @@ void TAppMain::FillProcessFiles(int rightBit) {
     AnnotationStore annotations(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     const ExplorerMode mode = m_explorer->mode();
     m_queue = orvo::FillProcessFiles(
-        mode, rightBit, mode == ExplorerMode::Database ? m_explorer->checkedPages() : QVector<PageRef>{},
+        mode, rightBit, mode == ExplorerMode::Database ? m_explorer->checkedPages() : routedSelection(),
         m_explorer->desktopSelection(), m_explorer->rights(), depot, m_ctx.audit, m_ctx.workspace.temp,
         rightBit == right::DeletePage ? nullptr : &annotations);
 }

@@ -1,3 +1,4 @@
+#include "process_queue.h"
 #include "routing_fixture.h"
 
 using namespace orvo;
@@ -168,6 +169,30 @@ private Q_SLOTS:
         QVERIFY(q.exec("SELECT Subject, OrvCC FROM routing WHERE CC = '0'") && q.next());
         QCOMPARE(q.value(0).toString(), QString(64, 's'));
         QCOMPARE(q.value(1).toString(), Mailbox::ccText(many).left(255));
+    }
+
+    // The document selected in a message is queued for a page command without a rights check,
+    // fetched into Temp, and audited as a routed document; the import takes none.
+    void routedDocumentIsQueued_data() { test::TestEnv::addDialectRows(); }
+    void routedDocumentIsQueued() {
+        QFETCH(QString, dialect);
+        QVERIFY(open(dialect));
+        const int thread = send("anna", {"bob", {}, "Minutes", ""}, attachments());
+        const PageRef doc = mailbox("bob").documents(thread).value(0);
+        QCOMPARE(doc.name, QString("notes.txt"));
+        Station& bob = as("bob");
+        const RightsMap none = RightsMap::FillUserGroupsACLMap(*m_db, ":0077:");
+        ProcessQueue q = FillProcessFiles(ExplorerMode::Routing, right::CheckoutPage, {doc}, {}, none,
+                                          *bob.depot, bob.audit, m_ws.temp);
+        QCOMPARE(q.files.size(), 1);
+        QVERIFY(q.files[0].startsWith(m_ws.temp));
+        QFile fetched(q.files[0]);
+        QVERIFY(fetched.open(QIODevice::ReadOnly));
+        QCOMPARE(fetched.readAll(), QByteArray("the notes"));
+        QCOMPARE(q.pages, (QVector<PageRef>{PageRef{0, doc.documentId, doc.name, doc.ext, QString()}}));
+        QCOMPARE(count("audit_ WHERE OpCode = 23 AND ObjectName = 'notes.txt'"), 1);
+        q = FillProcessFiles(ExplorerMode::Routing, -1, {doc}, {}, none, *bob.depot, bob.audit, m_ws.temp);
+        QVERIFY(q.isEmpty());
     }
 
 private:

@@ -1,0 +1,162 @@
+#include "all_n_one_dlg.h"
+#include "app_context.h"
+#include "app_main.h"
+#include "archive_message_dlg.h"
+#include "folder_pane.h"
+#include "mailbox_pane.h"
+#include "main_window_fixture.h"
+#include "modal_driver.h"
+#include "new_msg_dlg.h"
+#include "password_coder.h"
+#include "users_dlg.h"
+#include "viewer_pane.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace orvo;
+
+// The mailbox in the real main window: a message composed with a receiver, a copy and two
+// attachments, read, sorted and filed by its receiver, and a filed message's documents.
+class TstRoutingWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+
+    void init() {
+        m_env = std::make_unique<test::TestEnv>();
+        DbEngine db("fixture");
+        QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
+        QSqlQuery q = db.query();
+        for (const auto& [id, name] : {std::pair{2, "O'Brien"}, {3, "carl"}})
+            QVERIFY(execBound(
+                q, "INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (?, ?, ?, ?, 'N')",
+                {id, QString(name), hashPassword("pw"), ":0001:"}));
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'X', ':0001:')"));
+        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 5"));
+        QDir().mkpath(m_env->path("in"));
+        QFile text(m_env->path("in/notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("notes");
+        text.close();
+        QImage picture(90, 60, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(m_env->path("in/scan.png")));
+    }
+    void cleanup() {
+        m_main.reset();
+        m_ctx.reset();
+        m_env.reset();
+    }
+
+    void composeReadAndFile() {
+        logOn("admin");
+        test::ModalDriver driver([&](QWidget* w) {
+            if (auto* users = qobject_cast<TUsersDlg*>(w)) {
+                auto* to = users->findChild<QListWidget*>("lbTo");
+                to->setCurrentItem(to->findItems("O'Brien", Qt::MatchExactly).value(0));
+                users->findChild<QListWidget*>("clbCC")
+                    ->findItems("carl", Qt::MatchExactly)
+                    .value(0)
+                    ->setCheckState(Qt::Checked);
+                users->findChild<QPushButton*>("btnOk")->click();
+            } else if (auto* dlg = qobject_cast<TNewMsgDlg*>(w)) {
+                // Queued, so that the driver is free to answer the users dialog it opens.
+                QMetaObject::invokeMethod(
+                    dlg, [this, dlg] { compose(dlg); }, Qt::QueuedConnection);
+            }
+        });
+        m_main->command("NewMessage1")->trigger();
+        QCOMPARE(m_refusal, GetResString(100));
+        QCOMPARE(count("routing"), 2);
+        QCOMPARE(count("routing WHERE OrvCC = 'carl' AND OrvFrom = 'admin'"), 2);
+        QCOMPARE(count("pages WHERE FolderID = 5"), 2);
+        // The outbox lists the message once.
+        pane()->findChild<QTabWidget*>("PageControl3")->setCurrentIndex(1);
+        QCOMPARE(pane()->findChild<QTableView*>("DBGrid2")->model()->rowCount(), 1);
+        QVERIFY(!m_main->command("Forward1")->isEnabled());
+
+        logOn("O'Brien");
+        auto* inbox = pane()->findChild<QTableView*>("DBGrid1");
+        QCOMPARE(inbox->model()->rowCount(), 1);
+        QVERIFY(m_main->command("Forward1")->isEnabled());
+        QVERIFY(m_main->command("Archive2")->isEnabled());
+        QCOMPARE(pane()->findChild<QLabel*>("lblCC")->text(), QString("carl"));
+        auto* docs = pane()->findChild<QListWidget*>("lbDocs");
+        QCOMPARE(docs->count(), 2);
+        // The sort column's title is bold.
+        const auto bold = [&](int column) {
+            return inbox->model()->headerData(column, Qt::Horizontal, Qt::FontRole).value<QFont>().bold();
+        };
+        QVERIFY(bold(1) && !bold(0));
+        inbox->horizontalHeader()->sectionClicked(0);
+        QVERIFY(bold(0) && !bold(1));
+
+        // Filing asks for a folder first; then the documents go into it.
+        QString noFolder;
+        test::ModalDriver filing([&](QWidget* w) {
+            if (auto* dlg = qobject_cast<TArchiveMessageDlg*>(w)) {
+                dlg->findChild<QPushButton*>("btnArchive")->click();
+                noFolder = dlg->findChild<QLabel*>("lblStatus")->text();
+                dlg->tree()->selectFolder(1);
+                dlg->findChild<QPushButton*>("btnArchive")->click();
+            }
+        });
+        m_main->command("Archive2")->trigger();
+        QCOMPARE(noFolder, GetResString(104));
+        QCOMPARE(count("pages WHERE FolderID = 1"), 2);
+        QCOMPARE(count("routing WHERE Archived = '1'"), 2);
+        QVERIFY(!m_main->command("Forward1")->isEnabled());
+        QVERIFY(!m_main->command("Archive2")->isEnabled());
+
+        // A filed message's documents show the help page instead.
+        docs->setCurrentRow(0);
+        Q_EMIT docs->itemClicked(docs->item(0));
+        QFile shown(m_main->explorer()->viewer()->shownFile());
+        QVERIFY(shown.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(shown.readAll()).contains(GetResString(40)));
+    }
+
+private:
+    // Sending without a receiver writes nothing and keeps the dialog; then a message to O'Brien
+    // with a copy to carl and three attachments, one of them gone.
+    void compose(TNewMsgDlg* dlg) {
+        dlg->findChild<QPushButton*>("btnSend")->click();
+        m_refusal = dlg->findChild<QLabel*>("lblStatus")->text();
+        dlg->addAttachment(m_env->path("in/notes.txt"));
+        dlg->addAttachment(m_env->path("in/scan.png"));
+        dlg->addAttachment(m_env->path("in/gone.txt"));
+        dlg->findChild<QLineEdit*>("edtSubject")->setText("Invoice");
+        dlg->findChild<QPushButton*>("btnTo")->click();
+        dlg->findChild<QPushButton*>("btnSend")->click();
+    }
+    void logOn(const QString& name) {
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, name, name == "admin" ? "qolst" : "pw"));
+        m_main->command("Routing1")->trigger();
+        QCOMPARE(m_main->explorer()->activeTab(), QString("TabSheetWorkflow"));
+    }
+    TMailboxPane* pane() const { return m_main->explorer()->findChild<TMailboxPane*>(); }
+    int count(const QString& where) {
+        QSqlQuery q = m_ctx->db.query();
+        return q.exec("SELECT COUNT(*) FROM " + where) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<TAppMain> m_main;
+    QString m_refusal;
+};
+
+QTEST_MAIN(TstRoutingWindow)
+#include "tst_routing_window.moc"
