@@ -46,7 +46,7 @@ void TAppMain::switchLanguage(bool second) {
     m_toolBar4->setLayoutDirection(Qt::LeftToRight);
     for (const char* view : {"btnExplorerDB", "btnExplorer", "btnRouting"})
         m_actions.value(QLatin1String(view) + 'A')->setChecked(m_actions.value(view)->isChecked());
-    const bool maskBar = m_toolBar2->isVisible() || m_toolBar4->isVisible();
+    const bool maskBar = !m_toolBar2->isHidden() || !m_toolBar4->isHidden();
     setSecondLanguageActive(second, m_ctx.flip);
     m_toolBar1->setVisible(!second);
     m_toolBar3->setVisible(second);
