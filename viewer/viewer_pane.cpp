@@ -60,6 +60,12 @@ ViewerPane::ViewerPane(QWidget* parent) : QStackedWidget(parent) {
     connect(m_browser, &BrowserPage::urlChanged, this, &ViewerPane::urlChanged);
 }
 
+ViewerPane::~ViewerPane() {
+    // A conversion or a decode may still be writing into the own temporary directory: the pages
+    // stop their engines before the directory is removed, so that nothing is left behind.
+    qDeleteAll(std::as_const(m_views));
+}
+
 void ViewerPane::setWorkspace(const Workspace& workspace) {
     m_image->setTempDir(workspace.temp);
     m_office->setDirectories(workspace.temp, workspace.cache);

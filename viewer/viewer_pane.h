@@ -30,6 +30,7 @@ class ViewerPane : public QStackedWidget {
     Q_OBJECT
 public:
     explicit ViewerPane(QWidget* parent = nullptr);
+    ~ViewerPane() override;
 
     // Shows the empty page, as after a change of view: the picture is cleared, the magnifier
     // switched off, playback stopped and the office document let go.
