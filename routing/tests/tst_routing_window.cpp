@@ -2,9 +2,13 @@
 #include "app_context.h"
 #include "app_main.h"
 #include "archive_message_dlg.h"
+#include "depot.h"
+#include "document_type.h"
 #include "folder_pane.h"
+#include "importer.h"
 #include "mailbox_pane.h"
 #include "main_window_fixture.h"
+#include "message_sending.h"
 #include "modal_driver.h"
 #include "new_msg_dlg.h"
 #include "password_coder.h"
@@ -14,12 +18,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -126,6 +132,40 @@ private Q_SLOTS:
         QFile shown(m_main->explorer()->viewer()->shownFile());
         QVERIFY(shown.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(shown.readAll()).contains(GetResString(40)));
+    }
+
+    // Check-out in the routing view takes the document selected in the message, whatever the
+    // rights of the pages, and marks it held as a routed document.
+    void checkOutFromAMessage() {
+        logOn("admin");
+        {
+            Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+            Importer importer(depot, m_ctx->workspace, *readDocumentTypeLists(m_ctx->db), 1,
+                              attachmentSource("admin"));
+            MessageSending sending(pane()->mailbox(), importer);
+            QSignalSpy finished(&sending, &MessageSending::finished);
+            QCOMPARE(sending.start({"carl", {}, "Contract", ""}, -1, {m_env->path("in/notes.txt")}),
+                     RoutingResult::Done);
+            QVERIFY(finished.wait(30000));
+        }
+        logOn("carl");
+        auto* docs = pane()->findChild<QListWidget*>("lbDocs");
+        QCOMPARE(docs->count(), 1);
+        docs->setCurrentRow(0);
+        const QString out = m_env->path("out");
+        QVERIFY(QDir().mkpath(out));
+        test::ModalDriver driver([&](QWidget* w) {
+            if (auto* chooser = qobject_cast<QFileDialog*>(w)) {
+                chooser->setDirectory(out);
+                chooser->selectFile(out);
+                QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
+            }
+        });
+        m_main->command("CheckOut2")->trigger();
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"notes.txt"});
+        QCOMPARE(count("doc_depot WHERE CHECK_BY = 'carl'"), 1);
+        QCOMPARE(count("audit_ WHERE OpCode = 23 AND ObjectName = 'notes.txt'"), 1);
+        QCOMPARE(count("audit_ WHERE OpCode = 19 AND ObjectName = 'notes.txt'"), 1);
     }
 
 private:
