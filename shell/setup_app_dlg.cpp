@@ -323,6 +323,10 @@ void TSetupAppDlg::showSettings() {
     cbStartLocal->setChecked(ini.readBool("LOCAL", "START", cbStartLocal->isChecked()));
     cbFlip->setChecked(ini.readBool("LOCAL", "FLIP", true));
     m_settings = GetSetupParameters(m_ctx.workspace.configTablePath()).value_or(m_ctx.settings);
+    // An empty table reads as zeros, which no zoom or spacing check accepts, and the spacings sit
+    // on a hidden tab: it offers a new installation's values instead, so that its first OK saves.
+    if (m_settings == AppSettings::zeroed())
+        m_settings = AppSettings();
     const AppSettings& s = m_settings;
     cbShowHints->setChecked(s.ShowHints == 1);
     cbShowStatusBar->setChecked(s.SBShow == 1);

@@ -144,7 +144,9 @@ private Q_SLOTS:
         QCOMPARE(pressOk(dlg), QStringList{resourceString(7)});
     }
 
-    // On an empty settings table the first OK adds the row, with what the dialog shows.
+    // On an empty settings table the first OK adds the row. The table reads as zeros, which the
+    // checks refuse and whose spacings the user cannot reach: the dialog offers a new
+    // installation's values instead.
     void firstOkOnAnEmptyTableAddsTheRow() {
         {
             QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "empty");
@@ -156,20 +158,14 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase("empty");
         QCOMPARE(rowsIn(m_ctx->workspace.configTablePath()), 0);
         TSetupAppDlg dlg(*m_ctx, {});
-        // An empty table reads as zeros, which no zoom check accepts: the user fills them in.
-        QCOMPARE(pressOk(dlg), QStringList{resourceString(6)});
-        setBox(dlg, "edtMinZoom", "10");
         setBox(dlg, "edtMaxZoom", "800");
-        setBox(dlg, "edtDefZoom", "100");
-        for (const char* b : {"edtIVS1", "edtIHS1", "edtIVS2", "edtIHS2"})
-            setBox(dlg, b, "32");
         QCOMPARE(pressOk(dlg), QStringList());
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(rowsIn(m_ctx->workspace.configTablePath()), 1);
         const AppSettings saved = *GetSetupParameters(m_ctx->workspace.configTablePath());
-        QCOMPARE(saved.VMinZoom, 10);
+        QCOMPARE(saved.VMinZoom, AppSettings().VMinZoom);
         QCOMPARE(saved.VMaxZoom, 800);
-        QCOMPARE(saved.IHS2, 32);
+        QCOMPARE(saved.IHS2, AppSettings().IHS2);
         QCOMPARE(m_ctx->settings, saved);
     }
 
