@@ -150,8 +150,8 @@ QString Mailbox::ccText(const QStringList& cc) {
     return cc.join(u';');
 }
 
-bool Mailbox::insertRow(int id, int folderId, const OutgoingMessage& m, const QString& to, bool copy,
-                        const QDateTime& now, bool checkHolder) {
+Mailbox::RowWrite Mailbox::insertRow(int id, int folderId, const OutgoingMessage& m, const QString& to,
+                                     bool copy, const QDateTime& now, bool checkHolder) {
     const QString flag = copy ? QStringLiteral("1") : QStringLiteral("0");
     QVariantList values{id,
                         folderId,
@@ -173,7 +173,9 @@ bool Mailbox::insertRow(int id, int folderId, const OutgoingMessage& m, const QS
         values << folderId << m_user;
     }
     QSqlQuery q = m_db.query();
-    return execBound(q, sql, values) && q.numRowsAffected() == 1;
+    if (!execBound(q, sql, values))
+        return RowWrite::Failed;
+    return q.numRowsAffected() == 1 ? RowWrite::Written : RowWrite::NotHolder;
 }
 
 RoutingResult Mailbox::send(const OutgoingMessage& message, int threadFolderId, int* folderId) {
@@ -195,10 +197,16 @@ RoutingResult Mailbox::send(const OutgoingMessage& message, int threadFolderId, 
     if (!t.isOpen())
         return RoutingResult::Failed;
     const bool forward = threadFolderId >= 0;
-    if (!insertRow(firstId, folder, message, message.to, false, now, forward))
-        return forward && holder(folder) != m_user ? RoutingResult::NotHolder : RoutingResult::Failed;
+    switch (insertRow(firstId, folder, message, message.to, false, now, forward)) {
+    case RowWrite::Written:
+        break;
+    case RowWrite::NotHolder:
+        return RoutingResult::NotHolder;
+    case RowWrite::Failed:
+        return RoutingResult::Failed;
+    }
     for (int i = 0; i < message.cc.size(); ++i)
-        if (!insertRow(firstId + 1 + i, folder, message, message.cc[i], true, now, false))
+        if (insertRow(firstId + 1 + i, folder, message, message.cc[i], true, now, false) != RowWrite::Written)
             return RoutingResult::Failed;
     if (!t.commit())
         return RoutingResult::Failed;

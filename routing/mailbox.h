@@ -91,8 +91,10 @@ public:
 private:
     // The condition, on the parameters (folder ID, user name), that the user holds the thread.
     QString holderIs() const;
-    bool insertRow(int id, int folderId, const OutgoingMessage& m, const QString& to, bool copy,
-                   const QDateTime& now, bool checkHolder);
+    enum class RowWrite { Written, NotHolder, Failed };
+    // A delivery row; with checkHolder, written only while the user holds the thread.
+    RowWrite insertRow(int id, int folderId, const OutgoingMessage& m, const QString& to, bool copy,
+                       const QDateTime& now, bool checkHolder);
     QVector<RoutingRow> rows(const QString& sql, const QVariantList& values) const;
 
     DbEngine& m_db;
