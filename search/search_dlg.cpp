@@ -125,6 +125,8 @@ void TSearchDlg::addRow(QWidget* parent, int index, const char* name, const QStr
     grid->addWidget(row.check, index, 0);
     grid->addWidget(row.op, index, 1);
     grid->addWidget(row.value, index, 2);
+    grid->setColumnStretch(2, 1);
+    row.value->setMinimumWidth(180);
     // The pair of a row joins its condition to the conditions below it; the last row has none.
     if (index < 3) {
         row.orButton = tagged(new QPushButton(tr("OR"), parent), tag + 1);
