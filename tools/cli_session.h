@@ -4,6 +4,8 @@
 #include "rights.h"
 
 #include <QString>
+#include <QStringList>
+#include <cstdio>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -28,6 +30,35 @@ std::optional<QString> readPassword();
 // The password, once the options were understood: warnings then go to the program's log file and
 // only the program's own one-line messages reach stderr. Nothing (the message said) without one.
 std::optional<QString> startRun(const char* program);
+
+// A run's options and password.
+template <typename Options> struct Start {
+    Options options;
+    QString password;
+};
+// What every program does first: --help, its own options (`parse` gives nothing with an *error),
+// then the password. Nothing when the run ends there, with the program's exit code in *exitCode.
+template <typename Options>
+std::optional<Start<Options>> begin(const char* program, const char* help, const QStringList& args,
+                                    std::optional<Options> (*parse)(const QStringList&, QString*),
+                                    int* exitCode) {
+    *exitCode = kExitUsage;
+    if (args.contains("--help") || args.contains("-h")) {
+        std::fputs(help, stdout);
+        *exitCode = kExitDone;
+        return std::nullopt;
+    }
+    QString problem;
+    std::optional<Options> options = parse(args, &problem);
+    if (!options) {
+        error(program, problem);
+        return std::nullopt;
+    }
+    const std::optional<QString> password = startRun(program);
+    if (!password)
+        return std::nullopt;
+    return Start<Options>{std::move(*options), *password};
+}
 
 struct Session {
     AppContext ctx;

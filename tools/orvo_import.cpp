@@ -130,23 +130,16 @@ int main(int argc, char** argv) {
     odbc::pinUserIniPath();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.contains("--help") || args.contains("-h")) {
-        std::fputs(kHelp, stdout);
-        return cli::kExitDone;
-    }
+    int exitCode = cli::kExitUsage;
+    const auto start = cli::begin<Options>(kProgram, kHelp, args, parse, &exitCode);
+    if (!start)
+        return exitCode;
+    const Options* const options = &start->options;
     QString error;
-    const std::optional<Options> options = parse(args, &error);
-    if (!options) {
-        cli::error(kProgram, error);
-        return cli::kExitUsage;
-    }
-    const std::optional<QString> password = cli::startRun(kProgram);
-    if (!password)
-        return cli::kExitUsage;
 
     cli::Session session;
     AppContext& ctx = session.ctx;
-    if (!cli::logOn(session, options->alias, options->user, *password, &error)) {
+    if (!cli::logOn(session, options->alias, options->user, start->password, &error)) {
         cli::error(kProgram, error);
         return cli::kExitUsage;
     }
