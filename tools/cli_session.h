@@ -5,8 +5,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <cstdio>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
