@@ -48,7 +48,7 @@ public:
     // The schema version of this release. The version-1 scripts (sql/schema_<dialect>.sql) never
     // change: a later change raises this number by one and adds sql/upgrade_<number>_sqlite.sql and
     // sql/upgrade_<number>_postgresql.sql to the resources (shell/CMakeLists.txt).
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
 private:
     bool prepareSession(QString* error);

@@ -110,6 +110,47 @@ private Q_SLOTS:
         QCOMPARE(pairs, (QStringList{"1:1", "2:2", "2:10", "5:1"}));
     }
 
+    // The content step: a page's text is found by its words at once, in either language, and a
+    // deleted document takes its text and its place in the queue with it.
+    void contentStepIndexesTextAndFollowsDeletions_data() { test::TestEnv::addDialectRows(); }
+    void contentStepIndexesTextAndFollowsDeletions() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("upgrade-content");
+        QVERIFY(openVersionOne(env, db, dialect));
+        QString error;
+        QVERIFY2(db.ensureSchema(&error), qPrintable(error));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (10, 1), (20, 1)"));
+        QVERIFY(q.exec("INSERT INTO content_queue (DOCID, STATE, ATTEMPTS) VALUES (10, 0, 0), (20, 0, 0)"));
+        QVERIFY(execBound(q, "INSERT INTO content_text (DOCID, PAGENO, BODY) VALUES (?, 1, ?), (?, 1, ?)",
+                          {10, QString::fromUtf8("Invoice for the harbour crane, مرحبا بالعالم"), 20,
+                           QString("Minutes of the board")}));
+        const QString match =
+            dialect == "sqlite"
+                ? "SELECT t.DOCID FROM content_fts JOIN content_text t ON t.ID = "
+                  "content_fts.rowid WHERE content_fts MATCH ? ORDER BY t.DOCID"
+                : "SELECT DOCID FROM content_text WHERE BODY_TSV @@ plainto_tsquery('simple', "
+                  "?) ORDER BY DOCID";
+        const auto found = [&](const QString& words) {
+            QStringList ids;
+            if (execBound(q, match, {words}))
+                while (q.next())
+                    ids << q.value(0).toString();
+            return ids;
+        };
+        QCOMPARE(found("crane"), QStringList{"10"});
+        QCOMPARE(found(QString::fromUtf8("بالعالم")), QStringList{"10"});
+        QCOMPARE(found("board"), QStringList{"20"});
+
+        QVERIFY(q.exec("DELETE FROM doc_depot WHERE DD_PAGEID = 10"));
+        QCOMPARE(found("crane"), QStringList{});
+        QVERIFY(q.exec("SELECT DOCID FROM content_queue") && q.next());
+        QCOMPARE(q.value(0).toInt(), 20);
+        QVERIFY(!q.next());
+    }
+
     // Where the trigram extension cannot be created the step still goes through, without those
     // indexes; where it can, they are made.
     void searchStepGoesOnWithoutTrigrams() {
