@@ -170,6 +170,8 @@ private Q_SLOTS:
             };
             row("prefix, by name, visible only")
                 << QList{cond(SearchField::Name, SearchOp::StartingWith, "Invoice")} << QList{1, 2, 7};
+            row("a pattern keeps case, as group lists do")
+                << QList{cond(SearchField::Name, SearchOp::StartingWith, "iNVOICE")} << QList<int>{};
             row("a quote in the value")
                 << QList{cond(SearchField::Name, SearchOp::Equal, "O'Brien letter")} << QList{3};
             row("a quote contained") << QList{cond(SearchField::Name, SearchOp::Containing, "'B")}

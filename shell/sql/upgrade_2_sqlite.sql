@@ -1,9 +1,7 @@
--- Searching. Names are found by prefix with LIKE, which ignores case here, so their indexes
--- ignore case too. The groups named by each page's group list are kept in a table of their own by
--- triggers, whoever writes the list, so that the pages a user may view are found by index instead
--- of by reading every list.
-CREATE INDEX ${P}ix_pages_name_nocase ON pages (OrvName COLLATE NOCASE);
-CREATE INDEX ${P}ix_folders_name_nocase ON folders (OrvName COLLATE NOCASE);
+-- Searching. Names found by prefix or equality use the name indexes of version 1 (LIKE keeps case
+-- on every connection). The groups named by each page's group list are kept in a table of their
+-- own by triggers, whoever writes the list, so that the pages a user may view are found by index
+-- instead of by reading every list.
 
 CREATE TABLE ${P}page_groups (
     GROUPID INTEGER NOT NULL, PAGEID INTEGER NOT NULL, PRIMARY KEY (GROUPID, PAGEID)) WITHOUT ROWID;
