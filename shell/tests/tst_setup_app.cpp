@@ -16,10 +16,12 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace orvo;
 
@@ -209,8 +211,8 @@ private Q_SLOTS:
         QCOMPARE(dumps, 1);
     }
 
-    // A new font and colours for the files panel reach the page list at OK; so do the click
-    // and editing choices of the folder tree.
+    // A new font and colours for the files panel reach the page list at OK; so do the folder
+    // tree's colours and the viewer's zoom range.
     void okAppliesToTheExplorerAtOnce() {
         DbEngine db;
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
@@ -225,6 +227,13 @@ private Q_SLOTS:
                 p.setColor(QPalette::Base, QColor(0xEE, 0xDD, 0xCC));
                 sample->setPalette(p);
                 w->findChild<QCheckBox*>("cbFEdit")->setChecked(false);
+                auto* tree = w->findChild<QTreeWidget*>("tvSample");
+                QPalette tp = tree->palette();
+                tp.setColor(QPalette::Base, QColor(0x01, 0x02, 0x03));
+                tree->setPalette(tp);
+                w->findChild<QLineEdit*>("edtMinZoom")->setText("20");
+                w->findChild<QLineEdit*>("edtMaxZoom")->setText("700");
+                w->findChild<QLineEdit*>("edtDefZoom")->setText("150");
                 w->findChild<QPushButton*>("btnOk")->click();
             });
             m_main->Application1Click();
@@ -236,6 +245,12 @@ private Q_SLOTS:
         QCOMPARE(list->palette().color(QPalette::Text), QColor(0x11, 0x22, 0x33));
         QCOMPARE(list->palette().color(QPalette::Base), QColor(0xEE, 0xDD, 0xCC));
         QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+        auto* tree = m_main->explorer()->findChild<QTreeView*>("tvDatabase");
+        QCOMPARE(tree->palette().color(QPalette::Base), QColor(0x01, 0x02, 0x03));
+        auto* zoom = m_main->explorer()->findChild<QSlider*>("tbdbZoom");
+        QCOMPARE(zoom->minimum(), 20);
+        QCOMPARE(zoom->maximum(), 700);
+        QCOMPARE(zoom->value(), 150);
         const AppSettings saved = *GetSetupParameters(m_ctx->workspace.configTablePath());
         QCOMPARE(saved.FFontSize, 17);
         QCOMPARE(saved.FFontColor, 0x332211);
