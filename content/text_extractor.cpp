@@ -1,0 +1,161 @@
+#include "text_extractor.h"
+
+#include "imaging.h"
+#include "ocr_engine.h"
+#include "office_converter.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QStringDecoder>
+#include <QTextDocument>
+
+namespace orvo {
+
+namespace {
+
+// Pages without a text layer are rendered at the resolution OCR reads best.
+constexpr int kRenderDpi = 300;
+// Text and web files beyond this size are read only this far.
+constexpr qint64 kMaxTextBytes = 64 * 1024 * 1024;
+
+ExtractedText failed(const QString& reason) {
+    ExtractedText out;
+    out.error = reason;
+    return out;
+}
+
+} // namespace
+
+QString plainText(const QByteArray& data) {
+    if (const auto bom = QStringConverter::encodingForData(data))
+        return QStringDecoder(*bom).decode(data);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(data);
+    return utf8.hasError() ? QString::fromLocal8Bit(data) : text;
+}
+
+QString webPageText(const QByteArray& data) {
+    const auto encoding = QStringConverter::encodingForHtml(data);
+    QTextDocument doc;
+    doc.setHtml(encoding ? QStringDecoder(*encoding).decode(data) : plainText(data));
+    return doc.toPlainText();
+}
+
+TextExtractor::TextExtractor(QString workDir) : m_workDir(std::move(workDir)) {
+    QDir().mkpath(m_workDir);
+    setOcrLanguages(QString::fromLatin1(ocr::kDefaultLanguages));
+}
+
+void TextExtractor::setOcrLanguages(const QString& wanted) {
+    m_languages = ocr::usableLanguages(wanted, ocr::installedLanguages());
+}
+
+ExtractedText TextExtractor::extract(const QString& file, DocumentType type) {
+    if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return fromPdf(file);
+    switch (type) {
+    case DocumentType::Graphics:
+        return fromPicture(file);
+    case DocumentType::Ole:
+    case DocumentType::Word:
+    case DocumentType::Excel:
+        return fromOffice(file);
+    case DocumentType::Text:
+    case DocumentType::Internet: {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return failed(QStringLiteral("%1 cannot be read: %2").arg(file, f.errorString()));
+        const QByteArray data = f.read(kMaxTextBytes);
+        ExtractedText out;
+        out.pages << (type == DocumentType::Text ? plainText(data) : webPageText(data));
+        return out;
+    }
+    default:
+        return {};
+    }
+}
+
+bool TextExtractor::ocrPage(const QImage& page, int dpi, ExtractedText& out) {
+    QString error;
+    const std::optional<QString> text = ocr::readImage(page, m_languages, m_workDir, dpi, &error);
+    if (!text) {
+        out.error = error;
+        return false;
+    }
+    out.pages << *text;
+    ++out.ocrPages;
+    return true;
+}
+
+ExtractedText TextExtractor::fromPdf(const QString& file) {
+    QPdfDocument doc;
+    if (doc.load(file) != QPdfDocument::Error::None)
+        return failed(QStringLiteral("%1 is not a readable PDF").arg(file));
+    ExtractedText out;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const QString text = doc.getAllText(i).text();
+        if (!text.trimmed().isEmpty()) {
+            out.pages << text;
+            continue;
+        }
+        // No text layer: a scanned page, read from its picture on a white sheet.
+        const QSize size = (doc.pagePointSize(i) * kRenderDpi / 72.0).toSize();
+        QImage sheet(size, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter(&sheet).drawImage(0, 0, doc.render(i, size));
+        if (!ocrPage(sheet, kRenderDpi, out))
+            return out;
+    }
+    return out;
+}
+
+ExtractedText TextExtractor::fromPicture(const QString& file) {
+    const imaging::ImageInfo info = imaging::imageInfo(file);
+    if (!info.ok)
+        return failed(info.error.isEmpty() ? QStringLiteral("%1 is not a readable picture").arg(file)
+                                           : info.error);
+    ExtractedText out;
+    for (int page = 0; page < std::max(1, info.pages); ++page) {
+        QString error;
+        const QImage image = imaging::loadImage(file, page, &error);
+        if (image.isNull())
+            return failed(error);
+        if (!ocrPage(image, 0, out))
+            return out;
+    }
+    return out;
+}
+
+ExtractedText TextExtractor::fromOffice(const QString& file) {
+    OfficeConverter converter;
+    const QString pdfDir = QDir(m_workDir).filePath(QStringLiteral("office-pdf"));
+    converter.setDirectories(pdfDir, QDir(m_workDir).filePath(QStringLiteral("office-profile")));
+    QEventLoop loop;
+    QString pdf, error;
+    bool finished = false;
+    QObject::connect(&converter, &OfficeConverter::converted, &loop, [&](const QString&, const QString& out) {
+        pdf = out;
+        finished = true;
+        loop.quit();
+    });
+    QObject::connect(&converter, &OfficeConverter::failed, &loop, [&](const QString&, const QString& reason) {
+        error = reason;
+        finished = true;
+        loop.quit();
+    });
+    converter.convert(file);
+    if (!finished)
+        loop.exec();
+    if (pdf.isEmpty())
+        return failed(error);
+    ExtractedText out = fromPdf(pdf);
+    QFile::remove(pdf);
+    return out;
+}
+
+} // namespace orvo

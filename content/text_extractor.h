@@ -1,0 +1,54 @@
+#pragma once
+
+#include "document_type.h"
+
+#include <QString>
+#include <QStringList>
+
+class QImage;
+
+namespace orvo {
+
+// The text of one document, page by page (a single page for documents without pages).
+struct ExtractedText {
+    QStringList pages;
+    int ocrPages = 0; // pages whose text came from OCR
+    QString error;    // why no text could be read; empty when it was
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads the text of documents without widgets, on whatever thread calls it (one document at a
+// time per extractor): PDFs from their text layer, with OCR only for the pages that have none;
+// plain text and web pages as they are; office documents through the viewer's LibreOffice
+// conversion to PDF; pictures through OCR. Multimedia and unknown types have no text.
+class TextExtractor {
+public:
+    // `workDir` receives the temporary files and LibreOffice's profile.
+    explicit TextExtractor(QString workDir);
+
+    // The OCR languages as the settings name them ("eng+ara"); only the installed ones are used.
+    void setOcrLanguages(const QString& wanted);
+    // The languages passed to OCR; empty when none of the wanted ones is installed.
+    const QString& ocrLanguages() const { return m_languages; }
+
+    ExtractedText extract(const QString& file, DocumentType type);
+
+private:
+    ExtractedText fromPdf(const QString& file);
+    ExtractedText fromPicture(const QString& file);
+    ExtractedText fromOffice(const QString& file);
+    // One page's text by OCR, appended to `out`; false with out.error set when it failed.
+    bool ocrPage(const QImage& page, int dpi, ExtractedText& out);
+
+    QString m_workDir;
+    QString m_languages;
+};
+
+// The text of a plain text file: UTF-8 (with or without a byte-order mark), UTF-16 with its mark,
+// else the system's 8-bit encoding.
+QString plainText(const QByteArray& data);
+// The text a reader sees of a web page, in the encoding the page declares.
+QString webPageText(const QByteArray& data);
+
+} // namespace orvo
