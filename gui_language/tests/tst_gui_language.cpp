@@ -1,3 +1,4 @@
+#include "config_paths.h"
 #include "gui_dump.h"
 #include "gui_texts.h"
 #include "gui_walk.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -129,6 +131,23 @@ private Q_SLOTS:
         QCOMPARE(texts.text("CAPTION_LOCAL", 6), QString("shipped six"));
         QCOMPARE(texts.text("CAPTION_LOCAL", 7), std::nullopt);
         QCOMPARE(texts.text("HINT_LOCAL", 5), std::nullopt);
+    }
+
+    // The shipped file is copied for translators once; an edited copy wins and is never replaced.
+    void installedCopyIsKeptAndWins() {
+        qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES);
+        test::TestEnv env;
+        const QString copy = paths::configFile("ORVO_GUI.INI");
+        QVERIFY(!QFile::exists(copy));
+        installGuiTexts();
+        QVERIFY(QFile::exists(copy));
+        const std::optional<QString> shippedFile = GuiTexts::installed().text("CAPTION_LOCAL", 1003);
+        QVERIFY(shippedFile && !shippedFile->isEmpty());
+        IniFile(copy).writeString("CAPTION_LOCAL", "1003", "ملفي");
+        installGuiTexts();
+        QCOMPARE(GuiTexts::installed().text("CAPTION_LOCAL", 1003), QString("ملفي"));
+        QFile::remove(copy);
+        QCOMPARE(GuiTexts::installed().text("CAPTION_LOCAL", 1003), shippedFile);
     }
 
     // A label with a key shows its text; elements without keys, or with tags of 40000 and
