@@ -10,10 +10,14 @@ namespace orvo {
 
 void TAppMain::Search1Click() {
     auto* dlg = new TSearchDlg(m_ctx.db, m_ctx.audit, m_explorer->rights(), this);
-    connect(dlg, &TSearchDlg::folderChosen, m_explorer,
-            [this](int id) { m_explorer->showFolderAndPage(id); });
-    connect(dlg, &TSearchDlg::pageChosen, m_explorer,
-            [this](int folderId, int pageId) { m_explorer->showFolderAndPage(folderId, pageId); });
+    // A hit is shown in the database view, whichever view the user went to meanwhile.
+    const auto bringIntoView = [this](int folderId, int pageId) {
+        if (m_explorer->mode() != ExplorerMode::Database)
+            Database2Click();
+        m_explorer->showFolderAndPage(folderId, pageId);
+    };
+    connect(dlg, &TSearchDlg::folderChosen, m_explorer, [bringIntoView](int id) { bringIntoView(id, 0); });
+    connect(dlg, &TSearchDlg::pageChosen, m_explorer, bringIntoView);
     // The menu item waits for the dialog to close; the tool button opens another meanwhile.
     m_actions.value("Search1")->setEnabled(false);
     connect(dlg, &TSearchDlg::closed, this, &TAppMain::updateCommands);

@@ -131,7 +131,10 @@ private Q_SLOTS:
         auto* grid = dlg->findChild<QTableWidget*>("DBGrid1");
         QCOMPARE(grid->rowCount(), 1); // "Bills"; "Hidden" is not the user's
         QCOMPARE(dlg->findChild<QLabel*>("lblFolderCount")->text(), QString("1"));
+        m_main->DesktopFolders1Click(); // the user went elsewhere meanwhile
         clickRow(grid, 0);
+        QCOMPARE(m_main->explorer()->activeTab(), QString("TabSheetDB"));
+        QCOMPARE(m_main->explorer()->mode(), ExplorerMode::Database);
         QCOMPARE(m_main->explorer()->currentFolderId(), 3);
         QSqlQuery q = m_ctx->db.query();
         QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 31 AND ObjectType = 'FOLDER'") &&
