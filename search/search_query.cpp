@@ -130,9 +130,11 @@ QString joinerText(SearchJoiner j) {
     return j == SearchJoiner::Or ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
 }
 
+} // namespace
+
 // Pages are visible through the table of their groups, which the database keeps in step with
 // their group lists, so the filter is an index lookup instead of a scan of every list.
-QString pageFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values) {
+QString pageVisibilityFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values) {
     QStringList marks;
     for (const RightsMap::Pair& p : rights.pairs()) {
         if (!IsBitOn(p.mask, right::ViewPage))
@@ -146,9 +148,11 @@ QString pageFilter(const DbEngine& db, const RightsMap& rights, QVariantList* va
         .arg(db.table("page_groups"), marks.join(", "));
 }
 
+namespace {
+
 QString filterFor(const DbEngine& db, const RightsMap& rights, SearchTarget target, QVariantList* values) {
     if (target == SearchTarget::Pages)
-        return pageFilter(db, rights, values);
+        return pageVisibilityFilter(db, rights, values);
     return rights.GetViewFilter(QStringLiteral(" SECURITY "), right::ViewFolder);
 }
 

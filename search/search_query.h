@@ -85,6 +85,10 @@ SearchStatement buildCustomStatement(const DbEngine& db, const RightsMap& rights
 // before it stays).
 QString joinConditionTexts(const QStringList& texts, const QList<SearchJoiner>& joiners);
 
+// The condition on a PAGES row (its unqualified PAGEID) that the user may view the page, with
+// its group IDs appended to `values`: every statement over pages, of any subsystem, carries it.
+QString pageVisibilityFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values);
+
 // Runs a built statement on `q` (a query of the database it was built for); false, logged, when
 // the database refused it.
 bool execSearch(QSqlQuery& q, const SearchStatement& statement);

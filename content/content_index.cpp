@@ -1,0 +1,178 @@
+#include "content_index.h"
+
+#include "db_engine.h"
+#include "search_query.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace orvo {
+
+namespace {
+
+// Controls other than line breaks and tabs become blanks: the snippet marks stay unambiguous and
+// PostgreSQL takes no NUL in text.
+QString indexable(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 && c != '\n' && c != '\t')
+            c = ' ';
+    return text;
+}
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+// A typed prefix split into its runs of word characters: the runs before the last are whole words.
+void addPrefix(const QString& typed, ContentQuery* q) {
+    QStringList runs;
+    QString run;
+    for (QChar c : typed + ' ') {
+        if (isWordChar(c)) {
+            run += c;
+        } else if (!run.isEmpty()) {
+            runs << run;
+            run.clear();
+        }
+    }
+    if (runs.isEmpty())
+        return;
+    q->prefixes << runs.takeLast();
+    q->words << runs;
+}
+
+// An FTS5 string: the text in double quotes, its own quotes doubled.
+QString ftsString(const QString& text) {
+    return '"' + QString(text).replace('"', QStringLiteral("\"\"")) + '"';
+}
+
+QString sqliteMatch(const ContentQuery& q) {
+    QStringList terms;
+    for (const QString& w : q.words + q.phrases)
+        terms << ftsString(w);
+    for (const QString& p : q.prefixes)
+        terms << ftsString(p) + QStringLiteral(" *");
+    return terms.join(' ');
+}
+
+// The query as one tsquery built from bound values.
+QString postgresqlQuery(const ContentQuery& q, QVariantList* values) {
+    QStringList parts;
+    for (const QString& w : q.words) {
+        parts << QStringLiteral("plainto_tsquery('simple', ?)");
+        *values << w;
+    }
+    for (const QString& p : q.phrases) {
+        parts << QStringLiteral("phraseto_tsquery('simple', ?)");
+        *values << p;
+    }
+    for (const QString& p : q.prefixes) {
+        parts << QStringLiteral("to_tsquery('simple', ?)");
+        *values << '\'' + p + QStringLiteral("':*"); // word characters only: nothing to escape
+    }
+    return '(' + parts.join(QStringLiteral(" && ")) + ')';
+}
+
+} // namespace
+
+bool replaceDocumentText(const DbEngine& db, int docId, const QStringList& pages) {
+    const QString table = db.table("content_text");
+    QSqlQuery q = db.query();
+    if (!execBound(q, QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(table), {docId}))
+        return false;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (pages[i].trimmed().isEmpty())
+            continue;
+        if (!execBound(q, QStringLiteral("INSERT INTO %1 (DOCID, PAGENO, BODY) VALUES (?, ?, ?)").arg(table),
+                       {docId, i + 1, indexable(pages[i])}))
+            return false;
+    }
+    return true;
+}
+
+ContentQuery parseContentQuery(const QString& text) {
+    ContentQuery q;
+    static const QRegularExpression term(QStringLiteral("\"([^\"]*)\"?|(\\S+)"));
+    for (auto it = term.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart(1) >= 0) {
+            const QString phrase = m.captured(1).simplified();
+            if (!phrase.isEmpty())
+                q.phrases << phrase;
+            continue;
+        }
+        const QString word = m.captured(2);
+        if (word.endsWith('*'))
+            addPrefix(word, &q);
+        else if (std::any_of(word.begin(), word.end(), isWordChar))
+            q.words << word;
+    }
+    return q;
+}
+
+QString contentCondition(const DbEngine& db, const ContentQuery& query, QVariantList* values) {
+    if (query.isEmpty())
+        return {};
+    if (db.dialect() == Dialect::Sqlite) {
+        *values << sqliteMatch(query);
+        return QStringLiteral("LinkPageID IN (SELECT t.DOCID FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
+                              "WHERE content_fts MATCH ?)")
+            .arg(db.table("content_fts"), db.table("content_text"));
+    }
+    const QString tsquery = postgresqlQuery(query, values);
+    return QStringLiteral("LinkPageID IN (SELECT DOCID FROM %1 WHERE BODY_TSV @@ %2)")
+        .arg(db.table("content_text"), tsquery);
+}
+
+std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap& rights, const QString& text,
+                                             int limit, QString* error) {
+    const ContentQuery query = parseContentQuery(text);
+    if (query.isEmpty()) {
+        *error = QStringLiteral("no word to look for");
+        return std::nullopt;
+    }
+    QVariantList values;
+    QString sql;
+    const QString marks = QStringLiteral("StartSel=%1, StopSel=%2, MaxWords=24, MinWords=8, MaxFragments=2, "
+                                         "FragmentDelimiter=\" ... \"")
+                              .arg(kMarkStart)
+                              .arg(kMarkEnd);
+    if (db.dialect() == Dialect::Sqlite) {
+        values << QString(kMarkStart) << QString(kMarkEnd) << sqliteMatch(query);
+        sql = QStringLiteral(
+                  "SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
+                  "snippet(content_fts, 0, ?, ?, ' ... ', 16) FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
+                  "JOIN %3 p ON p.LinkPageID = t.DOCID WHERE content_fts MATCH ? AND %4 "
+                  "ORDER BY bm25(content_fts), p.PAGEID, t.PAGENO LIMIT ?")
+                  .arg(db.table("content_fts"), db.table("content_text"), db.table("pages"),
+                       pageVisibilityFilter(db, rights, &values));
+    } else {
+        values << marks;
+        const QString tsquery = postgresqlQuery(query, &values);
+        sql =
+            QStringLiteral("SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
+                           "ts_headline('simple', t.BODY, q.query, ?) FROM (SELECT %1 AS query) q "
+                           "JOIN %2 t ON t.BODY_TSV @@ q.query JOIN %3 p ON p.LinkPageID = t.DOCID "
+                           "WHERE %4 ORDER BY ts_rank(t.BODY_TSV, q.query) DESC, p.PAGEID, t.PAGENO LIMIT ?")
+                .arg(tsquery, db.table("content_text"), db.table("pages"),
+                     pageVisibilityFilter(db, rights, &values));
+    }
+    values << limit;
+    QSqlQuery q = db.query();
+    if (!execBound(q, sql, values)) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    QList<ContentHit> hits;
+    while (q.next())
+        hits << ContentHit{q.value(0).toInt(),
+                           q.value(1).toInt(),
+                           q.value(3).toInt(),
+                           q.value(4).toInt(),
+                           q.value(2).toString().trimmed(),
+                           q.value(5).toString().simplified()};
+    return hits;
+}
+
+} // namespace orvo

@@ -1,0 +1,150 @@
+#include "content_index.h"
+#include "db_engine.h"
+#include "rights.h"
+#include "test_env.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+namespace {
+
+// Documents 10 and 30 lie on pages of group 1, which the user may view; document 20 and a second
+// page of document 30 lie in group 2, which the user is not in.
+const QString kHarbour = "The harbour crane was inspected on Monday";
+const QString kInvoice = "Invoice for the crane hire";
+const QString kSecret = "harbour crane secret minutes";
+const QString kReversed = QString::fromUtf8("crane harbour, invoices attached. تقرير الميناء السنوي");
+
+} // namespace
+
+// Content queries: words, phrases and prefixes in both languages, on the pages the user may view
+// only, with the matched words marked; a new version's text replaces the old one.
+class TstContentIndex : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void queriesFindVisiblePagesOnly_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("hits"); // page:page-of-document
+        const QList<std::pair<const char*, QStringList>> cases{
+            {"crane", {"11:1", "11:2", "31:1"}},
+            {"\"harbour crane\"", {"11:1"}},
+            {"harbour crane", {"11:1", "31:1"}},
+            {"CRANE Harbour", {"11:1", "31:1"}},
+            {"invoice*", {"11:2", "31:1"}},
+            {"inv* crane", {"11:2", "31:1"}},
+            {"الميناء", {"31:1"}},
+            {"المين*", {"31:1"}},
+            {"secret", {}},
+            {"\"crane secret\"", {}},
+            {"harbour -crane", {"11:1", "31:1"}},
+        };
+        for (const QString& dialect : test::TestEnv::dialects())
+            for (const auto& [text, hits] : cases)
+                QTest::addRow("%s: %s", qPrintable(dialect), text)
+                    << dialect << QString::fromUtf8(text) << hits;
+    }
+    void queriesFindVisiblePagesOnly() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, text);
+        QFETCH(QStringList, hits);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("content-index");
+        QVERIFY(openWithDocuments(env, db, dialect));
+        QString error;
+        const auto found = findContent(db, userRights(db), text, 50, &error);
+        QVERIFY2(found, qPrintable(error));
+        QStringList pages;
+        for (const ContentHit& h : *found)
+            pages << QStringLiteral("%1:%2").arg(h.pageId).arg(h.pageNo);
+        pages.sort();
+        QCOMPARE(pages, hits);
+    }
+
+    void snippetMarksTheWords_data() { test::TestEnv::addDialectRows(); }
+    void snippetMarksTheWords() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("content-snippet");
+        QVERIFY(openWithDocuments(env, db, dialect));
+        QString error;
+        const auto found = findContent(db, userRights(db), "\"harbour crane\"", 50, &error);
+        QVERIFY2(found && found->size() == 1, qPrintable(error));
+        const ContentHit& hit = found->first();
+        QCOMPARE(hit.docId, 10);
+        QCOMPARE(hit.folderId, 1);
+        QCOMPARE(hit.name, QString("report.pdf"));
+        // A phrase is marked word by word or whole, as the database marks it.
+        QString marked;
+        for (qsizetype start = hit.snippet.indexOf(kMarkStart); start >= 0;
+             start = hit.snippet.indexOf(kMarkStart, start + 1))
+            marked += hit.snippet.mid(start + 1, hit.snippet.indexOf(kMarkEnd, start) - start - 1) + ' ';
+        QCOMPARE(marked.simplified(), QString("harbour crane"));
+        QVERIFY2(hit.snippet.contains("Monday"), qPrintable(hit.snippet));
+    }
+
+    // A new version's text takes the old one's place; the condition for a combined search sees it.
+    void newTextReplacesTheOld_data() { test::TestEnv::addDialectRows(); }
+    void newTextReplacesTheOld() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("content-replace");
+        QVERIFY(openWithDocuments(env, db, dialect));
+        QVERIFY(replaceDocumentText(db, 10, {"", "the rewritten\x02 version"}));
+        QString error;
+        const auto gone = findContent(db, userRights(db), "inspected", 50, &error);
+        QVERIFY2(gone && gone->isEmpty(), qPrintable(error));
+        const auto found = findContent(db, userRights(db), "rewritten", 50, &error);
+        QVERIFY2(found && found->size() == 1, qPrintable(error));
+        QCOMPARE(found->first().pageNo, 2);
+        QCOMPARE(found->first().snippet.count(kMarkStart), 1); // the control in the text is gone
+
+        QVariantList values;
+        const QString condition = contentCondition(db, parseContentQuery("crane"), &values);
+        QSqlQuery q = db.query();
+        QVERIFY(execBound(q, "SELECT PAGEID FROM pages WHERE " + condition + " ORDER BY PAGEID", values));
+        QStringList pages;
+        while (q.next())
+            pages << q.value(0).toString();
+        QCOMPARE(pages, (QStringList{"21", "31", "32"})); // unfiltered: the caller adds the filter
+    }
+
+    void queryWithoutWordsIsRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("punctuation") << "- , ;";
+        QTest::newRow("empty phrase") << "\"\"";
+        QTest::newRow("bare star") << "*";
+    }
+    void queryWithoutWordsIsRefused() {
+        QFETCH(QString, text);
+        QVERIFY(parseContentQuery(text).isEmpty());
+    }
+
+private:
+    static RightsMap userRights(DbEngine& db) { return RightsMap::FillUserGroupsACLMap(db, ":0001:"); }
+
+    static bool openWithDocuments(test::TestEnv& env, DbEngine& db, const QString& dialect) {
+        if (!env.openFresh(db, dialect))
+            return false;
+        QSqlQuery q = db.query();
+        const int view = 1 << right::ViewPage;
+        bool ok = execBound(q, "INSERT INTO groups (ID, OrvName, ACL) VALUES (1, 'one', ?), (2, 'two', ?)",
+                            {view, view}) &&
+                  q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) VALUES "
+                         "(11, 1, 10, 'report.pdf', ':0001:'), (21, 1, 20, 'minutes.pdf', ':0002:'), "
+                         "(31, 2, 30, 'scan.tif', ':0001:'), (32, 2, 30, 'scan.tif', ':0002:')");
+        ok = ok && replaceDocumentText(db, 10, {kHarbour, kInvoice}) &&
+             replaceDocumentText(db, 20, {kSecret}) && replaceDocumentText(db, 30, {kReversed});
+        return ok;
+    }
+};
+
+QTEST_GUILESS_MAIN(TstContentIndex)
+#include "tst_content_index.moc"
