@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QSqlError>
+#include <algorithm>
 
 namespace orvo {
 
@@ -132,9 +133,10 @@ QString joinerText(SearchJoiner j) {
 
 } // namespace
 
-// Pages are visible through the table of their groups, which the database keeps in step with
-// their group lists, so the filter is an index lookup instead of a scan of every list.
-QString pageVisibilityFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values) {
+namespace {
+
+// The user's groups that may view pages, as placeholders with their IDs appended to `values`.
+QString viewPageGroups(const RightsMap& rights, QVariantList* values) {
     QStringList marks;
     for (const RightsMap::Pair& p : rights.pairs()) {
         if (!IsBitOn(p.mask, right::ViewPage))
@@ -142,10 +144,27 @@ QString pageVisibilityFilter(const DbEngine& db, const RightsMap& rights, QVaria
         marks << QStringLiteral("?");
         *values << p.groupId;
     }
-    if (marks.isEmpty())
+    return marks.join(", ");
+}
+
+// A name or name prefix alone, with nothing that needs a scan of the pages.
+bool byNameIndexAlone(const QList<SearchCondition>& conditions) {
+    return std::all_of(conditions.begin(), conditions.end(), [](const SearchCondition& c) {
+        return c.field == SearchField::Name && !c.value.isEmpty() &&
+               (c.op == SearchOp::Equal || c.op == SearchOp::StartingWith);
+    });
+}
+
+} // namespace
+
+// Pages are visible through the table of their groups, which the database keeps in step with
+// their group lists, so the filter is an index lookup instead of a scan of every list.
+QString pageVisibilityFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values) {
+    const QString groups = viewPageGroups(rights, values);
+    if (groups.isEmpty())
         return QStringLiteral("1 = 0");
     return QStringLiteral("PAGEID IN (SELECT PAGEID FROM %1 WHERE GROUPID IN (%2))")
-        .arg(db.table("page_groups"), marks.join(", "));
+        .arg(db.table("page_groups"), groups);
 }
 
 namespace {
@@ -154,6 +173,16 @@ QString filterFor(const DbEngine& db, const RightsMap& rights, SearchTarget targ
     if (target == SearchTarget::Pages)
         return pageVisibilityFilter(db, rights, values);
     return rights.GetViewFilter(QStringLiteral(" SECURITY "), right::ViewFolder);
+}
+
+// SQLite takes the IN form as a list of pages to walk, which for a few names costs a walk of every
+// page the user may view; asked per page found by the name index instead, it costs almost nothing.
+QString pageProbeFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values) {
+    const QString groups = viewPageGroups(rights, values);
+    if (groups.isEmpty())
+        return QStringLiteral("1 = 0");
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 g WHERE g.PAGEID = pages.PAGEID AND g.GROUPID IN (%2))")
+        .arg(db.table("page_groups"), groups);
 }
 
 } // namespace
@@ -197,7 +226,10 @@ SearchStatement buildSearchStatement(const DbEngine& db, const RightsMap& rights
     // out of the dialog does.
     s.conditionText = joinConditionTexts(readable << QString(), joiners).trimmed();
     const QString where = joinConditionTexts(bound << QString(), joiners);
-    const QString filter = filterFor(db, rights, target, &s.values);
+    const bool probe =
+        target == SearchTarget::Pages && db.dialect() == Dialect::Sqlite && byNameIndexAlone(conditions);
+    const QString filter =
+        probe ? pageProbeFilter(db, rights, &s.values) : filterFor(db, rights, target, &s.values);
     if (target == SearchTarget::Folders)
         s.sql = QStringLiteral(
                     "SELECT ID, PARENTID, ORVNAME, DESCRIPTION, KEYWORDS, USERDATE1 FROM %1 WHERE (%2) "

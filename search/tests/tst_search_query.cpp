@@ -214,6 +214,30 @@ private Q_SLOTS:
         QCOMPARE(ids(runSearch(db, s)), found);
     }
 
+    // Tables of an owner: the statements name them with the prefix, the visibility too.
+    void ownersTables_data() { test::TestEnv::addDialectRows(); }
+    void ownersTables() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("search-owner");
+        QVERIFY(env.openFresh(db, dialect, "ADMIN."));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) VALUES (1, 'one', %2)")
+                           .arg(db.table("groups"))
+                           .arg(kViewPage)));
+        QVERIFY(q.exec(
+            QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, OrvName, SECURITY) VALUES (1, 10, 'Invoice', "
+                           "':0001:'), (2, 10, 'Invoice hidden', ':0002:')")
+                .arg(db.table("pages"))));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, ":0001:");
+        for (const QList<SearchCondition>& c : {QList{cond(SearchField::Name, SearchOp::StartingWith, "Inv")},
+                                                QList{cond(SearchField::Name, SearchOp::StartingWith, "Inv"),
+                                                      cond(SearchField::Keywords, SearchOp::Equal, "")}})
+            QCOMPARE(ids(runSearch(db, buildSearchStatement(db, rights, SearchTarget::Pages, c))),
+                     QList<int>{1});
+    }
+
     void foldersFound_data() { test::TestEnv::addDialectRows(); }
     void foldersFound() {
         QFETCH(QString, dialect);
