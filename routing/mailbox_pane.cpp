@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -126,9 +127,13 @@ TMailboxPane::TMailboxPane(AppContext& ctx, const RightsMap& rights, ViewerPane*
     connect(PageControl3, &QTabWidget::currentChanged, this, &TMailboxPane::Refresh);
     for (QTableView* g : {DBGrid1, DBGrid2}) {
         connect(g, &QTableView::clicked, this, &TMailboxPane::DBGrid1CellClick);
+        // Moving through the rows with the keyboard opens them as well.
+        connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                &TMailboxPane::DBGrid1CellClick);
         connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMailboxPane::titleClick);
     }
     connect(lbDocs, &QListWidget::itemClicked, this, &TMailboxPane::lbDocsClick);
+    connect(lbDocs, &QListWidget::itemActivated, this, &TMailboxPane::lbDocsClick);
     connect(this, &TMailboxPane::holderChanged, this, [this](bool holds) {
         btnForward->setEnabled(holds);
         btnArchiveMessage->setEnabled(holds);
@@ -160,9 +165,11 @@ void TMailboxPane::Refresh() {
     const bool inbox = inboxActive();
     MailboxModel* m = model(inbox);
     m->setRows(m_mailbox->box(inbox ? MailBox::Inbox : MailBox::Outbox, m->sortColumn()));
+    // The first row is opened as it becomes current; an empty box clears the pane.
     if (m->rowCount() > 0)
         grid(inbox)->selectRow(0);
-    DBGrid1CellClick();
+    else
+        DBGrid1CellClick();
 }
 
 void TMailboxPane::titleClick(int column) {

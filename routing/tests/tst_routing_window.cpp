@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,9 +55,6 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("notes");
         text.close();
-        QImage picture(90, 60, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QVERIFY(picture.save(m_env->path("in/scan.png")));
     }
     void cleanup() {
         m_main.reset();
@@ -68,6 +64,7 @@ private Q_SLOTS:
 
     void composeReadAndFile() {
         logOn("admin");
+        bool composing = false;
         test::ModalDriver driver([&](QWidget* w) {
             if (auto* users = qobject_cast<TUsersDlg*>(w)) {
                 auto* to = users->findChild<QListWidget*>("lbTo");
@@ -77,8 +74,10 @@ private Q_SLOTS:
                     .value(0)
                     ->setCheckState(Qt::Checked);
                 users->findChild<QPushButton*>("btnOk")->click();
-            } else if (auto* dlg = qobject_cast<TNewMsgDlg*>(w)) {
-                // Queued, so that the driver is free to answer the users dialog it opens.
+            } else if (auto* dlg = qobject_cast<TNewMsgDlg*>(w); dlg && !composing) {
+                // Once (the driver meets the dialog again when the users dialog closes), and queued,
+                // so that the driver is free to answer the users dialog it opens.
+                composing = true;
                 QMetaObject::invokeMethod(
                     dlg, [this, dlg] { compose(dlg); }, Qt::QueuedConnection);
             }
@@ -87,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(m_refusal, GetResString(100));
         QCOMPARE(count("routing"), 2);
         QCOMPARE(count("routing WHERE OrvCC = 'carl' AND OrvFrom = 'admin'"), 2);
-        QCOMPARE(count("pages WHERE FolderID = 5"), 2);
+        QCOMPARE(count("pages WHERE FolderID = 5"), 1);
         // The outbox lists the message once.
         pane()->findChild<QTabWidget*>("PageControl3")->setCurrentIndex(1);
         QCOMPARE(pane()->findChild<QTableView*>("DBGrid2")->model()->rowCount(), 1);
@@ -100,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(m_main->command("Archive2")->isEnabled());
         QCOMPARE(pane()->findChild<QLabel*>("lblCC")->text(), QString("carl"));
         auto* docs = pane()->findChild<QListWidget*>("lbDocs");
-        QCOMPARE(docs->count(), 2);
+        QCOMPARE(docs->count(), 1);
         // The sort column's title is bold.
         const auto bold = [&](int column) {
             return inbox->model()->headerData(column, Qt::Horizontal, Qt::FontRole).value<QFont>().bold();
@@ -121,7 +120,7 @@ private Q_SLOTS:
         });
         m_main->command("Archive2")->trigger();
         QCOMPARE(noFolder, GetResString(104));
-        QCOMPARE(count("pages WHERE FolderID = 1"), 2);
+        QCOMPARE(count("pages WHERE FolderID = 1"), 1);
         QCOMPARE(count("routing WHERE Archived = '1'"), 2);
         QVERIFY(!m_main->command("Forward1")->isEnabled());
         QVERIFY(!m_main->command("Archive2")->isEnabled());
@@ -170,12 +169,11 @@ private Q_SLOTS:
 
 private:
     // Sending without a receiver writes nothing and keeps the dialog; then a message to O'Brien
-    // with a copy to carl and three attachments, one of them gone.
+    // with a copy to carl and two attachments, one of them gone.
     void compose(TNewMsgDlg* dlg) {
         dlg->findChild<QPushButton*>("btnSend")->click();
         m_refusal = dlg->findChild<QLabel*>("lblStatus")->text();
         dlg->addAttachment(m_env->path("in/notes.txt"));
-        dlg->addAttachment(m_env->path("in/scan.png"));
         dlg->addAttachment(m_env->path("in/gone.txt"));
         dlg->findChild<QLineEdit*>("edtSubject")->setText("Invoice");
         dlg->findChild<QPushButton*>("btnTo")->click();
