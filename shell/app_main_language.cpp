@@ -74,11 +74,7 @@ void TAppMain::Application1Click() {
 
 void TAppMain::DumpAllGUI() {
     const LanguageSections columns = LanguageSections::of(secondLanguageActive());
-    const auto failed = [this](int tag) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ORVO"), QString::number(tag), QMessageBox::Ok,
-                        this);
-        box.exec();
-    };
+    const auto failed = [this](int tag) { textMessageBox(this, QString::number(tag)); };
     DumpGUI(m_ctx.db, collectGuiRows(this), columns, failed);
     QPrinter printer;
     // Every window of the program once, shown so that it takes the language in force.
