@@ -90,10 +90,20 @@ void setColumnTitle(QObject* view, int column, const QString& title) {
     }
 }
 
-// Keeps the designed text the first time an element is translated.
-void keepDesigned(QObject* o, const char* property, const QString& current) {
+// The text an element shows in the first language is kept while the second one replaces it, and
+// given back (and forgotten) on the way back, so that texts the program changed meanwhile survive.
+void replaceText(QObject* o, const char* property, const QString& current,
+                 const std::function<void(const QString&)>& set, const QString& text) {
     if (!o->property(property).isValid())
         o->setProperty(property, current);
+    set(text);
+}
+
+void giveBack(QObject* o, const char* property, const std::function<void(const QString&)>& set) {
+    if (const QVariant v = o->property(property); v.isValid()) {
+        set(v.toString());
+        o->setProperty(property, QVariant());
+    }
 }
 
 void translateElement(QObject* o, const GuiTexts& texts, const LanguageSections& sections, bool restore) {
@@ -101,35 +111,40 @@ void translateElement(QObject* o, const GuiTexts& texts, const LanguageSections&
     if (!isTranslatedTag(tag))
         return;
     if (isItemView(o)) {
-        if (restore && o->property(kDesignedCaption).isValid())
-            XltColumns(o, o->property(kDesignedCaption).toString());
+        const auto setTitles = [o](const QString& list) { XltColumns(o, list); };
+        if (restore)
+            giveBack(o, kDesignedCaption, setTitles);
         const QString list = texts.text(sections.caption, tag).value_or(QString());
-        if (!list.isEmpty()) {
-            keepDesigned(o, kDesignedCaption, makeTitleList(columnTitles(o)));
-            XltColumns(o, list);
-        }
+        if (list.isEmpty())
+            return;
+        if (restore)
+            setTitles(list);
+        else
+            replaceText(o, kDesignedCaption, makeTitleList(columnTitles(o)), setTitles, list);
         return;
     }
     const std::optional<TextAccess> access = textAccess(o);
     if (!access)
         return;
     if (restore) {
-        if (const QVariant v = o->property(kDesignedCaption); v.isValid())
-            access->setCaption(v.toString());
-        if (const QVariant v = o->property(kDesignedHint); v.isValid())
-            access->setHint(v.toString());
-    }
-    if (const auto caption = texts.text(sections.caption, tag)) {
-        keepDesigned(o, kDesignedCaption, access->caption());
-        access->setCaption(*caption);
+        giveBack(o, kDesignedCaption, access->setCaption);
+        giveBack(o, kDesignedHint, access->setHint);
     }
     // A window has no hint of its own in the file.
-    if (qobject_cast<QWidget*>(o) && static_cast<QWidget*>(o)->isWindow())
+    const bool isWindow = qobject_cast<QWidget*>(o) && static_cast<QWidget*>(o)->isWindow();
+    const auto caption = texts.text(sections.caption, tag);
+    const auto hint = isWindow ? std::nullopt : texts.text(sections.hint, tag);
+    if (restore) {
+        if (caption)
+            access->setCaption(*caption);
+        if (hint)
+            access->setHint(*hint);
         return;
-    if (const auto hint = texts.text(sections.hint, tag)) {
-        keepDesigned(o, kDesignedHint, access->hint());
-        access->setHint(*hint);
     }
+    if (caption)
+        replaceText(o, kDesignedCaption, access->caption(), access->setCaption, *caption);
+    if (hint)
+        replaceText(o, kDesignedHint, access->hint(), access->setHint, *hint);
 }
 
 } // namespace

@@ -25,8 +25,8 @@ int tagOf(const QObject* object);
 // Translates a window and everything it holds (menus, actions, child dialogs) by their tags: the
 // window's title, the captions and hints of buttons, boxes, labels, tab pages, actions and menus,
 // and the column titles of grids and lists. A key missing from the file keeps the current text.
-// The texts a window was designed with are kept the first time they change, so that translating
-// with `restoreDesigned` first brings the first language back exactly.
+// Into the second language the texts shown before are kept; `restoreDesigned` gives them back
+// before the first language's own keys apply, so the way back ends exactly where it began.
 void XltGUI2(QWidget* window, const GuiTexts& texts, const LanguageSections& sections,
              bool restoreDesigned = false);
 

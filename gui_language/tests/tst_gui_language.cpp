@@ -189,10 +189,15 @@ private Q_SLOTS:
         QCOMPARE(f.titles(), QStringList({"Name", "Date"}));
         QCOMPARE(f.item->text(), QString("&Item"));
 
-        // A second round trip ends where the first did.
+        // A text the program changed in the first language is what the next way back gives.
+        f.label->setText("Changed at run time");
+        XltGUI2(&f.window, texts, LanguageSections::second());
+        QCOMPARE(f.label->text(), QString("تسمية"));
+        // Translating again in the second language (a window shown twice) keeps what comes back.
         XltGUI2(&f.window, texts, LanguageSections::second());
         XltGUI2(&f.window, texts, LanguageSections::first(), true);
-        QCOMPARE(f.label->text(), QString("Label"));
+        QCOMPARE(f.label->text(), QString("Changed at run time"));
+        QCOMPARE(f.titles(), QStringList({"Name", "Date"}));
     }
 
     // Without its key a label keeps the caption it has.
