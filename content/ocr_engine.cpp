@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <unistd.h>
 
 namespace orvo::ocr {
 
@@ -66,6 +67,11 @@ std::optional<QString> readImage(const QImage& image, const QString& languages, 
     if (dpi > 0)
         args << QStringLiteral("--dpi") << QString::number(dpi);
     QProcess p;
+    // OCR fills the processor; the user's own work comes first.
+    p.setChildProcessModifier([] {
+        if (::nice(10) == -1) {
+        }
+    });
     p.start(exe, args);
     if (!p.waitForFinished(kPageTimeLimitMs)) {
         p.kill();

@@ -69,7 +69,8 @@ ExtractedText TextExtractor::extract(const QString& file, DocumentType type) {
     case DocumentType::Internet: {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
-            return failed(QStringLiteral("%1 cannot be read: %2").arg(file, f.errorString()));
+            return failed(
+                QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(file).fileName(), f.errorString()));
         const QByteArray data = f.read(kMaxTextBytes);
         ExtractedText out;
         out.pages << (type == DocumentType::Text ? plainText(data) : webPageText(data));
@@ -95,7 +96,7 @@ bool TextExtractor::ocrPage(const QImage& page, int dpi, ExtractedText& out) {
 ExtractedText TextExtractor::fromPdf(const QString& file) {
     QPdfDocument doc;
     if (doc.load(file) != QPdfDocument::Error::None)
-        return failed(QStringLiteral("%1 is not a readable PDF").arg(file));
+        return failed(QStringLiteral("%1 is not a readable PDF").arg(QFileInfo(file).fileName()));
     ExtractedText out;
     for (int i = 0; i < doc.pageCount(); ++i) {
         const QString text = doc.getAllText(i).text();
@@ -117,8 +118,9 @@ ExtractedText TextExtractor::fromPdf(const QString& file) {
 ExtractedText TextExtractor::fromPicture(const QString& file) {
     const imaging::ImageInfo info = imaging::imageInfo(file);
     if (!info.ok)
-        return failed(info.error.isEmpty() ? QStringLiteral("%1 is not a readable picture").arg(file)
-                                           : info.error);
+        return failed(info.error.isEmpty()
+                          ? QStringLiteral("%1 is not a readable picture").arg(QFileInfo(file).fileName())
+                          : info.error);
     ExtractedText out;
     for (int page = 0; page < std::max(1, info.pages); ++page) {
         QString error;

@@ -2,6 +2,7 @@
 
 #include "annotation_format.h"
 #include "audit.h"
+#include "content_queue.h"
 #include "db_engine.h"
 #include "document_type.h"
 #include "kill_point.h"
@@ -252,6 +253,8 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
                              "VALUES (?, ?, 'SAF', ?, ?, ?)")
                   .arg(m_db.table("history")),
               {signature, n, m_user.name.left(64), QDateTime::currentDateTime(), annotations::write({})}));
+    // Its text is read in the background; queued in this commit, no stored document is missed.
+    ok = ok && content_queue::enqueue(m_db, n);
     if (ok) {
         // With the rows, so that one commit per document makes it stored and audited.
         auditWithin(audit::SavingBlob, info.fileName(), n, doc.sourcePath);

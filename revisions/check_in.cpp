@@ -1,5 +1,6 @@
 #include "check_in.h"
 
+#include "content_queue.h"
 #include "db_engine.h"
 #include "depot.h"
 #include "hold_marks.h"
@@ -64,6 +65,8 @@ CheckInResult UpdateDocumentRevision(DbEngine& db, HoldMarks& marks, const QStri
                        .arg(db.table("history")),
                    {marks.user().left(64), QDateTime::currentDateTime(), note.left(255), signature}) &&
          q.numRowsAffected() == 1;
+    // The new version's text takes the old one's place once the background reader gets to it.
+    ok = ok && content_queue::enqueue(db, depotId);
     ok = ok && marks.release(depotId) == copy;
     ok = ok && connection.commit();
     if (!ok) {

@@ -3,6 +3,7 @@
 #include "all_n_one_dlg.h"
 #include "app_context.h"
 #include "consistency.h"
+#include "content_worker.h"
 #include "form_helpers.h"
 #include "help_pages.h"
 #include "logon_dlg.h"
@@ -36,6 +37,8 @@ TAppMain::TAppMain(AppContext& ctx, TSplashScreen* splash) : m_ctx(ctx), m_splas
 
 TAppMain::~TAppMain() {
     saveWindowPlacement();
+    // The text reader ends its document before the temporary files go.
+    delete m_content;
     // The explorer goes first, so that nothing on screen still uses the files cleaned next.
     delete m_explorer;
     m_explorer = nullptr;
@@ -130,6 +133,7 @@ TAppMain::StartResult TAppMain::FormShow() {
     if (m_ctx.startInSecondLanguage)
         Arabic1Click();
     m_status->setPanelText(6, GetResString(55) + m_ctx.dbase.alias + QString(8, ' '));
+    startContentWorker();
     return StartResult::Running;
 }
 

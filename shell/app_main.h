@@ -24,6 +24,7 @@ class StatusLine;
 class TAllNOneDlg;
 class TMailboxPane;
 class TSplashScreen;
+class ContentWorker;
 
 // The main window: start-up after the window exists (logon, database, explorer), the menus,
 // toolbars and status line, the view switch and the routing of commands, and shut-down.
@@ -143,6 +144,8 @@ private:
     QVector<PageRef> routedSelection() const;
     void closeSplash();
     void saveWindowPlacement();
+    // The background reader of documents' text, with the waiting count in the status line.
+    void startContentWorker();
     // The Search command: a plug-in's command when one took it, else the search dialog.
     void searchCommand();
     void routeSearchCommand(int tag);
@@ -159,6 +162,7 @@ private:
     ProcessQueue m_queue;
     TMailboxPane* m_mailbox = nullptr;
     PluginHost* m_plugins = nullptr;
+    ContentWorker* m_content = nullptr;
 };
 
 } // namespace orvo

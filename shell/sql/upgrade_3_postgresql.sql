@@ -23,3 +23,6 @@ BEGIN
 END $$;
 CREATE TRIGGER trg_doc_depot_content AFTER DELETE ON ${P}doc_depot
     FOR EACH ROW EXECUTE FUNCTION ${P}orvo_content_of_document();
+
+-- The documents stored before this version wait for their text too.
+INSERT INTO ${P}content_queue (DOCID, STATE, ATTEMPTS) SELECT DD_PAGEID, 0, 0 FROM ${P}doc_depot;

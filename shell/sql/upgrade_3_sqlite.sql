@@ -29,3 +29,6 @@ CREATE TRIGGER ${P}trg_doc_depot_content AFTER DELETE ON doc_depot BEGIN
     DELETE FROM content_text WHERE DOCID = OLD.DD_PAGEID;
     DELETE FROM content_queue WHERE DOCID = OLD.DD_PAGEID;
 END;
+
+-- The documents stored before this version wait for their text too.
+INSERT INTO ${P}content_queue (DOCID, STATE, ATTEMPTS) SELECT DD_PAGEID, 0, 0 FROM ${P}doc_depot;

@@ -110,8 +110,9 @@ private Q_SLOTS:
         QCOMPARE(pairs, (QStringList{"1:1", "2:2", "2:10", "5:1"}));
     }
 
-    // The content step: a page's text is found by its words at once, in either language, and a
-    // deleted document takes its text and its place in the queue with it.
+    // The content step: documents already stored wait for their text; a page's text is found by
+    // its words at once, in either language; a deleted document takes its text and its place in
+    // the queue with it.
     void contentStepIndexesTextAndFollowsDeletions_data() { test::TestEnv::addDialectRows(); }
     void contentStepIndexesTextAndFollowsDeletions() {
         QFETCH(QString, dialect);
@@ -119,9 +120,10 @@ private Q_SLOTS:
         test::TestEnv env;
         DbEngine db("upgrade-content");
         QVERIFY(openVersionOne(env, db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (30, 1)"));
         QString error;
         QVERIFY2(db.ensureSchema(&error), qPrintable(error));
-        QSqlQuery q = db.query();
         QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (10, 1), (20, 1)"));
         QVERIFY(q.exec("INSERT INTO content_queue (DOCID, STATE, ATTEMPTS) VALUES (10, 0, 0), (20, 0, 0)"));
         QVERIFY(execBound(q, "INSERT INTO content_text (DOCID, PAGENO, BODY) VALUES (?, 1, ?), (?, 1, ?)",
@@ -146,9 +148,12 @@ private Q_SLOTS:
 
         QVERIFY(q.exec("DELETE FROM doc_depot WHERE DD_PAGEID = 10"));
         QCOMPARE(found("crane"), QStringList{});
-        QVERIFY(q.exec("SELECT DOCID FROM content_queue") && q.next());
-        QCOMPARE(q.value(0).toInt(), 20);
-        QVERIFY(!q.next());
+        // Left: the other queued document and the one stored before the step, waiting.
+        QVERIFY(q.exec("SELECT DOCID, STATE FROM content_queue ORDER BY DOCID"));
+        QStringList queued;
+        while (q.next())
+            queued << q.value(0).toString() + ':' + q.value(1).toString();
+        QCOMPARE(queued, (QStringList{"20:0", "30:0"}));
     }
 
     // Where the trigram extension cannot be created the step still goes through, without those

@@ -1,0 +1,61 @@
+#include "content_reader.h"
+
+#include "content_index.h"
+#include "content_queue.h"
+#include "db_engine.h"
+#include "document_type.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcContent, "orvo.content")
+
+namespace orvo {
+
+ContentReader::ContentReader(DbEngine& db, const QString& workDir, const QString& worker)
+    : m_db(db), m_workDir(workDir), m_worker(worker), m_depot(db, m_audit, m_user, Workspace::at(workDir)),
+      m_extractor(QDir(workDir).filePath(QStringLiteral("extract"))) {}
+
+ContentReader::Outcome ContentReader::fail(int docId, const QString& token, const QString& reason,
+                                           QString* error) {
+    qCWarning(lcContent).noquote() << "document" << docId << "has no text:" << reason;
+    if (error)
+        *error = reason;
+    return content_queue::fail(m_db, {docId, token}, reason) ? Outcome::Failed : Outcome::Dropped;
+}
+
+ContentReader::Outcome ContentReader::readNext(QString* error) {
+    const std::optional<content_queue::Claim> claim = content_queue::claimNext(m_db, m_worker);
+    if (!claim)
+        return Outcome::Idle;
+    QString fetchError;
+    const QString file = m_depot.GetDocumentFromServer(claim->docId, m_workDir, &fetchError);
+    const QString docDir = Depot::workDir(m_workDir, claim->docId);
+    if (file.isEmpty()) {
+        QDir(docDir).removeRecursively();
+        return fail(claim->docId, claim->token,
+                    fetchError.isEmpty() ? QStringLiteral("the document has no stored content") : fetchError,
+                    error);
+    }
+    const std::optional<DocumentTypeLists> lists = readDocumentTypeLists(m_db);
+    const DocumentType type =
+        lists ? GetDocumentType(QFileInfo(file).fileName(), *lists) : DocumentType::Unknown;
+    const ExtractedText text = m_extractor.extract(file, type);
+    QDir(docDir).removeRecursively();
+    if (!text.ok())
+        return fail(claim->docId, claim->token, text.error, error);
+
+    QSqlDatabase connection = m_db.db();
+    const bool stored = connection.transaction() && content_queue::markDone(m_db, *claim) &&
+                        replaceDocumentText(m_db, claim->docId, text.pages) && connection.commit();
+    if (!stored) {
+        connection.rollback();
+        return Outcome::Dropped;
+    }
+    qCInfo(lcContent).noquote() << "document" << claim->docId << "read:" << text.pages.size() << "pages,"
+                                << text.ocrPages << "by OCR";
+    return Outcome::Read;
+}
+
+} // namespace orvo

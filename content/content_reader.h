@@ -1,0 +1,46 @@
+#pragma once
+
+#include "audit.h"
+#include "depot.h"
+#include "logon.h"
+#include "text_extractor.h"
+
+#include <QString>
+
+namespace orvo {
+
+class DbEngine;
+
+// Reads the text of queued documents one at a time on the calling thread, with a database
+// connection of its own: claims the next document, fetches its current content, reads its text and
+// stores the text together with the done mark in one transaction, so a reader that dies half-way
+// leaves the document to be taken again once its claim runs out.
+class ContentReader {
+public:
+    enum class Outcome {
+        Idle,    // nothing waits
+        Read,    // the text is stored
+        Failed,  // the document is marked failed with the reason
+        Dropped, // the claim was lost meanwhile (deleted, queued again or taken over): nothing stored
+    };
+
+    // `workDir` receives the fetched documents and the extractor's files; `worker` names this
+    // workstation in the claims.
+    ContentReader(DbEngine& db, const QString& workDir, const QString& worker);
+
+    void setOcrLanguages(const QString& wanted) { m_extractor.setOcrLanguages(wanted); }
+    Outcome readNext(QString* error = nullptr);
+
+private:
+    Outcome fail(int docId, const QString& token, const QString& reason, QString* error);
+
+    DbEngine& m_db;
+    QString m_workDir;
+    QString m_worker;
+    AuditTrail m_audit; // never opened: reading documents writes no audit records
+    LoggedOnUser m_user;
+    Depot m_depot;
+    TextExtractor m_extractor;
+};
+
+} // namespace orvo

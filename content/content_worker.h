@@ -1,0 +1,50 @@
+#pragma once
+
+#include "odbc_aliases.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+namespace orvo {
+
+// The background reader of documents' text: a thread of low priority with a database connection
+// of its own, reading one queued document after the other and resting while none waits. It
+// never takes part in a store's transaction, so storing documents goes on at its own pace.
+class ContentWorker : public QThread {
+    Q_OBJECT
+public:
+    struct Login {
+        OdbcAlias alias;
+        QString user, password, prefix;
+    };
+
+    // `workDir` is the worker's own directory of temporary files; `worker` names this
+    // workstation in the queue; `ocrLanguages` as the settings give them.
+    ContentWorker(Login login, QString workDir, QString worker, QString ocrLanguages,
+                  QObject* parent = nullptr);
+    // Stops the worker after the document it reads, and waits for it.
+    ~ContentWorker() override;
+
+    // Ends the rest at once: documents were queued.
+    void wake();
+
+Q_SIGNALS:
+    // The documents waiting or being read, on every workstation; emitted from the worker's thread.
+    void pendingChanged(int count);
+
+protected:
+    void run() override;
+
+private:
+    // Rests up to `ms` unless woken or stopped; false once stopped.
+    bool rest(int ms);
+
+    const Login m_login;
+    const QString m_workDir, m_worker, m_languages;
+    QMutex m_mutex;
+    QWaitCondition m_wakeUp;
+    bool m_stopping = false, m_woken = false;
+};
+
+} // namespace orvo

@@ -1,0 +1,42 @@
+#include "app_context.h"
+#include "app_main.h"
+#include "content_worker.h"
+#include "form_helpers.h"
+#include "message_catalog.h"
+#include "ocr_engine.h"
+#include "orvo_config.h"
+#include "status_line.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QSysInfo>
+
+namespace orvo {
+
+void TAppMain::startContentWorker() {
+    auto* waiting = new QLabel(m_status);
+    waiting->setObjectName(QStringLiteral("lblContentQueue"));
+    setTag(waiting, 0);
+    waiting->hide();
+    m_status->addPermanentWidget(waiting);
+
+    const QString languages =
+        configIni().readString(QStringLiteral("Content"), QStringLiteral("OcrLanguages"),
+                               QString::fromLatin1(ocr::kDefaultLanguages));
+    m_content =
+        new ContentWorker({m_ctx.db.alias(), m_ctx.dbase.userId, m_ctx.dbase.password, m_ctx.db.prefix()},
+                          QDir(m_ctx.workspace.temp).filePath(QStringLiteral("content")),
+                          QSysInfo::machineHostName(), languages);
+    // The count comes from the worker's thread; the label is changed on this one.
+    connect(m_content, &ContentWorker::pendingChanged, waiting,
+            [waiting = QPointer<QLabel>(waiting)](int count) {
+                if (!waiting)
+                    return;
+                waiting->setText(GetResString(140) + ' ' + QString::number(count));
+                waiting->setVisible(count > 0);
+            });
+    m_content->start(QThread::LowPriority);
+}
+
+} // namespace orvo
