@@ -147,11 +147,10 @@ QString viewPageGroups(const RightsMap& rights, QVariantList* values) {
     return marks.join(", ");
 }
 
-// A name or name prefix alone, with nothing that needs a scan of the pages.
-bool byNameIndexAlone(const QList<SearchCondition>& conditions) {
+// Names compared for equality alone.
+bool byNameEqualityAlone(const QList<SearchCondition>& conditions) {
     return std::all_of(conditions.begin(), conditions.end(), [](const SearchCondition& c) {
-        return c.field == SearchField::Name && !c.value.isEmpty() &&
-               (c.op == SearchOp::Equal || c.op == SearchOp::StartingWith);
+        return c.field == SearchField::Name && c.op == SearchOp::Equal && !c.value.isEmpty();
     });
 }
 
@@ -175,8 +174,10 @@ QString filterFor(const DbEngine& db, const RightsMap& rights, SearchTarget targ
     return rights.GetViewFilter(QStringLiteral(" SECURITY "), right::ViewFolder);
 }
 
-// SQLite takes the IN form as a list of pages to walk, which for a few names costs a walk of every
-// page the user may view; asked per page found by the name index instead, it costs almost nothing.
+// For a name equality SQLite takes the IN form as a list of pages to walk, each looked up in the
+// name index: a walk of every page the user may view. Asked per page the name index finds instead,
+// it costs almost nothing. (A prefix keeps the IN form, which bounds a broad prefix by the visible
+// pages.)
 QString pageProbeFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values) {
     const QString groups = viewPageGroups(rights, values);
     if (groups.isEmpty())
@@ -227,7 +228,7 @@ SearchStatement buildSearchStatement(const DbEngine& db, const RightsMap& rights
     s.conditionText = joinConditionTexts(readable << QString(), joiners).trimmed();
     const QString where = joinConditionTexts(bound << QString(), joiners);
     const bool probe =
-        target == SearchTarget::Pages && db.dialect() == Dialect::Sqlite && byNameIndexAlone(conditions);
+        target == SearchTarget::Pages && db.dialect() == Dialect::Sqlite && byNameEqualityAlone(conditions);
     const QString filter =
         probe ? pageProbeFilter(db, rights, &s.values) : filterFor(db, rights, target, &s.values);
     if (target == SearchTarget::Folders)

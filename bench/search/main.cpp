@@ -136,7 +136,8 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
     // The baseline: the same search with the visibility read from every page's group list text.
     const auto listScanOf = [&](SearchStatement scan) {
         static const QRegularExpression sideTable(
-            QStringLiteral("PAGEID IN \\(SELECT PAGEID FROM \\S+ WHERE GROUPID IN \\([?, ]+\\)\\)"));
+            QStringLiteral("(PAGEID IN \\(SELECT PAGEID|EXISTS \\(SELECT 1) FROM \\S+ (g )?WHERE .*GROUPID "
+                           "IN \\([?, ]+\\)\\)"));
         scan.sql.replace(sideTable, rights.GetViewFilter(" SECURITY ", right::ViewPage));
         scan.values = scan.values.mid(0, scan.values.size() - 3); // the user's three groups
         return scan;

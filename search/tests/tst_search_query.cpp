@@ -231,7 +231,7 @@ private Q_SLOTS:
                            "':0001:'), (2, 10, 'Invoice hidden', ':0002:')")
                 .arg(db.table("pages"))));
         const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, ":0001:");
-        for (const QList<SearchCondition>& c : {QList{cond(SearchField::Name, SearchOp::StartingWith, "Inv")},
+        for (const QList<SearchCondition>& c : {QList{cond(SearchField::Name, SearchOp::Equal, "Invoice")},
                                                 QList{cond(SearchField::Name, SearchOp::StartingWith, "Inv"),
                                                       cond(SearchField::Keywords, SearchOp::Equal, "")}})
             QCOMPARE(ids(runSearch(db, buildSearchStatement(db, rights, SearchTarget::Pages, c))),
