@@ -7,6 +7,7 @@
 #include "orvo_config.h"
 #include "status_line.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -26,7 +27,9 @@ void TAppMain::startContentWorker() {
                                QString::fromLatin1(ocr::kDefaultLanguages));
     m_content =
         new ContentWorker({m_ctx.db.alias(), m_ctx.dbase.userId, m_ctx.dbase.password, m_ctx.db.prefix()},
-                          QDir(m_ctx.workspace.temp).filePath(QStringLiteral("content")),
+                          // One directory per program: two may run on one data root.
+                          QDir(m_ctx.workspace.temp)
+                              .filePath(QStringLiteral("content-%1").arg(QCoreApplication::applicationPid())),
                           QSysInfo::machineHostName(), languages);
     // The count comes from the worker's thread; the label is changed on this one.
     connect(m_content, &ContentWorker::pendingChanged, waiting,
