@@ -61,4 +61,13 @@ QVariant MailboxModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
+bool MailboxModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size() ||
+        (role != Qt::EditRole && role != Qt::DisplayRole))
+        return false;
+    m_columns[section].title = value.toString();
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
+}
+
 } // namespace orvo

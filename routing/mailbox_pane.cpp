@@ -37,10 +37,11 @@ constexpr int kDefaultMessagePanel = 260;
 constexpr int kPageIdRole = Qt::UserRole;
 constexpr int kDepotIdRole = Qt::UserRole + 1;
 
-QTableView* makeGrid(QWidget* parent, const char* name, MailboxModel* model, const QList<int>& widths) {
+QTableView* makeGrid(QWidget* parent, const char* name, int tag, MailboxModel* model,
+                     const QList<int>& widths) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
-    setTag(grid, 0);
+    setTag(grid, tag);
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -50,6 +51,17 @@ QTableView* makeGrid(QWidget* parent, const char* name, MailboxModel* model, con
     for (int i = 0; i < widths.size(); ++i)
         grid->setColumnWidth(i, widths[i]);
     return grid;
+}
+
+// A tab page of its own around a view, so that the page's caption and the view's column titles
+// are translated by their own tags.
+QWidget* tabPage(QTabWidget* tabs, const char* name, int tag, QWidget* view) {
+    auto* page = tagged(new QWidget(tabs), tag);
+    page->setObjectName(name);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    return page;
 }
 
 } // namespace
@@ -85,14 +97,14 @@ TMailboxPane::TMailboxPane(AppContext& ctx, const RightsMap& rights, ViewerPane*
     Splitter3->setObjectName("Splitter3");
     PageControl3 = tagged(new QTabWidget(Splitter3), 2305);
     PageControl3->setObjectName("PageControl3");
-    DBGrid1 = makeGrid(PageControl3, "DBGrid1", m_inbox, {201, 174, 380});
-    DBGrid2 = makeGrid(PageControl3, "DBGrid2", m_outbox, {201, 174, 380});
-    PageControl3->addTab(DBGrid1, tr("&Inbox"));
-    PageControl3->addTab(DBGrid2, tr("&Outbox"));
+    DBGrid1 = makeGrid(nullptr, "DBGrid1", 2307, m_inbox, {201, 174, 380});
+    DBGrid2 = makeGrid(nullptr, "DBGrid2", 2308, m_outbox, {201, 174, 380});
+    PageControl3->addTab(tabPage(PageControl3, "TabInbox", 2310, DBGrid1), tr("&Inbox"));
+    PageControl3->addTab(tabPage(PageControl3, "TabOutbox", 2311, DBGrid2), tr("&Outbox"));
 
     PageControl4 = tagged(new QTabWidget(Splitter3), 2306);
     PageControl4->setObjectName("MessagePanel");
-    auto* message = new QWidget(PageControl4);
+    auto* message = tagged(new QWidget(PageControl4), 2312);
     message->setObjectName("TabMessage");
     lblSubject = tagged(new QLabel(message), 0);
     lblSubject->setObjectName("lblSubject");
@@ -105,12 +117,12 @@ TMailboxPane::TMailboxPane(AppContext& ctx, const RightsMap& rights, ViewerPane*
     messageLayout->addWidget(lblSubject);
     messageLayout->addWidget(lblCC);
     messageLayout->addWidget(memMessage);
-    lbDocs = tagged(new QListWidget(PageControl4), 0);
+    lbDocs = tagged(new QListWidget, 0);
     lbDocs->setObjectName("lbDocs");
-    DBGrid3 = makeGrid(PageControl4, "DBGrid3", m_flow, {120, 120, 174});
+    DBGrid3 = makeGrid(nullptr, "DBGrid3", 2309, m_flow, {120, 120, 174});
     PageControl4->addTab(message, tr("&Message"));
-    PageControl4->addTab(lbDocs, tr("&Documents"));
-    PageControl4->addTab(DBGrid3, tr("Flow"));
+    PageControl4->addTab(tabPage(PageControl4, "TabDocuments", 2313, lbDocs), tr("&Documents"));
+    PageControl4->addTab(tabPage(PageControl4, "TabFlow", 2314, DBGrid3), tr("Flow"));
     Splitter3->addWidget(PageControl3);
     Splitter3->addWidget(PageControl4);
 
@@ -150,7 +162,7 @@ void TMailboxPane::readLayout() {
 }
 
 bool TMailboxPane::inboxActive() const {
-    return PageControl3->currentWidget() == DBGrid1;
+    return PageControl3->currentIndex() == 0;
 }
 
 QTableView* TMailboxPane::grid(bool inbox) const {

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace orvo {
 
@@ -39,9 +40,13 @@ TNewMsgDlg::TNewMsgDlg(Mailbox& mailbox, Importer& importer, int folderId, QWidg
     edtSubject->setMaxLength(Mailbox::kSubjectWidth);
     PageControl1 = tagged(new QTabWidget(this), 9003);
     PageControl1->setObjectName("PageControl1");
-    Memo1 = tagged(new QPlainTextEdit(PageControl1), 0);
+    auto* message = tagged(new QWidget(PageControl1), 9009);
+    message->setObjectName("TabMessage");
+    Memo1 = tagged(new QPlainTextEdit(message), 0);
     Memo1->setObjectName("Memo1");
-    PageControl1->addTab(Memo1, tr("Message"));
+    auto* messageLayout = new QVBoxLayout(message);
+    messageLayout->addWidget(Memo1);
+    PageControl1->addTab(message, tr("Message"));
     auto* docs = tagged(new QWidget(PageControl1), 9004);
     docs->setObjectName("TabDocuments");
     lbDocs = tagged(new QListWidget(docs), 0);

@@ -167,6 +167,20 @@ private Q_SLOTS:
         QCOMPARE(count("audit_ WHERE OpCode = 19 AND ObjectName = 'notes.txt'"), 1);
     }
 
+    // In the second language the mailbox's pages and columns take their translated texts.
+    void secondLanguage() {
+        logOn("admin");
+        m_main->Arabic1Click();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        auto* inbox = pane()->findChild<QTableView*>("DBGrid1");
+        auto* boxes = pane()->findChild<QTabWidget*>("PageControl3");
+        QCOMPARE(boxes->tabText(1), QString("ال&صادر"));
+        QCOMPARE(inbox->model()->headerData(0, Qt::Horizontal).toString(), QString("من"));
+        m_main->English1Click();
+        QCOMPARE(inbox->model()->headerData(0, Qt::Horizontal).toString(), QString("From"));
+    }
+
 private:
     // Sending without a receiver writes nothing and keeps the dialog; then a message to O'Brien
     // with a copy to carl and two attachments, one of them gone.
