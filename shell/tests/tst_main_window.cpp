@@ -77,8 +77,7 @@ private Q_SLOTS:
         QVERIFY(m_main->command("SelectAll1")->isEnabled());
         QVERIFY(m_main->command("ChangePassword1")->isEnabled());
         QVERIFY(m_main->command("MIHelpContents")->isEnabled());
-        QVERIFY(!m_main->command("Search1")->property("built").toBool());
-        QVERIFY(!m_main->command("Search1")->isEnabled()); // on in this view, but not part of the program yet
+        QVERIFY(m_main->command("Search1")->isEnabled());
         QVERIFY(!m_main->command("sbt4")->isEnabled());
         QVERIFY(m_main->command("btnPrint")->isEnabled());
         QVERIFY(!m_main->command("sbt4A")->isEnabled()); // the twin that has no handler
