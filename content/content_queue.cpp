@@ -67,6 +67,16 @@ std::optional<Claim> claimNext(const DbEngine& db, const QString& worker, const 
     return std::nullopt;
 }
 
+bool renew(const DbEngine& db, const Claim& claim, const QDateTime& now) {
+    QSqlQuery q = db.query();
+    return execBound(
+               q,
+               QStringLiteral("UPDATE %1 SET CLAIMED_AT = ? WHERE DOCID = ? AND STATE = 1 AND CLAIMED_BY = ?")
+                   .arg(db.table("content_queue")),
+               {now, claim.docId, claim.token}) &&
+           q.numRowsAffected() == 1;
+}
+
 bool fail(const DbEngine& db, const Claim& claim, const QString& reason) {
     QSqlQuery q = db.query();
     return execBound(q,

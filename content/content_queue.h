@@ -39,6 +39,10 @@ std::optional<Claim> claimNext(const DbEngine& db, const QString& worker,
                                const QDateTime& now = QDateTime::currentDateTimeUtc(),
                                int timeoutSeconds = kClaimTimeoutSeconds);
 
+// Renews the claim at `now`, so that a long document is not taken again while it is still being
+// read; false when the claim is no longer ours.
+bool renew(const DbEngine& db, const Claim& claim, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
 // Marks the claimed document failed with the reason; false when the claim is no longer ours.
 bool fail(const DbEngine& db, const Claim& claim, const QString& reason);
 

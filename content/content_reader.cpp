@@ -41,17 +41,29 @@ ContentReader::Outcome ContentReader::readNext(QString* error) {
     const std::optional<DocumentTypeLists> lists = readDocumentTypeLists(m_db);
     const DocumentType type =
         lists ? GetDocumentType(QFileInfo(file).fileName(), *lists) : DocumentType::Unknown;
+    // A long scan keeps its claim page by page; one taken over or deleted meanwhile is left.
+    bool claimLost = false;
+    m_extractor.setOcrProgress([&] {
+        claimLost = !content_queue::renew(m_db, *claim);
+        return !claimLost;
+    });
     const ExtractedText text = m_extractor.extract(file, type);
     QDir(docDir).removeRecursively();
+    if (claimLost)
+        return Outcome::Dropped;
     if (!text.ok())
         return fail(claim->docId, claim->token, text.error, error);
 
     QSqlDatabase connection = m_db.db();
-    const bool stored = connection.transaction() && content_queue::markDone(m_db, *claim) &&
-                        replaceDocumentText(m_db, claim->docId, text.pages) && connection.commit();
-    if (!stored) {
+    if (!connection.transaction())
+        return fail(claim->docId, claim->token, QStringLiteral("the text could not be stored"), error);
+    if (!content_queue::markDone(m_db, *claim)) {
         connection.rollback();
         return Outcome::Dropped;
+    }
+    if (!replaceDocumentText(m_db, claim->docId, text.pages) || !connection.commit()) {
+        connection.rollback();
+        return fail(claim->docId, claim->token, QStringLiteral("the text could not be stored"), error);
     }
     qCInfo(lcContent).noquote() << "document" << claim->docId << "read:" << text.pages.size() << "pages,"
                                 << text.ocrPages << "by OCR";

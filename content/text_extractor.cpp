@@ -31,6 +31,19 @@ ExtractedText failed(const QString& reason) {
 
 } // namespace
 
+QStringList splitLongText(const QString& text, int maxChars) {
+    QStringList pieces;
+    qsizetype from = 0;
+    while (text.size() - from > maxChars) {
+        const qsizetype lineEnd = text.lastIndexOf('\n', from + maxChars - 1);
+        const qsizetype end = lineEnd > from ? lineEnd + 1 : from + maxChars;
+        pieces << text.mid(from, end - from);
+        from = end;
+    }
+    pieces << text.mid(from);
+    return pieces;
+}
+
 QString plainText(const QByteArray& data) {
     if (const auto bom = QStringConverter::encodingForData(data))
         return QStringDecoder(*bom).decode(data);
@@ -73,7 +86,7 @@ ExtractedText TextExtractor::extract(const QString& file, DocumentType type) {
                 QStringLiteral("%1 cannot be read: %2").arg(QFileInfo(file).fileName(), f.errorString()));
         const QByteArray data = f.read(kMaxTextBytes);
         ExtractedText out;
-        out.pages << (type == DocumentType::Text ? plainText(data) : webPageText(data));
+        out.pages = splitLongText(type == DocumentType::Text ? plainText(data) : webPageText(data));
         return out;
     }
     default:
@@ -90,6 +103,10 @@ bool TextExtractor::ocrPage(const QImage& page, int dpi, ExtractedText& out) {
     }
     out.pages << *text;
     ++out.ocrPages;
+    if (m_goOn && !m_goOn()) {
+        out.error = QStringLiteral("reading was stopped");
+        return false;
+    }
     return true;
 }
 

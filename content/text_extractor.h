@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QImage;
 
@@ -32,6 +33,10 @@ public:
     // The languages passed to OCR; empty when none of the wanted ones is installed.
     const QString& ocrLanguages() const { return m_languages; }
 
+    // Called after each page read by OCR, the slow part of reading; false stops the reading (the
+    // document is no longer wanted) and the text comes back with an error.
+    void setOcrProgress(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
+
     ExtractedText extract(const QString& file, DocumentType type);
 
 private:
@@ -43,7 +48,12 @@ private:
 
     QString m_workDir;
     QString m_languages;
+    std::function<bool()> m_goOn;
 };
+
+// Long texts in pieces of at most `maxChars`, cut after a line where there is one, so that no
+// page of the index grows beyond what the database indexes in one row.
+QStringList splitLongText(const QString& text, int maxChars = 100000);
 
 // The text of a plain text file: UTF-8 (with or without a byte-order mark), UTF-16 with its mark,
 // else the system's 8-bit encoding.

@@ -2,6 +2,7 @@
 #include "db_engine.h"
 #include "rights.h"
 #include "test_env.h"
+#include "text_extractor.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -112,6 +113,28 @@ private Q_SLOTS:
         while (q.next())
             pages << q.value(0).toString();
         QCOMPARE(pages, (QStringList{"21", "31", "32"})); // unfiltered: the caller adds the filter
+    }
+
+    // A text far beyond what PostgreSQL indexes in one row is kept in pieces, every word found.
+    void longTextIsIndexedInPieces_data() { test::TestEnv::addDialectRows(); }
+    void longTextIsIndexedInPieces() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("content-long");
+        QVERIFY(openWithDocuments(env, db, dialect));
+        QString text;
+        for (int i = 0; i < 80000; ++i)
+            text += QStringLiteral("entry%1 of the ledger\n").arg(i);
+        const QStringList pieces = splitLongText(text);
+        QCOMPARE(pieces.join(QString()), text);
+        for (const QString& p : pieces)
+            QVERIFY(p.size() <= 100000 && p.endsWith('\n'));
+        QVERIFY(replaceDocumentText(db, 10, pieces));
+        QString error;
+        const auto found = findContent(db, userRights(db), "entry79999", 50, &error);
+        QVERIFY2(found && found->size() == 1, qPrintable(error));
+        QCOMPARE(found->first().pageNo, pieces.size());
     }
 
     void queryWithoutWordsIsRefused_data() {

@@ -37,8 +37,9 @@ private Q_SLOTS:
         QCOMPARE(cq::pendingCount(a), 3); // taken, not yet done
     }
 
-    // A claim older than the timeout is taken again; the reader whose claim ran out can no longer
-    // mark it done, and one that never finishes counts as failed after the last attempt.
+    // A claim older than the timeout is taken again unless its reader renews it; the reader whose
+    // claim ran out can no longer renew it or mark it done, and a document whose reading never
+    // finishes counts as failed after the last attempt.
     void claimLeftByADeadProgramIsTakenAgain_data() { test::TestEnv::addDialectRows(); }
     void claimLeftByADeadProgramIsTakenAgain() {
         QFETCH(QString, dialect);
@@ -51,9 +52,12 @@ private Q_SLOTS:
         const auto first = cq::claimNext(a, "ws-a", t0, 60);
         QVERIFY(first);
         QVERIFY(!cq::claimNext(b, "ws-b", t0.addSecs(59), 60)); // still a's
-        const auto second = cq::claimNext(b, "ws-b", t0.addSecs(61), 60);
+        QVERIFY(cq::renew(a, *first, t0.addSecs(50)));          // a long document, still being read
+        QVERIFY(!cq::claimNext(b, "ws-b", t0.addSecs(109), 60));
+        const auto second = cq::claimNext(b, "ws-b", t0.addSecs(111), 60);
         QVERIFY(second);
         QCOMPARE(second->docId, 10);
+        QVERIFY(!cq::renew(a, *first));
         QVERIFY(!cq::markDone(a, *first));
         QVERIFY(!cq::fail(a, *first, "too late"));
         QVERIFY(cq::markDone(b, *second));
