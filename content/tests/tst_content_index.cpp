@@ -137,6 +137,27 @@ private Q_SLOTS:
         QCOMPARE(found->first().pageNo, pieces.size());
     }
 
+    // An owner's tables: the text, its index and the queue all live with the owner's other tables.
+    void ownersTables_data() { test::TestEnv::addDialectRows(); }
+    void ownersTables() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("content-owner");
+        QVERIFY(openWithDocuments(env, db, dialect, "ADMIN."));
+        QString error;
+        const auto found = findContent(db, userRights(db), "\"harbour crane\" insp*", 50, &error);
+        QVERIFY2(found && found->size() == 1, qPrintable(error));
+        QCOMPARE(found->first().pageId, 11);
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM %1").arg(db.table("doc_depot"))));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO %1 (DD_PAGEID, REF_COUNT) VALUES (10, 1)")
+                           .arg(db.table("doc_depot"))));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = 10").arg(db.table("doc_depot"))));
+        const auto gone = findContent(db, userRights(db), "crane", 50, &error);
+        QVERIFY2(gone && gone->size() == 1 && gone->first().pageId == 31, qPrintable(error));
+    }
+
     void queryWithoutWordsIsRefused_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << "";
@@ -153,16 +174,22 @@ private Q_SLOTS:
 private:
     static RightsMap userRights(DbEngine& db) { return RightsMap::FillUserGroupsACLMap(db, ":0001:"); }
 
-    static bool openWithDocuments(test::TestEnv& env, DbEngine& db, const QString& dialect) {
-        if (!env.openFresh(db, dialect))
+    static bool openWithDocuments(test::TestEnv& env, DbEngine& db, const QString& dialect,
+                                  const QString& prefix = QString()) {
+        if (!env.openFresh(db, dialect, prefix))
             return false;
         QSqlQuery q = db.query();
         const int view = 1 << right::ViewPage;
-        bool ok = execBound(q, "INSERT INTO groups (ID, OrvName, ACL) VALUES (1, 'one', ?), (2, 'two', ?)",
-                            {view, view}) &&
-                  q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) VALUES "
-                         "(11, 1, 10, 'report.pdf', ':0001:'), (21, 1, 20, 'minutes.pdf', ':0002:'), "
-                         "(31, 2, 30, 'scan.tif', ':0001:'), (32, 2, 30, 'scan.tif', ':0002:')");
+        bool ok =
+            execBound(q,
+                      QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) VALUES (1, 'one', ?), (2, 'two', ?)")
+                          .arg(db.table("groups")),
+                      {view, view}) &&
+            q.exec(
+                QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) VALUES "
+                               "(11, 1, 10, 'report.pdf', ':0001:'), (21, 1, 20, 'minutes.pdf', ':0002:'), "
+                               "(31, 2, 30, 'scan.tif', ':0001:'), (32, 2, 30, 'scan.tif', ':0002:')")
+                    .arg(db.table("pages")));
         ok = ok && replaceDocumentText(db, 10, {kHarbour, kInvoice}) &&
              replaceDocumentText(db, 20, {kSecret}) && replaceDocumentText(db, 30, {kReversed});
         return ok;
