@@ -77,6 +77,17 @@ bool renew(const DbEngine& db, const Claim& claim, const QDateTime& now) {
            q.numRowsAffected() == 1;
 }
 
+bool release(const DbEngine& db, const Claim& claim) {
+    QSqlQuery q = db.query();
+    return execBound(
+               q,
+               QStringLiteral("UPDATE %1 SET STATE = 0, CLAIMED_BY = NULL, CLAIMED_AT = NULL, "
+                              "ATTEMPTS = ATTEMPTS - 1 WHERE DOCID = ? AND STATE = 1 AND CLAIMED_BY = ?")
+                   .arg(db.table("content_queue")),
+               {claim.docId, claim.token}) &&
+           q.numRowsAffected() == 1;
+}
+
 bool fail(const DbEngine& db, const Claim& claim, const QString& reason) {
     QSqlQuery q = db.query();
     return execBound(q,

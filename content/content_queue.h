@@ -43,6 +43,10 @@ std::optional<Claim> claimNext(const DbEngine& db, const QString& worker,
 // read; false when the claim is no longer ours.
 bool renew(const DbEngine& db, const Claim& claim, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+// Gives the claimed document back, waiting again and without the attempt counted: a reader that
+// stops (the program ends) leaves it to the next one at once. False when the claim is not ours.
+bool release(const DbEngine& db, const Claim& claim);
+
 // Marks the claimed document failed with the reason; false when the claim is no longer ours.
 bool fail(const DbEngine& db, const Claim& claim, const QString& reason);
 

@@ -41,14 +41,20 @@ ContentReader::Outcome ContentReader::readNext(QString* error) {
     const std::optional<DocumentTypeLists> lists = readDocumentTypeLists(m_db);
     const DocumentType type =
         lists ? GetDocumentType(QFileInfo(file).fileName(), *lists) : DocumentType::Unknown;
-    // A long scan keeps its claim page by page; one taken over or deleted meanwhile is left.
-    bool claimLost = false;
+    // A long scan keeps its claim page by page; one taken over or deleted meanwhile is left, and a
+    // stop between two pages gives the document back.
+    bool claimLost = false, stopped = false;
     m_extractor.setOcrProgress([&] {
-        claimLost = !content_queue::renew(m_db, *claim);
-        return !claimLost;
+        stopped = m_stopRequested && m_stopRequested();
+        claimLost = !stopped && !content_queue::renew(m_db, *claim);
+        return !stopped && !claimLost;
     });
     const ExtractedText text = m_extractor.extract(file, type);
     QDir(docDir).removeRecursively();
+    if (stopped) {
+        content_queue::release(m_db, *claim);
+        return Outcome::Stopped;
+    }
     if (claimLost)
         return Outcome::Dropped;
     if (!text.ok())

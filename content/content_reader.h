@@ -6,6 +6,7 @@
 #include "text_extractor.h"
 
 #include <QString>
+#include <functional>
 
 namespace orvo {
 
@@ -22,6 +23,7 @@ public:
         Read,    // the text is stored
         Failed,  // the document is marked failed with the reason
         Dropped, // the claim was lost meanwhile (deleted, queued again or taken over): nothing stored
+        Stopped, // a stop was asked for between two pages: the document waits again
     };
 
     // `workDir` receives the fetched documents and the extractor's files; `worker` names this
@@ -29,6 +31,8 @@ public:
     ContentReader(DbEngine& db, const QString& workDir, const QString& worker);
 
     void setOcrLanguages(const QString& wanted) { m_extractor.setOcrLanguages(wanted); }
+    // Asked after every page read by OCR; true gives the document back unread.
+    void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     Outcome readNext(QString* error = nullptr);
 
 private:
@@ -41,6 +45,7 @@ private:
     LoggedOnUser m_user;
     Depot m_depot;
     TextExtractor m_extractor;
+    std::function<bool()> m_stopRequested;
 };
 
 } // namespace orvo

@@ -57,6 +57,10 @@ void ContentWorker::run() {
         }
         ContentReader reader(db, m_workDir, m_worker);
         reader.setOcrLanguages(m_languages);
+        reader.setStopRequest([this] {
+            QMutexLocker lock(&m_mutex);
+            return m_stopping;
+        });
         int pending = -1;
         while (true) {
             const int now = content_queue::pendingCount(db);

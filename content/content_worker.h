@@ -23,7 +23,7 @@ public:
     // workstation in the queue; `ocrLanguages` as the settings give them.
     ContentWorker(Login login, QString workDir, QString worker, QString ocrLanguages,
                   QObject* parent = nullptr);
-    // Stops the worker after the document it reads, and waits for it.
+    // Stops the worker after the page it reads, giving the document back, and waits for it.
     ~ContentWorker() override;
 
     // Ends the rest at once: documents were queued.

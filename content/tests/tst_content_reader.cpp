@@ -4,9 +4,12 @@
 #include "content_queue.h"
 #include "content_reader.h"
 #include "content_worker.h"
+#include "ocr_engine.h"
 #include "revisions_fixture.h"
 #include "rights.h"
+#include "scan_picture.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 
 using namespace orvo;
@@ -82,6 +85,30 @@ private Q_SLOTS:
         QCOMPARE(cq::stateOf(*m_db, broken, &recorded), cq::State::Failed);
         QVERIFY2(recorded.contains("PDF") && recorded == error, qPrintable(recorded));
         QCOMPARE(reader.readNext(&error), ContentReader::Outcome::Idle);
+    }
+
+    // A program that ends while a scan is being read gives the document back between two pages:
+    // it waits again, its attempt not counted, and the next reader reads it.
+    void stopBetweenPagesGivesTheDocumentBack_data() { test::TestEnv::addDialectRows(); }
+    void stopBetweenPagesGivesTheDocumentBack() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        if (ocr::program().isEmpty())
+            QSKIP("tesseract is not installed (scripts/install_deps.sh installs it)");
+        open(dialect);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && test::scanPicture("HARBOUR CRANE").save(&buffer, "PNG"));
+        const int id = store("scan.png", png);
+        ContentReader stopping(*m_db, m_env->path("content"), "ws");
+        stopping.setStopRequest([] { return true; });
+        QCOMPARE(stopping.readNext(), ContentReader::Outcome::Stopped);
+        QCOMPARE(cq::stateOf(*m_db, id), cq::State::Waiting);
+        QCOMPARE(count("SELECT ATTEMPTS FROM content_queue"), 0);
+
+        ContentReader reader(*m_db, m_env->path("content"), "ws");
+        QCOMPARE(reader.readNext(), ContentReader::Outcome::Read);
+        QCOMPARE(found("harbour"), QList<int>{id + 1});
     }
 
     // The worker reads on its own thread and connection while this one goes on storing, and

@@ -1,4 +1,5 @@
 #include "ocr_engine.h"
+#include "scan_picture.h"
 #include "text_extractor.h"
 
 #include <QFontDatabase>
@@ -69,7 +70,7 @@ private Q_SLOTS:
             QSKIP("no font with Arabic letters is installed");
         QTemporaryDir dir;
         const QString word = QString::fromUtf8("المدينة");
-        QVERIFY(picture(word, font).save(dir.filePath("ar.png")));
+        QVERIFY(test::scanPicture(word, font).save(dir.filePath("ar.png")));
         TextExtractor extractor(dir.filePath("work"));
         extractor.setOcrLanguages("ara");
         const ExtractedText text = extractor.extract(dir.filePath("ar.png"), DocumentType::Graphics);
@@ -102,31 +103,16 @@ private:
         return families.isEmpty() ? QString() : families.first();
     }
 
-    // Black words 100 pixels high on a white page of 300 dpi, as a scanner gives them.
-    static QImage picture(const QString& text, const QString& family) {
-        QImage image(2000, 400, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        image.setDotsPerMeterX(11811); // 300 dpi
-        image.setDotsPerMeterY(11811);
-        QPainter p(&image);
-        QFont font(family);
-        font.setPixelSize(100);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        p.drawText(image.rect(), Qt::AlignCenter, text);
-        return image;
-    }
-
     static bool make(const QString& kind, const QString& file) {
         const QString words = "HARBOUR CRANE INVOICE";
         if (kind == "picture")
-            return picture(words, "DejaVu Sans").save(file);
+            return test::scanPicture(words).save(file);
         if (kind == "pdf-text" || kind == "pdf-image") {
             QPdfWriter pdf(file);
             pdf.setResolution(300);
             QPainter p(&pdf);
             if (kind == "pdf-image") {
-                p.drawImage(QPoint(0, 0), picture(words, "DejaVu Sans"));
+                p.drawImage(QPoint(0, 0), test::scanPicture(words));
             } else {
                 p.setFont(QFont("DejaVu Sans", 24));
                 p.drawText(QPoint(200, 400), words);
