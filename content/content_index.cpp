@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace orvo {
 
@@ -98,7 +99,7 @@ ContentQuery parseContentQuery(const QString& text) {
         const QRegularExpressionMatch m = it.next();
         if (m.capturedStart(1) >= 0) {
             const QString phrase = m.captured(1).simplified();
-            if (!phrase.isEmpty())
+            if (std::any_of(phrase.begin(), phrase.end(), isWordChar))
                 q.phrases << phrase;
             continue;
         }

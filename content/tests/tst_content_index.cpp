@@ -164,6 +164,7 @@ private Q_SLOTS:
         QTest::newRow("blanks") << "   ";
         QTest::newRow("punctuation") << "- , ;";
         QTest::newRow("empty phrase") << "\"\"";
+        QTest::newRow("phrase of punctuation") << "\"- ,\" \"";
         QTest::newRow("bare star") << "*";
     }
     void queryWithoutWordsIsRefused() {
