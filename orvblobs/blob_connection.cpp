@@ -183,7 +183,18 @@ void BlobConnection::resetStatement() {
     SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
 }
 
+SQLRETURN BlobConnection::execute(const char* sql) {
+    const SQLRETURN rc = SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS);
+    resetStatement();
+    return rc;
+}
+
 SQLRETURN BlobConnection::beginTransaction() {
+    // The SQLite driver opens its transactions deferred: when another writer commits between the
+    // transaction's first read and its first write, SQLite refuses the write at once ("database is
+    // locked") instead of waiting. Taking the write lock at the start waits its turn instead.
+    if (m_dialect == Dialect::Sqlite)
+        return beginSqlite("BEGIN IMMEDIATE");
     const SQLRETURN rc =
         SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     m_inTransaction = SQL_SUCCEEDED(rc);
@@ -191,13 +202,24 @@ SQLRETURN BlobConnection::beginTransaction() {
 }
 
 SQLRETURN BlobConnection::beginSnapshot() {
+    // A SQLite transaction reads one snapshot from its first read to its end; it writes nothing.
+    if (m_dialect == Dialect::Sqlite)
+        return beginSqlite("BEGIN");
     const SQLRETURN rc = SQLSetConnectAttr(m_dbc, SQL_ATTR_TXN_ISOLATION,
                                            reinterpret_cast<SQLPOINTER>(SQL_TXN_REPEATABLE_READ), 0);
     return SQL_SUCCEEDED(rc) ? beginTransaction() : rc;
 }
 
+SQLRETURN BlobConnection::beginSqlite(const char* begin) {
+    // The driver stays in autocommit mode and SQLite keeps the transaction the statement opened.
+    const SQLRETURN rc = execute(begin);
+    m_inTransaction = SQL_SUCCEEDED(rc);
+    return rc;
+}
+
 SQLRETURN BlobConnection::commit() {
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+    const SQLRETURN rc =
+        m_dialect == Dialect::Sqlite ? execute("COMMIT") : SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
     if (SQL_SUCCEEDED(rc))
         m_inTransaction = false;
     return rc;
@@ -205,7 +227,10 @@ SQLRETURN BlobConnection::commit() {
 
 void BlobConnection::rollback() {
     SQLFreeStmt(m_stmt, SQL_CLOSE);
-    SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+    if (m_dialect == Dialect::Sqlite)
+        execute("ROLLBACK");
+    else
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
     m_inTransaction = false;
 }
 

@@ -48,6 +48,9 @@ public:
 
 private:
     SQLRETURN attachOwnerDatabase(const QString& mainFile);
+    SQLRETURN beginSqlite(const char* begin);
+    // Runs one statement without parameters on the statement handle.
+    SQLRETURN execute(const char* sql);
     void rollback();
 
     SQLHENV m_env = SQL_NULL_HENV;
