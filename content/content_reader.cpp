@@ -61,7 +61,7 @@ ContentReader::Outcome ContentReader::readNext(QString* error) {
         return fail(claim->docId, claim->token, text.error, error);
 
     QSqlDatabase connection = m_db.db();
-    if (!connection.transaction())
+    if (!m_db.beginTransaction())
         return fail(claim->docId, claim->token, QStringLiteral("the text could not be stored"), error);
     if (!content_queue::markDone(m_db, *claim)) {
         connection.rollback();

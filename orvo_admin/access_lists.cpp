@@ -20,7 +20,7 @@ std::optional<QString> readText(DbEngine& db, const QString& sql, int id) {
 // Rolls back unless committed: a grant over many objects is all or nothing.
 class Transaction {
 public:
-    explicit Transaction(DbEngine& db) : m_db(db), m_open(db.db().transaction()) {}
+    explicit Transaction(DbEngine& db) : m_db(db), m_open(db.beginTransaction()) {}
     ~Transaction() {
         if (m_open)
             m_db.db().rollback();

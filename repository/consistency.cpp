@@ -48,7 +48,7 @@ QList<QVariantList> rows(const DbEngine& db, const QString& sql, const QVariantL
 bool removeInTransaction(const DbEngine& db, const QList<std::pair<QString, QVariantList>>& statements,
                          bool* removed) {
     QSqlDatabase connection = db.db();
-    if (!connection.transaction())
+    if (!db.beginTransaction())
         return false;
     QSqlQuery q = db.query();
     *removed = false;

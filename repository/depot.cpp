@@ -202,7 +202,7 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
     const QString name = storedFileName(info.fileName());
     // The rows that complete the document go in one transaction: one commit per document.
     QSqlDatabase connection = m_db.db();
-    bool ok = connection.transaction();
+    bool ok = m_db.beginTransaction();
     QSqlQuery q = m_db.query();
     ok = ok &&
          (image ||
@@ -357,7 +357,7 @@ bool Depot::DeletePage(int pageId, int depotId, const QString& caption) {
     // One transaction: a crash anywhere inside leaves the page, its reference and its document
     // as they were, never a count that no page will take away again.
     QSqlDatabase connection = m_db.db();
-    if (!connection.transaction())
+    if (!m_db.beginTransaction())
         return false;
     QSqlQuery q = m_db.query();
     // Only the workstation whose delete removed the row takes the reference away, so a page

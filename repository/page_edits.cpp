@@ -17,7 +17,7 @@ namespace {
 // has gone.
 bool writeCopy(DbEngine& db, const PageRef& page, int newId, int targetFolderId) {
     QSqlDatabase connection = db.db();
-    if (!connection.transaction())
+    if (!db.beginTransaction())
         return false;
     QSqlQuery q = db.query();
     const QString pages = db.table("pages");

@@ -69,7 +69,7 @@ QString seriesName(const QString& base, int n, int width) {
 
 bool applyGroup(DbEngine& db, const QList<int>& pageIds, const GroupChange& change) {
     QSqlDatabase connection = db.db();
-    if (!connection.transaction())
+    if (!db.beginTransaction())
         return false;
     int n = change.start;
     QSqlQuery q = db.query();

@@ -58,7 +58,7 @@ CheckInResult UpdateDocumentRevision(DbEngine& db, HoldMarks& marks, const QStri
     // the hold: either both happen or neither.
     QSqlDatabase connection = db.db();
     QSqlQuery q = db.query();
-    bool ok = connection.transaction();
+    bool ok = db.beginTransaction();
     ok = ok &&
          execBound(q,
                    QStringLiteral("UPDATE %1 SET OrvUser = ?, OrvDate = ?, Subject = ? WHERE Signature = ?")

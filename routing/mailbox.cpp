@@ -26,7 +26,7 @@ const char* const kOutboxOrder[] = {" ORDER BY OrvTo ASC, OrvDate DESC, ID DESC"
 // Transactions that end in a rollback unless committed.
 class Transaction {
 public:
-    explicit Transaction(DbEngine& db) : m_connection(db.db()), m_open(m_connection.transaction()) {}
+    explicit Transaction(DbEngine& db) : m_connection(db.db()), m_open(db.beginTransaction()) {}
     ~Transaction() {
         if (m_open)
             m_connection.rollback();

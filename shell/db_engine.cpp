@@ -46,6 +46,18 @@ bool DbEngine::isOpen() const {
     return QSqlDatabase::contains(m_connection) && db().isOpen();
 }
 
+bool DbEngine::beginTransaction() const {
+    if (dialect() != Dialect::Sqlite)
+        return db().transaction();
+    // A plain BEGIN is deferred: SQLite refuses the first write at once ("database is locked")
+    // when another connection committed after this transaction's first read.
+    QSqlQuery q = query();
+    if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    qCWarning(lcDb).noquote() << "cannot begin a transaction:" << q.lastError().text();
+    return false;
+}
+
 bool DbEngine::open(const QString& aliasName, const QString& user, const QString& password,
                     const QString& prefix, QString* error) {
     const auto alias = odbc::findAlias(aliasName);

@@ -35,6 +35,10 @@ public:
     Dialect dialect() const { return m_alias.dialect; }
     const OdbcAlias& alias() const { return m_alias; }
     const QString& prefix() const { return m_prefix; }
+    // Opens a transaction that may write; commit or roll back through db(). On SQLite it holds the
+    // write lock from the start (waiting for it up to the busy timeout), so that a transaction
+    // that reads before it writes is never refused because another connection wrote meanwhile.
+    bool beginTransaction() const;
     // The prefixed name of a server table, as every SQL text names it.
     QString table(const QString& name) const { return m_prefix + name.toLower(); }
 

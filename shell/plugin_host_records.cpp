@@ -114,7 +114,7 @@ bool writeRowInfo(DbEngine& db, PropsKind kind, int id, const ObjectProps& props
     if (!names || names->contains(keyOf(kind), Qt::CaseInsensitive))
         return false;
     QSqlDatabase conn = db.db();
-    conn.transaction();
+    db.beginTransaction();
     bool ok = writeProps(db, kind, id, props);
     if (ok && !names->isEmpty()) {
         QStringList sets;

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -263,6 +264,33 @@ private Q_SLOTS:
         QCOMPARE(mine, 3);
         QCOMPARE(retries, 1);
         QVERIFY(clock.elapsed() >= 100); // the retry waited
+    }
+
+    // A transaction that reads, then meets another connection's write, still writes and commits:
+    // on SQLite the other connection waits for the lock instead.
+    void aTransactionThatReadsFirstStillWrites_data() { test::TestEnv::addDialectRows(); }
+    void aTransactionThatReadsFirstStillWrites() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine first("schema-a");
+        QVERIFY(env.openFresh(first, dialect));
+        QVERIFY(InitDatabase(first, "qolst"));
+        DbEngine second("schema-b");
+        QString error;
+        QVERIFY2(second.open(first.alias(), "orvo", "KQZT", QString(), &error), qPrintable(error));
+        QSqlQuery other = second.query();
+        if (dialect == "sqlite")
+            QVERIFY(other.exec("PRAGMA busy_timeout = 100"));
+
+        QVERIFY(first.beginTransaction());
+        QSqlQuery q = first.query();
+        QVERIFY(q.exec("SELECT NFOLDERS FROM control") && q.next());
+        q.finish();
+        const bool otherWrote = other.exec("UPDATE control SET LASTMSG = LASTMSG + 1");
+        QCOMPARE(otherWrote, dialect != "sqlite"); // SQLite: it waits for the lock this one holds
+        QVERIFY2(q.exec("UPDATE control SET NFOLDERS = NFOLDERS + 1"), qPrintable(q.lastError().text()));
+        QVERIFY(first.db().commit());
     }
 
     void twoProcessesGetDisjointRanges_data() { test::TestEnv::addDialectRows(); }
