@@ -55,6 +55,9 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("notes");
         text.close();
+        QImage scan(300, 200, QImage::Format_RGB32);
+        scan.fill(Qt::red);
+        QVERIFY(scan.save(m_env->path("in/scan.png")));
     }
     void cleanup() {
         m_main.reset();
@@ -86,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(m_refusal, GetResString(100));
         QCOMPARE(count("routing"), 2);
         QCOMPARE(count("routing WHERE OrvCC = 'carl' AND OrvFrom = 'admin'"), 2);
-        QCOMPARE(count("pages WHERE FolderID = 5"), 1);
+        QCOMPARE(count("pages WHERE FolderID = 5"), 2);
         // The outbox lists the message once.
         pane()->findChild<QTabWidget*>("PageControl3")->setCurrentIndex(1);
         QCOMPARE(pane()->findChild<QTableView*>("DBGrid2")->model()->rowCount(), 1);
@@ -99,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(m_main->command("Archive2")->isEnabled());
         QCOMPARE(pane()->findChild<QLabel*>("lblCC")->text(), QString("carl"));
         auto* docs = pane()->findChild<QListWidget*>("lbDocs");
-        QCOMPARE(docs->count(), 1);
+        QCOMPARE(docs->count(), 2);
         // The sort column's title is bold.
         const auto bold = [&](int column) {
             return inbox->model()->headerData(column, Qt::Horizontal, Qt::FontRole).value<QFont>().bold();
@@ -120,7 +123,7 @@ private Q_SLOTS:
         });
         m_main->command("Archive2")->trigger();
         QCOMPARE(noFolder, GetResString(104));
-        QCOMPARE(count("pages WHERE FolderID = 1"), 1);
+        QCOMPARE(count("pages WHERE FolderID = 1"), 2);
         QCOMPARE(count("routing WHERE Archived = '1'"), 2);
         QVERIFY(!m_main->command("Forward1")->isEnabled());
         QVERIFY(!m_main->command("Archive2")->isEnabled());
@@ -183,11 +186,12 @@ private Q_SLOTS:
 
 private:
     // Sending without a receiver writes nothing and keeps the dialog; then a message to O'Brien
-    // with a copy to carl and two attachments, one of them gone.
+    // with a copy to carl and three attachments, one of them gone.
     void compose(TNewMsgDlg* dlg) {
         dlg->findChild<QPushButton*>("btnSend")->click();
         m_refusal = dlg->findChild<QLabel*>("lblStatus")->text();
         dlg->addAttachment(m_env->path("in/notes.txt"));
+        dlg->addAttachment(m_env->path("in/scan.png"));
         dlg->addAttachment(m_env->path("in/gone.txt"));
         dlg->findChild<QLineEdit*>("edtSubject")->setText("Invoice");
         dlg->findChild<QPushButton*>("btnTo")->click();
