@@ -4,6 +4,7 @@
 #include "content_queue.h"
 #include "db_engine.h"
 #include "document_type.h"
+#include "thumbnail.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +58,12 @@ ContentReader::Outcome ContentReader::readNext(QString* error) {
     }
     if (claimLost)
         return Outcome::Dropped;
+    // The page list shows the first page instead of the type's icon, even of a document whose text
+    // could not be read.
+    QString thumbError;
+    if (!text.firstPage.isNull() && !storeMissingThumbnail(m_db, claim->docId, text.firstPage,
+                                                           QFileInfo(file).completeBaseName(), &thumbError))
+        qCWarning(lcContent).noquote() << "document" << claim->docId << "gets no thumbnail:" << thumbError;
     if (!text.ok())
         return fail(claim->docId, claim->token, text.error, error);
 

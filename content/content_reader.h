@@ -31,6 +31,9 @@ public:
     ContentReader(DbEngine& db, const QString& workDir, const QString& worker);
 
     void setOcrLanguages(const QString& wanted) { m_extractor.setOcrLanguages(wanted); }
+    // PDFs and office documents without a thumbnail get one of their first page, in a box of side
+    // `box` like a picture's; 0 makes none.
+    void setThumbnailBox(int box) { m_extractor.setThumbnailBox(box); }
     // Asked after every page read by OCR; true gives the document back unread.
     void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     Outcome readNext(QString* error = nullptr);

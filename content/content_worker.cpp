@@ -57,6 +57,7 @@ void ContentWorker::run() {
         }
         ContentReader reader(db, m_workDir, m_worker);
         reader.setOcrLanguages(m_languages);
+        reader.setThumbnailBox(m_thumbnailBox);
         reader.setStopRequest([this] {
             QMutexLocker lock(&m_mutex);
             return m_stopping;

@@ -26,6 +26,9 @@ public:
     // Stops the worker after the page it reads, giving the document back, and waits for it.
     ~ContentWorker() override;
 
+    // The box of the first-page thumbnails, as ContentReader::setThumbnailBox; set before start().
+    void setThumbnailBox(int box) { m_thumbnailBox = box; }
+
     // Ends the rest at once: documents were queued.
     void wake();
 
@@ -42,6 +45,7 @@ private:
 
     const Login m_login;
     const QString m_workDir, m_worker, m_languages;
+    int m_thumbnailBox = 0;
     QMutex m_mutex;
     QWaitCondition m_wakeUp;
     bool m_stopping = false, m_woken = false;

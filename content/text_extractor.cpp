@@ -3,6 +3,7 @@
 #include "imaging.h"
 #include "ocr_engine.h"
 #include "office_converter.h"
+#include "thumbnail.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -115,6 +116,8 @@ ExtractedText TextExtractor::fromPdf(const QString& file) {
     if (doc.load(file) != QPdfDocument::Error::None)
         return failed(QStringLiteral("%1 is not a readable PDF").arg(QFileInfo(file).fileName()));
     ExtractedText out;
+    if (m_thumbnailBox > 0)
+        out.firstPage = firstPageThumbnail(doc, m_thumbnailBox);
     for (int i = 0; i < doc.pageCount(); ++i) {
         const QString text = doc.getAllText(i).text();
         if (!text.trimmed().isEmpty()) {

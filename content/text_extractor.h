@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-class QImage;
+#include <QImage>
 
 namespace orvo {
 
@@ -15,6 +15,7 @@ struct ExtractedText {
     QStringList pages;
     int ocrPages = 0; // pages whose text came from OCR
     QString error;    // why no text could be read; empty when it was
+    QImage firstPage; // the first page's thumbnail of a PDF or office document, when asked for
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -37,6 +38,10 @@ public:
     // document is no longer wanted) and the text comes back with an error.
     void setOcrProgress(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
 
+    // PDFs and office documents come back with the thumbnail of their first page in a box of side
+    // `box` as well; 0 makes none.
+    void setThumbnailBox(int box) { m_thumbnailBox = box; }
+
     ExtractedText extract(const QString& file, DocumentType type);
 
 private:
@@ -48,6 +53,7 @@ private:
 
     QString m_workDir;
     QString m_languages;
+    int m_thumbnailBox = 0;
     std::function<bool()> m_goOn;
 };
 

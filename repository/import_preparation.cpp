@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcImportPrep, "orvo.import")
@@ -179,6 +180,20 @@ QSize importThumbnailSize(int width, int height, int box) {
     return {std::max(w, 3), std::max(h, 3)};
 }
 
+int thumbnailBox(int iconSize) {
+    return 32 * std::clamp(iconSize, 1, 3);
+}
+
+QByteArray thumbnailArchive(const QImage& thumbnail, const QString& baseName, QString* error) {
+    const QByteArray bitmap = thumbnail.isNull() ? QByteArray() : bitmapBytes(thumbnail);
+    if (bitmap.isEmpty()) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("no bitmap could be made");
+        return {};
+    }
+    return zip::packBytesInMemory(bitmap, baseName + "_t.BMP", zip::Method::Deflate, error);
+}
+
 void PreparedDocument::discard() {
     if (!content.archive.isEmpty())
         QFile::remove(content.archive);
@@ -219,10 +234,8 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
     if (doc.content.image) {
         QString error;
         const QImage thumb = makeThumbnail(path, data, kind, box, &error);
-        const QByteArray bitmap = thumb.isNull() ? QByteArray() : bitmapBytes(thumb);
-        if (!bitmap.isEmpty())
-            doc.content.thumbArchive = zip::packBytesInMemory(bitmap, info.completeBaseName() + "_t.BMP",
-                                                              zip::Method::Deflate, &error);
+        if (!thumb.isNull())
+            doc.content.thumbArchive = thumbnailArchive(thumb, info.completeBaseName(), &error);
         // A picture that cannot be read is still stored, only without a thumbnail.
         doc.noThumbnail = doc.content.thumbArchive.isEmpty();
         if (doc.noThumbnail)

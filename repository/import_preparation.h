@@ -2,6 +2,7 @@
 
 #include "depot.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -12,6 +13,10 @@ struct DocumentTypeLists;
 // The size of an imported image's thumbnail in a box of side `box`: small images keep their size,
 // larger ones are scaled to fit with their proportions; each side is at least 3 pixels.
 QSize importThumbnailSize(int width, int height, int box);
+// The side of the thumbnail box for the thumbnail setting 1 to 3: 32, 64 or 96 pixels.
+int thumbnailBox(int iconSize);
+// A thumbnail as it is stored: its bitmap zipped under `baseName` + "_t.BMP"; empty on failure.
+QByteArray thumbnailArchive(const QImage& thumbnail, const QString& baseName, QString* error = nullptr);
 
 // A file made ready for storing: read once, classified, thumbnailed and zipped. Nothing in it
 // touches the database, so files are prepared on any thread.

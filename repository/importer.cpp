@@ -8,7 +8,7 @@ namespace orvo {
 
 Importer::Importer(Depot& depot, const Workspace& workspace, const DocumentTypeLists& types, int iconSize,
                    QString source)
-    : m_depot(depot), m_types(types), m_archiveDir(workspace.temp), m_box(32 * std::clamp(iconSize, 1, 3)),
+    : m_depot(depot), m_types(types), m_archiveDir(workspace.temp), m_box(thumbnailBox(iconSize)),
       m_source(std::move(source)) {}
 
 PreparedDocument Importer::prepare(const QString& path) const {

@@ -2,6 +2,7 @@
 #include "app_main.h"
 #include "content_worker.h"
 #include "form_helpers.h"
+#include "import_preparation.h"
 #include "message_catalog.h"
 #include "ocr_engine.h"
 #include "orvo_config.h"
@@ -31,6 +32,7 @@ void TAppMain::startContentWorker() {
                           QDir(m_ctx.workspace.temp)
                               .filePath(QStringLiteral("content-%1").arg(QCoreApplication::applicationPid())),
                           QSysInfo::machineHostName(), languages);
+    m_content->setThumbnailBox(thumbnailBox(m_ctx.settings.ISize));
     // The count comes from the worker's thread; the label is changed on this one.
     connect(m_content, &ContentWorker::pendingChanged, waiting,
             [waiting = QPointer<QLabel>(waiting)](int count) {
