@@ -75,6 +75,17 @@ QString postgresqlQuery(const ContentQuery& q, QVariantList* values) {
     return '(' + parts.join(QStringLiteral(" && ")) + ')';
 }
 
+// ts_headline's options for snippets like SQLite's.
+QString headlineOptions() {
+    return QStringLiteral("StartSel=%1, StopSel=%2, MaxWords=24, MinWords=8, MaxFragments=2, "
+                          "FragmentDelimiter=\" ... \"")
+        .arg(kMarkStart)
+        .arg(kMarkEnd);
+}
+
+// Placeholders enough for a statement of either database.
+constexpr qsizetype kSnippetBatch = 500;
+
 } // namespace
 
 bool replaceDocumentText(const DbEngine& db, int docId, const QStringList& pages) {
@@ -135,10 +146,6 @@ std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap
     }
     QVariantList values;
     QString sql;
-    const QString marks = QStringLiteral("StartSel=%1, StopSel=%2, MaxWords=24, MinWords=8, MaxFragments=2, "
-                                         "FragmentDelimiter=\" ... \"")
-                              .arg(kMarkStart)
-                              .arg(kMarkEnd);
     if (db.dialect() == Dialect::Sqlite) {
         values << QString(kMarkStart) << QString(kMarkEnd) << sqliteMatch(query);
         sql = QStringLiteral(
@@ -149,7 +156,7 @@ std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap
                   .arg(db.table("content_fts"), db.table("content_text"), db.table("pages"),
                        pageVisibilityFilter(db, rights, &values));
     } else {
-        values << marks;
+        values << headlineOptions();
         const QString tsquery = postgresqlQuery(query, &values);
         sql =
             QStringLiteral("SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
@@ -174,6 +181,47 @@ std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap
                            q.value(2).toString().trimmed(),
                            q.value(5).toString().simplified()};
     return hits;
+}
+
+QHash<int, QString> pageSnippets(const DbEngine& db, const ContentQuery& query, const QList<int>& pageIds) {
+    QHash<int, QString> snippets;
+    if (query.isEmpty())
+        return snippets;
+    QSqlQuery q = db.query();
+    q.setForwardOnly(true);
+    for (qsizetype from = 0; from < pageIds.size(); from += kSnippetBatch) {
+        const QList<int> batch = pageIds.mid(from, kSnippetBatch);
+        QVariantList values;
+        QString sql;
+        if (db.dialect() == Dialect::Sqlite) {
+            values << QString(kMarkStart) << QString(kMarkEnd) << sqliteMatch(query);
+            sql = QStringLiteral(
+                      "SELECT p.PAGEID, snippet(content_fts, 0, ?, ?, ' ... ', 16) FROM %1 JOIN %2 t "
+                      "ON t.ID = content_fts.rowid JOIN %3 p ON p.LinkPageID = t.DOCID WHERE "
+                      "content_fts MATCH ? AND p.PAGEID IN (%4) "
+                      "ORDER BY p.PAGEID, bm25(content_fts), t.PAGENO")
+                      .arg(db.table("content_fts"), db.table("content_text"), db.table("pages"),
+                           QStringList(batch.size(), QStringLiteral("?")).join(", "));
+        } else {
+            values << headlineOptions();
+            const QString tsquery = postgresqlQuery(query, &values);
+            sql = QStringLiteral(
+                      "SELECT DISTINCT ON (p.PAGEID) p.PAGEID, ts_headline('simple', t.BODY, q.query, ?) "
+                      "FROM (SELECT %1 AS query) q JOIN %2 t ON t.BODY_TSV @@ q.query JOIN %3 p ON "
+                      "p.LinkPageID = t.DOCID WHERE p.PAGEID IN (%4) "
+                      "ORDER BY p.PAGEID, ts_rank(t.BODY_TSV, q.query) DESC, t.PAGENO")
+                      .arg(tsquery, db.table("content_text"), db.table("pages"),
+                           QStringList(batch.size(), QStringLiteral("?")).join(", "));
+        }
+        for (int id : batch)
+            values << id;
+        if (!execBound(q, sql, values))
+            return snippets; // a snippet is an aid: the hits stand without it
+        while (q.next())
+            if (!snippets.contains(q.value(0).toInt()))
+                snippets.insert(q.value(0).toInt(), q.value(1).toString().simplified());
+    }
+    return snippets;
 }
 
 } // namespace orvo

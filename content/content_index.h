@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,5 +51,10 @@ struct ContentHit {
 // Nothing, with *error, for an empty query or when the database refused it.
 std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap& rights, const QString& text,
                                              int limit, QString* error);
+
+// For each of the pages `pageIds` whose document holds the query, a snippet of its best page,
+// keyed by page: for hits found otherwise (a search whose conditions include the content), so no
+// visibility filter is applied here.
+QHash<int, QString> pageSnippets(const DbEngine& db, const ContentQuery& query, const QList<int>& pageIds);
 
 } // namespace orvo

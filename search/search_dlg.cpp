@@ -1,12 +1,14 @@
 #include "search_dlg.h"
 
 #include "audit.h"
+#include "content_search.h"
 #include "db_engine.h"
 #include "form_helpers.h"
 #include "message_box.h"
 #include "orvo_config.h"
 #include "properties.h"
 #include "rights.h"
+#include "snippet_delegate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <tuple>
 
 namespace orvo {
@@ -90,6 +93,7 @@ QWidget* TSearchDlg::conditionsPage() {
     addRow(box, 1, "Name", tr("Name"), SearchField::Name, 14010);
     addRow(box, 2, "Description", tr("Description"), SearchField::Description, 14015);
     addRow(box, 3, "Keywords", tr("Keywords"), SearchField::Keywords, 14020);
+    contentRow(box);
 
     edtFilter = new QLineEdit(page);
     edtFilter->setObjectName("edtFilter");
@@ -127,8 +131,9 @@ void TSearchDlg::addRow(QWidget* parent, int index, const char* name, const QStr
     grid->addWidget(row.value, index, 2);
     grid->setColumnStretch(2, 1);
     row.value->setMinimumWidth(180);
-    // The pair of a row joins its condition to the conditions below it; the last row has none.
-    if (index < 3) {
+    // The pair of a row joins its condition to the conditions below it; the content row, the
+    // last, has none.
+    if (index < 4) {
         row.orButton = tagged(new QPushButton(tr("OR"), parent), tag + 1);
         row.orButton->setObjectName(QStringLiteral("btnOr%1").arg(index + 1));
         auto* andButton = tagged(new QPushButton(tr("AND"), parent), tag + 2);
@@ -152,6 +157,25 @@ void TSearchDlg::addRow(QWidget* parent, int index, const char* name, const QStr
     m_rows.append(row);
 }
 
+// Pages only: enabled while pages are searched.
+void TSearchDlg::contentRow(QWidget* parent) {
+    auto* grid = static_cast<QGridLayout*>(parent->layout());
+    cbContent = tagged(new QCheckBox(tr("Content contains"), parent), 14025);
+    cbContent->setObjectName("cbContent");
+    edtContent = new QLineEdit(parent);
+    edtContent->setObjectName("edtContent");
+    edtContent->setAccessibleName(cbContent->text());
+    grid->addWidget(cbContent, 4, 0);
+    grid->addWidget(edtContent, 4, 1, 1, 2);
+    cbContent->setEnabled(false);
+    edtContent->setEnabled(false);
+    connect(edtContent, &QLineEdit::textChanged, this, [this](const QString& text) {
+        cbContent->setChecked(!text.isEmpty());
+        EnableSearch();
+    });
+    connect(cbContent, &QCheckBox::clicked, this, &TSearchDlg::EnableSearch);
+}
+
 QWidget* TSearchDlg::resultsPage() {
     auto* page = new QWidget(this);
     page->setObjectName("tsResults");
@@ -159,6 +183,9 @@ QWidget* TSearchDlg::resultsPage() {
     m_results->setObjectName("PageControl2");
     DBGrid1 = grid("DBGrid1", 14040);
     DBGrid2 = grid("DBGrid2", 14041);
+    DBGrid2->setColumnCount(5);
+    DBGrid2->setHorizontalHeaderItem(4, new QTableWidgetItem(tr("Content")));
+    DBGrid2->setItemDelegateForColumn(4, new TSnippetDelegate(DBGrid2));
     lblFolderCount = new QLabel(page);
     lblFolderCount->setObjectName("lblFolderCount");
     lblPageCount = new QLabel(page);
@@ -200,6 +227,8 @@ QList<SearchCondition> TSearchDlg::conditions() const {
         out.append({r.field, SearchOp(r.op->currentData().toInt()), r.value->text(),
                     orJoin ? SearchJoiner::Or : SearchJoiner::And});
     }
+    if (target() == SearchTarget::Pages && cbContent->isChecked())
+        out.append(contentSearchCondition(m_db, edtContent->text()));
     return out;
 }
 
@@ -209,10 +238,16 @@ SearchTarget TSearchDlg::target() const {
 
 void TSearchDlg::rbFoldersClick() {
     m_results->setCurrentIndex(0);
+    cbContent->setEnabled(false);
+    edtContent->setEnabled(false);
+    EnableSearch();
 }
 
 void TSearchDlg::rbPagesClick() {
     m_results->setCurrentIndex(1);
+    cbContent->setEnabled(true);
+    edtContent->setEnabled(true);
+    EnableSearch();
 }
 
 void TSearchDlg::cbDateClick() {
@@ -223,16 +258,25 @@ void TSearchDlg::EnableSearch() {
     bool any = false;
     for (const Row& r : m_rows)
         any = any || (r.check->isChecked() && !r.value->text().isEmpty());
+    any = any || (cbContent->isEnabled() && cbContent->isChecked() && !edtContent->text().isEmpty());
     btnSearch->setEnabled(any);
 }
 
 bool TSearchDlg::btnConditionsClick() {
-    m_statement = buildSearchStatement(m_db, m_rights, target(), conditions());
+    m_conditions = conditions();
+    m_statement = buildSearchStatement(m_db, m_rights, target(), m_conditions);
     edtFilter->setText(m_statement.sql);
     if (m_statement.ok())
         return true;
-    // The one condition the user can get wrong is a date the locale cannot read.
-    catalogDetailBox(this, 110, userDateText(QDate::currentDate()), QMessageBox::Warning);
+    // The conditions the user can get wrong: a content text with no word in it, a date the
+    // locale cannot read.
+    const bool noWord = std::any_of(m_conditions.begin(), m_conditions.end(), [](const SearchCondition& c) {
+        return c.field == SearchField::Content && c.contentSql.isEmpty();
+    });
+    if (noWord)
+        catalogMessageBox(this, 150, QMessageBox::Warning);
+    else
+        catalogDetailBox(this, 110, userDateText(QDate::currentDate()), QMessageBox::Warning);
     return false;
 }
 
@@ -241,9 +285,12 @@ void TSearchDlg::btnSearchClick() {
         return;
     auditSearch(m_audit, m_statement);
     std::optional<QList<SearchHit>> hits;
+    QHash<int, QString> snippets;
     {
         WaitCursor wait;
         hits = runSearch(m_db, m_statement);
+        if (hits)
+            snippets = contentSnippets(m_db, m_conditions, *hits);
     }
     // A refused statement leaves the grid and the count as they were.
     if (!hits) {
@@ -251,11 +298,12 @@ void TSearchDlg::btnSearchClick() {
         return;
     }
     const bool pages = m_statement.target == SearchTarget::Pages;
-    showHits(pages ? DBGrid2 : DBGrid1, pages ? lblPageCount : lblFolderCount, *hits);
+    showHits(pages ? DBGrid2 : DBGrid1, pages ? lblPageCount : lblFolderCount, *hits, snippets);
     m_tabs->setCurrentIndex(1);
 }
 
-void TSearchDlg::showHits(QTableWidget* grid, QLabel* count, const QList<SearchHit>& hits) {
+void TSearchDlg::showHits(QTableWidget* grid, QLabel* count, const QList<SearchHit>& hits,
+                          const QHash<int, QString>& snippets) {
     grid->setRowCount(0);
     grid->setRowCount(int(hits.size()));
     for (int r = 0; r < hits.size(); ++r) {
@@ -265,6 +313,12 @@ void TSearchDlg::showHits(QTableWidget* grid, QLabel* count, const QList<SearchH
             grid->setItem(r, c, new QTableWidgetItem(texts[c]));
         grid->item(r, 0)->setData(kIdRole, h.id);
         grid->item(r, 0)->setData(kFolderRole, h.folderId);
+        if (grid->columnCount() < 5)
+            continue;
+        const QString snippet = snippets.value(h.id);
+        auto* item = new QTableWidgetItem(snippetPlainText(snippet));
+        item->setData(kSnippetRole, snippet);
+        grid->setItem(r, 4, item);
     }
     count->setText(QString::number(hits.size()));
 }

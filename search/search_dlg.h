@@ -3,6 +3,7 @@
 #include "search_query.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QButtonGroup;
 class QCheckBox;
@@ -22,15 +23,16 @@ class DbEngine;
 class RightsMap;
 
 // "Search": finds folders or pages by up to four conditions on date, name, description and
-// keywords, joined by OR or AND, among what the user may view. A tool window on top of the main
-// window that never blocks it; a click on a hit asks for its folder (and page) to be shown.
+// keywords, and pages by their text too, joined by OR or AND, among what the user may view. A tool window on
+// top of the main window that never blocks it; a click on a hit asks for its folder (and page) to be shown.
 class TSearchDlg : public QDialog {
     Q_OBJECT
 public:
     // `rights` is the logged-on user's map, which must outlive the dialog.
     TSearchDlg(DbEngine& db, AuditTrail& audit, const RightsMap& rights, QWidget* parent = nullptr);
 
-    // The checked rows' conditions, in row order, each with its row's joiner.
+    // The checked rows' conditions, in row order, each with its row's joiner; the content row's
+    // for pages only.
     QList<SearchCondition> conditions() const;
     SearchTarget target() const;
 
@@ -69,13 +71,18 @@ private:
     QTableWidget* grid(const char* name, int tag);
     void addRow(QWidget* parent, int index, const char* name, const QString& caption, SearchField field,
                 int tag);
-    void showHits(QTableWidget* grid, QLabel* count, const QList<SearchHit>& hits);
+    void contentRow(QWidget* parent);
+    void showHits(QTableWidget* grid, QLabel* count, const QList<SearchHit>& hits,
+                  const QHash<int, QString>& snippets);
 
     DbEngine& m_db;
     AuditTrail& m_audit;
     const RightsMap& m_rights;
     SearchStatement m_statement;
+    QList<SearchCondition> m_conditions; // of m_statement
     QList<Row> m_rows;
+    QCheckBox* cbContent;
+    QLineEdit* edtContent;
     QTabWidget* m_tabs;
     QRadioButton* rbFolders;
     QRadioButton* rbPages;

@@ -21,6 +21,8 @@ QString columnOf(SearchField field) {
         return QStringLiteral("OrvName");
     case SearchField::Description:
         return QStringLiteral("Description");
+    case SearchField::Content:
+        return QStringLiteral("Content");
     case SearchField::Keywords:
         break;
     }
@@ -57,6 +59,8 @@ QString likeLiteral(QString v) {
 // What a person reads for one condition, the value quoted as typed.
 QString readableText(const SearchCondition& c) {
     const QString column = columnOf(c.field);
+    if (c.field == SearchField::Content)
+        return column + QStringLiteral(" CONTAINS '") + c.value + '\'';
     if (c.value.isEmpty())
         return column + ' ' + (isPattern(c.op) ? QStringLiteral("=") : comparison(c.op)) +
                QStringLiteral(" NULL");
@@ -104,6 +108,12 @@ QString nameIndexHint(const DbEngine& db, const SearchCondition& c, const QStrin
 // The condition with its value bound; an empty text and *error when it cannot be built.
 QString boundText(const SearchCondition& c, QVariantList* values, QString* error) {
     const QString column = columnOf(c.field);
+    if (c.field == SearchField::Content) {
+        if (c.contentSql.isEmpty())
+            *error = QStringLiteral("no word to look for in the content");
+        *values << c.contentValues;
+        return c.contentSql;
+    }
     if (c.field == SearchField::Date && isPattern(c.op)) {
         *error = QStringLiteral("a date is compared with =, >, <, >= or <= only");
         return {};
@@ -215,6 +225,8 @@ SearchStatement buildSearchStatement(const DbEngine& db, const RightsMap& rights
     QStringList readable, bound;
     QList<SearchJoiner> joiners;
     for (const SearchCondition& c : conditions) {
+        if (c.field == SearchField::Content && target != SearchTarget::Pages)
+            s.error = QStringLiteral("the content is searched in pages only");
         readable << readableText(c);
         bound << nameIndexHint(db, c, boundText(c, &s.values, &s.error));
         joiners << c.joiner;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 #include <optional>
+#include <utility>
 
 namespace orvo {
 
@@ -19,8 +20,9 @@ class RightsMap;
 
 enum class SearchTarget { Folders, Pages };
 
-// The searchable columns: UserDate1, OrvName, Description, Keywords.
-enum class SearchField { Date, Name, Description, Keywords };
+// The searchable columns: UserDate1, OrvName, Description, Keywords; and the text of a page's
+// document (pages only), whose condition the text index builds (contentSearchCondition).
+enum class SearchField { Date, Name, Description, Keywords, Content };
 
 // The operators; the date takes the first five only.
 enum class SearchOp { Equal, Greater, Less, GreaterOrEqual, LessOrEqual, StartingWith, Containing };
@@ -30,6 +32,10 @@ enum class SearchJoiner { Or, And };
 // One condition, with the joiner that ties it to the conditions after it (the last one's joiner
 // is not used).
 struct SearchCondition {
+    SearchCondition() = default;
+    SearchCondition(SearchField f, SearchOp o, QString v, SearchJoiner j = SearchJoiner::Or)
+        : field(f), op(o), value(std::move(v)), joiner(j) {}
+
     SearchField field = SearchField::Name;
     SearchOp op = SearchOp::Equal;
     // As the user typed it. A date is read in the user's short date format (or as yyyy-MM-dd) and
@@ -37,6 +43,10 @@ struct SearchCondition {
     // "Starting with" and "Containing" take the value's characters literally (% and _ too).
     QString value;
     SearchJoiner joiner = SearchJoiner::Or;
+    // Content only: the condition on a PAGES row with "?" for `contentValues`; empty when the
+    // value holds no word to look for.
+    QString contentSql;
+    QVariantList contentValues;
 };
 
 // A built statement: `sql` with "?" placeholders for `values`, in order.

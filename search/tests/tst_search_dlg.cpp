@@ -2,6 +2,7 @@
 #include "app_context.h"
 #include "app_main.h"
 #include "audit.h"
+#include "content_index.h"
 #include "depot.h"
 #include "folder_pane.h"
 #include "main_window_fixture.h"
@@ -9,6 +10,7 @@
 #include "orvo_config.h"
 #include "pages_pane.h"
 #include "search_dlg.h"
+#include "snippet_delegate.h"
 #include "test_env.h"
 
 #include <QAction>
@@ -160,7 +162,71 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 1);
     }
 
+    // Text stored after logon, read by the program's own reader: a page the user may view is found
+    // by its words, shown with them marked, and opened; its twin in the hidden folder never is.
+    void aPageFoundByItsTextShowsTheWordsMarked() {
+        Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+        const QByteArray text = "The harbour <crane> was inspected on Monday";
+        const int seen = depot.SendDocumentToServer(write("crane.txt", text), QString(), 3, "t");
+        const int hidden = depot.SendDocumentToServer(write("crane hidden.txt", text), QString(), 2, "t");
+        QVERIFY(seen && hidden);
+        QTRY_VERIFY_WITH_TIMEOUT(indexed(seen) && indexed(hidden), 60000);
+
+        TSearchDlg* dlg = open();
+        auto* check = dlg->findChild<QCheckBox*>("cbContent");
+        auto* search = dlg->findChild<QPushButton*>("btnSearch");
+        QVERIFY(!check->isEnabled()); // folders have no text
+        dlg->findChild<QRadioButton*>("rbPages")->click();
+        QTest::keyClicks(dlg->findChild<QLineEdit*>("edtContent"), "harbour crane");
+        QVERIFY(check->isChecked());
+        QVERIFY(search->isEnabled());
+        dlg->findChild<QRadioButton*>("rbFolders")->click();
+        QVERIFY(!search->isEnabled());
+        dlg->findChild<QRadioButton*>("rbPages")->click();
+        search->click();
+
+        auto* grid = dlg->findChild<QTableWidget*>("DBGrid2");
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 0)->text(), QString("crane.txt"));
+        const QTableWidgetItem* snippet = grid->item(0, 4);
+        QVERIFY(snippet);
+        QVERIFY2(snippet->text().contains("harbour <crane> was"), qPrintable(snippet->text()));
+        QVERIFY(!snippet->text().contains(kMarkStart) && !snippet->text().contains(kMarkEnd));
+        const QString html = snippetHtml(snippet->data(kSnippetRole).toString());
+        QVERIFY2(html.contains("<b>harbour</b> &lt;<b>crane</b>&gt;"), qPrintable(html));
+
+        clickRow(grid, 0);
+        const std::optional<PageRef> page = m_main->explorer()->pagesPane()->selectedPage();
+        QVERIFY(page);
+        QCOMPARE(page->name, QString("crane.txt"));
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT SourcePath FROM audit_ WHERE OpCode = 30") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("Content CONTAINS 'harbour crane'"));
+    }
+
+    // A content text without a word is said, and nothing is searched.
+    void aContentTextWithoutAWordIsSaid() {
+        TSearchDlg* dlg = open();
+        dlg->findChild<QRadioButton*>("rbPages")->click();
+        QTest::keyClicks(dlg->findChild<QLineEdit*>("edtContent"), "\"\" *");
+        test::ModalDriver driver;
+        dlg->findChild<QPushButton*>("btnSearch")->click();
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY(driver.messages.first().startsWith(GetResString(150)));
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 30") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
 private:
+    bool indexed(int pageId) {
+        QSqlQuery q = m_ctx->db.query();
+        return execBound(q,
+                         "SELECT COUNT(*) FROM content_text t JOIN pages p ON p.LinkPageID = t.DOCID WHERE "
+                         "p.PAGEID = ?",
+                         {pageId}) &&
+               q.next() && q.value(0).toInt() > 0;
+    }
     TSearchDlg* open() {
         m_main->Database2Click();
         m_main->command("Search1")->trigger();
@@ -173,11 +239,11 @@ private:
         const QRect cell = grid->visualItemRect(grid->item(row, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
-    QString write(const QString& name) {
+    QString write(const QString& name, const QByteArray& text = "text") {
         const QString path = m_env->path("in/" + name);
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
-            f.write("text");
+            f.write(text);
         return path;
     }
 

@@ -1,0 +1,204 @@
+#include "audit.h"
+#include "content_index.h"
+#include "content_search.h"
+#include "db_engine.h"
+#include "rights.h"
+#include "snippet_delegate.h"
+#include "test_env.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace orvo;
+
+Q_DECLARE_METATYPE(QList<SearchCondition>)
+Q_DECLARE_METATYPE(SearchTarget)
+
+namespace {
+
+// Pages 11 (document 10) and 31 (document 30) lie in group 1, which the user is in; page 21
+// (document 20) and page 32, a second page of document 30, lie in group 2, which he is not in.
+bool fill(DbEngine& db) {
+    QSqlQuery q = db.query();
+    const int view = 1 << right::ViewPage;
+    return execBound(q,
+                     QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) VALUES (1, 'one', ?), (2, 'two', ?)")
+                         .arg(db.table("groups")),
+                     {view, view}) &&
+           q.exec(QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) VALUES "
+                                 "(11, 1, 10, 'report.pdf', ':0001:'), (21, 1, 20, 'minutes.pdf', ':0002:'), "
+                                 "(31, 2, 30, 'scan.tif', ':0001:'), (32, 2, 30, 'scan.tif', ':0002:')")
+                      .arg(db.table("pages"))) &&
+           replaceDocumentText(db, 10,
+                               {"The harbour crane was inspected on Monday", "Invoice for the crane hire"}) &&
+           replaceDocumentText(db, 20, {"harbour crane secret minutes"}) &&
+           replaceDocumentText(db, 30, {"crane harbour, invoices attached"});
+}
+
+RightsMap userRights(DbEngine& db) {
+    return RightsMap::FillUserGroupsACLMap(db, ":0001:");
+}
+
+SearchCondition byName(SearchOp op, const QString& value, SearchJoiner j = SearchJoiner::Or) {
+    return SearchCondition{SearchField::Name, op, value, j};
+}
+
+QList<int> ids(const std::optional<QList<SearchHit>>& hits) {
+    if (!hits)
+        return {-1};
+    QList<int> out;
+    for (const SearchHit& h : *hits)
+        out << h.id;
+    return out;
+}
+
+} // namespace
+
+// The pages' text as a search condition: alone, joined to the columns' conditions by AND or OR,
+// always within the pages the user may view, with snippets of what matched.
+class TstContentSearch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The content condition is given by its typed text (null: none), joined to a name condition
+    // before it (name value empty: none).
+    void pagesFound_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("andJoin");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QList<int>>("found");
+        for (const QString& d : test::TestEnv::dialects()) {
+            auto row = [&](const char* title) -> QTestData& {
+                return QTest::newRow(qPrintable(d + ": " + title)) << d;
+            };
+            row("a word") << "" << false << "crane" << QList{11, 31};
+            row("a phrase") << "" << false << "\"harbour crane\"" << QList{11};
+            row("the same words apart") << "" << false << "harbour crane" << QList{11, 31};
+            row("a prefix") << "" << false << "inv*" << QList{11, 31};
+            row("words of one page only") << "" << false << "monday hire" << QList<int>{};
+            row("text of a page not viewed only") << "" << false << "secret" << QList<int>{};
+            row("AND a name") << "scan" << true << "harbour" << QList{31};
+            row("AND a name, phrase missing") << "scan" << true << "\"harbour crane\"" << QList<int>{};
+            row("OR a name") << "scan" << false << "\"crane hire\"" << QList{11, 31};
+            row("OR never lets a page not viewed through") << "minutes" << false << "secret" << QList<int>{};
+            row("OR a name of a page not viewed") << "minutes" << false << "crane" << QList{11, 31};
+        }
+    }
+    void pagesFound() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, name);
+        QFETCH(bool, andJoin);
+        QFETCH(QString, content);
+        QFETCH(QList<int>, found);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("content-search");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        QList<SearchCondition> conditions;
+        if (!name.isEmpty())
+            conditions << byName(SearchOp::StartingWith, name,
+                                 andJoin ? SearchJoiner::And : SearchJoiner::Or);
+        conditions << contentSearchCondition(db, content);
+        const SearchStatement s = buildSearchStatement(db, userRights(db), SearchTarget::Pages, conditions);
+        QVERIFY2(s.ok(), qPrintable(s.error));
+        QCOMPARE(ids(runSearch(db, s)), found);
+    }
+
+    // The condition reads as typed, in the audit record too; its values are bound.
+    void auditKeepsTheContentCondition_data() { test::TestEnv::addDialectRows(); }
+    void auditKeepsTheContentCondition() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("content-audit");
+        QVERIFY(env.openFresh(db, dialect));
+        AuditTrail trail;
+        QVERIFY(trail.open(&db));
+        trail.setUser(7, "ann");
+        const SearchStatement s =
+            buildSearchStatement(db, RightsMap(), SearchTarget::Pages,
+                                 {byName(SearchOp::Equal, "scan.tif", SearchJoiner::And),
+                                  contentSearchCondition(db, "O'Brien \"crane hire\"")});
+        QVERIFY2(s.ok(), qPrintable(s.error));
+        QVERIFY(!s.sql.contains("Brien"));
+        auditSearch(trail, s);
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("SELECT OpCode, SourcePath FROM audit_") && q.next());
+        QCOMPARE(q.value(0).toInt(), 30);
+        QCOMPARE(q.value(1).toString(),
+                 QString("OrvName = 'scan.tif' AND  Content CONTAINS 'O'Brien \"crane hire\"'"));
+    }
+
+    void refused_data() {
+        QTest::addColumn<SearchTarget>("target");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("no word") << SearchTarget::Pages << "\"\" * -";
+        QTest::newRow("folders have no text") << SearchTarget::Folders << "crane";
+    }
+    void refused() {
+        QFETCH(SearchTarget, target);
+        QFETCH(QString, content);
+        test::TestEnv env;
+        DbEngine db("content-refused");
+        QVERIFY(env.openFresh(db, "sqlite"));
+        const SearchStatement s =
+            buildSearchStatement(db, RightsMap(), target,
+                                 {byName(SearchOp::Equal, "scan.tif"), contentSearchCondition(db, content)});
+        QVERIFY(!s.ok());
+        QVERIFY(s.sql.isEmpty());
+        QVERIFY(s.values.isEmpty());
+    }
+
+    // Snippets for the hits whose documents hold the content condition; a hit found by its name
+    // alone has none.
+    void snippetsOfTheContentHits_data() { test::TestEnv::addDialectRows(); }
+    void snippetsOfTheContentHits() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("content-snippets");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const QList<SearchCondition> conditions{byName(SearchOp::Equal, "scan.tif"),
+                                                contentSearchCondition(db, "\"crane hire\"")};
+        const auto hits =
+            runSearch(db, buildSearchStatement(db, userRights(db), SearchTarget::Pages, conditions));
+        QCOMPARE(ids(hits), (QList{11, 31}));
+        const QHash<int, QString> snippets = contentSnippets(db, conditions, *hits);
+        QCOMPARE(snippets.keys(), QList{11});
+        QVERIFY2(snippets[11].contains(QString(kMarkStart) + "crane"), qPrintable(snippets[11]));
+        QVERIFY(snippetPlainText(snippets[11]).contains("crane hire"));
+        QVERIFY(contentSnippets(db, {byName(SearchOp::Equal, "scan.tif")}, *hits).isEmpty());
+    }
+
+    // The document's own text is never taken for markup; only the marks become bold.
+    void snippetMarkup_data() {
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("plain");
+        const QString s(kMarkStart), e(kMarkEnd);
+        QTest::newRow("marked words")
+            << "the " + s + "crane" + e + " and " + s + "hire" + e << "the <b>crane</b> and <b>hire</b>"
+            << "the crane and hire";
+        QTest::newRow("markup in the text")
+            << "<img src=x> & " + s + "a<b" + e << "&lt;img src=x&gt; &amp; <b>a&lt;b</b>"
+            << "<img src=x> & a<b";
+        QTest::newRow("a mark left open") << "cut " + s + "cra"
+                                          << "cut <b>cra</b>"
+                                          << "cut cra";
+        QTest::newRow("no marks") << "plain"
+                                  << "plain"
+                                  << "plain";
+    }
+    void snippetMarkup() {
+        QFETCH(QString, marked);
+        QFETCH(QString, html);
+        QFETCH(QString, plain);
+        QCOMPARE(snippetHtml(marked), html);
+        QCOMPARE(snippetPlainText(marked), plain);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstContentSearch)
+#include "tst_content_search.moc"
