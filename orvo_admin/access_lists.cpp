@@ -17,27 +17,6 @@ std::optional<QString> readText(DbEngine& db, const QString& sql, int id) {
     return q.value(0).toString().trimmed();
 }
 
-// Rolls back unless committed: a grant over many objects is all or nothing.
-class Transaction {
-public:
-    explicit Transaction(DbEngine& db) : m_db(db), m_open(db.beginTransaction()) {}
-    ~Transaction() {
-        if (m_open)
-            m_db.db().rollback();
-    }
-    bool commit() {
-        if (!m_open || !m_db.db().commit())
-            return false;
-        m_open = false;
-        return true;
-    }
-    bool isOpen() const { return m_open; }
-
-private:
-    DbEngine& m_db;
-    bool m_open;
-};
-
 } // namespace
 
 std::optional<QString> AccessLists::folderSecurity(int folderId) const {
@@ -80,7 +59,9 @@ bool AccessLists::grantFolder(int folderId, const QString& groupList) {
 }
 
 std::optional<int> AccessLists::grantPages(const QVector<int>& pageIds, const QString& groupList) {
-    Transaction t(m_db);
+    DbTransaction t(m_db);
+    if (!t.isOpen())
+        return std::nullopt;
     int changed = 0;
     for (int id : pageIds) {
         const std::optional<QString> name = readText(
@@ -107,7 +88,9 @@ std::optional<GrantCount> AccessLists::grantSubtree(const FolderTree& tree, int 
     for (int i = 0; i < rows.size(); ++i)
         rows += tree.children(rows[i]);
 
-    Transaction t(m_db);
+    DbTransaction t(m_db);
+    if (!t.isOpen())
+        return std::nullopt;
     GrantCount count;
     for (int row : rows) {
         const int id = tree.rows()[row].id;

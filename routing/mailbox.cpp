@@ -23,25 +23,6 @@ const char* const kOutboxOrder[] = {" ORDER BY OrvTo ASC, OrvDate DESC, ID DESC"
                                     " ORDER BY OrvDate DESC, ID DESC",
                                     " ORDER BY Subject ASC, OrvDate DESC, ID DESC"};
 
-// Transactions that end in a rollback unless committed.
-class Transaction {
-public:
-    explicit Transaction(DbEngine& db) : m_connection(db.db()), m_open(db.beginTransaction()) {}
-    ~Transaction() {
-        if (m_open)
-            m_connection.rollback();
-    }
-    bool isOpen() const { return m_open; }
-    bool commit() {
-        m_open = !m_connection.commit();
-        return !m_open;
-    }
-
-private:
-    QSqlDatabase m_connection;
-    bool m_open;
-};
-
 } // namespace
 
 Mailbox::Mailbox(DbEngine& db, AuditTrail& audit, QString userName)
@@ -193,7 +174,7 @@ RoutingResult Mailbox::send(const OutgoingMessage& message, int threadFolderId, 
     if (folder <= 0 || firstId <= 0)
         return RoutingResult::Failed;
     const QDateTime now = QDateTime::currentDateTime();
-    Transaction t(m_db);
+    DbTransaction t(m_db);
     if (!t.isOpen())
         return RoutingResult::Failed;
     const bool forward = threadFolderId >= 0;
@@ -254,7 +235,7 @@ RoutingResult Mailbox::file(int folderId, int targetFolderId, const RightsMap& r
         if (firstId <= 0)
             return RoutingResult::Failed;
     }
-    Transaction t(m_db);
+    DbTransaction t(m_db);
     if (!t.isOpen())
         return RoutingResult::Failed;
     // Marked first, and only while the user holds the thread: a stale window files nothing.

@@ -66,4 +66,33 @@ private:
 // Runs a prepared statement with the values bound in order; logs and returns false on failure.
 bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values = {});
 
+// A writing transaction (see DbEngine::beginTransaction) that is rolled back unless committed,
+// also when an exception leaves the scope.
+class DbTransaction {
+public:
+    explicit DbTransaction(const DbEngine& db) : m_db(db), m_open(db.beginTransaction()) {}
+    ~DbTransaction() {
+        if (m_open)
+            m_db.db().rollback();
+    }
+    DbTransaction(const DbTransaction&) = delete;
+    DbTransaction& operator=(const DbTransaction&) = delete;
+
+    bool isOpen() const { return m_open; }
+    // False when the commit failed; the transaction is then rolled back.
+    bool commit() {
+        if (!m_open)
+            return false;
+        m_open = false;
+        if (m_db.db().commit())
+            return true;
+        m_db.db().rollback();
+        return false;
+    }
+
+private:
+    const DbEngine& m_db;
+    bool m_open;
+};
+
 } // namespace orvo
