@@ -28,6 +28,7 @@ ContentReader::Outcome ContentReader::fail(int docId, const QString& token, cons
 
 ContentReader::Outcome ContentReader::readNext(QString* error) {
     const std::optional<content_queue::Claim> claim = content_queue::claimNext(m_db, m_worker);
+    m_lastDocument = claim ? claim->docId : 0;
     if (!claim)
         return Outcome::Idle;
     QString fetchError;

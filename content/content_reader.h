@@ -37,6 +37,8 @@ public:
     // Asked after every page read by OCR; true gives the document back unread.
     void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     Outcome readNext(QString* error = nullptr);
+    // The depot ID of the document the last readNext() took; 0 when it found none.
+    int lastDocument() const { return m_lastDocument; }
 
 private:
     Outcome fail(int docId, const QString& token, const QString& reason, QString* error);
@@ -49,6 +51,7 @@ private:
     Depot m_depot;
     TextExtractor m_extractor;
     std::function<bool()> m_stopRequested;
+    int m_lastDocument = 0;
 };
 
 } // namespace orvo

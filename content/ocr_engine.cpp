@@ -1,5 +1,7 @@
 #include "ocr_engine.h"
 
+#include "orvo_config.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -13,6 +15,11 @@ namespace {
 constexpr int kPageTimeLimitMs = 5 * 60 * 1000;
 
 } // namespace
+
+QString configuredLanguages() {
+    return configIni().readString(QStringLiteral("Content"), QStringLiteral("OcrLanguages"),
+                                  QString::fromLatin1(kDefaultLanguages));
+}
 
 QString program() {
     return QStandardPaths::findExecutable(QStringLiteral("tesseract"));

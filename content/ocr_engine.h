@@ -11,6 +11,9 @@ namespace orvo::ocr {
 // The OCR languages when the settings name none: English and Arabic.
 inline constexpr const char* kDefaultLanguages = "eng+ara";
 
+// The languages the settings ask for (the configuration's [Content] OcrLanguages).
+QString configuredLanguages();
+
 // The program found on the PATH; empty when it is not installed.
 QString program();
 

@@ -5,7 +5,6 @@
 #include "import_preparation.h"
 #include "message_catalog.h"
 #include "ocr_engine.h"
-#include "orvo_config.h"
 #include "status_line.h"
 
 #include <QCoreApplication>
@@ -23,15 +22,12 @@ void TAppMain::startContentWorker() {
     waiting->hide();
     m_status->addPermanentWidget(waiting);
 
-    const QString languages =
-        configIni().readString(QStringLiteral("Content"), QStringLiteral("OcrLanguages"),
-                               QString::fromLatin1(ocr::kDefaultLanguages));
     m_content =
         new ContentWorker({m_ctx.db.alias(), m_ctx.dbase.userId, m_ctx.dbase.password, m_ctx.db.prefix()},
                           // One directory per program: two may run on one data root.
                           QDir(m_ctx.workspace.temp)
                               .filePath(QStringLiteral("content-%1").arg(QCoreApplication::applicationPid())),
-                          QSysInfo::machineHostName(), languages);
+                          QSysInfo::machineHostName(), ocr::configuredLanguages());
     m_content->setThumbnailBox(thumbnailBox(m_ctx.settings.ISize));
     // The count comes from the worker's thread; the label is changed on this one.
     connect(m_content, &ContentWorker::pendingChanged, waiting,

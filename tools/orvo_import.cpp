@@ -1,18 +1,26 @@
 // orvo_import: imports files into a folder as the Archive dialog does, from a script, a scheduled
 // job or a watched directory.
 #include "cli_session.h"
+#include "content_queue.h"
+#include "content_reader.h"
+#include "db_engine.h"
 #include "depot.h"
 #include "document_type.h"
 #include "export_documents.h"
 #include "folder_tree.h"
 #include "import_pipeline.h"
+#include "import_preparation.h"
 #include "import_watch.h"
 #include "message_catalog.h"
+#include "ocr_engine.h"
 #include "odbc_aliases.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -24,7 +32,8 @@ namespace {
 const char* const kProgram = "orvo_import";
 
 const char* const kHelp =
-    "Usage: orvo_import [--alias NAME] --user NAME --folder \"Drawer/Folder/Sub\" [--recursive] FILE...\n"
+    "Usage: orvo_import [--alias NAME] --user NAME --folder \"Drawer/Folder/Sub\" [--recursive] [--ocr]\n"
+    "                   FILE...\n"
     "       orvo_import [--alias NAME] --user NAME --folder \"Drawer/Folder/Sub\" --watch DIR\n"
     "                   [--settle SECONDS]\n"
     "Imports files as documents into the folder named by its path of names, with thumbnails and\n"
@@ -34,18 +43,23 @@ const char* const kHelp =
     "                   ORVO_PASSWORD or the first line of standard input, never the command line\n"
     "  --folder PATH    drawer and folders, separated by \"/\"\n"
     "  --recursive      a directory among the files imports every file below it\n"
+    "  --ocr            waits until the text of every imported document is read (by OCR where it\n"
+    "                   has none) and the thumbnails of PDFs and office documents are made,\n"
+    "                   reading the waiting documents itself; each one without text is named\n"
+    "                   on stderr with the reason\n"
     "  --watch DIR      keeps importing the files that appear in DIR once they are complete (size\n"
     "                   and time unchanged for --settle seconds, default 2); imported files move into\n"
     "                   DIR/done/, refused ones into DIR/failed/ beside a NAME.reason.txt; hidden\n"
     "                   files (a writer's temporary names) are left alone. Ends on SIGINT or\n"
     "                   SIGTERM after the document being stored.\n"
-    "Exit status: 0 everything imported, 1 some files refused (each named on stderr), 2 wrong\n"
-    "usage, log-on failed, or the folder is unknown or closed to the user.\n";
+    "Exit status: 0 everything imported, 1 some files refused or, with --ocr, some documents' text\n"
+    "not read (each named on stderr), 2 wrong usage, log-on failed, or the folder is unknown or\n"
+    "closed to the user.\n";
 
 struct Options {
     QString alias, user, folder, watch;
     QStringList files;
-    bool recursive = false;
+    bool recursive = false, ocr = false;
     int settleMs = 2000;
 };
 
@@ -81,6 +95,8 @@ std::optional<Options> parse(const QStringList& args, QString* error) {
             o.settleMs = int(seconds * 1000);
         } else if (a == "--recursive") {
             o.recursive = true;
+        } else if (a == "--ocr") {
+            o.ocr = true;
         } else if (a == "--") {
             o.files << args.mid(i + 1);
             break;
@@ -95,8 +111,8 @@ std::optional<Options> parse(const QStringList& args, QString* error) {
         *error = "--user and --folder are needed (see --help)";
     else if (o.watch.isEmpty() == o.files.isEmpty())
         *error = o.watch.isEmpty() ? "no files to import (see --help)" : "--watch takes no files";
-    else if (!o.watch.isEmpty() && o.recursive)
-        *error = "--recursive does not go with --watch";
+    else if (!o.watch.isEmpty() && (o.recursive || o.ocr))
+        *error = QString(o.ocr ? "--ocr" : "--recursive") + " does not go with --watch";
     return error->isEmpty() ? std::optional<Options>(o) : std::nullopt;
 }
 
@@ -122,6 +138,76 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void onSignal(int) {
     g_stop = 1;
+}
+
+// The documents of the imported pages, by depot ID, with the files they came from.
+QHash<int, QString> documentsOf(DbEngine& db, const QHash<int, QString>& pages) {
+    QHash<int, QString> documents;
+    QSqlQuery q = db.query();
+    for (auto it = pages.begin(); it != pages.end(); ++it)
+        if (execBound(q, QStringLiteral("SELECT LinkPageID FROM %1 WHERE PAGEID = ?").arg(db.table("pages")),
+                      {it.key()}) &&
+            q.next())
+            documents.insert(q.value(0).toInt(), it.value());
+    return documents;
+}
+
+// Reads the waiting documents on a connection of its own until none of `documents` waits any
+// more; documents queued before them are read as well, and those another workstation reads are
+// waited for. Each document without text is named with the reason; false when there was one, or
+// when a signal stopped the reading.
+bool readTexts(const AppContext& ctx, QHash<int, QString> documents) {
+    DbEngine db(QStringLiteral("orvo-import-content"));
+    QString error;
+    if (!db.open(ctx.db.alias(), ctx.dbase.userId, ctx.dbase.password, ctx.db.prefix(), &error)) {
+        cli::error(kProgram, "no connection for reading the documents' text: " + error);
+        return false;
+    }
+    ContentReader reader(db, QDir(ctx.workspace.temp).filePath(QStringLiteral("content")),
+                         QSysInfo::machineHostName());
+    reader.setOcrLanguages(ocr::configuredLanguages());
+    reader.setThumbnailBox(thumbnailBox(ctx.settings.ISize));
+    reader.setStopRequest([] { return g_stop != 0; });
+    const int total = int(documents.size());
+    bool allRead = true;
+    auto settled = [&](int docId, bool read, const QString& reason) {
+        if (!read) {
+            cli::error(
+                kProgram,
+                QStringLiteral("%1: no text: %2").arg(QFileInfo(documents.value(docId)).fileName(), reason));
+            allRead = false;
+        }
+        documents.remove(docId);
+        cli::progress("reading", total - int(documents.size()), total);
+    };
+    while (!documents.isEmpty()) {
+        if (g_stop) {
+            cli::error(kProgram,
+                       QStringLiteral("stopped before %1 documents' text was read").arg(documents.size()));
+            return false;
+        }
+        const ContentReader::Outcome outcome = reader.readNext(&error);
+        const int docId = reader.lastDocument();
+        if (documents.contains(docId) &&
+            (outcome == ContentReader::Outcome::Read || outcome == ContentReader::Outcome::Failed)) {
+            settled(docId, outcome == ContentReader::Outcome::Read, error);
+            continue;
+        }
+        if (outcome != ContentReader::Outcome::Idle)
+            continue;
+        // Nothing left to take: the rest is read elsewhere, was deleted, or failed meanwhile.
+        for (const int id : documents.keys()) {
+            QString reason;
+            const std::optional<content_queue::State> state = content_queue::stateOf(db, id, &reason);
+            if (!state || *state == content_queue::State::Done)
+                settled(id, true, {});
+            else if (*state == content_queue::State::Failed)
+                settled(id, false, reason);
+        }
+        if (!documents.isEmpty())
+            QThread::sleep(1);
+    }
+    return allRead;
 }
 
 } // namespace
@@ -174,8 +260,17 @@ int main(int argc, char** argv) {
             code = summary.refused.isEmpty() && !summary.cancelled ? cli::kExitDone : cli::kExitRefused;
             app.quit();
         });
+        QHash<int, QString> storedPages;
+        QObject::connect(&pipeline, &ImportPipeline::stored,
+                         [&](const QString& file, int pageId, bool) { storedPages.insert(pageId, file); });
         pipeline.start(expand(options->files, options->recursive), folder->id);
         app.exec();
+        if (options->ocr) {
+            std::signal(SIGINT, onSignal);
+            std::signal(SIGTERM, onSignal);
+            if (!readTexts(ctx, documentsOf(ctx.db, storedPages)))
+                code = cli::kExitRefused;
+        }
         return code;
     }
 

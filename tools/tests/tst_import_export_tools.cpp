@@ -52,6 +52,9 @@ private Q_SLOTS:
                                           << 2 << "orvo_import: reader may not archive into Inbox";
         QTest::newRow("closed drawer") << QStringList{"--user", "clerk", "--folder", "Closed", a} << "pw" << 2
                                        << "orvo_import: clerk may not archive into Closed";
+        QTest::newRow("--ocr with --watch")
+            << QStringList{"--user", "clerk", "--folder", "Inbox", "--ocr", "--watch", "disk"} << "pw" << 2
+            << "orvo_import: --ocr does not go with --watch";
         QTest::newRow("unknown alias")
             << QStringList{"--alias", "ORVO_NO_SUCH", "--user", "clerk", "--folder", "Inbox", a} << "pw" << 2
             << "orvo_import: cannot open ORVO_NO_SUCH";
@@ -178,6 +181,37 @@ private Q_SLOTS:
                      refused.err.contains("page 99: no such page\n"),
                  qPrintable(refused.err));
         QVERIFY(QDir(m_env->path("none")).isEmpty());
+    }
+
+    // Without --ocr the texts are left to the background reader; with it the program reads every
+    // waiting document before it ends, those queued before its own too, and a document without
+    // text is named with its reason and makes the exit status 1.
+    void ocrWaitsForTheText_data() { test::TestEnv::addDialectRows(); }
+    void ocrWaitsForTheText() {
+        QFETCH(QString, dialect);
+        prepare(dialect);
+        const Run first =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        QCOMPARE(count("content_queue WHERE STATE = 0"), 1);
+
+        write(m_env->path("disk/broken.pdf"), "not a PDF at all");
+        const Run second = run(kImport,
+                               {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/b.txt"),
+                                m_env->path("disk/broken.pdf")},
+                               "pw");
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.err.startsWith("orvo_import: broken.pdf: no text: ") && second.err.count('\n') == 1,
+                 qPrintable(second.err));
+        QCOMPARE(count("content_queue WHERE STATE = 2"), 2);
+        QCOMPARE(count("content_queue WHERE STATE = 3"), 1);
+        QCOMPARE(count("content_text"), 2);
+        QVERIFY(QDir(m_env->path("root/Temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+        const Run third =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/b.txt")}, "pw");
+        QVERIFY2(third.exitCode == 0 && third.err.isEmpty(), qPrintable(third.err));
+        QCOMPARE(count("content_queue WHERE STATE = 2"), 3);
     }
 
     // A file still being written is taken only once it is complete; imported files move into
