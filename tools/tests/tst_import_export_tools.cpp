@@ -196,8 +196,20 @@ private Q_SLOTS:
         QCOMPARE(count("content_queue WHERE STATE = 0"), 1);
 
         write(m_env->path("disk/broken.pdf"), "not a PDF at all");
+        // A landscape page of 200 by 100 points with a line of text.
+        write(m_env->path("disk/page.pdf"),
+              "%PDF-1.4\n"
+              "1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
+              "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+              "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]/Contents 4 0 R"
+              "/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>"
+              ">>>>>> endobj\n"
+              "4 0 obj <</Length 37>> stream\n"
+              "BT /F1 24 Tf 10 40 Td (Dredger) Tj ET\n"
+              "endstream endobj\n"
+              "trailer <</Root 1 0 R>>\n%%EOF\n");
         const Run second = run(kImport,
-                               {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/b.txt"),
+                               {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/page.pdf"),
                                 m_env->path("disk/broken.pdf")},
                                "pw");
         QCOMPARE(second.exitCode, 1);
@@ -205,7 +217,19 @@ private Q_SLOTS:
                  qPrintable(second.err));
         QCOMPARE(count("content_queue WHERE STATE = 2"), 2);
         QCOMPARE(count("content_queue WHERE STATE = 3"), 1);
-        QCOMPARE(count("content_text"), 2);
+        QCOMPARE(count("content_text WHERE BODY LIKE '%Dredger%'"), 1);
+        // The PDF's first page is its thumbnail, in the box of the settings' thumbnail size.
+        QCOMPARE(count("doc_depot WHERE THUMB IS NOT NULL"), 1);
+        const QString thumb = m_env->path("thumb.zip");
+        {
+            QSqlQuery q = m_db->query(); // done with before the next run: SQLite would keep reading the past
+            QVERIFY(q.exec("SELECT THUMB FROM doc_depot WHERE THUMB IS NOT NULL") && q.next());
+            write(thumb, q.value(0).toByteArray());
+        }
+        QCOMPARE(zip::listEntries(thumb), QStringList{"page_t.BMP"});
+        QVERIFY(QDir().mkpath(m_env->path("thumb")));
+        QVERIFY(!zip::extractAll(thumb, m_env->path("thumb")).isEmpty());
+        QCOMPARE(QImage(m_env->path("thumb/page_t.BMP")).size(), QSize(96, 48));
         QVERIFY(QDir(m_env->path("root/Temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
         const Run third =
