@@ -152,6 +152,14 @@ QHash<int, QString> documentsOf(DbEngine& db, const QHash<int, QString>& pages) 
     return documents;
 }
 
+// False also when the database cannot tell.
+bool documentExists(DbEngine& db, int depotId) {
+    QSqlQuery q = db.query();
+    return !execBound(q, QStringLiteral("SELECT 1 FROM %1 WHERE DD_PAGEID = ?").arg(db.table("doc_depot")),
+                      {depotId}) ||
+           q.next();
+}
+
 // Reads the waiting documents on a connection of its own until none of `documents` waits any
 // more; documents queued before them are read as well, and those another workstation reads are
 // waited for. Each document without text is named with the reason; false when there was one, or
@@ -199,10 +207,12 @@ bool readTexts(const AppContext& ctx, QHash<int, QString> documents) {
         for (const int id : documents.keys()) {
             QString reason;
             const std::optional<content_queue::State> state = content_queue::stateOf(db, id, &reason);
-            if (!state || *state == content_queue::State::Done)
+            if (state && *state == content_queue::State::Done)
                 settled(id, true, {});
-            else if (*state == content_queue::State::Failed)
+            else if (state && *state == content_queue::State::Failed)
                 settled(id, false, reason);
+            else if (!state) // deleted meanwhile, else the database failed: never taken for read
+                settled(id, !documentExists(db, id), QStringLiteral("the queue of texts cannot be read"));
         }
         if (!documents.isEmpty())
             QThread::sleep(1);
