@@ -75,6 +75,89 @@ QString postgresqlQuery(const ContentQuery& q, QVariantList* values) {
     return '(' + parts.join(QStringLiteral(" && ")) + ')';
 }
 
+// A text's runs of word characters, as the index splits words.
+struct WordRun {
+    qsizetype from, size;
+};
+QList<WordRun> wordRuns(const QString& text) {
+    QList<WordRun> runs;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool word = i < text.size() && isWordChar(text[i]);
+        if (word && start < 0)
+            start = i;
+        if (!word && start >= 0) {
+            runs.append({start, i - start});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+QStringList foldedWords(const QString& text) {
+    QStringList words;
+    for (const WordRun& r : wordRuns(text))
+        words << text.mid(r.from, r.size).toCaseFolded();
+    return words;
+}
+
+constexpr int kSnippetWords = 16;
+
+} // namespace
+
+QString markedSnippet(const QString& text, const ContentQuery& query, int* termsFound) {
+    // Each term as the words the index holds for it, in a row; a prefix's last word is a prefix.
+    struct Term {
+        QStringList words;
+        bool prefix = false;
+    };
+    QList<Term> terms;
+    for (const QString& w : query.words + query.phrases)
+        terms.append({foldedWords(w), false});
+    for (const QString& p : query.prefixes)
+        terms.append({foldedWords(p), true});
+    const QList<WordRun> runs = wordRuns(text);
+    QStringList words;
+    for (const WordRun& r : runs)
+        words << text.mid(r.from, r.size).toCaseFolded();
+    QList<bool> marked(runs.size(), false);
+    *termsFound = 0;
+    for (const Term& t : terms) {
+        bool found = false;
+        const qsizetype n = t.words.size();
+        for (qsizetype i = 0; n > 0 && i + n <= words.size(); ++i) {
+            bool match = true;
+            for (qsizetype k = 0; match && k < n; ++k)
+                match = (t.prefix && k == n - 1) ? words[i + k].startsWith(t.words[k])
+                                                 : words[i + k] == t.words[k];
+            if (!match)
+                continue;
+            found = true;
+            for (qsizetype k = 0; k < n; ++k)
+                marked[i + k] = true;
+        }
+        *termsFound += found ? 1 : 0;
+    }
+    const qsizetype first = marked.indexOf(true);
+    if (first < 0)
+        return {};
+    const qsizetype begin = std::max<qsizetype>(0, first - kSnippetWords / 4);
+    const qsizetype end = std::min<qsizetype>(runs.size(), begin + kSnippetWords);
+    QString snippet = begin > 0 ? QStringLiteral("... ") : QString();
+    for (qsizetype i = begin; i < end; ++i) {
+        if (i > begin)
+            snippet += text.mid(runs[i - 1].from + runs[i - 1].size,
+                                runs[i].from - runs[i - 1].from - runs[i - 1].size);
+        const QString word = text.mid(runs[i].from, runs[i].size);
+        snippet += marked[i] ? kMarkStart + word + kMarkEnd : word;
+    }
+    if (end < runs.size())
+        snippet += QStringLiteral(" ...");
+    return snippet.simplified();
+}
+
+namespace {
+
 // ts_headline's options for snippets like SQLite's.
 QString headlineOptions() {
     return QStringLiteral("StartSel=%1, StopSel=%2, MaxWords=24, MinWords=8, MaxFragments=2, "
@@ -187,39 +270,32 @@ QHash<int, QString> pageSnippets(const DbEngine& db, const ContentQuery& query, 
     QHash<int, QString> snippets;
     if (query.isEmpty())
         return snippets;
+    QHash<int, int> found; // of each page's snippet
     QSqlQuery q = db.query();
     q.setForwardOnly(true);
     for (qsizetype from = 0; from < pageIds.size(); from += kSnippetBatch) {
         const QList<int> batch = pageIds.mid(from, kSnippetBatch);
         QVariantList values;
-        QString sql;
-        if (db.dialect() == Dialect::Sqlite) {
-            values << QString(kMarkStart) << QString(kMarkEnd) << sqliteMatch(query);
-            sql = QStringLiteral(
-                      "SELECT p.PAGEID, snippet(content_fts, 0, ?, ?, ' ... ', 16) FROM %1 JOIN %2 t "
-                      "ON t.ID = content_fts.rowid JOIN %3 p ON p.LinkPageID = t.DOCID WHERE "
-                      "content_fts MATCH ? AND p.PAGEID IN (%4) "
-                      "ORDER BY p.PAGEID, bm25(content_fts), t.PAGENO")
-                      .arg(db.table("content_fts"), db.table("content_text"), db.table("pages"),
-                           QStringList(batch.size(), QStringLiteral("?")).join(", "));
-        } else {
-            values << headlineOptions();
-            const QString tsquery = postgresqlQuery(query, &values);
-            sql = QStringLiteral(
-                      "SELECT DISTINCT ON (p.PAGEID) p.PAGEID, ts_headline('simple', t.BODY, q.query, ?) "
-                      "FROM (SELECT %1 AS query) q JOIN %2 t ON t.BODY_TSV @@ q.query JOIN %3 p ON "
-                      "p.LinkPageID = t.DOCID WHERE p.PAGEID IN (%4) "
-                      "ORDER BY p.PAGEID, ts_rank(t.BODY_TSV, q.query) DESC, t.PAGENO")
-                      .arg(tsquery, db.table("content_text"), db.table("pages"),
-                           QStringList(batch.size(), QStringLiteral("?")).join(", "));
-        }
         for (int id : batch)
             values << id;
-        if (!execBound(q, sql, values))
+        // The texts read by key and marked here: asking the index to mark them costs as much as
+        // matching every text that holds a common word or a prefix.
+        if (!execBound(q,
+                       QStringLiteral("SELECT p.PAGEID, t.BODY FROM %1 p JOIN %2 t ON t.DOCID = p.LinkPageID "
+                                      "WHERE p.PAGEID IN (%3) ORDER BY p.PAGEID, t.PAGENO")
+                           .arg(db.table("pages"), db.table("content_text"),
+                                QStringList(batch.size(), QStringLiteral("?")).join(", ")),
+                       values))
             return snippets; // a snippet is an aid: the hits stand without it
-        while (q.next())
-            if (!snippets.contains(q.value(0).toInt()))
-                snippets.insert(q.value(0).toInt(), q.value(1).toString().simplified());
+        while (q.next()) {
+            const int pageId = q.value(0).toInt();
+            int terms = 0;
+            const QString snippet = markedSnippet(q.value(1).toString(), query, &terms);
+            if (terms > found.value(pageId)) {
+                found.insert(pageId, terms);
+                snippets.insert(pageId, snippet);
+            }
+        }
     }
     return snippets;
 }

@@ -52,9 +52,14 @@ struct ContentHit {
 std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap& rights, const QString& text,
                                              int limit, QString* error);
 
-// For each of the pages `pageIds` whose document holds the query, a snippet of its best page,
-// keyed by page: for hits found otherwise (a search whose conditions include the content), so no
-// visibility filter is applied here.
+// A short piece of `text` around the query's first word found, the words of every term found
+// marked (case aside; a phrase only where its words stand in a row); `*termsFound` tells how many
+// of the query's terms the text holds. Empty when it holds none.
+QString markedSnippet(const QString& text, const ContentQuery& query, int* termsFound);
+
+// For each of the pages `pageIds` whose document holds the query, a snippet of its page that
+// holds the most terms, keyed by page: for hits found otherwise (a search whose conditions include
+// the content), so no visibility filter is applied here.
 QHash<int, QString> pageSnippets(const DbEngine& db, const ContentQuery& query, const QList<int>& pageIds);
 
 } // namespace orvo

@@ -172,6 +172,46 @@ private Q_SLOTS:
         QVERIFY(contentSnippets(db, {byName(SearchOp::Equal, "scan.tif")}, *hits).isEmpty());
     }
 
+    // The terms marked where the text holds them, whatever their case; a phrase only where its
+    // words stand in a row; a piece around the first one found.
+    void snippetMarksTheTerms_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("snippet"); // [ and ] for the marks
+        QTest::addColumn<int>("terms");
+        QTest::newRow("words, any case") << "The Harbour crane was inspected"
+                                         << "harbour CRANE"
+                                         << "The [Harbour] [crane] was inspected" << 2;
+        QTest::newRow("a phrase in a row only") << "crane harbour, harbour crane"
+                                                << "\"harbour crane\""
+                                                << "crane harbour, [harbour] [crane]" << 1;
+        QTest::newRow("a prefix") << "invoices and invoice, not reinvoice"
+                                  << "invoice*"
+                                  << "[invoices] and [invoice], not reinvoice" << 1;
+        QTest::newRow("one term of two") << "crane hire"
+                                         << "crane monday"
+                                         << "[crane] hire" << 1;
+        QTest::newRow("none") << "crane hire"
+                              << "monday"
+                              << "" << 0;
+        QTest::newRow("Arabic") << QString::fromUtf8("تقرير الميناء السنوي") << QString::fromUtf8("الميناء")
+                                << QString::fromUtf8("تقرير [الميناء] السنوي") << 1;
+        QTest::newRow("a piece of a long text") << "a b c d e f g h i j k crane l m n o p q r s t u v w x y z"
+                                                << "crane"
+                                                << "... h i j k [crane] l m n o p q r s t u v ..." << 1;
+    }
+    void snippetMarksTheTerms() {
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QFETCH(QString, snippet);
+        QFETCH(int, terms);
+        int found = -1;
+        QString marked = markedSnippet(text, parseContentQuery(typed), &found);
+        marked.replace(kMarkStart, '[').replace(kMarkEnd, ']');
+        QCOMPARE(marked, snippet);
+        QCOMPARE(found, terms);
+    }
+
     // The document's own text is never taken for markup; only the marks become bold.
     void snippetMarkup_data() {
         QTest::addColumn<QString>("marked");

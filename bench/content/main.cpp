@@ -1,0 +1,251 @@
+// Searching the text of a large repository as a user who may view a small part of it: 100,000
+// generated documents (by default), one page each, over 200 groups, a user in 3 of them. Every
+// content search goes the dialog's way: the statement with its visibility filter, then the snippets
+// of its hits. The baseline is each same search with the text read by LIKE instead of the index,
+// measured in the same run (its hits found, without snippets, which the text alone cannot give). Each content
+// search must stay under 100 ms; the run fails otherwise.
+#include "content_index.h"
+#include "content_search.h"
+#include "db_engine.h"
+#include "odbc_aliases.h"
+#include "rights.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+using namespace orvo;
+
+namespace {
+
+constexpr int kGroups = 200;
+constexpr int kWordsPerText = 50;
+constexpr int kRowsPerInsert = 200;
+// A phrase planted in every 400th text (one the user may view), its words otherwise absent.
+const QString kPhrase = QStringLiteral("harbour crane");
+
+// A vocabulary of made-up lower-case words from syllables; earlier words are drawn far more often,
+// as in real text.
+QStringList vocabulary() {
+    const QStringList syllables{"ka", "lo", "mi", "ne", "su", "ta", "ro", "vi", "de", "pa",
+                                "gu", "fe", "ho", "zi", "bo", "ri", "sa", "to", "me", "lu"};
+    QStringList words;
+    for (const QString& a : syllables)
+        for (const QString& b : syllables)
+            for (const QString& c : syllables)
+                words << a + b + c;
+    return words; // 8,000 words
+}
+
+QString textOf(int doc, const QStringList& words, QRandomGenerator& random) {
+    QStringList out;
+    for (int i = 0; i < kWordsPerText; ++i) {
+        const double r = random.generateDouble();
+        out << words[int(words.size() * r * r * r)];
+    }
+    if (doc % 400 == 41)
+        out.insert(kWordsPerText / 2, kPhrase);
+    return out.join(' ');
+}
+
+bool exec(QSqlQuery& q, const QString& sql) {
+    if (q.exec(sql))
+        return true;
+    QTextStream(stderr) << "failed: " << q.lastError().text() << "\n  in " << sql << '\n';
+    return false;
+}
+
+// Groups and pages made by the database itself (page n shows document n), the texts inserted in
+// bound batches so the index follows as it would for any writer.
+bool generate(DbEngine& db, int documents) {
+    QSqlQuery q = db.query();
+    const bool sqlite = db.dialect() == Dialect::Sqlite;
+    const int acl = (1 << right::ViewFolder) | (1 << right::ViewPage);
+    const auto head = [sqlite](int n) {
+        return sqlite
+                   ? QStringLiteral(
+                         "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < %1) ")
+                         .arg(n)
+                   : QString();
+    };
+    const auto from = [sqlite](int n) {
+        return sqlite ? QStringLiteral(" FROM seq")
+                      : QStringLiteral(" FROM generate_series(1, %1) AS seq(n)").arg(n);
+    };
+    const QString token = sqlite ? QStringLiteral("printf('%04X', 1 + n % 200)")
+                                 : QStringLiteral("upper(lpad(to_hex(1 + n % 200), 4, '0'))");
+    const QString name =
+        sqlite ? QStringLiteral("CASE (n / 7) % 5 WHEN 0 THEN 'Invoice' WHEN 1 THEN 'Letter' WHEN 2 THEN "
+                                "'Contract' WHEN 3 THEN 'Memo' ELSE 'Report' END || ' ' || n")
+               : QStringLiteral("(ARRAY['Invoice', 'Letter', 'Contract', 'Memo', 'Report'])[1 + (n / 7) "
+                                "% 5] || ' ' || n");
+    QSqlDatabase d = db.db();
+    d.transaction();
+    bool ok = exec(q, head(kGroups) +
+                          QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) SELECT n, 'group ' || n, %2")
+                              .arg(db.table("groups"))
+                              .arg(acl) +
+                          from(kGroups)) &&
+              exec(q, head(documents) +
+                          QStringLiteral(
+                              "INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) SELECT n, "
+                              "1 + n % 1000, n, %2, ':' || %3 || ':'")
+                              .arg(db.table("pages"), name, token) +
+                          from(documents));
+    const QStringList words = vocabulary();
+    QRandomGenerator random(42);
+    for (int first = 1; ok && first <= documents; first += kRowsPerInsert) {
+        const int last = std::min(documents, first + kRowsPerInsert - 1);
+        QVariantList values;
+        for (int doc = first; doc <= last; ++doc)
+            values << doc << 1 << textOf(doc, words, random);
+        ok = execBound(q,
+                       QStringLiteral("INSERT INTO %1 (DOCID, PAGENO, BODY) VALUES %2")
+                           .arg(db.table("content_text"),
+                                QStringList(last - first + 1, QStringLiteral("(?, ?, ?)")).join(", ")),
+                       values);
+    }
+    if (!ok) {
+        d.rollback();
+        return false;
+    }
+    return d.commit();
+}
+
+// Milliseconds of one run, the median of several, and the hits the last run found.
+double median(const std::function<int()>& run, int rounds, int* rows) {
+    QList<qint64> times;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        *rows = run();
+        times << clock.nsecsElapsed();
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2) / 1e6;
+}
+
+// The baseline's condition: every word, phrase and prefix looked for in the text by LIKE.
+SearchCondition likeScanOf(const DbEngine& db, const QString& typed) {
+    SearchCondition c{SearchField::Content, SearchOp::Containing, typed};
+    const ContentQuery query = parseContentQuery(typed);
+    QStringList likes;
+    for (const QString& term : query.words + query.phrases + query.prefixes) {
+        likes << QStringLiteral("BODY LIKE ?");
+        c.contentValues << '%' + term + '%';
+    }
+    c.contentSql = QStringLiteral("LinkPageID IN (SELECT DOCID FROM %1 WHERE %2)")
+                       .arg(db.table("content_text"), likes.join(QStringLiteral(" AND ")));
+    return c;
+}
+
+// A search the dialog's way: its hits found, then their snippets (their time added to *snippetNs),
+// unless snippetNs is null.
+int search(const DbEngine& db, const RightsMap& rights, const QList<SearchCondition>& conditions,
+           qint64* snippetNs) {
+    const auto hits = runSearch(db, buildSearchStatement(db, rights, SearchTarget::Pages, conditions));
+    if (!hits || !snippetNs)
+        return hits ? int(hits->size()) : -1;
+    QElapsedTimer clock;
+    clock.start();
+    contentSnippets(db, conditions, *hits);
+    *snippetNs += clock.nsecsElapsed();
+    return int(hits->size());
+}
+
+// Runs the searches on one database; false when a content search missed its goal.
+bool measure(QTextStream& out, const QString& label, const QString& alias, const QString& user,
+             int documents) {
+    DbEngine db(alias);
+    QString error;
+    if (!db.open(alias, user, "KQZT", QString(), &error) || !db.ensureSchema(&error)) {
+        out << label << ": cannot open: " << error << '\n';
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (!generate(db, documents))
+        return false;
+    QSqlQuery q = db.query();
+    if (!exec(q, "ANALYZE"))
+        return false;
+    out << QStringLiteral("%1: %2 documents generated in %3 s\n")
+               .arg(label)
+               .arg(documents)
+               .arg(clock.elapsed() / 1000.0, 0, 'f', 1);
+    out.flush();
+
+    const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, ":0007:002A:0085:");
+    const QStringList words = vocabulary();
+    struct Case {
+        QString what;
+        QString name; // a name prefix joined by AND, when not empty
+        QString content;
+    };
+    const QList<Case> cases{
+        {"a common word", {}, words[0]},
+        {"a rare word", {}, words[7000]},
+        {"two words", {}, words[1] + ' ' + words[40]},
+        {"a phrase", {}, '"' + kPhrase + '"'},
+        {"a prefix", {}, words[2].left(4) + '*'},
+        {"a word AND a name prefix", "Invoice", words[3]},
+    };
+    double worst = 0;
+    for (const Case& c : cases) {
+        const auto conditionsWith = [&](const SearchCondition& content) {
+            QList<SearchCondition> out;
+            if (!c.name.isEmpty())
+                out << SearchCondition{SearchField::Name, SearchOp::StartingWith, c.name, SearchJoiner::And};
+            return out << content;
+        };
+        const QList<SearchCondition> indexed = conditionsWith(contentSearchCondition(db, c.content));
+        const QList<SearchCondition> scanned = conditionsWith(likeScanOf(db, c.content));
+        int hits = 0, baseHits = 0;
+        qint64 snippetNs = 0;
+        const double base = median([&] { return search(db, rights, scanned, nullptr); }, 3, &baseHits);
+        const double ms = median([&] { return search(db, rights, indexed, &snippetNs); }, 5, &hits);
+        worst = std::max(worst, ms);
+        out << QStringLiteral(
+                   "  %1 (%2): %3 ms (%4 hits, snippets %8 ms); LIKE scan instead: %5 ms (%6 hits); "
+                   "ratio %7\n")
+                   .arg(c.what, c.content)
+                   .arg(ms, 0, 'f', 1)
+                   .arg(hits)
+                   .arg(base, 0, 'f', 1)
+                   .arg(baseHits)
+                   .arg(ms / base, 0, 'f', 3)
+                   .arg(snippetNs / 5 / 1e6, 0, 'f', 1);
+        out.flush();
+    }
+    const bool met = worst < 100;
+    out << QStringLiteral("  content search goal < 100 ms: %1\n").arg(met ? "met" : "MISSED");
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    qputenv("ODBCINI", dir.filePath("odbc.ini").toUtf8());
+    QCoreApplication app(argc, argv);
+    const int documents = argc > 1 ? QString(argv[1]).toInt() : 100000;
+    QTextStream out(stdout);
+    odbc::createSqliteAlias("BENCH_CONTENT_SQLITE", dir.filePath("content.db"));
+    bool ok = measure(out, "SQLite", "BENCH_CONTENT_SQLITE", QString(), documents);
+    const QString host = qEnvironmentVariable("ORVO_TEST_PGHOST");
+    if (!host.isEmpty()) {
+        odbc::createPostgresqlAlias("BENCH_CONTENT_PG", host,
+                                    qEnvironmentVariableIntValue("ORVO_TEST_PGPORT"),
+                                    qEnvironmentVariable("ORVO_BENCH_PGDATABASE", "orvo_bench_content"));
+        ok = measure(out, "PostgreSQL", "BENCH_CONTENT_PG", qEnvironmentVariable("ORVO_TEST_PGUSER"),
+                     documents) &&
+             ok;
+    }
+    return ok ? 0 : 1;
+}
