@@ -94,10 +94,19 @@ QList<WordRun> wordRuns(const QString& text) {
     return runs;
 }
 
+// A word compared as the index compares it: case and accents aside.
+QString folded(const QString& word) {
+    QString out;
+    for (QChar c : word.normalized(QString::NormalizationForm_D))
+        if (!c.isMark())
+            out += c;
+    return out.toCaseFolded();
+}
+
 QStringList foldedWords(const QString& text) {
     QStringList words;
     for (const WordRun& r : wordRuns(text))
-        words << text.mid(r.from, r.size).toCaseFolded();
+        words << folded(text.mid(r.from, r.size));
     return words;
 }
 
@@ -117,9 +126,7 @@ QString markedSnippet(const QString& text, const ContentQuery& query, int* terms
     for (const QString& p : query.prefixes)
         terms.append({foldedWords(p), true});
     const QList<WordRun> runs = wordRuns(text);
-    QStringList words;
-    for (const WordRun& r : runs)
-        words << text.mid(r.from, r.size).toCaseFolded();
+    const QStringList words = foldedWords(text);
     QList<bool> marked(runs.size(), false);
     *termsFound = 0;
     for (const Term& t : terms) {

@@ -53,8 +53,8 @@ std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap
                                              int limit, QString* error);
 
 // A short piece of `text` around the query's first word found, the words of every term found
-// marked (case aside; a phrase only where its words stand in a row); `*termsFound` tells how many
-// of the query's terms the text holds. Empty when it holds none.
+// marked (case and accents aside; a phrase only where its words stand in a row); `*termsFound`
+// tells how many of the query's terms the text holds. Empty when it holds none.
 QString markedSnippet(const QString& text, const ContentQuery& query, int* termsFound);
 
 // For each of the pages `pageIds` whose document holds the query, a snippet of its page that

@@ -188,6 +188,8 @@ private Q_SLOTS:
         QTest::newRow("a prefix") << "invoices and invoice, not reinvoice"
                                   << "invoice*"
                                   << "[invoices] and [invoice], not reinvoice" << 1;
+        QTest::newRow("accents aside")
+            << QString::fromUtf8("Café crème") << "cafe CREME" << QString::fromUtf8("[Café] [crème]") << 2;
         QTest::newRow("one term of two") << "crane hire"
                                          << "crane monday"
                                          << "[crane] hire" << 1;
