@@ -4,23 +4,20 @@
 // of its hits. The baseline is each same search with the text read by LIKE instead of the index,
 // measured in the same run (its hits found, without snippets, which the text alone cannot give). Each content
 // search must stay under 100 ms; the run fails otherwise.
+#include "bench_db.h"
 #include "content_index.h"
 #include "content_search.h"
 #include "db_engine.h"
-#include "odbc_aliases.h"
 #include "rights.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
-#include <functional>
 
 using namespace orvo;
+using namespace orvo::bench;
 
 namespace {
 
@@ -52,13 +49,6 @@ QString textOf(int doc, const QStringList& words, QRandomGenerator& random) {
     if (doc % 400 == 41)
         out.insert(kWordsPerText / 2, kPhrase);
     return out.join(' ');
-}
-
-bool exec(QSqlQuery& q, const QString& sql) {
-    if (q.exec(sql))
-        return true;
-    QTextStream(stderr) << "failed: " << q.lastError().text() << "\n  in " << sql << '\n';
-    return false;
 }
 
 // Groups and pages made by the database itself (page n shows document n), the texts inserted in
@@ -116,19 +106,6 @@ bool generate(DbEngine& db, int documents) {
         return false;
     }
     return d.commit();
-}
-
-// Milliseconds of one run, the median of several, and the hits the last run found.
-double median(const std::function<int()>& run, int rounds, int* rows) {
-    QList<qint64> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        *rows = run();
-        times << clock.nsecsElapsed();
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2) / 1e6;
 }
 
 // The baseline's condition: every word, phrase and prefix looked for in the text by LIKE.
@@ -231,21 +208,5 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    qputenv("ODBCINI", dir.filePath("odbc.ini").toUtf8());
-    QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? QString(argv[1]).toInt() : 100000;
-    QTextStream out(stdout);
-    odbc::createSqliteAlias("BENCH_CONTENT_SQLITE", dir.filePath("content.db"));
-    bool ok = measure(out, "SQLite", "BENCH_CONTENT_SQLITE", QString(), documents);
-    const QString host = qEnvironmentVariable("ORVO_TEST_PGHOST");
-    if (!host.isEmpty()) {
-        odbc::createPostgresqlAlias("BENCH_CONTENT_PG", host,
-                                    qEnvironmentVariableIntValue("ORVO_TEST_PGPORT"),
-                                    qEnvironmentVariable("ORVO_BENCH_PGDATABASE", "orvo_bench_content"));
-        ok = measure(out, "PostgreSQL", "BENCH_CONTENT_PG", qEnvironmentVariable("ORVO_TEST_PGUSER"),
-                     documents) &&
-             ok;
-    }
-    return ok ? 0 : 1;
+    return bench::runOnBothDatabases(argc, argv, "content", 100000, measure);
 }

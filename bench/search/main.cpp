@@ -3,22 +3,19 @@
 // building the dialog uses, visibility filter included. The baseline is each same search with the
 // visibility test done on every page's group list text, measured in the same run. The prefix
 // search must stay under 200 ms; the run fails otherwise.
+#include "bench_db.h"
 #include "db_engine.h"
-#include "odbc_aliases.h"
 #include "rights.h"
 #include "search_query.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
-#include <functional>
 
 using namespace orvo;
+using namespace orvo::bench;
 
 namespace {
 
@@ -27,13 +24,6 @@ constexpr int kFolders = 1000;
 const QStringList kWords{"Invoice", "Letter",  "Contract", "Memo",    "Report", "Receipt", "Order",
                          "Claim",   "Minutes", "Offer",    "Notice",  "Permit", "Policy",  "Quote",
                          "Ledger",  "Payslip", "Budget",   "Summary", "Survey", "Ticket"};
-
-bool exec(QSqlQuery& q, const QString& sql) {
-    if (q.exec(sql))
-        return true;
-    QTextStream(stderr) << "failed: " << q.lastError().text() << "\n  in " << sql << '\n';
-    return false;
-}
 
 // Groups, folders and pages made by the database itself; the page groups follow through the
 // triggers as they would for any writer.
@@ -91,19 +81,6 @@ bool generate(DbEngine& db, int pages) {
         return false;
     }
     return QSqlDatabase(d).commit();
-}
-
-// Milliseconds of one run, the median of several, and the rows the last run found.
-double median(const std::function<int()>& run, int rounds, int* rows) {
-    QList<qint64> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        *rows = run();
-        times << clock.nsecsElapsed();
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2) / 1e6;
 }
 
 int rowsOf(const DbEngine& db, const SearchStatement& s) {
@@ -190,19 +167,5 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    qputenv("ODBCINI", dir.filePath("odbc.ini").toUtf8());
-    QCoreApplication app(argc, argv);
-    const int pages = argc > 1 ? QString(argv[1]).toInt() : 1000000;
-    QTextStream out(stdout);
-    odbc::createSqliteAlias("BENCH_SEARCH_SQLITE", dir.filePath("search.db"));
-    bool ok = measure(out, "SQLite", "BENCH_SEARCH_SQLITE", QString(), pages);
-    const QString host = qEnvironmentVariable("ORVO_TEST_PGHOST");
-    if (!host.isEmpty()) {
-        odbc::createPostgresqlAlias("BENCH_SEARCH_PG", host, qEnvironmentVariableIntValue("ORVO_TEST_PGPORT"),
-                                    qEnvironmentVariable("ORVO_BENCH_PGDATABASE", "orvo_bench_search"));
-        ok = measure(out, "PostgreSQL", "BENCH_SEARCH_PG", qEnvironmentVariable("ORVO_TEST_PGUSER"), pages) &&
-             ok;
-    }
-    return ok ? 0 : 1;
+    return bench::runOnBothDatabases(argc, argv, "search", 1000000, measure);
 }
