@@ -21,6 +21,11 @@ QString configuredLanguages() {
                                   QString::fromLatin1(kDefaultLanguages));
 }
 
+bool setConfiguredLanguages(const QString& languages) {
+    IniFile ini = configIni();
+    return ini.writeString(QStringLiteral("Content"), QStringLiteral("OcrLanguages"), languages);
+}
+
 QString program() {
     return QStandardPaths::findExecutable(QStringLiteral("tesseract"));
 }

@@ -4,6 +4,7 @@
 #include "form_helpers.h"
 #include "message_box.h"
 #include "message_catalog.h"
+#include "ocr_engine.h"
 #include "orvo_config.h"
 #include "setup_app_checks.h"
 
@@ -314,14 +315,28 @@ QWidget* TSetupAppDlg::createGuiTab() {
     for (QWidget* w : std::initializer_list<QWidget*>{cbStartLocal, cbFlip, dump})
         local->layout()->addWidget(w);
     layout->addWidget(local);
+    layout->addWidget(createOcrGroup(page));
     layout->addStretch();
     return page;
+}
+
+QWidget* TSetupAppDlg::createOcrGroup(QWidget* page) {
+    QGroupBox* box =
+        group(page, "gbOcrLanguages", tr("OCR Languages, joined by + (used from the next start)"), 18085);
+    edtOcrLanguages = named(new QLineEdit(box), "edtOcrLanguages", 0);
+    m_ocrInstalled = ocr::installedLanguages();
+    // Language codes only, which read the same in every language of the interface.
+    auto* installed = named(new QLabel(m_ocrInstalled.join(QStringLiteral("  ")), box), "lblOcrInstalled", 0);
+    box->layout()->addWidget(edtOcrLanguages);
+    box->layout()->addWidget(installed);
+    return box;
 }
 
 void TSetupAppDlg::showSettings() {
     const IniFile ini = configIni();
     cbStartLocal->setChecked(ini.readBool("LOCAL", "START", cbStartLocal->isChecked()));
     cbFlip->setChecked(ini.readBool("LOCAL", "FLIP", true));
+    edtOcrLanguages->setText(ocr::configuredLanguages());
     m_settings = GetSetupParameters(m_ctx.workspace.configTablePath()).value_or(m_ctx.settings);
     // An empty table reads as zeros, which no zoom or spacing check accepts, and the spacings sit
     // on a hidden tab: it offers a new installation's values instead, so that its first OK saves.
@@ -421,10 +436,22 @@ void TSetupAppDlg::btnOkClick() {
     case SetupProblem::None:
         break;
     }
+    // Without the OCR program nothing can be checked, and nothing is read either: the value is
+    // kept for when it is installed.
+    const QString ocrLanguages = edtOcrLanguages->text().simplified();
+    if (!m_ocrInstalled.isEmpty() && ocr::usableLanguages(ocrLanguages, m_ocrInstalled).isEmpty()) {
+        catalogDetailBox(this, 156, m_ocrInstalled.join(QStringLiteral("  ")), QMessageBox::Critical);
+        edtOcrLanguages->setFocus();
+        return;
+    }
     const AppSettings chosen = chosenSettings();
     QString error;
     if (!SetSetupParameters(m_ctx.workspace.configTablePath(), chosen, &error)) {
         catalogDetailBox(this, 130, error, QMessageBox::Critical);
+        return;
+    }
+    if (!ocr::setConfiguredLanguages(ocrLanguages)) {
+        catalogDetailBox(this, 130, configIni().path(), QMessageBox::Critical);
         return;
     }
     m_ctx.settings = chosen;

@@ -39,6 +39,7 @@ private:
     QWidget* createIconsTab();
     QWidget* createJpegTab();
     QWidget* createGuiTab();
+    QWidget* createOcrGroup(QWidget* page);
     // Sets every control from the record read from the table.
     void showSettings();
     // The record the controls describe; what they do not show is kept from `m_settings`.
@@ -65,6 +66,9 @@ private:
     QSlider* tbJPEG;
     QLabel* lblJPEGValue;
     QCheckBox *cbStartLocal, *cbFlip;
+    QLineEdit* edtOcrLanguages;
+    // The languages the installed OCR program reads; empty when it is not installed.
+    QStringList m_ocrInstalled;
 };
 
 } // namespace orvo

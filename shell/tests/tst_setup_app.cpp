@@ -6,6 +6,7 @@
 #include "message_box.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
+#include "ocr_engine.h"
 #include "orvo_config.h"
 #include "setup_app_checks.h"
 #include "setup_app_dlg.h"
@@ -198,6 +199,46 @@ private Q_SLOTS:
         saved.DFontName = s.DFontName;
         saved.FFontName = s.FFontName;
         QCOMPARE(saved, s);
+    }
+
+    // The OCR languages are stored at OK and shown at the next opening; a value that names no
+    // installed language is refused, and then nothing but the interface language options is saved.
+    void ocrLanguages_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("Arabic alone") << "ara" << true;
+        QTest::newRow("both, Arabic first") << "ara+eng" << true;
+        QTest::newRow("one of them missing") << "eng+xyz" << true;
+        QTest::newRow("none installed") << "xyz+qqq" << false;
+        QTest::newRow("the script detector only") << "osd" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void ocrLanguages() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        const QStringList installed = ocr::installedLanguages();
+        if (!installed.contains("eng") || !installed.contains("ara"))
+            QSKIP("tesseract with English and Arabic is not installed");
+        QVERIFY(ocr::setConfiguredLanguages("eng"));
+        TSetupAppDlg dlg(*m_ctx, {});
+        dlg.show();
+        QCOMPARE(dlg.findChild<QLineEdit*>("edtOcrLanguages")->text(), QString("eng"));
+        setBox(dlg, "edtOcrLanguages", typed);
+        dlg.findChild<QCheckBox*>("cbConfirmDelete")->setChecked(false);
+        const QStringList shown = pressOk(dlg);
+        if (!accepted) {
+            QCOMPARE(shown, QStringList{GetResString(156) + "\n\n" + installed.join("  ")});
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(ocr::configuredLanguages(), QString("eng"));
+            QCOMPARE(GetSetupParameters(m_ctx->workspace.configTablePath())->ConfDelF, 1);
+            return;
+        }
+        QCOMPARE(shown, QStringList());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(ocr::configuredLanguages(), typed);
+        QCOMPARE(GetSetupParameters(m_ctx->workspace.configTablePath())->ConfDelF, 0);
+        TSetupAppDlg again(*m_ctx, {});
+        QCOMPARE(again.findChild<QLineEdit*>("edtOcrLanguages")->text(), typed);
     }
 
     void dumpButtonOnlyInDebugMode() {
