@@ -38,6 +38,20 @@ void ContentWorker::wake() {
     m_wakeUp.wakeAll();
 }
 
+void ContentWorker::setOcrLanguages(const QString& languages) {
+    QMutexLocker lock(&m_mutex);
+    m_languages = languages;
+    m_languagesChanged = true;
+}
+
+std::optional<QString> ContentWorker::changedLanguages() {
+    QMutexLocker lock(&m_mutex);
+    if (!m_languagesChanged)
+        return std::nullopt;
+    m_languagesChanged = false;
+    return m_languages;
+}
+
 bool ContentWorker::rest(int ms) {
     QMutexLocker lock(&m_mutex);
     if (!m_stopping && !m_woken)
@@ -56,7 +70,6 @@ void ContentWorker::run() {
             return;
         }
         ContentReader reader(db, m_workDir, m_worker);
-        reader.setOcrLanguages(m_languages);
         reader.setThumbnailBox(m_thumbnailBox);
         reader.setStopRequest([this] {
             QMutexLocker lock(&m_mutex);
@@ -64,6 +77,8 @@ void ContentWorker::run() {
         });
         int pending = -1;
         while (true) {
+            if (const std::optional<QString> languages = changedLanguages())
+                reader.setOcrLanguages(*languages);
             const int now = content_queue::pendingCount(db);
             if (now != pending) {
                 pending = now;

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
+#include <optional>
 
 namespace orvo {
 
@@ -32,6 +33,9 @@ public:
     // Ends the rest at once: documents were queued.
     void wake();
 
+    // New OCR languages as the settings give them, used from the next document on.
+    void setOcrLanguages(const QString& languages);
+
 Q_SIGNALS:
     // The documents waiting or being read, on every workstation; emitted from the worker's thread.
     void pendingChanged(int count);
@@ -42,13 +46,16 @@ protected:
 private:
     // Rests up to `ms` unless woken or stopped; false once stopped.
     bool rest(int ms);
+    // The OCR languages once after each change (the first time: those given at construction).
+    std::optional<QString> changedLanguages();
 
     const Login m_login;
-    const QString m_workDir, m_worker, m_languages;
+    const QString m_workDir, m_worker;
+    QString m_languages; // guarded by m_mutex once the thread runs
     int m_thumbnailBox = 0;
     QMutex m_mutex;
     QWaitCondition m_wakeUp;
-    bool m_stopping = false, m_woken = false;
+    bool m_stopping = false, m_woken = false, m_languagesChanged = true;
 };
 
 } // namespace orvo

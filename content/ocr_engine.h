@@ -13,8 +13,7 @@ inline constexpr const char* kDefaultLanguages = "eng+ara";
 
 // The languages the settings ask for (the configuration's [Content] OcrLanguages).
 QString configuredLanguages();
-// Stores the languages for the settings (read by the background reader when it starts); false when
-// the configuration file cannot be written.
+// Stores the languages for the settings; false when the configuration file cannot be written.
 bool setConfiguredLanguages(const QString& languages);
 
 // The program found on the PATH; empty when it is not installed.

@@ -4,6 +4,7 @@
 #include "app_main.h"
 #include "archive_dlg.h"
 #include "checkout_errors_dlg.h"
+#include "content_worker.h"
 #include "cpw_dlg.h"
 #include "export_graphics_dlg.h"
 #include "gui_dump.h"
@@ -11,6 +12,7 @@
 #include "logon_dlg.h"
 #include "message_box.h"
 #include "message_catalog.h"
+#include "ocr_engine.h"
 #include "print_dialogs.h"
 #include "process_dlg.h"
 #include "scan_dlg.h"
@@ -68,8 +70,11 @@ void TAppMain::UpdateAppConfig() {
 void TAppMain::Application1Click() {
     TSetupAppDlg dlg(
         m_ctx, [this] { DumpAllGUI(); }, this);
-    if (dlg.exec() == QDialog::Accepted)
-        UpdateAppConfig();
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    UpdateAppConfig();
+    if (m_content)
+        m_content->setOcrLanguages(ocr::configuredLanguages());
 }
 
 void TAppMain::DumpAllGUI() {

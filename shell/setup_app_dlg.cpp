@@ -321,8 +321,7 @@ QWidget* TSetupAppDlg::createGuiTab() {
 }
 
 QWidget* TSetupAppDlg::createOcrGroup(QWidget* page) {
-    QGroupBox* box =
-        group(page, "gbOcrLanguages", tr("OCR Languages, joined by + (used from the next start)"), 18085);
+    QGroupBox* box = group(page, "gbOcrLanguages", tr("OCR Languages, joined by +"), 18085);
     edtOcrLanguages = named(new QLineEdit(box), "edtOcrLanguages", 0);
     m_ocrInstalled = ocr::installedLanguages();
     // Language codes only, which read the same in every language of the interface.

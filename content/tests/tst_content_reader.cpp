@@ -131,6 +131,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!counts.isEmpty() && counts.last().first().toInt() == 0, 60000);
     }
 
+    // Languages changed while the worker runs take effect at its next document, without a restart.
+    void workerTakesNewLanguages_data() { test::TestEnv::addDialectRows(); }
+    void workerTakesNewLanguages() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        if (!ocr::installedLanguages().contains("eng"))
+            QSKIP("tesseract with English is not installed (scripts/install_deps.sh installs it)");
+        open(dialect);
+        ContentWorker worker(
+            {m_db->alias(), qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString()},
+            m_env->path("worker"), "ws", "xyz");
+        QSignalSpy counts(&worker, &ContentWorker::pendingChanged);
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!counts.isEmpty(), 60000);
+        worker.setOcrLanguages("eng");
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && test::scanPicture("HARBOUR CRANE").save(&buffer, "PNG"));
+        const int id = store("scan.png", png);
+        worker.wake();
+        QTRY_COMPARE_WITH_TIMEOUT(found("harbour"), QList<int>{id + 1}, 60000);
+    }
+
 private:
     QList<int> found(const QString& text) {
         QString error;
