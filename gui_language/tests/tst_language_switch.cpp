@@ -43,10 +43,10 @@ QMap<QString, QRect> explorerGeometry(TAppMain& main) {
     return places;
 }
 
-// Lets the layouts take the new direction, as the event loop would before the next paint.
+// Delivers the direction changes and the layout requests they post, as the event loop would
+// before the next paint; nothing else (no input, no timers) runs meanwhile.
 void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
 }
 
 QString shipped(const char* section, int tag) {

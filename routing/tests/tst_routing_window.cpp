@@ -174,8 +174,6 @@ private Q_SLOTS:
     void secondLanguage() {
         logOn("admin");
         m_main->Arabic1Click();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
         auto* inbox = pane()->findChild<QTableView*>("DBGrid1");
         auto* boxes = pane()->findChild<QTabWidget*>("PageControl3");
         QCOMPARE(boxes->tabText(1), QString("ال&صادر"));
