@@ -26,12 +26,24 @@ GuiTexts GuiTexts::installed() {
     return GuiTexts({paths::configFile(kGuiFile), paths::resourceDir() + '/' + kGuiFile});
 }
 
+const QList<QHash<QString, QString>>& GuiTexts::sectionInEachFile(const QString& section) const {
+    const QString name = section.toLower();
+    auto it = m_sections.find(name);
+    if (it == m_sections.end()) {
+        QList<QHash<QString, QString>> read;
+        for (const QString& file : m_files)
+            read << IniFile(file).readSection(section);
+        it = m_sections.insert(name, read);
+    }
+    return *it;
+}
+
 std::optional<QString> GuiTexts::text(const QString& section, int tag) const {
     const QString key = QString::number(tag);
-    for (const QString& file : m_files) {
-        const IniFile ini(file);
-        if (ini.hasKey(section, key))
-            return ini.readString(section, key);
+    for (const QHash<QString, QString>& texts : sectionInEachFile(section)) {
+        const auto found = texts.constFind(key);
+        if (found != texts.constEnd())
+            return *found;
     }
     return std::nullopt;
 }

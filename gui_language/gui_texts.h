@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,11 +33,17 @@ public:
     // The user's copy, then the shipped one.
     static GuiTexts installed();
 
+    // Each section is read from the files once, at its first lookup: a window's hundreds of tags
+    // cost one reading, and a new instance sees the files as they are then.
     std::optional<QString> text(const QString& section, int tag) const;
     const QStringList& files() const { return m_files; }
 
 private:
+    // The section's keys and values in each file, in file order.
+    const QList<QHash<QString, QString>>& sectionInEachFile(const QString& section) const;
+
     QStringList m_files;
+    mutable QHash<QString, QList<QHash<QString, QString>>> m_sections; // by lower-case section name
 };
 
 // A column title list: its first character is the separator, each title but the last ends with it

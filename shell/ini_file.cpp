@@ -179,6 +179,22 @@ QStringList IniFile::keys(const QString& section) const {
     return out;
 }
 
+QHash<QString, QString> IniFile::readSection(const QString& section) const {
+    QHash<QString, QString> out;
+    bool inSection = false;
+    for (const QString& line : readLines()) {
+        const QString t = line.trimmed();
+        if (isSectionLine(t)) {
+            inSection = sameName(sectionName(t), section);
+            continue;
+        }
+        QString k, v;
+        if (inSection && !isComment(t) && splitAssignment(t, &k, &v) && !out.contains(k.toLower()))
+            out.insert(k.toLower(), v);
+    }
+    return out;
+}
+
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     // A file that cannot be read is never replaced: what it holds would be lost.
     const auto raw = readRawLines();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,6 +25,9 @@ public:
     bool hasKey(const QString& section, const QString& key) const;
     QStringList sections() const;
     QStringList keys(const QString& section) const;
+    // Every key of a section with its value, keys in lower case (the first of a repeated key wins,
+    // as readString finds it): one reading of the file for a caller that looks up many keys.
+    QHash<QString, QString> readSection(const QString& section) const;
 
     // Returns false when the file cannot be written; the reason is logged.
     bool writeString(const QString& section, const QString& key, const QString& value);

@@ -22,6 +22,10 @@ private Q_SLOTS:
         QCOMPARE(ini.readString("Missing", "Key", "def"), QString("def"));
         QCOMPARE(ini.keys("DBASE"), QStringList({"Root32", "ODBC"}));
         QCOMPARE(ini.sections(), QStringList({"DBase", "Other"}));
+        const QHash<QString, QString> section = ini.readSection("dbase");
+        QCOMPARE(section.value("root32"), QString("/data/orvo"));
+        QCOMPARE(section.value("odbc"), QString("MY ALIAS"));
+        QCOMPARE(section.size(), 2);
     }
 
     void emptyValueIsNotTheDefault() {
