@@ -1,5 +1,6 @@
 #include "text_extractor.h"
 
+#include "html_text.h"
 #include "imaging.h"
 #include "ocr_engine.h"
 #include "office_converter.h"
@@ -13,7 +14,6 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QStringDecoder>
-#include <QTextDocument>
 
 namespace orvo {
 
@@ -51,13 +51,6 @@ QString plainText(const QByteArray& data) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(data);
     return utf8.hasError() ? QString::fromLocal8Bit(data) : text;
-}
-
-QString webPageText(const QByteArray& data) {
-    const auto encoding = QStringConverter::encodingForHtml(data);
-    QTextDocument doc;
-    doc.setHtml(encoding ? QStringDecoder(*encoding).decode(data) : plainText(data));
-    return doc.toPlainText();
 }
 
 TextExtractor::TextExtractor(QString workDir) : m_workDir(std::move(workDir)) {
