@@ -2,10 +2,12 @@
 #include "imaging.h"
 #include "magick_io.h"
 #include "picture_export.h"
+#include "process_limits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,13 @@ QImage sized(int w, int h, QImage::Format format = QImage::Format_RGB32) {
     QImage image(w, h, format);
     image.fill(Qt::white);
     return image;
+}
+
+int niceness() {
+    QProcess p;
+    p.start("nice", {});
+    p.waitForFinished();
+    return p.readAllStandardOutput().trimmed().toInt();
 }
 
 QImage withDpi(QImage image, double dpi) {
@@ -408,6 +417,16 @@ private Q_SLOTS:
         QVERIFY(!imaging::canRead(path("words.txt")));
         writeBytes(path("empty.png"), {});
         QVERIFY(!imaging::canRead(path("empty.png")));
+    }
+
+    // The limits of a helper program reach the program itself.
+    void helperProgramsRunWithinTheirLimits() {
+        QProcess shell;
+        setProcessLimits(shell, {qint64(256) << 20, qint64(1) << 20, true});
+        shell.start("bash", {"-c", "ulimit -v; ulimit -f; nice"});
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(shell.readAllStandardOutput().split('\n').mid(0, 3),
+                 (QList<QByteArray>{"262144", "1024", QByteArray::number(qMin(19, niceness() + 10))}));
     }
 
     void documentNamesNeverReachImageMagickAsSyntax() {
