@@ -1,14 +1,18 @@
 #include "ocr_engine.h"
 #include "page_render.h"
 #include "scan_picture.h"
+#include "schema.h"
 #include "text_extractor.h"
 
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <sys/resource.h>
 
 namespace {
@@ -146,6 +150,59 @@ private Q_SLOTS:
         QVERIFY2(text.ok(), qPrintable(text.error));
         QCOMPARE(text.ocrPages, 1);
         QCOMPARE(text.firstPage.size(), QSize(64, 64));
+    }
+
+    // Presentations go to LibreOffice's converter like the other office documents; the test makes
+    // them with LibreOffice from a flat presentation file.
+    void presentationsGiveTheirWords_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("PowerPoint") << "pptx";
+        QTest::newRow("OpenDocument") << "odp";
+    }
+    void presentationsGiveTheirWords() {
+        QFETCH(QString, format);
+        const QString office = QStandardPaths::findExecutable("soffice");
+        if (office.isEmpty())
+            QSKIP("LibreOffice is not installed (scripts/install_deps.sh installs it)");
+        QTemporaryDir dir;
+        const QString flat = dir.filePath("slides.fodp");
+        QFile f(flat);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+  xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:body><office:presentation><draw:page draw:name="one">
+  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="24cm" svg:height="4cm"><draw:text-box>
+   <text:p>HARBOUR CRANE INVOICE</text:p></draw:text-box></draw:frame>
+ </draw:page></office:presentation></office:body>
+</office:document>
+)");
+        f.close();
+        QProcess convert;
+        convert.start(office,
+                      {"--headless", "--norestore",
+                       "-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                       "--convert-to", format, "--outdir", dir.filePath("made"), flat});
+        QVERIFY(convert.waitForFinished(120000));
+        const QString file = dir.filePath("made/slides." + format);
+        QVERIFY2(QFileInfo(file).size() > 0, convert.readAllStandardError().constData());
+
+        const DocumentTypeLists defaults{typelists::kGraphics, typelists::kOle, typelists::kMultimedia,
+                                         typelists::kInternet, typelists::kText};
+        const DocumentType type = GetDocumentType(file, defaults);
+        QCOMPARE(type, DocumentType::Ole);
+        TextExtractor extractor(dir.filePath("work"));
+        extractor.setThumbnailBox(64);
+        const ExtractedText text = extractor.extract(file, type);
+        QVERIFY2(text.ok(), qPrintable(text.error));
+        QCOMPARE(text.pages.size(), 1);
+        const QString read = text.pages.first().simplified();
+        for (const char* w : {"HARBOUR", "CRANE", "INVOICE"})
+            QVERIFY2(read.contains(w), qPrintable(read));
+        QCOMPARE(text.firstPage.width(), 64); // a landscape slide fills the box's width
     }
 
     void arabicScanGivesItsWords() {
