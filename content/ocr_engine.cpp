@@ -1,11 +1,11 @@
 #include "ocr_engine.h"
 
 #include "orvo_config.h"
+#include "process_limits.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <unistd.h>
 
 namespace orvo::ocr {
 
@@ -13,6 +13,8 @@ namespace {
 
 // A page of a large scan takes seconds; one that takes minutes is a picture the program chokes on.
 constexpr int kPageTimeLimitMs = 5 * 60 * 1000;
+// A bounded page (see page_render.h) needs a few hundred megabytes.
+constexpr qint64 kMemoryLimitBytes = qint64(2) << 30;
 
 } // namespace
 
@@ -79,11 +81,13 @@ std::optional<QString> readImage(const QImage& image, const QString& languages, 
     if (dpi > 0)
         args << QStringLiteral("--dpi") << QString::number(dpi);
     QProcess p;
-    // OCR fills the processor; the user's own work comes first.
-    p.setChildProcessModifier([] {
-        if (::nice(10) == -1) {
-        }
-    });
+    // OCR fills the processor, so the user's own work comes first; a page that makes the program
+    // grow past its memory limit fails instead of taking the machine's memory. One thread: the
+    // reader works in the background, page after page.
+    setProcessLimits(p, {kMemoryLimitBytes, 0, true});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
     p.start(exe, args);
     if (!p.waitForFinished(kPageTimeLimitMs)) {
         p.kill();
@@ -91,7 +95,12 @@ std::optional<QString> readImage(const QImage& image, const QString& languages, 
         *error = QStringLiteral("OCR of the page did not finish in time");
         return std::nullopt;
     }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (p.exitStatus() != QProcess::NormalExit) {
+        *error = QStringLiteral("OCR of the page ended abnormally (the program may use at most %1 MB)")
+                     .arg(kMemoryLimitBytes >> 20);
+        return std::nullopt;
+    }
+    if (p.exitCode() != 0) {
         *error = QStringLiteral("OCR failed: %1")
                      .arg(QString::fromLocal8Bit(p.readAllStandardError()).trimmed().left(400));
         return std::nullopt;

@@ -1,19 +1,19 @@
 #include "text_extractor.h"
 
+#include "html_text.h"
 #include "imaging.h"
 #include "ocr_engine.h"
 #include "office_converter.h"
+#include "page_render.h"
 #include "thumbnail.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QStringDecoder>
-#include <QTextDocument>
 
 namespace orvo {
 
@@ -51,13 +51,6 @@ QString plainText(const QByteArray& data) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(data);
     return utf8.hasError() ? QString::fromLocal8Bit(data) : text;
-}
-
-QString webPageText(const QByteArray& data) {
-    const auto encoding = QStringConverter::encodingForHtml(data);
-    QTextDocument doc;
-    doc.setHtml(encoding ? QStringDecoder(*encoding).decode(data) : plainText(data));
-    return doc.toPlainText();
 }
 
 TextExtractor::TextExtractor(QString workDir) : m_workDir(std::move(workDir)) {
@@ -124,12 +117,22 @@ ExtractedText TextExtractor::fromPdf(const QString& file) {
             out.pages << text;
             continue;
         }
-        // No text layer: a scanned page, read from its picture on a white sheet.
-        const QSize size = (doc.pagePointSize(i) * kRenderDpi / 72.0).toSize();
-        QImage sheet(size, QImage::Format_RGB32);
-        sheet.fill(Qt::white);
-        QPainter(&sheet).drawImage(0, 0, doc.render(i, size));
-        if (!ocrPage(sheet, kRenderDpi, out))
+        // No text layer: a scanned page, read from its picture; a page too large for the bounds is
+        // read at a lower resolution.
+        double dpi = kRenderDpi;
+        const QSize size = page_render::sizeFor(doc.pagePointSize(i), kRenderDpi, &dpi);
+        if (size.isEmpty()) { // a page of no area shows nothing
+            out.pages << QString();
+            continue;
+        }
+        const QImage sheet = page_render::render(doc, i, size);
+        if (sheet.isNull()) {
+            out.error = QStringLiteral("page %1 of %2 could not be rendered for OCR")
+                            .arg(i + 1)
+                            .arg(QFileInfo(file).fileName());
+            return out;
+        }
+        if (!ocrPage(sheet, std::max(1, qRound(dpi)), out))
             return out;
     }
     return out;
@@ -144,7 +147,7 @@ ExtractedText TextExtractor::fromPicture(const QString& file) {
     ExtractedText out;
     for (int page = 0; page < std::max(1, info.pages); ++page) {
         QString error;
-        const QImage image = imaging::loadImage(file, page, &error);
+        const QImage image = page_render::withinBounds(imaging::loadImage(file, page, &error));
         if (image.isNull())
             return failed(error);
         if (!ocrPage(image, 0, out))

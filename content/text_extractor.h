@@ -64,7 +64,5 @@ QStringList splitLongText(const QString& text, int maxChars = 100000);
 // The text of a plain text file: UTF-8 (with or without a byte-order mark), UTF-16 with its mark,
 // else the system's 8-bit encoding.
 QString plainText(const QByteArray& data);
-// The text a reader sees of a web page, in the encoding the page declares.
-QString webPageText(const QByteArray& data);
 
 } // namespace orvo

@@ -2,25 +2,25 @@
 
 #include "db_engine.h"
 #include "import_preparation.h"
+#include "page_render.h"
 
-#include <QPainter>
 #include <QPdfDocument>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace orvo {
 
 QImage firstPageThumbnail(QPdfDocument& doc, int box) {
     if (doc.pageCount() < 1 || box < 1)
         return {};
+    // A page of any claimed size comes out no larger than the box.
+    auto side = [](double points) {
+        return std::isfinite(points) ? qRound(std::clamp(points, 0.0, double(page_render::kMaxSide))) : 0;
+    };
     const QSizeF page = doc.pagePointSize(0);
-    const QSize size = importThumbnailSize(qRound(page.width()), qRound(page.height()), box);
-    // Pages are rendered transparent where nothing is drawn.
-    QImage sheet(size, QImage::Format_RGB888);
-    sheet.fill(Qt::white);
-    QPainter painter(&sheet);
-    painter.drawImage(0, 0, doc.render(0, size));
-    return sheet;
+    const QSize size = importThumbnailSize(side(page.width()), side(page.height()), box);
+    return page_render::render(doc, 0, size).convertToFormat(QImage::Format_RGB888);
 }
 
 bool storeMissingThumbnail(DbEngine& db, int depotId, const QImage& thumbnail, const QString& baseName,

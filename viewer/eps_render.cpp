@@ -1,5 +1,7 @@
 #include "eps_render.h"
 
+#include "process_limits.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -7,12 +9,19 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cmath>
 
 namespace orvo::imaging {
 
 namespace {
 
 constexpr int kRenderTimeLimitMs = 30000;
+// What Ghostscript may take: memory, the largest file it writes (its picture), the input it is given.
+constexpr qint64 kMemoryLimitBytes = qint64(1) << 30;
+constexpr qint64 kFileLimitBytes = qint64(512) << 20;
+constexpr qint64 kMaxInputBytes = qint64(256) << 20;
+// The most pixels of a rendered picture, so that it decodes within Qt's default limit of 128 MB.
+constexpr double kMaxPixels = 32e6;
 // The header comments of an EPS file come first; this is plenty for them.
 constexpr qint64 kHeaderBytes = 16384;
 
@@ -58,13 +67,30 @@ QImage renderEps(const QString& path, double dpi, QString* error) {
         *error = QObject::tr("Ghostscript (gs) is needed to show EPS pictures and is not installed");
         return {};
     }
-    QTemporaryDir out;
-    if (!out.isValid()) {
+    if (QFileInfo(path).size() > kMaxInputBytes) {
+        *error = QObject::tr("the EPS file is too large to render");
+        return {};
+    }
+    // Ghostscript's safe mode still lets a program read and write in the temporary directory, so
+    // it gets one of its own holding a copy of the file and its picture, and nothing else.
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid()) {
         *error = QObject::tr("no temporary directory for the EPS picture");
         return {};
     }
+    const QString input = sandbox.filePath(QStringLiteral("input.eps"));
+    if (!QFile::copy(path, input)) {
+        *error = QObject::tr("the EPS file cannot be read: %1").arg(path);
+        return {};
+    }
+    // A bounding box of any size is rendered within the pixel bound, at a lower resolution if need be.
+    if (const auto box = epsBoundingBox(path)) {
+        const double pixels = box->width() * box->height() * dpi * dpi / (72.0 * 72.0);
+        if (pixels > kMaxPixels) // a little below, as Ghostscript may round the size up
+            dpi *= std::sqrt(kMaxPixels / pixels) * 0.999;
+    }
     // "%" in an output name is a page-number pattern for Ghostscript.
-    QString png = out.filePath(QStringLiteral("page.png"));
+    QString png = sandbox.filePath(QStringLiteral("page.png"));
     png.replace(u'%', QStringLiteral("%%"));
     QProcess p;
     p.setProgram(gs);
@@ -75,7 +101,16 @@ QImage renderEps(const QString& path, double dpi, QString* error) {
                     QStringLiteral("-dLastPage=1"), QStringLiteral("-r%1").arg(dpi, 0, 'f', 2),
                     QStringLiteral("-sOutputFile=") + png,
                     // An absolute path never starts with "-", so it cannot be taken for an option.
-                    QStringLiteral("-f"), QFileInfo(path).absoluteFilePath()});
+                    QStringLiteral("-f"), input});
+    // None of this process's environment: GS_OPTIONS and GS_LIB would add options and paths.
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"),
+               QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
+    for (const char* name : {"TMPDIR", "TMP", "TEMP", "HOME"})
+        env.insert(QString::fromLatin1(name), sandbox.path());
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(sandbox.path());
+    setProcessLimits(p, {kMemoryLimitBytes, kFileLimitBytes, false});
     p.start();
     if (!p.waitForStarted()) {
         *error = QObject::tr("Ghostscript could not be started");
@@ -87,7 +122,7 @@ QImage renderEps(const QString& path, double dpi, QString* error) {
         *error = QObject::tr("Ghostscript took too long to render the EPS picture");
         return {};
     }
-    QImage image(out.filePath(QStringLiteral("page.png")));
+    QImage image(sandbox.filePath(QStringLiteral("page.png")));
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || image.isNull()) {
         const QString detail = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().left(300);
         *error = QObject::tr("Ghostscript could not render the EPS picture") +

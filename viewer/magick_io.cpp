@@ -14,9 +14,34 @@ namespace {
 // Documents larger than this are not handed to ImageMagick in memory.
 constexpr qint64 kMaxBlobBytes = qint64(512) << 20;
 
-void initMagick() {
+// ImageMagick's policy for this program, whatever the system's says: no delegate programs
+// (Ghostscript among them, which PostScript embedded in a WordPerfect graphic would reach) and no
+// coders but the raster formats this layer and its tests name, so that no file read through
+// ImageMagick runs PostScript, PDF or a drawing script that reads other files.
+constexpr const char* kPolicy = R"(<policymap>
+  <policy domain="delegate" rights="none" pattern="*"/>
+  <policy domain="path" rights="none" pattern="@*"/>
+  <policy domain="coder" rights="none" pattern="*"/>
+  <policy domain="coder" rights="read|write"
+          pattern="{BMP,BMP2,BMP3,GIF,JPEG,JPG,PCD,PCDS,PCX,PNG,PSD,SGI,TGA,TIF,TIFF,WMF,WPG}"/>
+</policymap>)";
+
+// False when ImageMagick does not take the policy: then it is not used at all.
+bool initMagick(QString* error) {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    static bool safe = false;
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+        safe = MagickCore::SetMagickSecurityPolicy(kPolicy, exception);
+        if (!safe)
+            qCWarning(lcMagick).noquote() << "ImageMagick refused the program's policy:"
+                                          << (exception->reason ? exception->reason : "no reason given");
+        MagickCore::DestroyExceptionInfo(exception);
+    });
+    if (!safe)
+        *error = QObject::tr("ImageMagick cannot be used: it refused the program's security policy");
+    return safe;
 }
 
 bool readBlob(const QString& path, Magick::Blob& blob, QString* error) {
@@ -75,7 +100,8 @@ void resolution(const Magick::Image& image, double* x, double* y) {
 } // namespace
 
 QImage magickRead(const QString& path, const QString& format, int page, QString* error) {
-    initMagick();
+    if (!initMagick(error))
+        return {};
     Magick::Blob blob;
     if (!readBlob(path, blob, error))
         return {};
@@ -117,8 +143,9 @@ QImage magickRead(const QString& path, const QString& format, int page, QString*
 }
 
 ImageInfo magickPing(const QString& path, const QString& format) {
-    initMagick();
     ImageInfo info;
+    if (!initMagick(&info.error))
+        return info;
     Magick::Blob blob;
     if (!readBlob(path, blob, &info.error))
         return info;
@@ -140,7 +167,8 @@ ImageInfo magickPing(const QString& path, const QString& format) {
 }
 
 QByteArray magickEncode(const QImage& image, const QString& format, QString* error) {
-    initMagick();
+    if (!initMagick(error))
+        return {};
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     try {
         // ImageMagick takes the pixels packed; rows of RGB888 may be padded.

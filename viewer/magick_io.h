@@ -8,6 +8,8 @@ namespace orvo::imaging {
 // the format named, never the file name: ImageMagick gives names a syntax of their own
 // ("format:" prefixes, "[n]" page suffixes, "|" pipes) that a document's name must not reach.
 // `format` is an ImageMagick coder name ("PCX", "TGA") or empty to let it judge the content.
+// ImageMagick runs under a policy of this program's own that allows no delegate programs and only
+// the raster coders named here, so no route through it runs PostScript, PDF or drawing scripts.
 QImage magickRead(const QString& path, const QString& format, int page, QString* error);
 
 // Size, depth and resolution without decoding the pixels.

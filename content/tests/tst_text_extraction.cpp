@@ -1,12 +1,69 @@
 #include "ocr_engine.h"
+#include "page_render.h"
 #include "scan_picture.h"
+#include "schema.h"
 #include "text_extractor.h"
 
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <sys/resource.h>
+
+namespace {
+
+// Lowers this process's address space to what it uses now and `extra` more, for one scope: a read
+// that tried to hold a page of gigabytes fails under it instead of taking the machine's memory.
+class AddressSpaceBound {
+public:
+    explicit AddressSpaceBound(qint64 extra) {
+        getrlimit(RLIMIT_AS, &m_saved);
+        QFile status("/proc/self/status");
+        qint64 used = 0;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+        rlimit bound = m_saved;
+        bound.rlim_cur = rlim_t(used + extra);
+        m_ok = used > 0 && setrlimit(RLIMIT_AS, &bound) == 0;
+    }
+    ~AddressSpaceBound() { setrlimit(RLIMIT_AS, &m_saved); }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    bool m_ok = false;
+};
+
+// A PDF of a few hundred bytes whose one page is 200 inches square, its left half black.
+QByteArray hugePagePdf() {
+    const QByteArray content = "0 0 7200 14400 re f";
+    const QList<QByteArray> objects{"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                                    "<</Type/Page/Parent 2 0 R/MediaBox[0 0 14400 14400]/Contents 4 0 R>>",
+                                    "<</Length " + QByteArray::number(content.size()) + ">>stream\n" +
+                                        content + "\nendstream"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj" + objects[i] + "endobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer<</Size " + QByteArray::number(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+} // namespace
 
 using namespace orvo;
 
@@ -60,6 +117,92 @@ private Q_SLOTS:
         const QString read = text.pages.first().simplified();
         for (const QString& w : words)
             QVERIFY2(read.contains(w, Qt::CaseInsensitive), qPrintable(read));
+    }
+
+    // A page that claims 200 inches square is rendered for OCR and its thumbnail within the pixel
+    // bound, at a lower resolution, and read under an address space a full-size page would burst.
+    void hugePageIsReadWithinBounds() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("poster.pdf");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(hugePagePdf()) > 0);
+        out.close();
+        QVERIFY(QFileInfo(file).size() < 1024);
+
+        AddressSpaceBound bound(qint64(1536) << 20);
+        QVERIFY(bound.ok());
+        QPdfDocument doc;
+        QCOMPARE(doc.load(file), QPdfDocument::Error::None);
+        double dpi = 0;
+        const QSize size = page_render::sizeFor(doc.pagePointSize(0), 300, &dpi);
+        QVERIFY(qint64(size.width()) * size.height() <= page_render::kMaxPixels);
+        QVERIFY(size.width() > 6000 && size.width() == size.height());
+        QVERIFY2(dpi > 31 && dpi < 32, qPrintable(QString::number(dpi)));
+        const QImage page = page_render::render(doc, 0, size);
+        QCOMPARE(page.size(), size);
+        QVERIFY(page.sizeInBytes() <= 4 * page_render::kMaxPixels);
+        QCOMPARE(page.pixel(size.width() / 4, size.height() / 2), qRgb(0, 0, 0));
+        QCOMPARE(page.pixel(size.width() * 3 / 4, size.height() / 2), qRgb(255, 255, 255));
+
+        TextExtractor extractor(dir.filePath("work"));
+        extractor.setThumbnailBox(64);
+        const ExtractedText text = extractor.extract(file, DocumentType::Internet);
+        QVERIFY2(text.ok(), qPrintable(text.error));
+        QCOMPARE(text.ocrPages, 1);
+        QCOMPARE(text.firstPage.size(), QSize(64, 64));
+    }
+
+    // Presentations go to LibreOffice's converter like the other office documents; the test makes
+    // them with LibreOffice from a flat presentation file.
+    void presentationsGiveTheirWords_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("PowerPoint") << "pptx";
+        QTest::newRow("OpenDocument") << "odp";
+    }
+    void presentationsGiveTheirWords() {
+        QFETCH(QString, format);
+        const QString office = QStandardPaths::findExecutable("soffice");
+        if (office.isEmpty())
+            QSKIP("LibreOffice is not installed (scripts/install_deps.sh installs it)");
+        QTemporaryDir dir;
+        const QString flat = dir.filePath("slides.fodp");
+        QFile f(flat);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+  xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:body><office:presentation><draw:page draw:name="one">
+  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="24cm" svg:height="4cm"><draw:text-box>
+   <text:p>HARBOUR CRANE INVOICE</text:p></draw:text-box></draw:frame>
+ </draw:page></office:presentation></office:body>
+</office:document>
+)");
+        f.close();
+        QProcess convert;
+        convert.start(office,
+                      {"--headless", "--norestore",
+                       "-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                       "--convert-to", format, "--outdir", dir.filePath("made"), flat});
+        QVERIFY(convert.waitForFinished(120000));
+        const QString file = dir.filePath("made/slides." + format);
+        QVERIFY2(QFileInfo(file).size() > 0, convert.readAllStandardError().constData());
+
+        const DocumentTypeLists defaults{typelists::kGraphics, typelists::kOle, typelists::kMultimedia,
+                                         typelists::kInternet, typelists::kText};
+        const DocumentType type = GetDocumentType(file, defaults);
+        QCOMPARE(type, DocumentType::Ole);
+        TextExtractor extractor(dir.filePath("work"));
+        extractor.setThumbnailBox(64);
+        const ExtractedText text = extractor.extract(file, type);
+        QVERIFY2(text.ok(), qPrintable(text.error));
+        QCOMPARE(text.pages.size(), 1);
+        const QString read = text.pages.first().simplified();
+        for (const char* w : {"HARBOUR", "CRANE", "INVOICE"})
+            QVERIFY2(read.contains(w), qPrintable(read));
+        QCOMPARE(text.firstPage.width(), 64); // a landscape slide fills the box's width
     }
 
     void arabicScanGivesItsWords() {

@@ -2,10 +2,13 @@
 #include "imaging.h"
 #include "magick_io.h"
 #include "picture_export.h"
+#include "process_limits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +26,13 @@ QImage sized(int w, int h, QImage::Format format = QImage::Format_RGB32) {
     QImage image(w, h, format);
     image.fill(Qt::white);
     return image;
+}
+
+int niceness() {
+    QProcess p;
+    p.start("nice", {});
+    p.waitForFinished();
+    return p.readAllStandardOutput().trimmed().toInt();
 }
 
 QImage withDpi(QImage image, double dpi) {
@@ -408,6 +418,99 @@ private Q_SLOTS:
         QVERIFY(!imaging::canRead(path("words.txt")));
         writeBytes(path("empty.png"), {});
         QVERIFY(!imaging::canRead(path("empty.png")));
+    }
+
+    // An EPS file is a program: one that reads a file beside it or in the temporary directory (where
+    // Ghostscript's safe mode lets it by default) finds nothing, and one that writes leaves nothing.
+    void epsReachesNoFileOutsideItsOwnDirectory_data() {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("beside the picture") << m_dir.path();
+        QTest::newRow("in the temporary directory") << QDir::tempPath();
+    }
+    void epsReachesNoFileOutsideItsOwnDirectory() {
+        QFETCH(QString, place);
+        if (QStandardPaths::findExecutable("gs").isEmpty())
+            QSKIP("Ghostscript is not installed (scripts/install_deps.sh installs it)");
+        QTemporaryDir outside(place + "/orvo-eps-XXXXXX");
+        QVERIFY(outside.isValid());
+        const QString secret = outside.filePath("secret.txt"), leak = outside.filePath("leak.txt");
+        writeBytes(secret, "the secret\n");
+        // Paints the left half black only when the secret could be read.
+        writeBytes(path("probe.eps"),
+                   QStringLiteral("%!PS-Adobe-3.0 EPSF-3.0\n"
+                                  "%%BoundingBox: 0 0 40 20\n"
+                                  "1 setgray 0 0 40 20 rectfill\n"
+                                  "{ (%1) (r) file 64 string readstring pop pop } stopped\n"
+                                  "not { 0 setgray 0 0 20 20 rectfill } if\n"
+                                  "{ (%2) (w) file dup (leaked) writestring closefile }\n"
+                                  "stopped pop showpage\n")
+                       .arg(secret, leak)
+                       .toLatin1());
+        QString error;
+        const QImage image = imaging::loadImage(path("probe.eps"), 0, &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        QVERIFY(near(image.pixelColor(image.width() / 4, image.height() / 2), Qt::white));
+        QVERIFY(!QFile::exists(leak));
+    }
+
+    // A picture that claims 200 inches square comes at the resolution that keeps it within the
+    // pixel bound, instead of a render of 30000 x 30000 pixels.
+    void hugeEpsIsRenderedWithinThePixelBound() {
+        if (QStandardPaths::findExecutable("gs").isEmpty())
+            QSKIP("Ghostscript is not installed (scripts/install_deps.sh installs it)");
+        writeEps(path("poster.eps"), 14400, 14400);
+        QString error;
+        const QImage image = imaging::loadImage(path("poster.eps"), 0, &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        QVERIFY(qint64(image.width()) * image.height() <= 32'000'000);
+        QVERIFY(image.width() > 5000 && image.width() == image.height());
+        QVERIFY(near(image.pixelColor(image.width() / 4, image.height() / 2), Qt::red));
+    }
+
+    // Whatever ImageMagick is given, it runs no script or PostScript: a drawing script that would
+    // paint a picture from elsewhere, and the formats it would hand to Ghostscript, are refused.
+    void imageMagickRunsNoScripts_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray outside = path("outside.png").toUtf8();
+        QTest::newRow("drawing script") << "MVG"
+                                        << "viewbox 0 0 20 20\nimage over 0,0 20,20 '" + outside + "'\n";
+        QTest::newRow("SVG with a picture from elsewhere")
+            << "SVG"
+            << "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+               "width='20' "
+               "height='20'><image xlink:href='" +
+                   outside + "' width='20' height='20'/></svg>";
+        const QByteArray eps =
+            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 20\n0 0 20 20 rectfill showpage\n";
+        QTest::newRow("PostScript") << "PS" << eps;
+        QTest::newRow("EPS") << "EPS" << eps;
+        QTest::newRow("PDF") << "PDF"
+                             << QByteArray(
+                                    "%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\ntrailer<</Root 1 0 R>>\n");
+    }
+    void imageMagickRunsNoScripts() {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, content);
+        QImage black(20, 20, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QVERIFY(black.save(path("outside.png")));
+        writeBytes(path("script"), content);
+        QString error;
+        QVERIFY(imaging::magickRead(path("script"), format, 0, &error).isNull());
+        QVERIFY(!error.isEmpty());
+        // The formats this layer hands over still work.
+        QCOMPARE(imaging::magickRead(path("page.pcx"), "PCX", 0, &error).size(), QSize(40, 30));
+    }
+
+    // The limits of a helper program reach the program itself.
+    void helperProgramsRunWithinTheirLimits() {
+        QProcess shell;
+        setProcessLimits(shell, {qint64(256) << 20, qint64(1) << 20, true});
+        shell.start("bash", {"-c", "ulimit -v; ulimit -f; nice"});
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(shell.readAllStandardOutput().split('\n').mid(0, 3),
+                 (QList<QByteArray>{"262144", "1024", QByteArray::number(qMin(19, niceness() + 10))}));
     }
 
     void documentNamesNeverReachImageMagickAsSyntax() {
