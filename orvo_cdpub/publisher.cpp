@@ -8,6 +8,7 @@
 #include "document_type.h"
 #include "folder_tree.h"
 #include "imaging.h"
+#include "kill_point.h"
 #include "publication_format.h"
 
 #include <QDir>
@@ -234,8 +235,14 @@ PublishResult Publisher::publish(const PublicationSelection& selection, const QS
             if (!pub.appendPage(*page, &error))
                 return failed(r, QStringLiteral("pages.db: %1").arg(error));
             ++r.pageRecords;
+            killPoint("publish:page-recorded");
         }
     }
+    for (const QString& f : std::as_const(r.failed))
+        qCWarning(lcPublish).noquote() << "not published:" << f;
+    // Only now do the new tables take the place of the old: a run that ends before leaves those.
+    if (!pub.commit(&error))
+        return failed(r, error);
     r.cancelled = cancel;
     r.ok = true;
     return r;
