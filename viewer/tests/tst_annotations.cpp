@@ -4,6 +4,7 @@
 #include "annotation_set.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QTest>
 
 using namespace orvo;
@@ -266,6 +267,18 @@ private Q_SLOTS:
         QCOMPARE(burnt.pixelColor(5, 70), image.pixelColor(5, 70));
         QCOMPARE(burnt.pixelColor(110, 70), image.pixelColor(110, 70));
         QCOMPARE(image, before);
+    }
+
+    // Text needs fonts, which a program without a QGuiApplication (as this test) has not: the
+    // copy is not made, where the first font would have ended the program.
+    void textIsNotBurntWithoutAGuiApplication() {
+        QVERIFY(!qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+        QImage page(60, 40, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        AnnotationMark text = shape(AnnotationMark::Type::Text, {0, 0, 60, 40});
+        text.text = "Paid";
+        QVERIFY(annotations::burnIn(page, {text}).isNull());
+        QVERIFY(!annotations::burnIn(page, {shape(AnnotationMark::Type::Rectangle, {1, 1, 5, 5})}).isNull());
     }
 };
 
