@@ -8,6 +8,7 @@
 #include "group_list_widget.h"
 #include "message_box.h"
 #include "page_listing.h"
+#include "theme_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@ TDatabaseAccessPage::TDatabaseAccessPage(DbEngine& db, Accounts& accounts, Acces
     setObjectName("TabSheetDatabaseACL");
     m_model = new FolderTreeModel(this);
     m_model->setEditable(false);
+    m_model->setFolderIcon(folderIcon());
     tvDatabase = new QTreeView(this);
     tvDatabase->setObjectName("tvDatabase");
     tvDatabase->setHeaderHidden(true);

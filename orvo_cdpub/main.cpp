@@ -7,16 +7,32 @@
 #include "orvo_application.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <cstdio>
 #include <sys/stat.h>
 
 using namespace orvo;
+
+namespace {
+// While the offscreen platform starts, its notes (such as the XDG_RUNTIME_DIR that a scheduled run
+// usually lacks) stay off the command line's stderr, which names only what went wrong.
+void platformStartMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "orvo_cdpub: %s\n", qPrintable(message));
+}
+} // namespace
 
 int main(int argc, char** argv) {
     // Publications and working copies hold documents: owner-only.
     umask(077);
     odbc::pinUserIniPath();
     if (argc > 1) {
-        QCoreApplication app(argc, argv);
+        // Text marks are burnt in with fonts, which only a graphical application has; the offscreen
+        // platform gives one without a display, so a scheduled run needs none.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(platformStartMessage);
+        QGuiApplication app(argc, argv);
+        qInstallMessageHandler(nullptr);
         QCoreApplication::setApplicationName("orvo_cdpub");
         return runCommandLine(app.arguments().mid(1));
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 
 // The layout of a publication directory, shared by the publisher that writes it and the viewer
 // that reads it: two SQLite files, folders.db and pages.db, each holding one table of that name,
@@ -14,6 +16,14 @@ inline constexpr char kFoldersFile[] = "folders.db";
 inline constexpr char kPagesFile[] = "pages.db";
 inline constexpr char kFoldersTable[] = "folders";
 inline constexpr char kPagesTable[] = "pages";
+
+// What a reader takes from a publication, which may come from anyone: more folders, more pages in
+// one folder, deeper nesting or a longer read than these are refused. Each is far beyond what a
+// publication of real folders needs, and well within what a tree view and memory bear.
+inline constexpr int kMaxFolders = 100000;
+inline constexpr int kMaxPagesPerFolder = 100000;
+inline constexpr int kMaxFolderDepth = 256;
+inline constexpr std::chrono::milliseconds kReadTimeLimit{20000};
 
 // Columns of folders.db, in table order.
 namespace folder_col {
@@ -80,17 +90,23 @@ QString publishedFilePath(const QString& dir, int folderId, const QString& store
 // Use it on one thread.
 class Publication {
 public:
-    Publication();
+    // `readLimit`: how long each read (openReadOnly, readFolders, readPages) may take.
+    explicit Publication(std::chrono::milliseconds readLimit = kReadTimeLimit);
     ~Publication();
     Publication(const Publication&) = delete;
     Publication& operator=(const Publication&) = delete;
 
-    // Replaces folders.db and pages.db in `dir` with empty tables and opens them for appending.
+    // Starts new, empty tables for `dir` and opens them for appending. They are written beside
+    // the tables already there, which stay as they are until commit().
     bool create(const QString& dir, QString* error);
+    // Completes the tables begun by create() and puts them in place of folders.db and pages.db.
+    bool commit(QString* error);
     // Opens the tables of `dir` without ever writing to them (the directory may be on read-only
-    // media) and checks them: both files there, each table readable, undamaged and holding every
-    // column above. False with a message fit for the user.
+    // media) and checks them: both files there, each an undamaged file of plain tables (no view,
+    // trigger, virtual table or computed column) with every column above. False with a message
+    // fit for the user.
     bool openReadOnly(const QString& dir, QString* error);
+    // Closes the tables; tables begun by create() and not committed are thrown away.
     void close();
     bool isOpen() const;
     const QString& directory() const { return m_dir; }
@@ -98,18 +114,25 @@ public:
     bool appendFolder(const FolderRecord& folder, QString* error = nullptr);
     bool appendPage(const PageRecord& page, QString* error = nullptr);
 
-    // All folders, in table order.
+    // All folders, in table order (at most kMaxFolders).
     bool readFolders(QList<FolderRecord>* folders, QString* error = nullptr) const;
-    // The pages of one folder, in table order.
+    // The pages of one folder, in table order (at most kMaxPagesPerFolder).
     bool readPages(int folderId, QList<PageRecord>* pages, QString* error = nullptr) const;
 
 private:
     QSqlDatabase folders() const;
     QSqlDatabase pages() const;
+    // Starts the time allowed for one read.
+    void startRead() const;
+    // The message for a read of `file` that failed with `sqlError`; one that ran out of time says so.
+    QString readError(const QString& file, const QString& sqlError) const;
 
     QString m_dir;
     QString m_foldersConnection, m_pagesConnection;
     bool m_open = false;
+    bool m_writing = false; // tables begun by create(), not yet committed
+    std::chrono::milliseconds m_readLimit;
+    mutable QDeadlineTimer m_deadline; // of the read in progress, watched by SQLite's progress handler
 };
 
 } // namespace orvo::publication

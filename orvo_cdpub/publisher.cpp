@@ -8,10 +8,13 @@
 #include "document_type.h"
 #include "folder_tree.h"
 #include "imaging.h"
+#include "kill_point.h"
 #include "publication_format.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -105,6 +108,23 @@ bool copyFile(const QString& source, const QString& target, QString* error) {
     return true;
 }
 
+// Every picture mark can be drawn: one that cannot would leave the image without it.
+bool picturesDrawable(const QList<AnnotationMark>& marks, QString* error) {
+    for (const AnnotationMark& m : marks) {
+        if (m.type != AnnotationMark::Type::Picture || m.picture.isEmpty())
+            continue;
+        QBuffer buffer;
+        buffer.setData(m.picture);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "PNG");
+        if (reader.read().isNull()) {
+            *error = QStringLiteral("a picture mark cannot be drawn (%1)").arg(reader.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
 // Publishes one page's document into its folder's directory; false with *error when no file
 // could be written.
 class DocumentExport {
@@ -135,16 +155,20 @@ public:
     }
 
 private:
-    // An image never leaves without its marks: when they cannot be read it is not published.
+    // An image never leaves without its marks: when they cannot be read or drawn it is not published.
     bool writeImage(int depotId, const QString& fetched, const QString& target, QString* error) {
         QList<AnnotationMark> marks;
-        if (!m_annotations.load(depotId, &marks, error))
+        if (!m_annotations.load(depotId, &marks, error) || !picturesDrawable(marks, error))
             return false;
         const QImage picture = imaging::loadImage(fetched, 0, error);
         if (picture.isNull())
             return false;
-        return writeJpeg(marks.isEmpty() ? picture : annotations::burnIn(picture, marks), target, m_quality,
-                         error);
+        const QImage published = marks.isEmpty() ? picture : annotations::burnIn(picture, marks);
+        if (published.isNull()) {
+            *error = QStringLiteral("the marks cannot be drawn into the image");
+            return false;
+        }
+        return writeJpeg(published, target, m_quality, error);
     }
 
     AuditTrail& m_audit;
@@ -234,8 +258,14 @@ PublishResult Publisher::publish(const PublicationSelection& selection, const QS
             if (!pub.appendPage(*page, &error))
                 return failed(r, QStringLiteral("pages.db: %1").arg(error));
             ++r.pageRecords;
+            killPoint("publish:page-recorded");
         }
     }
+    for (const QString& f : std::as_const(r.failed))
+        qCWarning(lcPublish).noquote() << "not published:" << f;
+    // Only now do the new tables take the place of the old: a run that ends before leaves those.
+    if (!pub.commit(&error))
+        return failed(r, error);
     r.cancelled = cancel;
     r.ok = true;
     return r;

@@ -35,8 +35,10 @@ struct PublishResult {
 // Turns a selection into a publication directory: folders.db with every chosen folder and its
 // ancestors, a directory per such folder, and for the pages of each chosen folder that no
 // condition leaves out a pages.db record and a file: images as JPEG files with their newest
-// annotations burnt in, other documents as copies of their current version. Cancelling stops
-// the files only; the tables are still completed, so a viewer shows every page.
+// annotations burnt in, other documents as copies of their current version; an image whose marks
+// cannot all be drawn is not published. Cancelling stops the files only; the tables are still
+// completed, so a viewer shows every page. The tables a directory held before are replaced only
+// when the new ones are complete: a run that fails or is killed leaves them as they were.
 class Publisher {
 public:
     using ProgressFn = std::function<void(const PublishProgress&)>;

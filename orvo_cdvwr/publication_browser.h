@@ -14,7 +14,9 @@ namespace orvo::cdvwr {
 class PublicationBrowser {
 public:
     // Opens the publication in `dir` read-only and reads its folders; a directory whose tables are
-    // missing or damaged is refused with a message fit for the user, and what was open stays open.
+    // missing, damaged or more than plain tables, or whose folders are too many or nest too deep
+    // (the bounds of publication_format.h), is refused with a message fit for the user, and what
+    // was open stays open.
     bool open(const QString& dir, QString* error);
     void close();
     bool isOpen() const { return m_publication != nullptr; }

@@ -31,15 +31,6 @@ namespace orvo::cdvwr {
 
 namespace {
 const QString kCaption = QStringLiteral("Orvo Viewer");
-
-// The closed folder, and the open one while the folder is selected.
-QIcon folderIcon() {
-    QIcon icon = themeIcon("folder", QStringLiteral("Folder"));
-    const QIcon open = themeIcon("folder-open", QStringLiteral("Open Folder"));
-    for (const QSize& size : open.availableSizes())
-        icon.addPixmap(open.pixmap(size), QIcon::Selected);
-    return icon;
-}
 } // namespace
 
 TVTViewerMain::TVTViewerMain(QWidget* parent) : QMainWindow(parent) {

@@ -2,8 +2,8 @@
 
 #include "folder_tree_model.h"
 #include "form_helpers.h"
+#include "theme_icons.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -20,12 +20,7 @@ FolderPane::FolderPane(QWidget* parent) : QTreeView(parent), m_model(new FolderT
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    QStyle* st = QApplication::style();
-    QIcon icon = QIcon::fromTheme("folder", st->standardIcon(QStyle::SP_DirClosedIcon));
-    const QIcon open = QIcon::fromTheme("folder-open", st->standardIcon(QStyle::SP_DirOpenIcon));
-    for (int size : {16, 22, 24, 32})
-        icon.addPixmap(open.pixmap(size), QIcon::Selected);
-    m_model->setFolderIcon(icon);
+    m_model->setFolderIcon(folderIcon());
     setModel(m_model);
     connect(m_model, &FolderTreeModel::renameRequested, this, &FolderPane::folderRenamed);
 }

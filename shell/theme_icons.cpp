@@ -1,7 +1,9 @@
 #include "theme_icons.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 
 namespace orvo {
 
@@ -25,12 +27,28 @@ QIcon drawnIcon(const QString& caption) {
     p.drawText(pm.rect(), Qt::AlignCenter, letters.left(2));
     return QIcon(pm);
 }
+
+// Without a desktop's theme setting Qt looks only in hicolor, which holds no action icons.
+void chooseTheme() {
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
 } // namespace
 
 QIcon themeIcon(const char* name, const QString& caption) {
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    chooseTheme();
     return QIcon::fromTheme(QLatin1String(name), drawnIcon(caption));
+}
+
+QIcon folderIcon() {
+    chooseTheme();
+    QStyle* style = QApplication::style();
+    QIcon icon = QIcon::fromTheme(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirClosedIcon));
+    const QIcon open =
+        QIcon::fromTheme(QStringLiteral("folder-open"), style->standardIcon(QStyle::SP_DirOpenIcon));
+    for (int size : {16, 22, 24, 32})
+        icon.addPixmap(open.pixmap(size), QIcon::Selected);
+    return icon;
 }
 
 } // namespace orvo

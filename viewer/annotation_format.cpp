@@ -1,7 +1,11 @@
 #include "annotation_format.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -19,28 +23,52 @@ QColor colourFrom(QStringView text) {
     return text.isEmpty() ? QColor() : QColor::fromString(text);
 }
 
+// A number within [lo, hi]; one that is not a number at all counts as `lo`.
+double bounded(double v, double lo, double hi) {
+    return std::isnan(v) ? lo : std::clamp(v, lo, hi);
+}
+
+// A coordinate or extent: a number, brought within the bound.
+bool parseCoordinate(QStringView text, double* v) {
+    bool ok = false;
+    const double read = text.toDouble(&ok);
+    if (!ok || std::isnan(read))
+        return false;
+    *v = bounded(read, -annotations::kMaxCoordinate, annotations::kMaxCoordinate);
+    return true;
+}
+
 bool parseRect(QStringView text, QRectF* rect) {
     const auto parts = text.split(u' ', Qt::SkipEmptyParts);
     if (parts.size() != 4)
         return false;
-    bool ok[4];
-    *rect = QRectF(parts[0].toDouble(&ok[0]), parts[1].toDouble(&ok[1]), parts[2].toDouble(&ok[2]),
-                   parts[3].toDouble(&ok[3]));
-    return ok[0] && ok[1] && ok[2] && ok[3];
+    double v[4];
+    for (int i = 0; i < 4; ++i)
+        if (!parseCoordinate(parts[i], &v[i]))
+            return false;
+    *rect = QRectF(v[0], v[1], v[2], v[3]);
+    return true;
 }
 
 bool parsePoints(QStringView text, QPolygonF* points) {
     points->clear();
     for (QStringView pair : text.split(u' ', Qt::SkipEmptyParts)) {
         const auto xy = pair.split(u',');
-        bool okX = false, okY = false;
-        if (xy.size() != 2)
+        double x = 0, y = 0;
+        if (xy.size() != 2 || !parseCoordinate(xy[0], &x) || !parseCoordinate(xy[1], &y))
             return false;
-        points->append(QPointF(xy[0].toDouble(&okX), xy[1].toDouble(&okY)));
-        if (!okX || !okY)
-            return false;
+        points->append(QPointF(x, y));
     }
     return true;
+}
+
+// The size a picture mark's PNG declares, read from its header without decoding it.
+QSize pictureSize(const QByteArray& png) {
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    return reader.size();
 }
 
 } // namespace
@@ -121,16 +149,24 @@ bool read(const QByteArray& data, QList<AnnotationMark>* marks, QString* error) 
         if (a.hasAttribute(QLatin1String("rect")) && !parseRect(a.value(QLatin1String("rect")), &m.rect))
             return fail(QObject::tr("a mark has a damaged box"));
         m.pen = colourFrom(a.value(QLatin1String("pen")));
-        m.penWidth = a.value(QLatin1String("width")).toDouble();
+        m.penWidth = bounded(a.value(QLatin1String("width")).toDouble(), 0, annotations::kMaxPenWidth);
         m.fill = colourFrom(a.value(QLatin1String("fill")));
         if (a.hasAttribute(QLatin1String("size")))
-            m.fontSize = a.value(QLatin1String("size")).toDouble();
+            m.fontSize = bounded(a.value(QLatin1String("size")).toDouble(), annotations::kMinFontSize,
+                                 annotations::kMaxFontSize);
         m.transparent = a.value(QLatin1String("transparent")) == QLatin1String("1");
         const QString body = xml.readElementText();
-        if (m.type == AnnotationMark::Type::Picture)
+        if (m.type == AnnotationMark::Type::Picture) {
             m.picture = QByteArray::fromBase64(body.toLatin1());
-        else
+            const QSize size = m.picture.isEmpty() ? QSize() : pictureSize(m.picture);
+            if (size.isValid() && qint64(size.width()) * size.height() > annotations::kMaxPicturePixels)
+                return fail(QObject::tr("a picture mark of %1 x %2 pixels is larger than %3 megapixels")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(annotations::kMaxPicturePixels / 1000000));
+        } else {
             m.text = body;
+        }
         result.append(m);
     }
     if (xml.hasError())

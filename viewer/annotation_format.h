@@ -16,10 +16,18 @@
 //
 // Coordinates are image pixels. The reader skips elements, attributes and mark types it does not
 // know; a set saved by a newer version of the format is refused with a clear reason rather than
-// shown in part.
+// shown in part. A set may come from anyone: the reader brings coordinates, widths and font sizes
+// within the bounds below and refuses a picture larger than kMaxPicturePixels.
 namespace orvo::annotations {
 
 inline constexpr int kVersion = 1;
+
+// Far beyond any page a scanner or camera makes, and small enough for every drawing routine.
+inline constexpr double kMaxCoordinate = 1e6;
+inline constexpr double kMaxPenWidth = 10000;
+inline constexpr double kMinFontSize = 1, kMaxFontSize = 10000;
+// A picture mark decoded is four bytes a pixel: 50 megapixels, a photograph's size, are 200 MB.
+inline constexpr qint64 kMaxPicturePixels = 50'000'000;
 
 QByteArray write(const QList<AnnotationMark>& marks);
 

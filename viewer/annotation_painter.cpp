@@ -1,9 +1,11 @@
 #include "annotation_painter.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QtMath>
+#include <algorithm>
 
 namespace orvo::annotations {
 
@@ -131,7 +133,15 @@ int markAt(const QList<AnnotationMark>& marks, const QPointF& point, double tole
 }
 
 QImage burnIn(const QImage& image, const QList<AnnotationMark>& marks) {
+    // Without a QGuiApplication the first font would end the program.
+    const bool withText = std::any_of(marks.begin(), marks.end(), [](const AnnotationMark& m) {
+        return m.type == AnnotationMark::Type::Text || m.type == AnnotationMark::Type::Note;
+    });
+    if (withText && !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return {};
     QImage copy = image.convertToFormat(QImage::Format_RGB32);
+    if (copy.isNull())
+        return {};
     QPainter painter(&copy);
     paint(painter, marks);
     painter.end();

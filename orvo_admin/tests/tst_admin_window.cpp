@@ -9,6 +9,7 @@
 #include "test_env.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -253,6 +254,15 @@ private Q_SLOTS:
         auto* tree = child<QTreeView>(&window, "tvDatabase");
         const QModelIndex drawer = tree->model()->index(0, 0);
         QCOMPARE(drawer.data().toString(), QString("Sales"));
+        // Every node has the folder icon of the main program's tree.
+        QModelIndexList nodes{QModelIndex()};
+        for (int i = 0; i < nodes.size(); ++i)
+            for (int row = 0; row < tree->model()->rowCount(nodes[i]); ++row)
+                nodes << tree->model()->index(row, 0, nodes[i]);
+        QVERIFY(nodes.size() > 3);
+        for (const QModelIndex& node : nodes.mid(1))
+            QVERIFY2(!node.data(Qt::DecorationRole).value<QIcon>().pixmap(16).isNull(),
+                     qPrintable(node.data().toString()));
         tree->setCurrentIndex(drawer);
         auto* access = child<QListWidget>(&window, "clbDatabaseGroups");
         QCOMPARE(itemNamed(access, "Admins")->checkState(), Qt::Checked);

@@ -1,3 +1,4 @@
+#include "annotation_store.h"
 #include "audit.h"
 #include "db_engine.h"
 #include "depot.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
@@ -123,6 +125,44 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_env->path("cd/D00000002/memo~" + QString::number(m_memo) + ".txt")));
     }
 
+    // A text mark is burnt in with no display at all, as a scheduled run has none; the first font
+    // ended the program before, after the tables of the last publication were already replaced.
+    void textMarksAreBurntWithoutADisplay_data() { test::TestEnv::addDialectRows(); }
+    void textMarksAreBurntWithoutADisplay() {
+        QFETCH(QString, dialect);
+        prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        const QString scan = m_env->path("in/paid.tif");
+        QImage white(240, 80, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(white.save(scan, "TIFF"));
+        AuditTrail audit;
+        QVERIFY(audit.open(m_db.get()));
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        const Workspace ws = Workspace::at(m_env->path("root"));
+        const int page = Depot(*m_db, audit, user, ws).SendDocumentToServer(scan, QString(), 1, "s");
+        QVERIFY(page > 0);
+        AnnotationMark text;
+        text.type = AnnotationMark::Type::Text;
+        text.rect = QRectF(0, 0, 240, 80);
+        text.text = "PAID";
+        text.fontSize = 48;
+        text.pen = Qt::black;
+        QVERIFY(AnnotationStore(*m_db, audit, user, ws).save(page - 1, {text}, "paid.tif", true));
+
+        const Run r = run({"--user", "admin", "--folder", "Sales", "--to", m_env->path("cd")}, "qolst");
+        QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("exit %1: %2").arg(r.exitCode).arg(r.err)));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        const QImage published(m_env->path("cd/D00000001/paid~" + QString::number(page) + ".JPG"));
+        QCOMPARE(published.size(), white.size());
+        int dark = 0;
+        for (int y = 0; y < published.height(); ++y)
+            for (int x = 0; x < published.width(); ++x)
+                dark += qGray(published.pixel(x, y)) < 100;
+        QVERIFY2(dark > 200, qPrintable(QString::number(dark))); // the letters are there
+    }
+
 private:
     struct Run {
         int exitCode = -1;
@@ -132,6 +172,9 @@ private:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("ORVO_PASSWORD");
+        // Scheduled runs have no display.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
         if (password != "-")
             env.insert("ORVO_PASSWORD", password);
         p.setProcessEnvironment(env);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,9 +31,30 @@ private:
             d.setDatabaseName(file);
             QVERIFY(d.open());
             QSqlQuery q(d);
-            QVERIFY2(q.exec(sql), qPrintable(sql));
+            QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
         }
         QSqlDatabase::removeDatabase("raw");
+    }
+
+    // One drawer (1) with one page.
+    static void writeSmallPublication(const QString& dir) {
+        Publication pub;
+        QString error;
+        QVERIFY2(pub.create(dir, &error), qPrintable(error));
+        QVERIFY(pub.appendFolder(folder(1, "Drawer")));
+        QVERIFY(pub.appendPage({7, 1, 6, "Page", "page.doc", "", "", {}, {}}));
+        QVERIFY2(pub.commit(&error), qPrintable(error));
+    }
+
+    static QStringList folderNames(const QString& dir) {
+        Publication pub;
+        QList<FolderRecord> folders;
+        if (!pub.openReadOnly(dir, nullptr) || !pub.readFolders(&folders))
+            return {"<unreadable>"};
+        QStringList names;
+        for (const FolderRecord& f : folders)
+            names << f.name;
+        return names;
     }
 
 private Q_SLOTS:
@@ -85,6 +107,7 @@ private Q_SLOTS:
                 QVERIFY(pub.appendFolder(f));
             for (const PageRecord& p : pages)
                 QVERIFY(pub.appendPage(p));
+            QVERIFY2(pub.commit(&error), qPrintable(error));
         }
         Publication pub;
         QString error;
@@ -117,11 +140,13 @@ private Q_SLOTS:
             Publication pub;
             QVERIFY(pub.create(dir.path(), nullptr));
             QVERIFY(pub.appendFolder(folder(1, "Old")));
+            QVERIFY(pub.commit(nullptr));
         }
         {
             Publication pub;
             QVERIFY(pub.create(dir.path(), nullptr));
             QVERIFY(pub.appendFolder(folder(2, "New")));
+            QVERIFY(pub.commit(nullptr));
         }
         Publication pub;
         QVERIFY(pub.openReadOnly(dir.path(), nullptr));
@@ -131,6 +156,126 @@ private Q_SLOTS:
         QCOMPARE(folders.first().name, QStringLiteral("New"));
     }
 
+    // The tables there stay until the new ones are complete: readers meanwhile see the old
+    // publication, and a run that ends without completing its tables leaves no part of them.
+    void oldTablesStayUntilTheNewAreComplete() {
+        QTemporaryDir dir;
+        {
+            Publication pub;
+            QVERIFY(pub.create(dir.path(), nullptr));
+            QVERIFY(pub.appendFolder(folder(1, "Old")));
+            QVERIFY(pub.commit(nullptr));
+        }
+        const QStringList before = listing(dir.path());
+        {
+            Publication pub;
+            QVERIFY(pub.create(dir.path(), nullptr));
+            QVERIFY(pub.appendFolder(folder(2, "New")));
+            QVERIFY(pub.appendPage({7, 2, 6, "Page", "page.doc", "", "", {}, {}}));
+            QCOMPARE(folderNames(dir.path()), QStringList{"Old"});
+        }
+        QCOMPARE(listing(dir.path()), before);
+        QCOMPARE(folderNames(dir.path()), QStringList{"Old"});
+        {
+            Publication pub;
+            QVERIFY(pub.create(dir.path(), nullptr));
+            QVERIFY(pub.appendFolder(folder(2, "New")));
+            QCOMPARE(folderNames(dir.path()), QStringList{"Old"});
+            QString error;
+            QVERIFY2(pub.commit(&error), qPrintable(error));
+            QVERIFY(!pub.isOpen());
+        }
+        QCOMPARE(listing(dir.path()), before);
+        QCOMPARE(folderNames(dir.path()), QStringList{"New"});
+    }
+
+    // Publications come from anyone: tables that are more than plain tables, or hold more than
+    // a viewer can take, are refused with the file and the reason named, and nothing of them
+    // is run (the endless view would otherwise sort for ever while its temporary file grows).
+    void craftedTablesRefused_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("folders a view over an endless query")
+            << kFoldersFile
+            << QStringList{"ALTER TABLE folders RENAME TO plain",
+                           "CREATE VIEW folders AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                           "FROM r) SELECT n AS rowid, n AS ID, n - 1 AS ParentID, 'F' AS OrvName, '' AS "
+                           "Keywords, '' AS Description, NULL AS Date1, NULL AS UserDate1 FROM r"}
+            << "folders.db holds the view \"folders\": a publication holds plain tables only";
+        QTest::newRow("a view beside the tables")
+            << kFoldersFile << QStringList{"CREATE VIEW v AS SELECT 1"} << "folders.db holds the view \"v\"";
+        QTest::newRow("a trigger") << kPagesFile
+                                   << QStringList{"CREATE TRIGGER t AFTER INSERT ON pages BEGIN "
+                                                  "DELETE FROM pages; END"}
+                                   << "pages.db holds the trigger \"t\"";
+        QTest::newRow("a virtual table")
+            << kFoldersFile
+            << QStringList{"DROP TABLE folders", "CREATE VIRTUAL TABLE folders USING fts4(ID, ParentID, "
+                                                 "OrvName, Keywords, Description, Date1, UserDate1)"}
+            << "folders.db holds the virtual table \"folders\"";
+        QTest::newRow("a computed column")
+            << kPagesFile
+            << QStringList{"DROP TABLE pages",
+                           "CREATE TABLE pages (PageID INTEGER, FolderID INTEGER, LinkPageID INTEGER, "
+                           "OrvName TEXT, FileName TEXT AS (printf('%.*c', 900000000, 'x')), Keywords TEXT, "
+                           "Description TEXT, Date1 TIMESTAMP, UserDate1 TIMESTAMP)"}
+            << "pages.db holds the computed column \"FileName\"";
+        QTest::newRow("too many folders")
+            << kFoldersFile
+            << QStringList{QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM r "
+                                          "WHERE n <= %1) INSERT INTO folders (ID, ParentID, OrvName) "
+                                          "SELECT n, 1, 'F' FROM r")
+                               .arg(kMaxFolders)}
+            << QStringLiteral("folders.db holds more than %1 folders").arg(kMaxFolders);
+        QTest::newRow("too many pages in a folder")
+            << kPagesFile
+            << QStringList{QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 8 UNION ALL SELECT n + 1 FROM r "
+                                          "WHERE n <= %1) INSERT INTO pages (PageID, FolderID, OrvName) "
+                                          "SELECT n, 1, 'P' FROM r")
+                               .arg(kMaxPagesPerFolder + 7)}
+            << QStringLiteral("pages.db holds more than %1 pages in one folder").arg(kMaxPagesPerFolder);
+        QTest::newRow("a name of two megabytes")
+            << kFoldersFile << QStringList{"UPDATE folders SET OrvName = printf('%.*c', 2000000, 'x')"}
+            << "too big";
+    }
+    void craftedTablesRefused() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, sql);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        writeSmallPublication(dir.path());
+        for (const QString& statement : sql)
+            runSql(dir.filePath(file), statement);
+        if (QTest::currentTestFailed())
+            return;
+        Publication pub;
+        QString error;
+        QList<FolderRecord> folders;
+        QList<PageRecord> pages;
+        const bool read = pub.openReadOnly(dir.path(), &error) && pub.readFolders(&folders, &error) &&
+                          pub.readPages(1, &pages, &error);
+        QVERIFY(!read);
+        QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    // However a publication is made, reading it stops when its time is up, and says so.
+    void aReadPastItsTimeIsStopped() {
+        QTemporaryDir dir;
+        {
+            Publication pub;
+            QVERIFY(pub.create(dir.path(), nullptr));
+            for (int i = 1; i <= 1000; ++i)
+                QVERIFY(pub.appendPage({i, 1, i, QString(100, 'n'), "file.doc", "", "", {}, {}}));
+            QVERIFY(pub.commit(nullptr));
+        }
+        Publication pub(std::chrono::milliseconds(0));
+        QString error;
+        QVERIFY(!pub.openReadOnly(dir.path(), &error));
+        QVERIFY2(error.contains("takes longer than 0 seconds to read"), qPrintable(error));
+        QVERIFY(!pub.isOpen());
+    }
+
     // Reading leaves the directory exactly as it was: no journal or lock files.
     void readingWritesNothing() {
         QTemporaryDir dir;
@@ -138,6 +283,7 @@ private Q_SLOTS:
             Publication pub;
             QVERIFY(pub.create(dir.path(), nullptr));
             QVERIFY(pub.appendFolder(folder(1, "Drawer")));
+            QVERIFY(pub.commit(nullptr));
         }
         const QStringList before = listing(dir.path());
         const QByteArray bytes = [&] {
@@ -182,6 +328,7 @@ private Q_SLOTS:
             QVERIFY(pub.create(dir.path(), nullptr));
             for (int i = 1; i <= 200; ++i)
                 QVERIFY(pub.appendPage({i, 1, i, QString(100, 'n'), "file.doc", "", "", {}, {}}));
+            QVERIFY(pub.commit(nullptr));
         }
         const QString pages = dir.filePath(kPagesFile), folders = dir.filePath(kFoldersFile);
         if (damage == "remove pages") {

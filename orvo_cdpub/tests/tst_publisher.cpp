@@ -2,7 +2,9 @@
 #include "audit.h"
 #include "db_engine.h"
 #include "depot.h"
+#include "fixtures.h"
 #include "folder_tree.h"
+#include "kill_point.h"
 #include "orvblobs.h"
 #include "publication_format.h"
 #include "publisher.h"
@@ -20,6 +22,15 @@
 using namespace orvo;
 namespace pub = orvo::publication;
 
+namespace {
+// Ends a publication at a kill point as a crash would.
+struct Killed {};
+void killAfterFirstPage(const char* point) {
+    if (QLatin1String(point) == QLatin1String("publish:page-recorded"))
+        throw Killed{};
+}
+} // namespace
+
 // Publishing from real databases of both dialects through the transfer library: the folders a
 // publication describes, the files of its pages, exclusions, a second publication into the same
 // directory, cancelling, and stored names that try to leave the publication.
@@ -33,6 +44,7 @@ private Q_SLOTS:
         m_target = m_env->path("cd");
     }
     void cleanup() {
+        setKillHook(nullptr);
         m_depot.reset();
         m_db.reset();
         m_env.reset();
@@ -214,6 +226,85 @@ private Q_SLOTS:
         QCOMPARE(r.pageRecords, 4);
     }
 
+    // An image never leaves without its marks: one with a picture mark too large to decode, or
+    // one that cannot be decoded, is not published and is named with the reason; its record and
+    // the other documents are written.
+    void anImageWhosePictureMarkCannotBeDrawnIsNotPublished_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QSize>("declared");
+        QTest::addColumn<QString>("reason");
+        for (const QString& d : test::TestEnv::dialects()) {
+            QTest::addRow("%s/20000 x 20000 picture", qPrintable(d))
+                << d << QSize(20000, 20000)
+                << "a picture mark of 20000 x 20000 pixels is larger than 50 megapixels";
+            QTest::addRow("%s/damaged picture", qPrintable(d))
+                << d << QSize(10, 10) << "a picture mark cannot be drawn";
+        }
+    }
+    void anImageWhosePictureMarkCannotBeDrawnIsNotPublished() {
+        QFETCH(QString, dialect);
+        QFETCH(QSize, declared);
+        QFETCH(QString, reason);
+        prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        AnnotationMark picture;
+        picture.type = AnnotationMark::Type::Picture;
+        picture.rect = QRectF(60, 10, 40, 40);
+        picture.picture = test::pngHeaderOnly(declared);
+        AnnotationStore marks(*m_db, m_audit, m_user, m_ws);
+        QVERIFY(marks.save(m_scan - 1, {m_redBox, picture}, "scan.tif", true));
+        const PublishResult r = publish(leafSelection());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.failed.size(), 1);
+        QVERIFY2(r.failed[0].startsWith(QStringLiteral("scan.tif (page %1): ").arg(m_scan)),
+                 qPrintable(r.failed[0]));
+        QVERIFY2(r.failed[0].contains(reason), qPrintable(r.failed[0]));
+        QCOMPARE(filesBelow(m_target + "/D00000003"),
+                 (QStringList{name("my.scan", m_myScan, ".JPG"), name("offer", m_offer, ".doc"),
+                              name("secret", m_secret, ".doc")}));
+        QCOMPARE(r.pageRecords, 4);
+    }
+
+    // A run that ends half way, as a crash would, leaves the tables of the publication before it
+    // as they were: the viewer still shows that one whole.
+    void aRunEndedHalfWayLeavesTheOldTables_data() { test::TestEnv::addDialectRows(); }
+    void aRunEndedHalfWayLeavesTheOldTables() {
+        QFETCH(QString, dialect);
+        prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        PublicationSelection middle;
+        middle.addFolder(FolderTree::build(FolderTree::loadFolders(*m_db)), 2);
+        QVERIFY(publish(middle).ok);
+        const auto tables = [this] {
+            QMap<QString, QByteArray> bytes;
+            for (const char* file : {pub::kFoldersFile, pub::kPagesFile})
+                bytes.insert(file, read(QDir(m_target).filePath(file)));
+            return bytes;
+        };
+        const QMap<QString, QByteArray> before = tables();
+        setKillHook(killAfterFirstPage);
+        bool killed = false;
+        try {
+            publish(leafSelection());
+        } catch (const Killed&) {
+            killed = true;
+        }
+        setKillHook(nullptr);
+        QVERIFY(killed);
+        QCOMPARE(tables(), before);
+        pub::Publication p;
+        QString error;
+        QVERIFY2(p.openReadOnly(m_target, &error), qPrintable(error));
+        QList<pub::FolderRecord> folders;
+        QVERIFY(p.readFolders(&folders));
+        QCOMPARE(folders.size(), 2); // Middle and its drawer
+        QList<pub::PageRecord> pages;
+        QVERIFY(p.readPages(2, &pages));
+        QCOMPARE(pages.size(), 1); // memo.txt
+    }
+
 private:
     static QString name(const QString& stem, int pageId, const QString& ext) {
         return stem + '~' + QString::number(pageId) + ext;
@@ -290,12 +381,11 @@ private:
         m_depot = std::make_unique<Depot>(*m_db, m_audit, m_user, m_ws);
         AnnotationStore marks(*m_db, m_audit, m_user, m_ws);
         m_scan = m_depot->SendDocumentToServer(image("in/scan.tif"), QString(), 3, "s");
-        AnnotationMark box;
-        box.type = AnnotationMark::Type::Rectangle;
-        box.rect = QRectF(10, 10, 40, 40);
-        box.fill = Qt::red;
-        box.penWidth = 0;
-        QVERIFY(marks.save(m_scan - 1, {box}, "scan.tif", true));
+        m_redBox.type = AnnotationMark::Type::Rectangle;
+        m_redBox.rect = QRectF(10, 10, 40, 40);
+        m_redBox.fill = Qt::red;
+        m_redBox.penWidth = 0;
+        QVERIFY(marks.save(m_scan - 1, {m_redBox}, "scan.tif", true));
         m_offer = m_depot->SendDocumentToServer(write("in/offer.doc", "first version"), QString(), 3, "s");
         m_offerLatest = QByteArray("latest\0version\xff", 15);
         QVERIFY(zip::packFile(write("v2/offer.doc", m_offerLatest), m_env->path("v2.zip")));
@@ -325,6 +415,7 @@ private:
     std::unique_ptr<Depot> m_depot;
     int m_scan = 0, m_offer = 0, m_myScan = 0, m_secret = 0;
     QByteArray m_offerLatest;
+    AnnotationMark m_redBox;
 };
 
 QTEST_MAIN(TstPublisher)

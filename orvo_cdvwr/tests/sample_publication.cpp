@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace orvo::cdvwr::test {
@@ -86,6 +89,29 @@ void writeSamplePublication(const QString& dir) {
     }
     QVERIFY(pub.appendPage(page(kFolder, {90, "Cover", "cover.png", "cover~90.JPG", "TabViewer"}), &error));
     writeContent(QDir(dir).filePath(folderDirName(kFolder) + "/cover~90.JPG"));
+    QVERIFY2(pub.commit(&error), qPrintable(error));
+}
+
+void writeFolderChain(const QString& dir, int depth) {
+    {
+        Publication pub;
+        QString error;
+        QVERIFY2(pub.create(dir, &error), qPrintable(error));
+        QVERIFY2(pub.commit(&error), qPrintable(error));
+    }
+    // One statement writes the whole chain: fast even for hundreds of thousands of folders.
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "chain");
+        d.setDatabaseName(QDir(dir).filePath(kFoldersFile));
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        QVERIFY(
+            q.prepare("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < ?) "
+                      "INSERT INTO folders (ID, ParentID, OrvName) SELECT n, n - 1, 'Level ' || n FROM r"));
+        q.addBindValue(depth);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("chain");
 }
 
 QMap<QString, QByteArray> snapshot(const QString& dir) {

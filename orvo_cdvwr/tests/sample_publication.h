@@ -25,6 +25,8 @@ inline constexpr int kSubFolder = 123;
 
 QList<SamplePage> samplePages();
 void writeSamplePublication(const QString& dir);
+// A publication of `depth` folders, each inside the one before ("Level 1" the drawer), and no pages.
+void writeFolderChain(const QString& dir, int depth);
 
 // Every file below `dir`, hidden ones included, by its relative path, with its bytes.
 QMap<QString, QByteArray> snapshot(const QString& dir);

@@ -189,6 +189,13 @@ private Q_SLOTS:
                                        << "folders.db holds no table";
         QTest::newRow("column missing") << "drop FileName"
                                         << "FileName";
+        // Crafted publications: reading them ran for ever, or expanding the tree ended the program.
+        QTest::newRow("folders a view over an endless query") << "endless view"
+                                                              << "folders.db holds the view \"folders\"";
+        QTest::newRow("a trigger") << "trigger"
+                                   << "pages.db holds the trigger";
+        QTest::newRow("a chain of 300,000 folders") << "deep chain"
+                                                    << "folders.db holds more than";
     }
     void aDamagedPublicationIsRefused() {
         QFETCH(QString, damage);
@@ -202,6 +209,17 @@ private Q_SLOTS:
         } else if (damage == "drop folders") {
             runSql(d.filePath("folders.db"), "DROP TABLE folders");
             runSql(d.filePath("folders.db"), "CREATE TABLE other (ID INTEGER)");
+        } else if (damage == "endless view") {
+            runSql(d.filePath("folders.db"), "ALTER TABLE folders RENAME TO plain");
+            runSql(d.filePath("folders.db"),
+                   "CREATE VIEW folders AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                   "SELECT n AS rowid, n AS ID, n - 1 AS ParentID, 'F' AS OrvName, '' AS Keywords, "
+                   "'' AS Description, NULL AS Date1, NULL AS UserDate1 FROM r");
+        } else if (damage == "trigger") {
+            runSql(d.filePath("pages.db"),
+                   "CREATE TRIGGER t AFTER INSERT ON pages BEGIN DELETE FROM pages; END");
+        } else if (damage == "deep chain") {
+            writeFolderChain(damaged, 300000);
         } else {
             runSql(d.filePath("pages.db"), "ALTER TABLE pages DROP COLUMN FileName");
         }
@@ -222,6 +240,24 @@ private Q_SLOTS:
         QCOMPARE(w.folderTree()->model()->rowCount(), 1);
         openFolder(w, kSubFolder);
         QCOMPARE(w.fileList()->count(), samplePages().size());
+    }
+
+    // The deepest tree a publication may hold is shown expanded to its last level.
+    void theDeepestTreeIsShownExpanded() {
+        const QString dir = m_dir.filePath("deepest");
+        QVERIFY(QDir().mkpath(dir));
+        writeFolderChain(dir, publication::kMaxFolderDepth);
+        TVTViewerMain w;
+        w.show();
+        QVERIFY(w.openDirectory(dir));
+        const QAbstractItemModel* model = w.folderTree()->model();
+        QModelIndex node = model->index(0, 0);
+        for (int level = 1; level < publication::kMaxFolderDepth; ++level) {
+            QVERIFY(w.folderTree()->isExpanded(node));
+            node = model->index(0, 0, node);
+        }
+        QCOMPARE(node.data().toString(), QStringLiteral("Level %1").arg(publication::kMaxFolderDepth));
+        QCOMPARE(model->rowCount(node), 0);
     }
 
     void desktopViewShowsLocalFiles() {

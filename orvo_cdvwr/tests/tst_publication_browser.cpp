@@ -124,6 +124,43 @@ private Q_SLOTS:
         QCOMPARE(pages.size(), samplePages().size());
     }
 
+    // A chain of folders each inside the one before: as deep as the views can draw it is shown,
+    // deeper is refused with the reason, and a chain of 300,000 is refused without a crash.
+    void deepChainsOfFolders_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("refusal"); // empty: shown
+        QTest::newRow("as deep as can be shown") << publication::kMaxFolderDepth << QString();
+        QTest::newRow("one level deeper")
+            << publication::kMaxFolderDepth + 1
+            << QStringLiteral("folders.db nests its folders more than %1 levels deep")
+                   .arg(publication::kMaxFolderDepth);
+        QTest::newRow("as many folders as may be, in one chain")
+            << publication::kMaxFolders
+            << QStringLiteral("folders.db nests its folders more than %1 levels deep")
+                   .arg(publication::kMaxFolderDepth);
+        QTest::newRow("300,000 levels")
+            << 300000
+            << QStringLiteral("folders.db holds more than %1 folders").arg(publication::kMaxFolders);
+    }
+    void deepChainsOfFolders() {
+        QFETCH(int, depth);
+        QFETCH(QString, refusal);
+        const QString dir = m_dir.filePath(QStringLiteral("chain%1").arg(depth));
+        QVERIFY(QDir().mkpath(dir));
+        writeFolderChain(dir, depth);
+        PublicationBrowser browser;
+        QString error;
+        const bool opened = browser.open(dir, &error);
+        if (refusal.isEmpty()) {
+            QVERIFY2(opened, qPrintable(error));
+            QCOMPARE(browser.tree().size(), depth);
+        } else {
+            QVERIFY(!opened);
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+            QVERIFY(!browser.isOpen());
+        }
+    }
+
     // A copy elsewhere, read-only as on a CD or writable, with tables in either journal mode:
     // everything reads and nothing is written, not even a journal or lock file beside the tables.
     void aCopyIsReadAndLeftAsItWas_data() {

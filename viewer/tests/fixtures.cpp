@@ -246,4 +246,42 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error("cannot write fixture " + path.toStdString());
 }
 
+namespace {
+// The CRC of a PNG chunk (ISO 3309), bit by bit: a few bytes only.
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put32BigEndian(QByteArray& b, quint32 v) {
+    char c[4];
+    qToBigEndian(v, c);
+    b.append(c, 4);
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
+    put32BigEndian(png, quint32(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    png.append(typed);
+    put32BigEndian(png, crc32(typed));
+}
+} // namespace
+
+QByteArray pngHeaderOnly(const QSize& size) {
+    QByteArray header;
+    put32BigEndian(header, quint32(size.width()));
+    put32BigEndian(header, quint32(size.height()));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", QByteArray("\x78\x9c", 2)); // a deflate stream cut off after its header
+    appendChunk(png, "IEND", QByteArray());
+    return png;
+}
+
 } // namespace orvo::test

@@ -54,4 +54,9 @@ void writePdf(const QString& path, int pages);
 // Writes raw bytes.
 void writeBytes(const QString& path, const QByteArray& bytes);
 
+// A PNG whose header declares a picture of `size` (8-bit RGB) but whose data holds no picture:
+// a reader that looks at the header sees the size, one that decodes it fails, and no test has to
+// make a picture that large.
+QByteArray pngHeaderOnly(const QSize& size);
+
 } // namespace orvo::test

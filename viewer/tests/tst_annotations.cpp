@@ -2,8 +2,10 @@
 #include "annotation_layer.h"
 #include "annotation_painter.h"
 #include "annotation_set.h"
+#include "fixtures.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QTest>
 
 using namespace orvo;
@@ -99,6 +101,14 @@ private Q_SLOTS:
             << QByteArray(
                    "<orvo-annotations version=\"1\"><mark type=\"line\" points=\"1,x\"/></orvo-annotations>")
             << "damaged points";
+        QTest::newRow("a point that is not a number")
+            << QByteArray("<orvo-annotations version=\"1\"><mark type=\"line\" points=\"1,2 nan,4\"/>"
+                          "</orvo-annotations>")
+            << "damaged points";
+        QTest::newRow("a box that is not a number")
+            << QByteArray("<orvo-annotations version=\"1\"><mark type=\"rectangle\" rect=\"0 0 nan 5\"/>"
+                          "</orvo-annotations>")
+            << "damaged box";
     }
     void filesItCannotReadAreRefused() {
         QFETCH(QByteArray, data);
@@ -108,6 +118,81 @@ private Q_SLOTS:
         QVERIFY(!annotations::read(data, &marks, &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(marks.size(), 1); // what the caller had is left alone
+    }
+
+    // A crafted set cannot hand the drawing routines numbers they overflow on: sizes, widths and
+    // coordinates are brought within bounds as they are read.
+    void craftedNumbersAreBounded_data() {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<double>("fontSize");
+        QTest::addColumn<double>("penWidth");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<QPolygonF>("points");
+        const double big = annotations::kMaxCoordinate;
+        QTest::newRow("a font of 1e12 pixels")
+            << QByteArray("type=\"text\" rect=\"0 0 10 10\" width=\"1\" size=\"1e12\"")
+            << annotations::kMaxFontSize << 1.0 << QRectF(0, 0, 10, 10) << QPolygonF();
+        QTest::newRow("a negative font")
+            << QByteArray("type=\"text\" rect=\"0 0 10 10\" width=\"1\" size=\"-5\"")
+            << annotations::kMinFontSize << 1.0 << QRectF(0, 0, 10, 10) << QPolygonF();
+        QTest::newRow("a font that is not a number")
+            << QByteArray("type=\"note\" rect=\"0 0 10 10\" width=\"1\" size=\"nan\"")
+            << annotations::kMinFontSize << 1.0 << QRectF(0, 0, 10, 10) << QPolygonF();
+        QTest::newRow("an endless pen")
+            << QByteArray("type=\"rectangle\" rect=\"1 2 3 4\" width=\"inf\"") << 24.0
+            << annotations::kMaxPenWidth << QRectF(1, 2, 3, 4) << QPolygonF();
+        QTest::newRow("a negative pen") << QByteArray("type=\"rectangle\" rect=\"1 2 3 4\" width=\"-3\"")
+                                        << 24.0 << 0.0 << QRectF(1, 2, 3, 4) << QPolygonF();
+        QTest::newRow("a box far away")
+            << QByteArray("type=\"ellipse\" rect=\"1e12 -1e12 1e300 5\" width=\"2\"") << 24.0 << 2.0
+            << QRectF(big, -big, big, 5) << QPolygonF();
+        QTest::newRow("points far away")
+            << QByteArray("type=\"freehand\" points=\"1e40,2 3,-inf\" width=\"2\"") << 24.0 << 2.0 << QRectF()
+            << QPolygonF({{big, 2}, {3, -big}});
+    }
+    void craftedNumbersAreBounded() {
+        QFETCH(QByteArray, attributes);
+        QFETCH(double, fontSize);
+        QFETCH(double, penWidth);
+        QFETCH(QRectF, rect);
+        QFETCH(QPolygonF, points);
+        QList<AnnotationMark> marks;
+        QString error;
+        QVERIFY2(annotations::read("<orvo-annotations version=\"1\"><mark " + attributes +
+                                       ">x</mark></orvo-annotations>",
+                                   &marks, &error),
+                 qPrintable(error));
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks[0].fontSize, fontSize);
+        QCOMPARE(marks[0].penWidth, penWidth);
+        QCOMPARE(marks[0].rect, rect);
+        QCOMPARE(marks[0].points, points);
+    }
+
+    // A picture mark is decoded at every paint and burn: one larger than the bound is refused as
+    // the set is read (its header tells the size), so a crafted one cannot take gigabytes.
+    void picturesAreBoundedOnReading_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("a photograph") << QSize(8000, 6000) << true;
+        QTest::newRow("at the bound") << QSize(10000, 5000) << true;
+        QTest::newRow("20000 x 20000") << QSize(20000, 20000) << false;
+        QTest::newRow("one long strip") << QSize(1000000, 51) << false;
+    }
+    void picturesAreBoundedOnReading() {
+        QFETCH(QSize, size);
+        QFETCH(bool, read);
+        const QByteArray data = "<orvo-annotations version=\"1\"><mark type=\"picture\" rect=\"0 0 50 50\">" +
+                                orvo::test::pngHeaderOnly(size).toBase64() + "</mark></orvo-annotations>";
+        QList<AnnotationMark> marks;
+        QString error;
+        QCOMPARE(annotations::read(data, &marks, &error), read);
+        if (!read)
+            QVERIFY2(
+                error.contains(QStringLiteral("a picture mark of %1 x %2 pixels is larger than 50 megapixels")
+                                   .arg(size.width())
+                                   .arg(size.height())),
+                qPrintable(error));
     }
 
     void unknownMarksAndElementsAreSkipped() {
@@ -266,6 +351,18 @@ private Q_SLOTS:
         QCOMPARE(burnt.pixelColor(5, 70), image.pixelColor(5, 70));
         QCOMPARE(burnt.pixelColor(110, 70), image.pixelColor(110, 70));
         QCOMPARE(image, before);
+    }
+
+    // Text needs fonts, which a program without a QGuiApplication (as this test) has not: the
+    // copy is not made, where the first font would have ended the program.
+    void textIsNotBurntWithoutAGuiApplication() {
+        QVERIFY(!qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+        QImage page(60, 40, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        AnnotationMark text = shape(AnnotationMark::Type::Text, {0, 0, 60, 40});
+        text.text = "Paid";
+        QVERIFY(annotations::burnIn(page, {text}).isNull());
+        QVERIFY(!annotations::burnIn(page, {shape(AnnotationMark::Type::Rectangle, {1, 1, 5, 5})}).isNull());
     }
 };
 
