@@ -125,9 +125,9 @@ int runCommandLine(const QStringList& args) {
     const FolderTree tree = FolderTree::build(rows);
     PublicationSelection selection;
     for (const QString& path : options->folders) {
-        const std::optional<FolderRow> folder = folderByPath(rows, path, &error);
-        if (!folder || !tree.contains(folder->id)) {
-            cli::error(kProgram, folder ? "no folder " + path : error);
+        const std::optional<FolderRow> folder = folderByPath(tree, path, &error);
+        if (!folder) {
+            cli::error(kProgram, error);
             return cli::kExitUsage;
         }
         if (options->subfolders)

@@ -254,9 +254,7 @@ void TAllNOneDlg::FillUserGroupsACLMap() {
 
 void TAllNOneDlg::FilterTree(int bit) {
     // One query for the group lists of all folders, then the tree is narrowed in memory.
-    FolderTree tree = FolderTree::build(FolderTree::loadFolders(m_ctx.db));
-    tree.filter([&](const FolderRow& f) { return IsBitOn(m_rights.objectRights(f.security), bit); });
-    m_tree->fill(tree);
+    m_tree->fill(foldersWithRight(m_ctx.db, m_rights, bit));
     if (m_ctx.settings.DExpand == 1)
         m_tree->expandAll();
 }

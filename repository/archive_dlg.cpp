@@ -65,11 +65,7 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     tvArchive->setEditable(false);
     tvArchive->setAcceptsDrops(true);
     // Only the folders the user may archive into, with their drawers, are offered.
-    FolderTree tree = FolderTree::build(FolderTree::loadFolders(ctx.db));
-    tree.filter([&](const FolderRow& f) {
-        return IsBitOn(rights.objectRights(f.security), right::ArchiveIntoFolder);
-    });
-    tvArchive->fill(tree);
+    tvArchive->fill(foldersWithRight(ctx.db, rights, right::ArchiveIntoFolder));
     tvArchive->expandAll();
 
     m_dir = files.isEmpty() ? QString() : QFileInfo(files.first()).absolutePath();

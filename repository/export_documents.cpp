@@ -11,12 +11,13 @@
 
 namespace orvo {
 
-std::optional<PageRef> pageById(DbEngine& db, int pageId) {
+std::optional<PageRef> visiblePageById(DbEngine& db, const FolderTree& shownFolders, const RightsMap& rights,
+                                       int pageId) {
     QSqlQuery q = db.query();
     if (!execBound(
             q,
-            QStringLiteral("SELECT p.PAGEID, p.LinkPageID, p.OrvName, p.Ext, p.SECURITY FROM %1 p JOIN %2 d "
-                           "ON d.DD_PAGEID = p.LinkPageID WHERE p.PAGEID = ?")
+            QStringLiteral("SELECT p.PAGEID, p.LinkPageID, p.OrvName, p.Ext, p.SECURITY, p.FolderID FROM "
+                           "%1 p JOIN %2 d ON d.DD_PAGEID = p.LinkPageID WHERE p.PAGEID = ?")
                 .arg(db.table("pages"), db.table("doc_depot")),
             {pageId}) ||
         !q.next())
@@ -27,45 +28,57 @@ std::optional<PageRef> pageById(DbEngine& db, int pageId) {
     page.name = q.value(2).toString().trimmed();
     page.ext = q.value(3).toString().trimmed();
     page.security = q.value(4).toString().trimmed();
+    if (!mayViewPage(shownFolders, rights, q.value(5).toInt(), page.security))
+        return std::nullopt;
     return page;
 }
 
-std::optional<FolderRow> folderByPath(const QVector<FolderRow>& folders, const QString& path,
-                                      QString* error) {
+std::optional<FolderRow> folderByPath(const FolderTree& tree, const QString& path, QString* error) {
     const QStringList names = path.split('/', Qt::SkipEmptyParts);
     if (names.isEmpty()) {
         *error = QStringLiteral("no folder named");
         return std::nullopt;
     }
-    std::optional<FolderRow> at;
+    const QVector<int>* level = &tree.roots();
+    int at = -1;
     for (const QString& name : names) {
-        const int parent = at ? at->id : 0;
-        std::optional<FolderRow> next;
-        for (const FolderRow& f : folders) {
-            if (f.parentId != parent || f.name.trimmed() != name.trimmed())
+        int next = -1;
+        for (int i : *level) {
+            if (tree.rows().at(i).name.trimmed() != name.trimmed())
                 continue;
-            if (next) {
+            if (next >= 0) {
                 *error = QStringLiteral("two folders are named %1").arg(path);
                 return std::nullopt;
             }
-            next = f;
+            next = i;
         }
-        if (!next) {
+        if (next < 0) {
             *error = QStringLiteral("no folder %1").arg(path);
             return std::nullopt;
         }
         at = next;
+        level = &tree.children(at);
     }
-    return at;
+    return tree.rows().at(at);
 }
 
 HandOutResult handOutPages(const QVector<PageRef>& pages, const RightsMap& rights, Depot& depot,
-                           AuditTrail& audit, const QString& tempDir, const QString& directory) {
+                           AnnotationStore& annotations, AuditTrail& audit, const QString& tempDir,
+                           const QString& directory) {
     HandOutResult result;
-    const ProcessQueue queue = FillProcessFiles(ExplorerMode::Database, right::ProcessPage, pages, {}, rights,
-                                                depot, audit, tempDir);
-    for (const QString& name : queue.refused)
-        result.refused << name + QStringLiteral(": no right to process this page");
+    QVector<PageRef> permitted;
+    for (const PageRef& page : pages) {
+        if (IsBitOn(rights.objectRights(page.security), right::ProcessPage))
+            permitted << page;
+        else
+            result.refused << page.name + QStringLiteral(": no right to process this page");
+    }
+    const ProcessQueue queue = FillProcessFiles(ExplorerMode::Database, right::ProcessPage, permitted, {},
+                                                rights, depot, audit, tempDir, &annotations);
+    // The rights were checked above: what the queue refused are images whose marks could not be
+    // burnt in, named with the reason.
+    for (const QString& refused : queue.refused)
+        result.refused << refused + QStringLiteral(": not handed out without its annotations");
     QStringList written;
     copyHandedOut(queue.files, directory, &written);
     for (int i = 0; i < written.size(); ++i) {
@@ -76,7 +89,7 @@ HandOutResult handOutPages(const QVector<PageRef>& pages, const RightsMap& right
             result.written << written.at(i);
     }
     // Only this run's working copies go: the program may be showing others from the same Temp.
-    for (const PageRef& page : queue.pages)
+    for (const PageRef& page : permitted)
         QDir(Depot::workDir(tempDir, page.documentId)).removeRecursively();
     return result;
 }

@@ -141,4 +141,15 @@ QString RightsMap::GetViewFilter(const QString& column, int bit) const {
     return clause + QStringLiteral(" )");
 }
 
+FolderTree foldersWithRight(DbEngine& db, const RightsMap& rights, int bit, bool* ok) {
+    FolderTree tree = FolderTree::build(FolderTree::loadFolders(db, ok));
+    tree.filter([&](const FolderRow& f) { return IsBitOn(rights.objectRights(f.security), bit); });
+    return tree;
+}
+
+bool mayViewPage(const FolderTree& shownFolders, const RightsMap& rights, int folderId,
+                 const QString& pageGroups) {
+    return shownFolders.contains(folderId) && IsBitOn(rights.objectRights(pageGroups), right::ViewPage);
+}
+
 } // namespace orvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "folder_tree.h"
+
 #include <QString>
 #include <QVector>
 
@@ -89,5 +91,15 @@ private:
     QVector<Pair> m_pairs;
     QString m_userGroups;
 };
+
+// The folder tree as the user's windows show it: each folder whose own group list grants `bit`,
+// below a chain of such folders up to its drawer (a folder under one he may not see is hidden with
+// it). With ViewFolder it is the explorer's tree; nothing is shown when the folders cannot be read.
+FolderTree foldersWithRight(DbEngine& db, const RightsMap& rights, int bit, bool* ok = nullptr);
+
+// Whether the user sees a page: its own group list grants ViewPage and its folder is one of the
+// tree he sees (`shownFolders`, built with ViewFolder). A page he may not see is, to him, no page.
+bool mayViewPage(const FolderTree& shownFolders, const RightsMap& rights, int folderId,
+                 const QString& pageGroups);
 
 } // namespace orvo

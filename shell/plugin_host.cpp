@@ -198,6 +198,9 @@ void PluginHost::findDocument(VtxRequest& r) {
         buildSearchStatement(m_ctx.db, m_explorer->rights(), SearchTarget::Pages,
                              {{SearchField::Name, SearchOp::StartingWith, textIn(r.argument.text)}});
     m_nameHits = runSearch(m_ctx.db, s).value_or(QList<SearchHit>());
+    // The statement knows the pages' own lists; their folders must be in the user's tree as well.
+    const FolderTree shown = shownFolders();
+    m_nameHits->removeIf([&](const SearchHit& hit) { return !shown.contains(hit.folderId); });
 }
 
 void PluginHost::getSearchRecord(VtxDocumentInfo& info) {
@@ -288,15 +291,23 @@ void PluginHost::getFolderByPosition(VtxFolderInfo& info) {
     fillFolder(info, id);
 }
 
+FolderTree PluginHost::shownFolders() const {
+    // Read afresh: a grant or a withdrawal counts at once, as in the explorer's checks.
+    return foldersWithRight(m_ctx.db, m_explorer->rights(), right::ViewFolder);
+}
+
 std::optional<RowInfo> PluginHost::viewableRow(PropsKind kind, int id, intptr_t count,
                                                const char* const* names) const {
     const auto columns = extraColumns(count, names);
     auto row = columns && m_explorer ? readRowInfo(m_ctx.db, kind, id, *columns) : std::nullopt;
-    // What the user may not see stays hidden from the plug-ins he runs too.
-    const int bit = kind == PropsKind::Folder ? right::ViewFolder : right::ViewPage;
-    if (!row || !IsBitOn(m_explorer->rights().objectRights(row->security), bit))
+    if (!row)
         return std::nullopt;
-    return row;
+    // What the user may not see stays hidden from the plug-ins he runs too, answered as absent.
+    const FolderTree shown = shownFolders();
+    const bool visible = kind == PropsKind::Folder
+                             ? shown.contains(id)
+                             : mayViewPage(shown, m_explorer->rights(), row->folderId, row->security);
+    return visible ? row : std::nullopt;
 }
 
 void PluginHost::fillFolder(VtxFolderInfo& info, int folderId) {
@@ -308,7 +319,11 @@ void PluginHost::getDocumentsCount(VtxRequest& r) {
     r.value = 0;
     if (!m_explorer)
         return;
-    if (const auto listing = listViewablePages(m_ctx.db, m_explorer->rights(), int(r.argument.value)))
+    const int folderId = int(r.argument.value);
+    // A folder the user may not see holds nothing for him, as one that does not exist.
+    if (!shownFolders().contains(folderId))
+        r.index = 0;
+    else if (const auto listing = listViewablePages(m_ctx.db, m_explorer->rights(), folderId))
         r.index = listing->pages.size();
 }
 
@@ -324,8 +339,15 @@ void PluginHost::fillDocument(VtxDocumentInfo& info, int pageId) {
 void PluginHost::setDocumentInfo(VtxDocumentInfo& info) {
     info.result = 0;
     const int pageId = int(info.document_id);
-    if (!viewableRow(PropsKind::Page, pageId, 0, nullptr))
+    const auto page = viewableRow(PropsKind::Page, pageId, 0, nullptr);
+    if (!page)
         return;
+    // A plug-in changes a page as its user could: with the right the window's Edit command needs.
+    if (!IsBitOn(m_explorer->rights().objectRights(page->security), right::OpenPage)) {
+        qCWarning(lcPluginHost) << "a plug-in may not change page" << pageId
+                                << "without the right to edit it";
+        return;
+    }
     const auto columns = extraColumns(info.column_count, info.column_names);
     QStringList values;
     if (columns)
@@ -341,10 +363,10 @@ void PluginHost::setDocumentInfo(VtxDocumentInfo& info) {
 }
 
 int PluginHost::ArchiveDocument(int folderId, const QString& path) {
-    // Documents enter a folder only with the right to archive into it, as in the import dialog.
-    const QString security = FolderOps(m_ctx.db, m_ctx.audit, m_ctx.user).folderSecurity(folderId);
+    // Documents enter only the folders the import dialog offers: those the user may archive into.
     const auto types = readDocumentTypeLists(m_ctx.db);
-    if (!types || !IsBitOn(m_explorer->rights().objectRights(security), right::ArchiveIntoFolder) ||
+    if (!types ||
+        !foldersWithRight(m_ctx.db, m_explorer->rights(), right::ArchiveIntoFolder).contains(folderId) ||
         !QFileInfo(path).isFile())
         return -1;
     // The importer's own steps for one file, on this thread: the plug-in waits for the page ID.
@@ -404,13 +426,17 @@ void PluginHost::customSearch(VtxRequest& r, bool folders) {
     const auto statement =
         customSearchStatement(m_ctx.db, m_explorer->rights(),
                               folders ? SearchTarget::Folders : SearchTarget::Pages, textIn(r.argument.text));
-    const auto ids = statement ? customSearchIds(m_ctx.db, *statement) : std::nullopt;
-    if (!ids) {
+    const auto rows = statement ? customSearchRows(m_ctx.db, *statement) : std::nullopt;
+    if (!rows) {
         qCWarning(lcPluginHost).noquote()
             << "a plug-in's custom search was refused:" << textIn(r.argument.text);
         return;
     }
-    m_customIds = *ids;
+    // The statement knows the rows' own lists; their folders must be in the user's tree as well.
+    const FolderTree shown = shownFolders();
+    for (const CustomSearchRow& row : *rows)
+        if (shown.contains(row.folderId))
+            m_customIds << row.id;
     r.index = m_customIds.size();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "folder_tree.h"
 #include "plugin_host_records.h"
 #include "plugin_host_search.h"
 
@@ -60,6 +61,8 @@ private:
     void fillFolder(VtxFolderInfo& info, int folderId);
     void getDocumentsCount(VtxRequest& r);
     void fillDocument(VtxDocumentInfo& info, int pageId);
+    // The folders the user sees, as his explorer's tree shows them.
+    FolderTree shownFolders() const;
     // The row with the extra columns a record names, when the user may view it.
     std::optional<RowInfo> viewableRow(PropsKind kind, int id, intptr_t count,
                                        const char* const* names) const;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace orvo {
 
@@ -59,21 +60,41 @@ QString keyOf(PropsKind kind) {
 
 // The table's own spelling of each column asked for; nothing when one is not a column of it.
 std::optional<QStringList> tableColumns(const DbEngine& db, PropsKind kind, const QStringList& columns) {
-    QSqlQuery probe = db.query();
-    if (!execBound(probe, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tableOf(db, kind))))
+    const auto names = tableColumnNames(db, kind);
+    if (!names)
         return std::nullopt;
-    const QSqlRecord record = probe.record();
     QStringList out;
     for (const QString& c : columns) {
-        const int i = record.indexOf(c);
-        if (!isColumnName(c) || i < 0)
+        const auto it = std::find_if(names->begin(), names->end(), [&c](const QString& name) {
+            return name.compare(c, Qt::CaseInsensitive) == 0;
+        });
+        if (!isColumnName(c) || it == names->end())
             return std::nullopt;
-        out << record.fieldName(i);
+        out << *it;
     }
     return out;
 }
 
 } // namespace
+
+std::optional<QStringList> tableColumnNames(const DbEngine& db, PropsKind kind) {
+    QSqlQuery probe = db.query();
+    if (!execBound(probe, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tableOf(db, kind))))
+        return std::nullopt;
+    const QSqlRecord record = probe.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+bool isGuardedColumn(PropsKind kind, const QString& column) {
+    static const QStringList folder{"ID", "ParentID", "SECURITY", "Locked", "NPages"};
+    static const QStringList page{"PAGEID",       "FolderID", "LinkPageID", "Ext",      "SECURITY",
+                                  "Locked",       "NLinks",   "Linked",     "Imported", "LinkPath",
+                                  "LinkFolderID", "Deleted",  "FolderName"};
+    return (kind == PropsKind::Folder ? folder : page).contains(column, Qt::CaseInsensitive);
+}
 
 std::optional<RowInfo> readRowInfo(DbEngine& db, PropsKind kind, int id, const QStringList& columns) {
     const auto names = tableColumns(db, kind, columns);
@@ -111,7 +132,8 @@ std::optional<RowInfo> readRowInfo(DbEngine& db, PropsKind kind, int id, const Q
 bool writeRowInfo(DbEngine& db, PropsKind kind, int id, const ObjectProps& props, const QStringList& columns,
                   const QStringList& values) {
     const auto names = tableColumns(db, kind, columns);
-    if (!names || names->contains(keyOf(kind), Qt::CaseInsensitive))
+    if (!names || std::any_of(names->begin(), names->end(),
+                              [kind](const QString& c) { return isGuardedColumn(kind, c); }))
         return false;
     QSqlDatabase conn = db.db();
     db.beginTransaction();

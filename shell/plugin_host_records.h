@@ -34,10 +34,19 @@ struct RowInfo {
     ObjectProps props;
     QStringList extras; // values of the columns asked for, in their order
 };
+// The columns of the folders' or the pages' table, in the table's own spelling; nothing when the
+// table cannot be read.
+std::optional<QStringList> tableColumnNames(const DbEngine& db, PropsKind kind);
+// Whether a column places, links or guards the row (its key, its folder or parent, its document
+// and the links to others, its group list, its lock): a plug-in may read such a column but never
+// write it, or it could reach past the user's rights. The descriptive columns and those a site
+// added for its own use are the plug-ins' to write.
+bool isGuardedColumn(PropsKind kind, const QString& column);
+
 // Reads the row; nothing when it does not exist or a column asked for is not one of its table.
 std::optional<RowInfo> readRowInfo(DbEngine& db, PropsKind kind, int id, const QStringList& columns);
 // Writes the row's name, description, keywords, user date and extra columns in one transaction;
-// false (nothing written) when the row is gone, a column is not one of the table or the key.
+// false (nothing written) when the row is gone, a column is not one of the table or is guarded.
 bool writeRowInfo(DbEngine& db, PropsKind kind, int id, const ObjectProps& props, const QStringList& columns,
                   const QStringList& values);
 

@@ -1,9 +1,11 @@
 #include "plugin_host_search.h"
 
 #include "db_engine.h"
+#include "plugin_host_records.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace orvo {
 
@@ -67,9 +69,58 @@ bool isSelfContained(const QString& condition) {
     return ok && closed && depth == 0 && !condition.trimmed().isEmpty();
 }
 
+bool namesOnlyColumns(const QString& condition, const QStringList& columns) {
+    static const QStringList words{"AND",     "OR",     "NOT",   "LIKE", "IN",  "IS",  "NULL",
+                                   "BETWEEN", "ESCAPE", "ORDER", "BY",   "ASC", "DESC"};
+    // Functions of the row's own values, the same on both databases.
+    static const QStringList functions{"UPPER", "LOWER", "TRIM", "LENGTH", "SUBSTR", "COALESCE", "ABS"};
+    static const QString operators = QStringLiteral("=<>!+-*/%|(),.");
+    const auto isWordStart = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    const auto isWordPart = [&](QChar c) { return isWordStart(c) || (c >= u'0' && c <= u'9'); };
+    const qsizetype n = condition.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = condition[i];
+        if (c == u'\'') { // a text, its doubled quotes included
+            const qsizetype close = condition.indexOf(u'\'', i + 1);
+            if (close < 0)
+                return false;
+            i = close + 1;
+        } else if (c.isSpace() || operators.contains(c)) {
+            ++i;
+        } else if (c >= u'0' && c <= u'9') { // a number, with its point, exponent or hexadecimal digits
+            while (i < n && (isWordPart(condition[i]) || condition[i] == u'.'))
+                ++i;
+        } else if (isWordStart(c)) {
+            const qsizetype start = i;
+            while (i < n && isWordPart(condition[i]))
+                ++i;
+            const QString word = condition.mid(start, i - start);
+            qsizetype next = i;
+            while (next < n && condition[next].isSpace())
+                ++next;
+            const bool call = next < n && condition[next] == u'(';
+            const bool known = words.contains(word, Qt::CaseInsensitive) ||
+                               (call ? functions.contains(word, Qt::CaseInsensitive)
+                                     : columns.contains(word, Qt::CaseInsensitive));
+            // A name followed by a point is qualified: another table's or schema's.
+            if (!known || (next < n && condition[next] == u'.'))
+                return false;
+        } else {
+            return false; // quoted names, parameters, casts and whatever else SQL knows
+        }
+    }
+    return true;
+}
+
 std::optional<SearchStatement> customSearchStatement(const DbEngine& db, const RightsMap& rights,
                                                      SearchTarget target, const QString& condition) {
     if (!isSelfContained(condition))
+        return std::nullopt;
+    const auto columns =
+        tableColumnNames(db, target == SearchTarget::Pages ? PropsKind::Page : PropsKind::Folder);
+    if (!columns || !namesOnlyColumns(condition, *columns))
         return std::nullopt;
     const qsizetype k = orderByPosition(condition);
     const QString where = k < 0 ? condition : condition.left(k);
@@ -86,15 +137,19 @@ std::optional<SearchStatement> customSearchStatement(const DbEngine& db, const R
     return s;
 }
 
-std::optional<QVector<int>> customSearchIds(const DbEngine& db, const SearchStatement& statement) {
+std::optional<QVector<CustomSearchRow>> customSearchRows(const DbEngine& db,
+                                                         const SearchStatement& statement) {
     QSqlQuery q = db.query();
     q.setForwardOnly(true);
     if (!execSearch(q, statement))
         return std::nullopt;
-    QVector<int> ids;
+    const int folderColumn = statement.target == SearchTarget::Pages ? q.record().indexOf("FolderID") : 0;
+    if (folderColumn < 0)
+        return std::nullopt;
+    QVector<CustomSearchRow> rows;
     while (q.next())
-        ids << q.value(0).toInt();
-    return ids;
+        rows.append({q.value(0).toInt(), q.value(folderColumn).toInt()});
+    return rows;
 }
 
 } // namespace orvo

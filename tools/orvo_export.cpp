@@ -1,5 +1,6 @@
 // orvo_export: hands documents out of the repository into a directory as "Process Files" does,
 // so that scripts can get documents back.
+#include "annotation_store.h"
 #include "cli_session.h"
 #include "depot.h"
 #include "export_documents.h"
@@ -7,9 +8,9 @@
 #include "odbc_aliases.h"
 #include "page_listing.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 
@@ -22,8 +23,8 @@ const char* const kProgram = "orvo_export";
 const char* const kHelp =
     "Usage: orvo_export [--alias NAME] --user NAME (--page ID... | --folder PATH) --to DIR\n"
     "Hands documents out into DIR under their own file names, as Process Files does, with the same\n"
-    "right (process) and the same audit records. A name already in DIR gets a number; nothing there\n"
-    "is replaced or deleted.\n"
+    "rights (view and process) and the same audit records; images leave with their annotations burnt\n"
+    "in. A name already in DIR gets a number; nothing there is replaced or deleted.\n"
     "  --alias NAME     the data source (default: the one the configuration file names)\n"
     "  --user NAME      the user to log on as; the password comes from the environment variable\n"
     "                   ORVO_PASSWORD or the first line of standard input, never the command line\n"
@@ -79,12 +80,18 @@ std::optional<Options> parse(const QStringList& args, QString* error) {
 
 int main(int argc, char** argv) {
     odbc::pinUserIniPath();
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     int exitCode = cli::kExitUsage;
     const auto start = cli::begin<Options>(kProgram, kHelp, args, parse, &exitCode);
     if (!start)
         return exitCode;
+    // Burning text marks into images needs the fonts of a GUI application; the tool shows no window
+    // and must run without a display (scheduled jobs, servers). Made once the log takes the
+    // platform's warnings, so that stderr keeps only the tool's own lines.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const Options* const options = &start->options;
     QString error;
     if (!QDir().mkpath(options->to)) {
@@ -98,10 +105,17 @@ int main(int argc, char** argv) {
         cli::error(kProgram, error);
         return cli::kExitUsage;
     }
+    // What the user's tree does not show is, to this tool, not there.
+    bool read = false;
+    const FolderTree shown = foldersWithRight(ctx.db, session.rights, right::ViewFolder, &read);
+    if (!read) {
+        cli::error(kProgram, QStringLiteral("the folders cannot be read"));
+        return cli::kExitUsage;
+    }
     QVector<PageRef> pages;
     QStringList refused;
     if (!options->folder.isEmpty()) {
-        const auto folder = folderByPath(FolderTree::loadFolders(ctx.db), options->folder, &error);
+        const auto folder = folderByPath(shown, options->folder, &error);
         const auto listing = folder ? listViewablePages(ctx.db, session.rights, folder->id) : std::nullopt;
         if (!listing) {
             cli::error(kProgram, folder ? QStringLiteral("the folder cannot be read") : error);
@@ -112,15 +126,16 @@ int main(int argc, char** argv) {
                   [](const PageRef& a, const PageRef& b) { return a.pageId < b.pageId; });
     } else {
         for (int id : options->pages) {
-            if (const auto page = pageById(ctx.db, id))
+            if (const auto page = visiblePageById(ctx.db, shown, session.rights, id))
                 pages << *page;
             else
                 refused << QStringLiteral("page %1: no such page").arg(id);
         }
     }
     Depot depot(ctx.db, ctx.audit, ctx.user, ctx.workspace);
+    AnnotationStore annotations(ctx.db, ctx.audit, ctx.user, ctx.workspace);
     const HandOutResult result =
-        handOutPages(pages, session.rights, depot, ctx.audit, ctx.workspace.temp, options->to);
+        handOutPages(pages, session.rights, depot, annotations, ctx.audit, ctx.workspace.temp, options->to);
     refused << result.refused;
     for (const QString& r : std::as_const(refused))
         cli::error(kProgram, r);

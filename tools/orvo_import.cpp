@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
         return cli::kExitUsage;
     }
     const std::optional<FolderRow> folder =
-        folderByPath(FolderTree::loadFolders(ctx.db), options->folder, &error);
+        folderByPath(foldersWithRight(ctx.db, session.rights, right::ViewFolder), options->folder, &error);
     if (!folder) {
         cli::error(kProgram, error);
         return cli::kExitUsage;

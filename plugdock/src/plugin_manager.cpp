@@ -24,14 +24,23 @@ QStringList directoryList(intptr_t argument) {
     return out;
 }
 
-void reportConflict(quint16 identifier, const QString& path) {
-    const QString text = QStringLiteral("Conflicting ID: %1\nPlugin Path: %2").arg(identifier).arg(path);
-    qCWarning(lcPlugins).noquote() << text;
+// Shows a problem of loading to the user, when there is a window to show it in.
+void report(const QString& text) {
     auto* owner = qobject_cast<QWidget*>(plugdock::host());
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Plugin Manager"), text, QMessageBox::Ok, owner);
     box.exec();
+}
+
+void reportConflict(quint16 identifier, const QString& path) {
+    const QString text = QStringLiteral("Conflicting ID: %1\nPlugin Path: %2").arg(identifier).arg(path);
+    qCWarning(lcPlugins).noquote() << text;
+    report(text);
+}
+
+void reportRefusal(const QString& path, const QString& reason) {
+    report(QStringLiteral("Not loaded: %1\nPlugin Path: %2").arg(reason, path));
 }
 
 } // namespace
@@ -40,9 +49,9 @@ extern "C" int32_t PluginManager(intptr_t window, int32_t code, intptr_t argumen
     switch (code) {
     case VTX_MANAGER_LOAD:
         plugdock::setHost(reinterpret_cast<QObject*>(window));
-        table().load(directoryList(argument), reportConflict, [](VtxRegistration* registration) {
-            plugdock::sendToHost(VTX_MSG_REGISTER, registration);
-        });
+        table().load(
+            directoryList(argument), reportConflict, reportRefusal,
+            [](VtxRegistration* registration) { plugdock::sendToHost(VTX_MSG_REGISTER, registration); });
         break;
     case VTX_CODE_COMMAND:
     case VTX_CODE_REGISTER:

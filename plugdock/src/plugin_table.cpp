@@ -1,8 +1,13 @@
 #include "plugin_table.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPlugins, "orvo.plugins")
 
@@ -11,8 +16,6 @@ namespace plugdock {
 namespace {
 
 QStringList pluginFiles(const QString& directory) {
-    if (directory.isEmpty())
-        return {};
     const QDir dir(directory);
     QStringList files;
     for (const QString& name :
@@ -23,11 +26,36 @@ QStringList pluginFiles(const QString& directory) {
 
 } // namespace
 
+QString unsafePluginPath(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("cannot be examined: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+    if (st.st_uid != 0 && st.st_uid != ::geteuid())
+        return QStringLiteral("owned by another user");
+    const bool shared = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+    if ((st.st_mode & S_IWOTH) && !shared)
+        return QStringLiteral("writable by others");
+    return {};
+}
+
 void PluginTable::load(const QStringList& directories, const ConflictHandler& conflict,
-                       const RegistrationHandler& registered) {
+                       const RefusalHandler& refused, const RegistrationHandler& registered) {
     m_slots.clear();
+    const auto safe = [&](const QString& path) {
+        const QString reason = unsafePluginPath(path);
+        if (reason.isEmpty())
+            return true;
+        qCWarning(lcPlugins).noquote() << "not loaded," << reason << ':' << path;
+        if (refused)
+            refused(path, reason);
+        return false;
+    };
     for (const QString& directory : directories) {
+        if (directory.isEmpty() || !QFileInfo(directory).isDir() || !safe(directory))
+            continue;
         for (const QString& path : pluginFiles(directory)) {
+            if (!safe(path))
+                continue;
             if (m_slots.size() == kCapacity) {
                 qCWarning(lcPlugins).noquote() << "no room for more plug-ins; not loaded:" << path;
                 continue;

@@ -9,6 +9,12 @@
 
 namespace plugdock {
 
+// Why a plug-in file or directory is not loaded from, or empty when it is safe: it is owned by the
+// user or root and writable by no one else, or it is a directory writable by all whose sticky bit
+// keeps each file its owner's. A plug-in runs with the user's rights, so whoever can change it
+// could act as him. Group rights are not judged.
+QString unsafePluginPath(const QString& path);
+
 // One accepted plug-in.
 struct PluginSlot {
     VtxPluginEntry entry = nullptr;
@@ -22,13 +28,15 @@ class PluginTable {
 public:
     static constexpr int kCapacity = 256;
     using ConflictHandler = std::function<void(quint16 identifier, const QString& path)>;
+    using RefusalHandler = std::function<void(const QString& path, const QString& reason)>;
     using RegistrationHandler = std::function<void(VtxRegistration* registration)>;
 
     // Starts a fresh table and loads every "*.vtx" file of the directories, in the order given and
-    // by file name within each. A file that cannot be loaded or has no entry point is skipped; an
-    // identifier already taken is reported and refused; every accepted plug-in is asked for its
-    // registration, which is handed on. Libraries are never unloaded.
-    void load(const QStringList& directories, const ConflictHandler& conflict,
+    // by file name within each. A directory or file that another user could change is reported and
+    // refused (a refused directory with all its files); a file that cannot be loaded or has no
+    // entry point is skipped; an identifier already taken is reported and refused; every accepted
+    // plug-in is asked for its registration, which is handed on. Libraries are never unloaded.
+    void load(const QStringList& directories, const ConflictHandler& conflict, const RefusalHandler& refused,
               const RegistrationHandler& registered);
     // Calls the plug-in whose identifier is the high 16 bits of `argument`; false when none has it.
     bool callOwner(int32_t code, intptr_t argument) const;

@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QThread>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 // A host as the main window is one: it answers requests through its invokable vtxMessage.
 class ProbeHost : public QObject {
@@ -76,6 +78,52 @@ private Q_SLOTS:
         QStringList expected;
         for (const QString& c : conflicts)
             expected << c.arg(m_dir->path());
+        QCOMPARE(driver.messages, expected);
+    }
+
+    // A plug-in runs with the user's rights: one that another user could have put in place is
+    // refused and named, and the others still load.
+    void unsafePlacesAreRefused_data() {
+        QTest::addColumn<int>("fileMode"); // of probe_7a.vtx
+        QTest::addColumn<int>("dirMode");
+        QTest::addColumn<bool>("foreignOwner"); // probe_7a.vtx belongs to another user
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList both{"Seven first/7/1", "Nine/9/1"};
+        QTest::newRow("safe") << 0644 << 0700 << false << both << QStringList();
+        // Group rights are not judged.
+        QTest::newRow("a plug-in the group may write") << 0664 << 0770 << false << both << QStringList();
+        QTest::newRow("a plug-in others may write")
+            << 0646 << 0700 << false << QStringList{"Nine/9/1"}
+            << QStringList{"Not loaded: writable by others\nPlugin Path: %1/probe_7a.vtx"};
+        QTest::newRow("a directory others may write")
+            << 0644 << 0777 << false << QStringList()
+            << QStringList{"Not loaded: writable by others\nPlugin Path: %1"};
+        // The sticky bit keeps each file its owner's, as in /tmp.
+        QTest::newRow("a directory all may write, sticky") << 0644 << 01777 << false << both << QStringList();
+        QTest::newRow("a plug-in of another user")
+            << 0644 << 0700 << true << QStringList{"Nine/9/1"}
+            << QStringList{"Not loaded: owned by another user\nPlugin Path: %1/probe_7a.vtx"};
+    }
+    void unsafePlacesAreRefused() {
+        QFETCH(int, fileMode);
+        QFETCH(int, dirMode);
+        QFETCH(bool, foreignOwner);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, messages);
+        place("probe_7a");
+        place("probe_9");
+        const QByteArray file = QFile::encodeName(m_dir->filePath("probe_7a.vtx"));
+        if (foreignOwner && ::chown(file.constData(), 65534, 65534) != 0)
+            QSKIP("giving a file to another user needs root");
+        QCOMPARE(::chmod(file.constData(), mode_t(fileMode)), 0);
+        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), mode_t(dirMode)), 0);
+        orvo::test::ModalDriver driver;
+        load({m_dir->path()});
+        QCOMPARE(m_host->captions, captions);
+        QStringList expected;
+        for (const QString& m : messages)
+            expected << m.arg(m_dir->path());
         QCOMPARE(driver.messages, expected);
     }
 

@@ -312,6 +312,12 @@ private Q_SLOTS:
         QTest::newRow("escaping the parentheses is refused")
             << "reader" << false << "1 = 1) OR (1 = 1" << QStringList();
         QTest::newRow("not SQL") << "admin" << false << "no such thing" << QStringList();
+        // Only the table's own columns: another table's rows cannot be probed through visible ones.
+        QTest::newRow("a subquery is refused")
+            << "reader" << false << "LinkPageID IN (SELECT DD_PAGEID FROM doc_depot)" << QStringList();
+        QTest::newRow("another table's text is refused")
+            << "reader" << false << "EXISTS (SELECT 1 FROM content_text WHERE BODY LIKE 'a%')"
+            << QStringList();
         QTest::newRow("folders") << "reader" << true << "ParentID = 0 ORDER BY OrvName DESC"
                                  << QStringList{"Zeta", "Drawer"};
     }
@@ -461,6 +467,120 @@ private Q_SLOTS:
         vtxGetDocumentInfo(&shown.info);
         QCOMPARE(shown.name(), QString("Page b"));
         QCOMPARE(shown.info.folder_id, intptr_t(2));
+    }
+
+    // What the user may not see answers exactly as what does not exist, by ID, by name, in counts
+    // and in custom searches: a folder under a drawer he may not view, with a page he could view,
+    // and a page he could view in that drawer.
+    void hiddenRowsAnswerAsAbsent_data() {
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("pageName");
+        QTest::newRow("absent") << 99 << 99 << "Nowhere";
+        QTest::newRow("under a hidden drawer") << 6 << 23 << "Inner page";
+        QTest::newRow("in a hidden drawer") << 4 << 24 << "Drawer page";
+    }
+    void hiddenRowsAnswerAsAbsent() {
+        QFETCH(int, folder);
+        QFETCH(int, page);
+        QFETCH(QString, pageName);
+        logOn("reader", "pw");
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec(
+            "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (6, 4, 'Inner', ':0001:0002:')"));
+        QVERIFY(
+            q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) VALUES "
+                   "(23, 6, 19, 'Inner page', ':0001:0002:'), (24, 4, 19, 'Drawer page', ':0001:0002:')"));
+
+        Record<VtxFolderInfo> folderInfo;
+        folderInfo.info.folder_id = folder;
+        vtxGetFolderInfo2(&folderInfo.info);
+        QCOMPARE(folderInfo.name(), QString());
+        VtxRequest count = request(folder);
+        vtxGetDocumentsCount(&count);
+        QCOMPARE(count.index, intptr_t(0));
+
+        Record<VtxDocumentInfo> pageInfo;
+        pageInfo.info.document_id = page;
+        pageInfo.info.folder_id = -7;
+        vtxGetDocumentInfo(&pageInfo.info);
+        QCOMPARE(pageInfo.name(), QString());
+        QCOMPARE(pageInfo.info.folder_id, intptr_t(-7));
+
+        const QByteArray condition = QByteArray("PAGEID = ") + QByteArray::number(page);
+        VtxRequest custom = request(0);
+        custom.argument.text = condition.constData();
+        vtxDocumentCustomSearch(&custom);
+        QCOMPARE(custom.index, intptr_t(0));
+        const QByteArray folderCondition = QByteArray("ID = ") + QByteArray::number(folder);
+        custom.argument.text = folderCondition.constData();
+        vtxFolderCustomSearch(&custom);
+        QCOMPARE(custom.index, intptr_t(0));
+
+        const QByteArray name = pageName.toUtf8();
+        VtxRequest find = request(0);
+        find.argument.text = name.constData();
+        vtxFindDocument(&find);
+        VtxRequest found = request(-1);
+        vtxGetSearchRecordCount(&found);
+        QCOMPARE(found.argument.value, intptr_t(0));
+
+        VtxDocumentInfo show{};
+        show.document_id = page;
+        vtxShowDocument(&show);
+        QCOMPARE(m_main->explorer()->shownPageId(), -1);
+    }
+
+    // A plug-in never writes the columns that place, link or guard a page: pointing a page at
+    // another document, rewriting its group list or moving it leaves the whole row as it was.
+    void guardedColumnsAreRefused_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a described column") << "Description"
+                                            << "plain" << true;
+        QTest::newRow("the document") << "LinkPageID"
+                                      << "18" << false;
+        QTest::newRow("the group list") << "SECURITY"
+                                        << ":0002:" << false;
+        QTest::newRow("the group list in small letters") << "security"
+                                                         << ":0002:" << false;
+        QTest::newRow("the folder") << "FolderID"
+                                    << "3" << false;
+        QTest::newRow("the key") << "PAGEID"
+                                 << "29" << false;
+        QTest::newRow("the document's type") << "Ext"
+                                             << "htm" << false;
+        QTest::newRow("a link") << "LinkFolderID"
+                                << "4" << false;
+    }
+    void guardedColumnsAreRefused() {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(bool, written);
+        logOn("admin", "qolst");
+        const QString before = pageColumn(20, column);
+        Record<VtxDocumentInfo> doc;
+        doc.columns(1, column.toUtf8());
+        qstrcpy(doc.info.column_values[0], value.toUtf8().constData());
+        doc.info.document_id = 20;
+        doc.info.name = const_cast<char*>("Renamed");
+        vtxSetDocumentInfo(&doc.info);
+        QCOMPARE(pageColumn(20, column), written ? value : before);
+        QCOMPARE(pageColumn(20, "OrvName"), written ? QString("Renamed") : QString("Page b"));
+        QCOMPARE(pageColumn(20, "SECURITY"), QString(":0001:0002:"));
+    }
+
+    // A plug-in changes a page only as its user could: the reader, who may view page 20 but not
+    // edit it, changes nothing.
+    void changesNeedTheEditRight() {
+        logOn("reader", "pw");
+        Record<VtxDocumentInfo> doc;
+        doc.info.document_id = 20;
+        doc.info.name = const_cast<char*>("Renamed by a reader");
+        vtxSetDocumentInfo(&doc.info);
+        QCOMPARE(pageColumn(20, "OrvName"), QString("Page b"));
+        QCOMPARE(auditCount(1002), 0);
     }
 
     // The scan dialog opens without holding the plug-in up; the scanner state follows it.

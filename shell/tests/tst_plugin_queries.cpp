@@ -54,6 +54,46 @@ private Q_SLOTS:
                                << "";
         QTest::newRow("only an order") << "ORDER BY OrvName"
                                        << "";
+        // Only the table's own columns: nothing of another table, no subquery, no way around the filter.
+        QTest::newRow("functions, lists and operators of the row")
+            << "UPPER(OrvName) LIKE 'A%' ESCAPE '!' AND ID NOT IN (1, 2) OR NPages * 2 >= 0x10 OR Remarks IS "
+               "NULL"
+            << "SELECT * FROM folders WHERE (UPPER(OrvName) LIKE 'A%' ESCAPE '!' AND ID NOT IN (1, 2) OR "
+               "NPages * 2 >= 0x10 OR Remarks IS NULL) AND " +
+                   f;
+        QTest::newRow("columns in any case")
+            << "orvname = 'a' OR parentid BETWEEN 1 AND 2.5"
+            << "SELECT * FROM folders WHERE (orvname = 'a' OR parentid BETWEEN 1 "
+               "AND 2.5) AND " +
+                   f;
+        QTest::newRow("a subquery") << "EXISTS (SELECT 1 FROM content_text WHERE BODY LIKE 'a%')"
+                                    << "";
+        QTest::newRow("a subquery without EXISTS") << "ID IN (SELECT FolderID FROM pages)"
+                                                   << "";
+        QTest::newRow("a union") << "ID = 1 UNION SELECT ID FROM users"
+                                 << "";
+        QTest::newRow("a join") << "ID = 1 JOIN users"
+                                << "";
+        QTest::newRow("an unknown column") << "NoSuchColumn = 1"
+                                           << "";
+        QTest::newRow("another table's column") << "BODY LIKE 'a%'"
+                                                << "";
+        QTest::newRow("a qualified name") << "pages.OrvName = 'a'"
+                                          << "";
+        QTest::newRow("a column taken for a table") << "OrvName.x = 'a'"
+                                                    << "";
+        QTest::newRow("a quoted name") << "\"OrvName\" = 'a'"
+                                       << "";
+        QTest::newRow("a function not offered") << "load_extension('x') = 1"
+                                                << "";
+        QTest::newRow("a column called as a function") << "OrvName('x') = 1"
+                                                       << "";
+        QTest::newRow("a bound parameter") << "ID = ?"
+                                           << "";
+        QTest::newRow("a cast") << "ID::text = '1'"
+                                << "";
+        QTest::newRow("a text of another kind") << "OrvName = E'a'"
+                                                << "";
     }
     void statementOfACustomSearch() {
         QFETCH(QString, condition);
@@ -120,13 +160,33 @@ private Q_SLOTS:
         const RightsMap rights = RightsMap::build({{2, 1 << right::ViewPage}}, ":0002:");
         const auto run = [&](const QString& condition) {
             const auto s = customSearchStatement(*m_db, rights, SearchTarget::Pages, condition);
-            return s ? customSearchIds(*m_db, *s).value_or(QVector<int>{-1}) : QVector<int>{-2};
+            if (!s)
+                return QVector<int>{-2};
+            const auto rows = customSearchRows(*m_db, *s);
+            if (!rows)
+                return QVector<int>{-1};
+            QVector<int> ids;
+            for (const CustomSearchRow& row : *rows) {
+                if (row.folderId != 1)
+                    return QVector<int>{-3};
+                ids << row.id;
+            }
+            return ids;
         };
         QCOMPARE(run("PAGEID < 14 ORDER BY OrvName DESC"), QVector<int>({12, 11}));
         QCOMPARE(run("PAGEID < 14 ORDER BY OrvName"), QVector<int>({11, 12}));
         // An OR reaches only as far as its parentheses.
         QCOMPARE(run("OrvName = 'hidden' OR 1 = 1 ORDER BY PAGEID"), QVector<int>({11, 12, 14}));
-        QCOMPARE(run("NoSuchColumn = 1"), QVector<int>{-1});
+        QCOMPARE(run("OrvName = 'it''s' OR PAGEID = 11"), QVector<int>{11});
+        // Nothing but the row's own columns: the text of the hidden page cannot be probed through
+        // the visible ones, and what the table lacks is refused before it reaches the database.
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("INSERT INTO content_text (DOCID, PAGENO, BODY) VALUES (13, 1, 'secret')"));
+        QCOMPARE(run("LinkPageID IN (SELECT DOCID FROM content_text WHERE BODY LIKE 'sec%')"),
+                 QVector<int>{-2});
+        QCOMPARE(run("EXISTS (SELECT 1 FROM content_text WHERE DOCID = 13 AND BODY LIKE 's%')"),
+                 QVector<int>{-2});
+        QCOMPARE(run("NoSuchColumn = 1"), QVector<int>{-2});
     }
 
     void rowsWithExtraColumns_data() { test::TestEnv::addDialectRows(); }
@@ -142,18 +202,46 @@ private Q_SLOTS:
         QVERIFY(!readRowInfo(*m_db, PropsKind::Page, 11, {"NoSuchColumn"}));
         QVERIFY(!readRowInfo(*m_db, PropsKind::Page, 99, {}));
 
+        // A column the site added for its own use is the plug-ins' to write.
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("ALTER TABLE pages ADD COLUMN InvoiceNo VARCHAR(20)"));
         const ObjectProps props{QDate(2026, 3, 4), "renamed", "described", "keyed"};
-        QVERIFY(writeRowInfo(*m_db, PropsKind::Page, 11, props, {"LinkPath"}, {"/elsewhere"}));
-        const auto back = readRowInfo(*m_db, PropsKind::Page, 11, {"LinkPath"});
+        QVERIFY(writeRowInfo(*m_db, PropsKind::Page, 11, props, {"InvoiceNo"}, {"R-17"}));
+        const auto back = readRowInfo(*m_db, PropsKind::Page, 11, {"InvoiceNo"});
         QCOMPARE(back->props.name, QString("renamed"));
         QCOMPARE(back->props.keywords, QString("keyed"));
         QCOMPARE(back->props.date, QDate(2026, 3, 4));
-        QCOMPARE(back->extras, QStringList({"/elsewhere"}));
+        QCOMPARE(back->extras, QStringList({"R-17"}));
         // The key is not the plug-ins' to change, nor a column the table lacks; nothing is written then.
         QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 11, {QDate(), "again", "", ""}, {"pageid"}, {"5"}));
         QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 11, {QDate(), "again", "", ""}, {"Nope"}, {"5"}));
         QCOMPARE(readRowInfo(*m_db, PropsKind::Page, 11, {})->props.name, QString("renamed"));
         QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 99, props, {}, {}));
+    }
+
+    // The columns that place, link or guard a row are read but never written, in any spelling, and
+    // a write naming one writes nothing at all.
+    void guardedColumnsAreNotWritten_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("column");
+        for (const QString& d : test::TestEnv::dialects())
+            for (const char* column :
+                 {"LinkPageID", "security", "FolderID", "PAGEID", "Ext", "Locked", "NLinks", "Linked",
+                  "Imported", "LinkPath", "LinkFolderID", "Deleted", "FolderName"})
+                QTest::addRow("%s/%s", qPrintable(d), column) << d << QString(column);
+    }
+    void guardedColumnsAreNotWritten() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, column);
+        ORVO_REQUIRE_DIALECT(dialect);
+        openWithPages(dialect);
+        const auto before = readRowInfo(*m_db, PropsKind::Page, 11, {column});
+        QVERIFY(before);
+        QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 11, {QDate(), "again", "", ""}, {"Keywords", column},
+                              {"keyed", "7"}));
+        const auto after = readRowInfo(*m_db, PropsKind::Page, 11, {column, "Keywords"});
+        QCOMPARE(after->extras, QStringList({before->extras.first(), QString()}));
+        QCOMPARE(after->props.name, QString("a_1"));
     }
 
     void cleanup() {

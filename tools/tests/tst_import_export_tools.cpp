@@ -50,8 +50,12 @@ private Q_SLOTS:
                                         << 2 << "orvo_import: no folder Inbox/Nope";
         QTest::newRow("no archive right") << QStringList{"--user", "reader", "--folder", "Inbox", a} << "pw"
                                           << 2 << "orvo_import: reader may not archive into Inbox";
+        // A folder the user may not see is answered as one that is not there.
         QTest::newRow("closed drawer") << QStringList{"--user", "clerk", "--folder", "Closed", a} << "pw" << 2
-                                       << "orvo_import: clerk may not archive into Closed";
+                                       << "orvo_import: no folder Closed\n";
+        QTest::newRow("a folder in a closed drawer")
+            << QStringList{"--user", "clerk", "--folder", "Closed/Open", a} << "pw" << 2
+            << "orvo_import: no folder Closed/Open\n";
         QTest::newRow("--ocr with --watch")
             << QStringList{"--user", "clerk", "--folder", "Inbox", "--ocr", "--watch", "disk"} << "pw" << 2
             << "orvo_import: --ocr does not go with --watch";
@@ -183,6 +187,135 @@ private Q_SLOTS:
         QVERIFY(QDir(m_env->path("none")).isEmpty());
     }
 
+    // A page or folder the user may not see is answered exactly as one that is not there: a page
+    // he may not view, a page or folder in a drawer closed to him; only what he sees and may
+    // process is handed out.
+    void hiddenPagesAndFoldersAnswerAsAbsent_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("pageGroups"); // of the page in Inbox, when not empty
+        QTest::addColumn<QStringList>("args");   // {inbox} and {open}: the IDs of the two pages
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err");
+        for (const QString& d : test::TestEnv::dialects()) {
+            const QByteArray name = d.toUtf8();
+            const char* dialect = name.constData();
+            QTest::addRow("%s/no such page", dialect)
+                << d << "clerk"
+                << "" << QStringList{"--page", "99"} << 1 << "orvo_export: page 99: no such page\n";
+            QTest::addRow("%s/a page not to be viewed", dialect)
+                << d << "reader"
+                << ":0001:0002:" << QStringList{"--page", "{inbox}"} << 1
+                << "orvo_export: page {inbox}: no such page\n";
+            QTest::addRow("%s/a page in a closed drawer", dialect)
+                << d << "clerk"
+                << "" << QStringList{"--page", "{open}"} << 1 << "orvo_export: page {open}: no such page\n";
+            QTest::addRow("%s/a page seen, not to be processed", dialect)
+                << d << "reader"
+                << "" << QStringList{"--page", "{inbox}"} << 1
+                << "orvo_export: a.txt: no right to process this page\n";
+            QTest::addRow("%s/no such folder", dialect)
+                << d << "clerk"
+                << "" << QStringList{"--folder", "Nope"} << 2 << "orvo_export: no folder Nope\n";
+            QTest::addRow("%s/a closed drawer", dialect)
+                << d << "clerk"
+                << "" << QStringList{"--folder", "Closed"} << 2 << "orvo_export: no folder Closed\n";
+            QTest::addRow("%s/a folder in a closed drawer", dialect)
+                << d << "clerk"
+                << "" << QStringList{"--folder", "Closed/Open"} << 2
+                << "orvo_export: no folder Closed/Open\n";
+            QTest::addRow("%s/a page seen and processed", dialect)
+                << d << "clerk"
+                << "" << QStringList{"--page", "{inbox}"} << 0 << "";
+        }
+    }
+    void hiddenPagesAndFoldersAnswerAsAbsent() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, user);
+        QFETCH(QString, pageGroups);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        prepare(dialect);
+        for (const auto& [folder, file] : {std::pair{"Inbox", "a.txt"}, std::pair{"Closed/Open", "b.txt"}}) {
+            const Run in =
+                run(kImport, {"--user", "admin", "--folder", folder, m_env->path(QString("disk/") + file)},
+                    "qolst");
+            QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        }
+        const QString inbox = QString::number(pageIdOf("a.txt"));
+        const QString open = QString::number(pageIdOf("b.txt"));
+        if (!pageGroups.isEmpty()) {
+            QSqlQuery q = m_db->query();
+            QVERIFY(
+                execBound(q, "UPDATE pages SET SECURITY = ? WHERE PAGEID = ?", {pageGroups, inbox.toInt()}));
+        }
+        for (QString& arg : args)
+            arg.replace("{inbox}", inbox).replace("{open}", open);
+        const Run out =
+            run(kExport, QStringList{"--user", user} + args + QStringList{"--to", m_env->path("out")}, "pw");
+        QCOMPARE(out.err, QString(err).replace("{inbox}", inbox).replace("{open}", open));
+        QCOMPARE(out.exitCode, exitCode);
+        QCOMPARE(QDir(m_env->path("out")).entryList(QDir::Files),
+                 exitCode == 0 ? QStringList{"a.txt"} : QStringList());
+    }
+
+    // An image leaves as Process Files hands it out, with its marks burnt in, text marks too, though
+    // the program runs without a display; one whose marks cannot be read is refused with the reason.
+    void imagesLeaveWithTheirMarks_data() { test::TestEnv::addDialectRows(); }
+    void imagesLeaveWithTheirMarks() {
+        QFETCH(QString, dialect);
+        prepare(dialect);
+        QImage white(120, 80, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(white.save(m_env->path("disk/white.png")));
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/white.png")}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        const int pageId = pageIdOf("white.png");
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q, "SELECT LinkPageID FROM pages WHERE PAGEID = ?", {pageId}) && q.next());
+        const int documentId = q.value(0).toInt();
+        q.finish();
+        // A set as the viewer saves it: a black box, and a black text below it.
+        const QByteArray marks =
+            "<orvo-annotations version=\"1\">"
+            "<mark type=\"rectangle\" rect=\"10 10 40 20\" pen=\"#000000\" width=\"1\" "
+            "fill=\"#000000\"/>"
+            "<mark type=\"text\" rect=\"10 40 100 36\" pen=\"#000000\" size=\"28\">WWW</mark>"
+            "</orvo-annotations>";
+        QVERIFY(execBound(q,
+                          "INSERT INTO history (Signature, DOCID, TYPE_, OrvUser, OrvDate, Document) "
+                          "VALUES ('marks-of-the-test', ?, 'SAF', 'clerk', ?, ?)",
+                          {documentId, QDateTime::currentDateTime(), marks}));
+        const Run out =
+            run(kExport, {"--user", "clerk", "--page", QString::number(pageId), "--to", m_env->path("out")},
+                "pw");
+        QVERIFY2(out.exitCode == 0 && out.err.isEmpty(), qPrintable(out.err));
+        QCOMPARE(QDir(m_env->path("out")).entryList(QDir::Files), QStringList{"white.TIF"});
+        const QImage handedOut(m_env->path("out/white.TIF"));
+        QCOMPARE(handedOut.size(), white.size());
+        QCOMPARE(handedOut.pixelColor(30, 20), QColor(Qt::black));
+        QCOMPARE(handedOut.pixelColor(100, 20), QColor(Qt::white));
+        int dark = 0;
+        for (int y = 40; y < 76; ++y)
+            for (int x = 10; x < 110; ++x)
+                dark += qGray(handedOut.pixel(x, y)) < 128;
+        QVERIFY2(dark > 50, qPrintable(QString::number(dark))); // the text is there
+
+        QVERIFY(execBound(q, "UPDATE history SET Document = ? WHERE Signature = 'marks-of-the-test'",
+                          {QByteArray("<orvo-annotations version=\"9\"/>")}));
+        const Run refused =
+            run(kExport, {"--user", "clerk", "--page", QString::number(pageId), "--to", m_env->path("none")},
+                "pw");
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.startsWith("orvo_export: white.png (") &&
+                     refused.err.contains("newer release") &&
+                     refused.err.endsWith(": not handed out without its annotations\n"),
+                 qPrintable(refused.err));
+        QVERIFY(QDir(m_env->path("none")).isEmpty());
+    }
+
     // Without --ocr the texts are left to the background reader; with it the program reads every
     // waiting document before it ends, those queued before its own too, and a document without
     // text is named with its reason and makes the exit status 1.
@@ -294,10 +427,12 @@ private:
         QString out;
         QString err;
     };
-    // `password` goes into ORVO_PASSWORD unless it is "-".
+    // `password` goes into ORVO_PASSWORD unless it is "-". The programs run as a scheduled job runs
+    // them: without a display and without a platform chosen for them.
     void start(QProcess& p, const char* program, const QStringList& args, const QString& password = "pw") {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("ORVO_PASSWORD");
+        for (const char* name : {"ORVO_PASSWORD", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(name);
         if (password != "-")
             env.insert("ORVO_PASSWORD", password);
         p.setProcessEnvironment(env);
@@ -317,7 +452,7 @@ private:
     }
 
     // A database with a clerk who may archive and process in Inbox and its Sub, a reader who may
-    // only look, and a drawer closed to both.
+    // only look, and a drawer closed to both, holding a folder open to both.
     void prepare(const QString& dialect) {
         ORVO_REQUIRE_DIALECT(dialect);
         m_db = std::make_unique<DbEngine>("tools-test");
@@ -341,10 +476,16 @@ private:
                 {id, name, hashPassword("pw"), groups}));
         QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
                        "(1, 0, 'Inbox', ':0001:0002:0003:'), (2, 1, 'Sub', ':0001:0002:0003:'), "
-                       "(3, 0, 'Closed', ':0001:')"));
+                       "(3, 0, 'Closed', ':0001:'), (4, 3, 'Open', ':0001:0002:0003:')"));
         QDir().mkpath(m_env->path("disk"));
         write(m_env->path("disk/a.txt"), "a");
         write(m_env->path("disk/b.txt"), "b");
+    }
+    int pageIdOf(const QString& name) {
+        QSqlQuery q = m_db->query();
+        return execBound(q, "SELECT PAGEID FROM pages WHERE OrvName = ?", {name}) && q.next()
+                   ? q.value(0).toInt()
+                   : -1;
     }
     int count(const QString& tableAndWhere) {
         QSqlQuery q = m_db->query();
