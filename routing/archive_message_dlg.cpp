@@ -1,7 +1,6 @@
 #include "archive_message_dlg.h"
 
 #include "folder_pane.h"
-#include "folder_tree.h"
 #include "form_helpers.h"
 #include "mailbox.h"
 #include "message_catalog.h"
@@ -23,11 +22,7 @@ TArchiveMessageDlg::TArchiveMessageDlg(DbEngine& db, const RightsMap& rights, Ma
     tvArchive = new FolderPane(this);
     tvArchive->setObjectName("tvArchive");
     tvArchive->setEditable(false);
-    FolderTree tree = FolderTree::build(FolderTree::loadFolders(db));
-    tree.filter([&](const FolderRow& f) {
-        return IsBitOn(rights.objectRights(f.security), right::ArchiveIntoFolder);
-    });
-    tvArchive->fill(tree);
+    tvArchive->fill(foldersWithRight(db, rights, right::ArchiveIntoFolder));
     tvArchive->expandAll();
     lblStatus = tagged(new QLabel(this), 0);
     lblStatus->setObjectName("lblStatus");
