@@ -46,7 +46,7 @@ void TAppMain::doFolderPrint() {
         return;
     QList<int> printed;
     const PrintResult result =
-        runPrintJob(printer, {files, dialog.copies(), dialog.scale()}, progress, &printed);
+        runPrintJob(printer, {files, dialog.copies(), dialog.scale(), types}, progress, &printed);
     // One record per printed copy, naming the file the user chose, not the preview made for it.
     for (int file : std::as_const(printed))
         m_ctx.audit.AppendAuditRecord(audit::PrintDocument, m_queue.pages[file].name,
