@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPrinter>
 #include <QScreen>
 
 Q_LOGGING_CATEGORY(lcMain, "orvo.main")

@@ -2,15 +2,25 @@
 #include "app_context.h"
 #include "app_main.h"
 #include "command_table.h"
+#include "depot.h"
+#include "folder_pane.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
+#include "pages_pane.h"
+#include "print_dialogs.h"
+#include "rights.h"
 #include "status_line.h"
 #include "test_env.h"
 #include "viewer_pane.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
 
@@ -165,10 +175,115 @@ private Q_SLOTS:
         QVERIFY(m_main->explorer()->viewer()->shownFile().isEmpty());
     }
 
+    // The printer chosen for the first print serves the next ones of the session; a message left
+    // by a failed print goes when a print succeeds.
+    void thePrinterIsKeptForTheSession() {
+        openLetters();
+        checkOnly({"notes.txt"});
+        m_main->statusLine()->showMessage("Not printed: earlier", Indicator::Red);
+        const QString pdf = m_env.path("printed.pdf");
+        printToPdf(pdf);
+        QVERIFY2(m_main->statusLine()->panelText(5).isEmpty(),
+                 qPrintable(m_main->statusLine()->panelText(5)));
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Green);
+        QVERIFY(QFile::remove(pdf));
+        {
+            test::ModalDriver driver([](QWidget* w) {
+                if (auto* dialog = qobject_cast<TPrinterSetupDlg*>(w))
+                    dialog->accept(); // the printer as chosen before
+            });
+            m_main->command("btnPrint")->trigger();
+        }
+        QVERIFY2(QFile::exists(pdf), qPrintable(m_main->statusLine()->panelText(5)));
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Green);
+        checkOnly({});
+    }
+
+    // Settings files and web pages print from the window as the viewer shows them.
+    void textDocumentsAndWebPagesPrintFromTheWindow() {
+        openLetters();
+        checkOnly({"notes.txt", "setup.ini", "page.htm"});
+        const QString pdf = m_env.path("documents.pdf");
+        printToPdf(pdf);
+        QVERIFY2(m_main->statusLine()->panelText(5).isEmpty(),
+                 qPrintable(m_main->statusLine()->panelText(5)));
+        QPdfDocument printed;
+        QCOMPARE(printed.load(pdf), QPdfDocument::Error::None);
+        QCOMPARE(printed.pageCount(), 3);
+        checkOnly({});
+    }
+
 private:
+    // The drawer "Drawer" with the folder "Letters" holding two pictures, a text, a settings file
+    // and a web page, stored at the first call; then opened in the Database view.
+    void openLetters() {
+        if (!m_stored) {
+            exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Drawer', ':0001:'), "
+                 "(2, 1, 'Letters', ':0001:')");
+            exec("UPDATE control SET LASTFOLDER = 3");
+            QVERIFY(QDir().mkpath(m_env.path("in")));
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            QVERIFY(picture.save(m_env.path("in/scan.png")));
+            QVERIFY(picture.save(m_env.path("in/other.png")));
+            write("in/notes.txt", "first line\n");
+            write("in/setup.ini", "[Main]\nkey=value\n");
+            write("in/page.htm", "<html><body><h1>Hello</h1></body></html>");
+            Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+            for (const char* name : {"scan.png", "other.png", "notes.txt", "setup.ini", "page.htm"})
+                QVERIFY(
+                    depot.SendDocumentToServer(m_env.path(QStringLiteral("in/") + name), QString(), 2, "t"));
+            m_stored = true;
+        }
+        m_main->Database2Click();
+        m_main->explorer()->FilterTree(right::ViewFolder);
+        m_main->explorer()->folderPane()->selectFolder(2);
+        m_main->explorer()->tvDatabaseClick();
+        QCOMPARE(m_main->explorer()->pagesPane()->model()->rowCount(), 5);
+    }
+    // Print Files into a PDF file chosen in the printer dialog.
+    void printToPdf(const QString& pdf) {
+        test::ModalDriver driver([&](QWidget* w) {
+            if (auto* dialog = qobject_cast<TPrinterSetupDlg*>(w)) {
+                dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                dialog->printer()->setOutputFileName(pdf);
+                dialog->accept();
+            }
+        });
+        m_main->command("btnPrint")->trigger();
+    }
+    int rowOf(const QString& name) const {
+        const QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == name)
+                return r;
+        return -1;
+    }
+    void checkOnly(const QStringList& names) {
+        QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            m->setData(m->index(r, 0),
+                       names.contains(m->index(r, 0).data().toString()) ? Qt::Checked : Qt::Unchecked,
+                       Qt::CheckStateRole);
+    }
+    int count(const QString& sql) {
+        QSqlQuery q = m_ctx->db.query();
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+    void exec(const QString& sql) {
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY2(q.exec(sql), qPrintable(sql));
+    }
+    void write(const QString& name, const QByteArray& content) {
+        QFile f(m_env.path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
     test::TestEnv m_env;
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<TAppMain> m_main;
+    bool m_stored = false;
 };
 
 QTEST_MAIN(TstMainWindow)
