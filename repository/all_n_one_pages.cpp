@@ -111,6 +111,8 @@ void TAllNOneDlg::lvDatabaseClick() {
     m_shownFile = depot.GetDocumentFromServer(page->documentId, m_ctx.workspace.temp, &error);
     const bool opened = !m_shownFile.isEmpty() && QFile::exists(m_shownFile);
     if (!opened) {
+        // Nothing is on screen, so the next click fetches it again.
+        m_shownDocumentId = -1;
         m_viewer->showProblem(tr("%1 cannot be shown: %2").arg(page->name, error));
         Q_EMIT statusMessage(GetResString(3), Indicator::Blue);
     } else {
@@ -148,18 +150,29 @@ void TAllNOneDlg::showAnnotationSet(const QString& signature) {
 }
 
 void TAllNOneDlg::Save1Click() {
-    const std::optional<PageRef> page = m_list->selectedPage();
-    if (m_shownDocumentId < 0 || !page || page->documentId != m_shownDocumentId)
+    // The marks belong to the page on screen, whichever entry is highlighted now.
+    const int row = m_shownDocumentId < 0 ? -1 : m_list->entries()->rowOf(m_shownPageId);
+    if (row < 0) {
+        Q_EMIT statusMessage(tr("The annotations cannot be saved: no page of the list is on screen."),
+                             Indicator::Red);
         return;
+    }
+    const PageRef page = m_list->entries()->page(row);
+    // The right as it is now, not as the list was read: one withdrawn meanwhile stores nothing.
+    if (!IsBitOn(m_rights.objectRights(readPageSecurity(m_ctx.db, {page.pageId}).value(page.pageId)),
+                 right::ModifyAnnotations)) {
+        Q_EMIT statusMessage(GetResString(44) + ' ' + page.name, Indicator::Red);
+        return;
+    }
     AnnotationSet* set = m_viewer->imagePage()->annotations()->layer()->set();
     AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     QString error;
     WaitCursor wait;
-    if (store.save(m_shownDocumentId, set->marks(), page->name, true, &error)) {
+    if (store.save(m_shownDocumentId, set->marks(), page.name, true, &error)) {
         set->markSaved();
-        Q_EMIT statusMessage(tr("The annotations of %1 are saved.").arg(page->name), Indicator::Blue);
+        Q_EMIT statusMessage(tr("The annotations of %1 are saved.").arg(page.name), Indicator::Blue);
     } else {
-        Q_EMIT statusMessage(tr("The annotations of %1 could not be saved: %2").arg(page->name, error),
+        Q_EMIT statusMessage(tr("The annotations of %1 could not be saved: %2").arg(page.name, error),
                              Indicator::Red);
     }
 }

@@ -180,9 +180,6 @@ bool TAppMain::event(QEvent* event) {
     // Hints show as tool tips; the status line keeps its panels instead of a passing hint.
     if (event->type() == QEvent::StatusTip)
         return true;
-    // A document edited in another program meanwhile is loaded afresh at the next click on its page.
-    if (event->type() == QEvent::WindowDeactivate && m_explorer)
-        m_explorer->forgetShownDocument();
     return QMainWindow::event(event);
 }
 

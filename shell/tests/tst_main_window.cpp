@@ -1,9 +1,12 @@
 #include "all_n_one_dlg.h"
+#include "annotation_tools.h"
 #include "app_context.h"
 #include "app_main.h"
 #include "command_table.h"
 #include "depot.h"
 #include "folder_pane.h"
+#include "image_canvas.h"
+#include "image_page.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "pages_pane.h"
@@ -11,20 +14,47 @@
 #include "rights.h"
 #include "status_line.h"
 #include "test_env.h"
+#include "viewer_dispatch.h"
 #include "viewer_pane.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace orvo;
+
+namespace {
+
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* target, QEvent::Type type) : m_type(type) { target->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+} // namespace
 
 // The real main window after logon, driven under the offscreen platform.
 class TstMainWindow : public QObject {
@@ -175,6 +205,87 @@ private Q_SLOTS:
         QVERIFY(m_main->explorer()->viewer()->shownFile().isEmpty());
     }
 
+    // The toolbox is a window of its own, and a text mark asks for its text in a dialog: both take
+    // the focus from the main window, and the page on screen stays the one whose marks Save stores.
+    void marksAreSavedAfterTheirToolsTookTheFocus() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        EventCounter leaves(m_main.get(), QEvent::WindowDeactivate);
+        tools->button()->click(); // edit mode and the toolbox
+        QVERIFY(tools->layer()->editing());
+        tools->toolbox()->activateWindow();
+        tools->toolbox()->findChild<QToolButton*>("btnMarkText")->click();
+        const int marks = tools->layer()->set()->count();
+        {
+            test::ModalDriver driver([](QWidget* w) {
+                if (auto* input = qobject_cast<QInputDialog*>(w)) {
+                    input->setTextValue("Approved");
+                    input->accept();
+                }
+            });
+            drag(QPointF(5, 5), QPointF(35, 25));
+        }
+        QVERIFY(leaves.count > 0);
+        QCOMPARE(tools->layer()->set()->count(), marks + 1);
+        QCOMPARE(tools->layer()->set()->marks().last().text, QString("Approved"));
+        const int sets = savedSets();
+        tools->menu()->findChild<QAction*>("Save1")->trigger();
+        QCOMPARE(savedSets(), sets + 1);
+        QVERIFY(!tools->layer()->set()->modified());
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Blue);
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // back to view mode
+    }
+
+    // A Save that cannot store says why: here no page is on screen after a folder was opened.
+    void aSaveWithNothingOnScreenSaysWhy() {
+        openLetters();
+        const int sets = savedSets();
+        m_main->statusLine()->clearMessage();
+        m_main->explorer()->Save1Click();
+        QCOMPARE(savedSets(), sets);
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
+        QVERIFY(m_main->statusLine()->panelText(5).contains("cannot be saved"));
+    }
+
+    // Save reads the right to change marks as it is now, not as the list was read: withdrawn
+    // meanwhile, nothing is stored and the refusal names the page.
+    void saveChecksTheRightAsItIsNow() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(redBox());
+        exec("UPDATE pages SET SECURITY = ':0009:' WHERE OrvName = 'scan.png'");
+        const int sets = savedSets();
+        tools->menu()->findChild<QAction*>("Save1")->trigger();
+        exec("UPDATE pages SET SECURITY = ':0001:' WHERE OrvName = 'scan.png'");
+        QCOMPARE(savedSets(), sets);
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(44) + " scan.png");
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
+        QVERIFY(tools->layer()->set()->modified());
+        tools->menu()->findChild<QAction*>("Save1")->trigger(); // the right given back
+        QCOMPARE(savedSets(), sets + 1);
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger();
+    }
+
+    // A document that could not be fetched is not on screen: the next click fetches it again.
+    void aFailedFetchIsTriedAgain() {
+        openLetters();
+        const QString doc =
+            QString::number(count("SELECT LinkPageID FROM pages WHERE OrvName = 'notes.txt'"));
+        exec("UPDATE history SET DOCID = -DOCID WHERE DOCID = " + doc); // the content out of reach
+        selectPage("notes.txt");
+        m_main->explorer()->lvDatabaseClick();
+        ViewerPane* viewer = m_main->explorer()->viewer();
+        QVERIFY2(viewer->problemText().startsWith("notes.txt cannot be shown"),
+                 qPrintable(viewer->problemText()));
+        exec("UPDATE history SET DOCID = " + doc + " WHERE DOCID = -" + doc);
+        m_main->explorer()->lvDatabaseClick();
+        QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabText"));
+        QVERIFY(viewer->shownFile().endsWith("/notes.txt"));
+    }
+
     // The printer chosen for the first print serves the next ones of the session; a message left
     // by a failed print goes when a print succeeds.
     void thePrinterIsKeptForTheSession() {
@@ -241,6 +352,15 @@ private:
         m_main->explorer()->tvDatabaseClick();
         QCOMPARE(m_main->explorer()->pagesPane()->model()->rowCount(), 5);
     }
+    // Shows the picture's page and waits until it is decoded; its marks are offered.
+    AnnotationTools* showPicture(const QString& name) {
+        selectPage(name);
+        m_main->explorer()->lvDatabaseClick();
+        ImagePage* page = m_main->explorer()->viewer()->imagePage();
+        if (!QTest::qWaitFor([page] { return !page->decoding(); }, 10000))
+            qWarning("the picture was not decoded");
+        return page->annotations();
+    }
     // Print Files into a PDF file chosen in the printer dialog.
     void printToPdf(const QString& pdf) {
         test::ModalDriver driver([&](QWidget* w) {
@@ -252,12 +372,36 @@ private:
         });
         m_main->command("btnPrint")->trigger();
     }
+    // A drag with the left button over the picture, in picture pixels.
+    void drag(const QPointF& from, const QPointF& to) {
+        ImageCanvas* canvas = m_main->explorer()->viewer()->imagePage()->canvas();
+        QWidget* viewport = canvas->viewport();
+        const QPoint a = canvas->imageToViewport().map(from).toPoint();
+        const QPoint b = canvas->imageToViewport().map(to).toPoint();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
+        QMouseEvent move(QEvent::MouseMove, b, viewport->mapToGlobal(b), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, b);
+    }
+    static AnnotationMark redBox() {
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Rectangle;
+        box.rect = QRectF(5, 5, 10, 10);
+        box.fill = Qt::red;
+        box.penWidth = 0;
+        return box;
+    }
     int rowOf(const QString& name) const {
         const QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
         for (int r = 0; r < m->rowCount(); ++r)
             if (m->index(r, 0).data().toString() == name)
                 return r;
         return -1;
+    }
+    void selectPage(const QString& name) {
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->setCurrentIndex(list->model()->index(rowOf(name), 0));
     }
     void checkOnly(const QStringList& names) {
         QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
@@ -266,6 +410,7 @@ private:
                        names.contains(m->index(r, 0).data().toString()) ? Qt::Checked : Qt::Unchecked,
                        Qt::CheckStateRole);
     }
+    int savedSets() { return count("SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"); }
     int count(const QString& sql) {
         QSqlQuery q = m_ctx->db.query();
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
