@@ -90,6 +90,11 @@ void TAllNOneDlg::lvDatabaseClick() {
     const std::optional<PageRef> page = m_list->selectedPage();
     if (!page)
         return;
+    // Unsaved marks give way only as the user answers; kept, their page stays highlighted.
+    if (page->documentId != m_shownDocumentId && !m_viewer->settleUnsavedMarks(this)) {
+        m_list->setCurrentIndex(m_list->model()->index(m_list->entries()->rowOf(m_shownPageId), 0));
+        return;
+    }
     for (int panel = 0; panel <= 5; ++panel)
         Q_EMIT panelText(panel, QString());
     // The properties dialog shows the one highlighted page, or the group of them.
@@ -140,6 +145,8 @@ void TAllNOneDlg::showAnnotations(const PageRef& page) {
 }
 
 void TAllNOneDlg::showAnnotationSet(const QString& signature) {
+    if (!m_viewer->settleUnsavedMarks(this))
+        return;
     AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     QList<AnnotationMark> marks;
     QString error;

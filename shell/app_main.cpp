@@ -20,6 +20,7 @@
 #include "window_translator.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPrinter>
@@ -181,6 +182,15 @@ bool TAppMain::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip)
         return true;
     return QMainWindow::event(event);
+}
+
+void TAppMain::closeEvent(QCloseEvent* event) {
+    // Unsaved marks go only as the user answers; kept, the program stays open.
+    if (m_explorer && !m_explorer->viewer()->settleUnsavedMarks(this)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TAppMain::closeSplash() {

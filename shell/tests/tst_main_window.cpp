@@ -74,6 +74,11 @@ private Q_SLOTS:
         m_main.reset();
         m_ctx.reset();
     }
+    // A case that failed half-way leaves no unsaved marks for the next to be asked about.
+    void cleanup() {
+        if (m_main->explorer())
+            m_main->explorer()->viewer()->imagePage()->annotations()->layer()->set()->load({});
+    }
 
     // Right after logon no view is chosen: the views' menus are off, and the Database page offers
     // nothing to archive (Ctrl+R would do nothing there).
@@ -286,6 +291,96 @@ private Q_SLOTS:
         QVERIFY(viewer->shownFile().endsWith("/notes.txt"));
     }
 
+    // Unsaved marks are not dropped without a question when another page is shown: Cancel keeps
+    // the picture with its marks and its entry highlighted, Save stores them first, Discard lets
+    // them go.
+    void anotherPageAsksAboutUnsavedMarks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << 0;
+        QTest::newRow("save") << int(QMessageBox::Save) << true << 1;
+        QTest::newRow("discard") << int(QMessageBox::Discard) << true << 0;
+    }
+    void anotherPageAsksAboutUnsavedMarks() {
+        QFETCH(int, answer);
+        QFETCH(bool, moves);
+        QFETCH(int, stored);
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(redBox());
+        const int marks = tools->layer()->set()->count();
+        const int sets = savedSets();
+        test::ModalDriver driver;
+        driver.answer = QMessageBox::StandardButton(answer);
+        selectPage("notes.txt");
+        m_main->explorer()->lvDatabaseClick();
+        QCOMPARE(driver.messages.size(), 1);
+        QCOMPARE(savedSets(), sets + stored);
+        ViewerPane* viewer = m_main->explorer()->viewer();
+        QCOMPARE(viewer->shownFile().endsWith("/notes.txt"), moves);
+        if (!moves) {
+            QVERIFY(viewer->shownFile().endsWith("/scan.png"));
+            QCOMPARE(tools->layer()->set()->count(), marks);
+            QVERIFY(tools->layer()->set()->modified());
+            QCOMPARE(m_main->explorer()->pagesPane()->selectedPage()->name, QString("scan.png"));
+        }
+    }
+
+    // Opening another folder asks the same; Cancel keeps the picture and its folder selected.
+    void anotherFolderAsksAboutUnsavedMarks() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(redBox());
+        FolderPane* tree = m_main->explorer()->folderPane();
+        {
+            test::ModalDriver driver;
+            driver.answer = QMessageBox::Cancel;
+            tree->selectFolder(1);
+            m_main->explorer()->tvDatabaseClick();
+            QCOMPARE(driver.messages.size(), 1);
+        }
+        QVERIFY(m_main->explorer()->viewer()->shownFile().endsWith("/scan.png"));
+        QCOMPARE(tree->selectedFolderId(), 2);
+        QVERIFY(tools->layer()->set()->modified());
+    }
+
+    // Choosing another set in the annotation history asks the same: Cancel keeps the marks on
+    // screen, Discard shows the set chosen.
+    void anotherAnnotationSetAsksAboutUnsavedMarks() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        const QString doc = QString::number(count("SELECT LinkPageID FROM pages WHERE OrvName = 'scan.png'"));
+        QSqlQuery q = m_ctx->db.query();
+        // The first set, stored empty with the picture.
+        QVERIFY(q.exec("SELECT Signature FROM history WHERE TYPE_ = 'SAF' AND DOCID = " + doc +
+                       " ORDER BY OrvDate, Signature") &&
+                q.next());
+        const QString first = q.value(0).toString();
+        q.finish();
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(redBox());
+        const int marks = tools->layer()->set()->count();
+        {
+            test::ModalDriver driver;
+            driver.answer = QMessageBox::Cancel;
+            m_main->explorer()->showAnnotationSet(first);
+            QCOMPARE(driver.messages.size(), 1);
+        }
+        QCOMPARE(tools->layer()->set()->count(), marks);
+        QVERIFY(tools->layer()->set()->modified());
+        {
+            test::ModalDriver driver;
+            driver.answer = QMessageBox::Discard;
+            m_main->explorer()->showAnnotationSet(first);
+            QCOMPARE(driver.messages.size(), 1);
+        }
+        QCOMPARE(tools->layer()->set()->count(), 0);
+        QVERIFY(!tools->layer()->set()->modified());
+    }
+
     // The printer chosen for the first print serves the next ones of the session; a message left
     // by a failed print goes when a print succeeds.
     void thePrinterIsKeptForTheSession() {
@@ -322,6 +417,34 @@ private Q_SLOTS:
         QCOMPARE(printed.load(pdf), QPdfDocument::Error::None);
         QCOMPARE(printed.pageCount(), 3);
         checkOnly({});
+    }
+
+    // Ending the program (Ctrl+X) with unsaved marks asks first: Cancel keeps it open, Save stores
+    // them and ends it.
+    void theEndOfTheProgramAsksAboutUnsavedMarks() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(redBox());
+        const int sets = savedSets();
+        QCOMPARE(m_main->command("MIExit")->shortcut(), QKeySequence("Ctrl+X"));
+        {
+            test::ModalDriver driver;
+            driver.answer = QMessageBox::Cancel;
+            m_main->command("MIExit")->trigger();
+            QCOMPARE(driver.messages.size(), 1);
+        }
+        QVERIFY(m_main->isVisible());
+        QVERIFY(tools->layer()->set()->modified());
+        {
+            test::ModalDriver driver;
+            driver.answer = QMessageBox::Save;
+            m_main->command("MIExit")->trigger();
+            QCOMPARE(driver.messages.size(), 1);
+        }
+        QVERIFY(!m_main->isVisible());
+        QCOMPARE(savedSets(), sets + 1);
+        m_main->show(); // for whatever runs after
     }
 
 private:
