@@ -71,8 +71,6 @@ public:
     void forgetCurrent();
     int currentFolderId() const { return m_currentFolderId; }
     int shownDocumentId() const { return m_shownDocumentId; }
-    // Forgets the shown document only, so that the next click on its page loads it again.
-    void forgetShownDocument() { m_shownDocumentId = -1; }
     // Runs a selection command on the list of the active page: the page list's check boxes on the
     // Database page, the file list's selection on the Desktop page. Returns the count the status
     // line reports, or -1 when the active page has no such list.

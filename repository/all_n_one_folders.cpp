@@ -21,6 +21,12 @@ Q_LOGGING_CATEGORY(lcFolders, "orvo.folders")
 namespace orvo {
 
 void TAllNOneDlg::tvDatabaseClick() {
+    // Unsaved marks give way only as the user answers; kept, their folder stays selected.
+    if (!m_viewer->settleUnsavedMarks(this)) {
+        if (m_currentFolderId >= 0)
+            m_tree->selectFolder(m_currentFolderId);
+        return;
+    }
     m_viewer->showEmpty();
     m_shownDocumentId = -1;
     m_mode = ExplorerMode::Database;

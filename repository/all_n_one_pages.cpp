@@ -90,6 +90,11 @@ void TAllNOneDlg::lvDatabaseClick() {
     const std::optional<PageRef> page = m_list->selectedPage();
     if (!page)
         return;
+    // Unsaved marks give way only as the user answers; kept, their page stays highlighted.
+    if (page->documentId != m_shownDocumentId && !m_viewer->settleUnsavedMarks(this)) {
+        m_list->setCurrentIndex(m_list->model()->index(m_list->entries()->rowOf(m_shownPageId), 0));
+        return;
+    }
     for (int panel = 0; panel <= 5; ++panel)
         Q_EMIT panelText(panel, QString());
     // The properties dialog shows the one highlighted page, or the group of them.
@@ -111,6 +116,8 @@ void TAllNOneDlg::lvDatabaseClick() {
     m_shownFile = depot.GetDocumentFromServer(page->documentId, m_ctx.workspace.temp, &error);
     const bool opened = !m_shownFile.isEmpty() && QFile::exists(m_shownFile);
     if (!opened) {
+        // Nothing is on screen, so the next click fetches it again.
+        m_shownDocumentId = -1;
         m_viewer->showProblem(tr("%1 cannot be shown: %2").arg(page->name, error));
         Q_EMIT statusMessage(GetResString(3), Indicator::Blue);
     } else {
@@ -138,6 +145,8 @@ void TAllNOneDlg::showAnnotations(const PageRef& page) {
 }
 
 void TAllNOneDlg::showAnnotationSet(const QString& signature) {
+    if (!m_viewer->settleUnsavedMarks(this))
+        return;
     AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     QList<AnnotationMark> marks;
     QString error;
@@ -148,18 +157,29 @@ void TAllNOneDlg::showAnnotationSet(const QString& signature) {
 }
 
 void TAllNOneDlg::Save1Click() {
-    const std::optional<PageRef> page = m_list->selectedPage();
-    if (m_shownDocumentId < 0 || !page || page->documentId != m_shownDocumentId)
+    // The marks belong to the page on screen, whichever entry is highlighted now.
+    const int row = m_shownDocumentId < 0 ? -1 : m_list->entries()->rowOf(m_shownPageId);
+    if (row < 0) {
+        Q_EMIT statusMessage(tr("The annotations cannot be saved: no page of the list is on screen."),
+                             Indicator::Red);
         return;
+    }
+    const PageRef page = m_list->entries()->page(row);
+    // The right as it is now, not as the list was read: one withdrawn meanwhile stores nothing.
+    if (!IsBitOn(m_rights.objectRights(readPageSecurity(m_ctx.db, {page.pageId}).value(page.pageId)),
+                 right::ModifyAnnotations)) {
+        Q_EMIT statusMessage(GetResString(44) + ' ' + page.name, Indicator::Red);
+        return;
+    }
     AnnotationSet* set = m_viewer->imagePage()->annotations()->layer()->set();
     AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     QString error;
     WaitCursor wait;
-    if (store.save(m_shownDocumentId, set->marks(), page->name, true, &error)) {
+    if (store.save(m_shownDocumentId, set->marks(), page.name, true, &error)) {
         set->markSaved();
-        Q_EMIT statusMessage(tr("The annotations of %1 are saved.").arg(page->name), Indicator::Blue);
+        Q_EMIT statusMessage(tr("The annotations of %1 are saved.").arg(page.name), Indicator::Blue);
     } else {
-        Q_EMIT statusMessage(tr("The annotations of %1 could not be saved: %2").arg(page->name, error),
+        Q_EMIT statusMessage(tr("The annotations of %1 could not be saved: %2").arg(page.name, error),
                              Indicator::Red);
     }
 }

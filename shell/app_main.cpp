@@ -20,8 +20,10 @@
 #include "window_translator.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPrinter>
 #include <QScreen>
 
 Q_LOGGING_CATEGORY(lcMain, "orvo.main")
@@ -179,10 +181,16 @@ bool TAppMain::event(QEvent* event) {
     // Hints show as tool tips; the status line keeps its panels instead of a passing hint.
     if (event->type() == QEvent::StatusTip)
         return true;
-    // A document edited in another program meanwhile is loaded afresh at the next click on its page.
-    if (event->type() == QEvent::WindowDeactivate && m_explorer)
-        m_explorer->forgetShownDocument();
     return QMainWindow::event(event);
+}
+
+void TAppMain::closeEvent(QCloseEvent* event) {
+    // Unsaved marks go only as the user answers; kept, the program stays open.
+    if (m_explorer && !m_explorer->viewer()->settleUnsavedMarks(this)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TAppMain::closeSplash() {

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 // The main window's own log category.
 Q_DECLARE_LOGGING_CATEGORY(lcMain)
@@ -14,6 +15,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcMain)
 class QAction;
 class QActionGroup;
 class QLineEdit;
+class QPrinter;
 class QToolBar;
 
 namespace orvo {
@@ -121,6 +123,7 @@ public Q_SLOTS:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -163,6 +166,7 @@ private:
     TMailboxPane* m_mailbox = nullptr;
     PluginHost* m_plugins = nullptr;
     ContentWorker* m_content = nullptr;
+    std::unique_ptr<QPrinter> m_printer; // chosen once, kept for the session
 };
 
 } // namespace orvo

@@ -31,7 +31,10 @@ void TAppMain::btnPrintClick() {
 }
 
 void TAppMain::doFolderPrint() {
-    QPrinter printer(QPrinter::HighResolution);
+    // The printer the user chose, with its options, serves every print of the session.
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = *m_printer;
     printer.setDocName(GetResString(29));
     TPrinterSetupDlg dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -46,7 +49,7 @@ void TAppMain::doFolderPrint() {
         return;
     QList<int> printed;
     const PrintResult result =
-        runPrintJob(printer, {files, dialog.copies(), dialog.scale()}, progress, &printed);
+        runPrintJob(printer, {files, dialog.copies(), dialog.scale(), types}, progress, &printed);
     // One record per printed copy, naming the file the user chose, not the preview made for it.
     for (int file : std::as_const(printed))
         m_ctx.audit.AppendAuditRecord(audit::PrintDocument, m_queue.pages[file].name,
@@ -54,6 +57,8 @@ void TAppMain::doFolderPrint() {
     if (!result.problems.isEmpty())
         m_status->showMessage(tr("Not printed: %1").arg(result.problems.join(QStringLiteral("; "))),
                               Indicator::Red);
+    else
+        m_status->clearMessage();
 }
 
 void TAppMain::btnExportClick() {

@@ -178,6 +178,25 @@ void AnnotationTools::Toolbox1Click() {
     m_toolbox->raise();
 }
 
+bool AnnotationTools::settleUnsavedMarks(QWidget* parent) {
+    if (!m_layer.set()->modified())
+        return true;
+    switch (textMessageBox(
+        parent, tr("The annotations of the picture shown have changed. Save them?"), QMessageBox::Question,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+    case QMessageBox::Save:
+        // The saver says why in the status line when it cannot store them.
+        Q_EMIT saveRequested();
+        return !m_layer.set()->modified();
+    case QMessageBox::Discard:
+        // Let go at once, so that whatever comes next (a page, or nothing) asks no more.
+        m_layer.set()->load({});
+        return true;
+    default:
+        return false;
+    }
+}
+
 void AnnotationTools::fillContent(int index, AnnotationMark::Type type) {
     if (type != AnnotationMark::Type::Picture) {
         const std::optional<QString> text = askText(m_page);

@@ -34,6 +34,11 @@ public:
     void offer(bool offered, bool mayModify, bool mayViewHistory);
     bool offered() const { return m_offered; }
 
+    // Before the marks on screen give way (another page, another set, the end of the program):
+    // unsaved edits are saved or discarded as the user answers. False when the user keeps them
+    // (Cancel) or their save failed; the caller then leaves the picture and its marks as they are.
+    bool settleUnsavedMarks(QWidget* parent);
+
     // The handlers of the menu.
     void ViewMode1Click();
     void Toolbox1Click();

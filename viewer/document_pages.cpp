@@ -1,14 +1,13 @@
 #include "document_pages.h"
 
 #include "form_helpers.h"
+#include "text_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -32,20 +31,9 @@ void TextPage::release() {
 }
 
 void TextPage::showFile(const QString& path, ShowMode) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_memo->setPlainText(tr("The file cannot be read: %1").arg(f.errorString()));
-        return;
-    }
-    const QByteArray bytes = f.read(kMaxBytes);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    if (f.size() > kMaxBytes)
-        text += u'\n' + tr("[The file is longer; only its first %1 are shown.]")
-                            .arg(QLocale().formattedDataSize(kMaxBytes));
-    m_memo->setPlainText(text);
+    QString text, error;
+    m_memo->setPlainText(
+        readDocumentText(path, &text, &error) ? text : tr("The file cannot be read: %1").arg(error));
 }
 
 ReportPage::ReportPage(QWidget* parent) : DocumentView(parent) {

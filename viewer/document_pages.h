@@ -12,11 +12,8 @@ namespace orvo {
 class TextPage : public DocumentView {
     Q_OBJECT
 public:
-    // Files beyond this are shown up to it, with a note, so a huge log cannot stall the window.
-    static constexpr qint64 kMaxBytes = qint64(16) << 20;
-
     explicit TextPage(QWidget* parent = nullptr);
-    // Shows the file's text: UTF-8 when it is valid UTF-8, else Latin-1.
+    // Shows the file's text (readDocumentText: a huge log is shown up to a bound, with a note).
     void showFile(const QString& path, ShowMode) override;
     void release() override;
     QPlainTextEdit* memo() const { return m_memo; }

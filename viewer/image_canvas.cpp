@@ -127,9 +127,10 @@ void ImageCanvas::paintEvent(QPaintEvent* event) {
     p.translate(origin);
     m_display.paint(p, QRectF(event->rect().translated(-origin)));
     if (m_layer && !m_display.isNull()) {
+        // The clip is in viewport pixels, so it is set before the picture's zoom and scroll.
         p.resetTransform();
-        p.setTransform(imageToViewport());
         p.setClipRect(event->rect());
+        p.setTransform(imageToViewport());
         m_layer->paint(p, 1.0 / qMax(0.01, m_display.zoom() / 100.0));
     }
 }

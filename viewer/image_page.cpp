@@ -300,6 +300,8 @@ void ImagePage::release() {
 }
 
 void ImagePage::clear() {
+    // The marks belong to the picture and go with it.
+    m_annotations->layer()->set()->load({});
     m_loader->cancel();
     m_shown = {};
     m_pageCount = 1;

@@ -25,7 +25,7 @@ public:
 
     // The full viewer shows the picture with its status texts; the light one without.
     void showFile(const QString& path, ShowMode mode) override;
-    // Clears the picture and switches the magnifier off.
+    // Clears the picture with its marks and switches the magnifier off.
     void release() override;
 
     // Where GIF pages are converted before they are shown.
@@ -51,7 +51,7 @@ public:
     // What the user may do with the marks of the picture shown (rights 20 and 21); marks are
     // offered on pictures of the repository with a single page only.
     void setAnnotationRights(bool offered, bool mayModify, bool mayViewHistory);
-    // Clears the picture (a change of view).
+    // Clears the picture and its marks (a change of view).
     void clear();
     // Why the last picture could not be shown; empty after a picture was shown or for a missing file.
     QString lastProblem() const { return m_lastProblem; }

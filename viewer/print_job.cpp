@@ -2,13 +2,13 @@
 
 #include "document_type.h"
 #include "imaging.h"
+#include "text_file.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QStringDecoder>
 #include <QTextDocument>
 
 namespace orvo {
@@ -20,12 +20,88 @@ QRectF fitted(const QSizeF& size, const QRectF& area) {
     return QRectF(area.center() - QPointF(s.width() / 2, s.height() / 2), s);
 }
 
+enum class PrintForm { Pdf, Picture, WebPage, Text, None };
+
+// How a file prints, by what it holds: the viewer's text types and anything whose content is
+// text print as text, whatever their extension.
+PrintForm printForm(const QString& path, const DocumentTypeLists& types) {
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(path);
+    if (mime.inherits(QStringLiteral("application/pdf")))
+        return PrintForm::Pdf;
+    if (imaging::canRead(path))
+        return PrintForm::Picture;
+    if (mime.inherits(QStringLiteral("text/html")) || mime.inherits(QStringLiteral("application/xhtml+xml")))
+        return PrintForm::WebPage;
+    const DocumentType type = GetDocumentType(path, types);
+    if (type == DocumentType::Text || type == DocumentType::Internet ||
+        mime.inherits(QStringLiteral("text/plain")))
+        return PrintForm::Text;
+    return PrintForm::None;
+}
+
+// Deeper nesting than this makes the layout's time grow with its square (a crafted page of a few
+// hundred kilobytes would hold a print job for hours); real pages stay far below it.
+constexpr int kMaxMarkupDepth = 512;
+
+// Whether the elements of the markup nest deeper than kMaxMarkupDepth. Void elements and those
+// the next of their kind closes (paragraphs, list items, cells) do not nest; comments are skipped.
+bool nestsTooDeep(QStringView html) {
+    static const QStringList flat = {
+        QStringLiteral("area"),   QStringLiteral("base"),   QStringLiteral("br"),    QStringLiteral("col"),
+        QStringLiteral("dd"),     QStringLiteral("dt"),     QStringLiteral("embed"), QStringLiteral("hr"),
+        QStringLiteral("img"),    QStringLiteral("input"),  QStringLiteral("li"),    QStringLiteral("link"),
+        QStringLiteral("meta"),   QStringLiteral("option"), QStringLiteral("p"),     QStringLiteral("param"),
+        QStringLiteral("source"), QStringLiteral("td"),     QStringLiteral("th"),    QStringLiteral("tr"),
+        QStringLiteral("track"),  QStringLiteral("wbr")};
+    int depth = 0;
+    for (qsizetype i = html.indexOf(u'<'); i >= 0; i = html.indexOf(u'<', i + 1)) {
+        if (html.mid(i, 4) == u"<!--") {
+            i = html.indexOf(u"-->", i);
+            if (i < 0)
+                break;
+            continue;
+        }
+        const bool closing = html.mid(i + 1, 1) == u"/";
+        qsizetype end = i + (closing ? 2 : 1);
+        while (end < html.size() && html[end].isLetterOrNumber())
+            ++end;
+        const QStringView name = html.mid(i + (closing ? 2 : 1), end - i - (closing ? 2 : 1));
+        if (name.isEmpty() || !name[0].isLetter() || flat.contains(name.toString().toLower()))
+            continue;
+        if (closing) {
+            depth = qMax(0, depth - 1);
+            continue;
+        }
+        const qsizetype close = html.indexOf(u'>', end);
+        if (close > 0 && html[close - 1] == u'/')
+            continue; // written as empty
+        if (++depth > kMaxMarkupDepth)
+            return true;
+    }
+    return false;
+}
+
+// A web page laid out without anything it refers to: a document from the repository reads no
+// other file of the workstation, nor waits on one that never ends. A picture keeps its place as
+// an empty space, so that the layout asks the file system for nothing.
+class PageWithoutResources : public QTextDocument {
+protected:
+    QVariant loadResource(int type, const QUrl&) override {
+        if (type != QTextDocument::ImageResource)
+            return {};
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+};
+
 // One page drawn per call; `begin` starts a new printer page before every page but the job's first.
 class PagePrinter {
 public:
-    PagePrinter(QPagedPaintDevice& device, QPainter& painter, int scale, PrintResult& result)
-        : m_device(device), m_painter(painter), m_result(result),
-          m_area(scaledArea(QRectF(QPointF(0, 0), QSizeF(painter.viewport().size())), scale)) {}
+    PagePrinter(QPagedPaintDevice& device, QPainter& painter, const PrintRequest& request,
+                PrintResult& result)
+        : m_device(device), m_painter(painter), m_result(result), m_types(request.types),
+          m_area(scaledArea(QRectF(QPointF(0, 0), QSizeF(painter.viewport().size())), request.scale)) {}
 
     void begin() {
         if (m_result.pages++ > 0)
@@ -39,14 +115,18 @@ public:
             *error = QObject::tr("the file does not exist");
             return false;
         }
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        if (suffix == QLatin1String("pdf"))
+        switch (printForm(path, m_types)) {
+        case PrintForm::Pdf:
             return printPdf(path, error);
-        if (imaging::canRead(path))
+        case PrintForm::Picture:
             return printPicture(path, error);
-        if (suffix == QLatin1String("txt") || suffix == QLatin1String("log") ||
-            suffix == QLatin1String("csv"))
+        case PrintForm::WebPage:
+            return printWebPage(path, error);
+        case PrintForm::Text:
             return printText(path, error);
+        case PrintForm::None:
+            break;
+        }
         begin();
         *error = QObject::tr("this kind of file cannot be printed");
         return false;
@@ -83,21 +163,38 @@ private:
     }
 
     bool printText(const QString& path, QString* error) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
+        QString text;
+        if (!readDocumentText(path, &text, error)) {
             begin();
-            *error = f.errorString();
             return false;
         }
-        const QByteArray bytes = f.readAll();
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            text = QString::fromLatin1(bytes);
         QTextDocument doc;
         doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
         doc.setPlainText(text);
-        // The text is laid out for the scaled area in points and drawn page by page into it.
+        printDocument(doc);
+        return true;
+    }
+
+    bool printWebPage(const QString& path, QString* error) {
+        QString html;
+        if (!readWebPage(path, &html, error)) {
+            begin();
+            return false;
+        }
+        if (nestsTooDeep(html)) {
+            begin();
+            *error = QObject::tr("the web page nests its elements too deeply to be laid out");
+            return false;
+        }
+        PageWithoutResources doc;
+        doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        doc.setHtml(html);
+        printDocument(doc);
+        return true;
+    }
+
+    // The document is laid out for the scaled area in points and drawn page by page into it.
+    void printDocument(QTextDocument& doc) {
         const double toDevice = m_device.logicalDpiX() / 72.0;
         const QSizeF pageSize(m_area.width() / toDevice, m_area.height() / toDevice);
         doc.setPageSize(pageSize);
@@ -111,12 +208,12 @@ private:
             doc.drawContents(&m_painter, QRectF(QPointF(0, page * pageSize.height()), pageSize));
             m_painter.restore();
         }
-        return true;
     }
 
     QPagedPaintDevice& m_device;
     QPainter& m_painter;
     PrintResult& m_result;
+    const DocumentTypeLists& m_types;
     QRectF m_area;
 };
 
@@ -138,7 +235,7 @@ PrintResult printFiles(QPagedPaintDevice& device, const PrintRequest& request,
         result.problems << QObject::tr("the printer cannot be used");
         return result;
     }
-    PagePrinter pages(device, painter, request.scale, result);
+    PagePrinter pages(device, painter, request, result);
     const int copies = qMax(1, request.copies);
     const int total = int(request.files.size()) * copies;
     int done = 0;

@@ -1,5 +1,6 @@
 #include "viewer_pane.h"
 
+#include "annotation_tools.h"
 #include "browser_page.h"
 #include "document_pages.h"
 #include "form_helpers.h"
@@ -92,6 +93,10 @@ void ViewerPane::showEmpty() {
     m_shownFile.clear();
     m_problem->clear();
     activate(nullptr);
+}
+
+bool ViewerPane::settleUnsavedMarks(QWidget* parent) {
+    return m_image->annotations()->settleUnsavedMarks(parent);
 }
 
 void ViewerPane::showProblem(const QString& reason) {

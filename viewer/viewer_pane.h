@@ -50,6 +50,9 @@ public:
     void viewFile(const QString& path);
     // The file on the page that is showing; empty on the empty page.
     QString shownFile() const { return m_shownFile; }
+    // Before the document on screen gives way: unsaved marks are saved or discarded as the user
+    // answers. False when the user keeps them or their save failed: the caller changes nothing.
+    bool settleUnsavedMarks(QWidget* parent);
 
     // The extension lists of CONTROL; until set, the lists a new database starts with.
     void setTypeLists(const DocumentTypeLists& lists) { m_lists = lists; }

@@ -174,20 +174,22 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 1);
     }
 
-    // Leaving the window forgets the page on screen: edited in another program meanwhile, it is
-    // loaded afresh at the next click.
-    void aClickAfterLeavingTheWindowLoadsThePageAgain() {
+    // Leaving the window (for the annotation toolbox, a dialog or another program) keeps the page
+    // on screen: the marks drawn meanwhile are still saved onto it, and a click loads nothing more.
+    void leavingTheWindowKeepsThePageOnScreen() {
         logOnAndOpenFolder();
         PagesPane* list = m_main->explorer()->pagesPane();
         list->setCurrentIndex(find(list, "photo.png"));
         m_main->explorer()->lvDatabaseClick();
+        const int shown = m_main->explorer()->shownDocumentId();
+        QVERIFY(shown > 0);
         QEvent leave(QEvent::WindowDeactivate);
         QCoreApplication::sendEvent(m_main.get(), &leave);
-        QCOMPARE(m_main->explorer()->shownDocumentId(), -1);
+        QCOMPARE(m_main->explorer()->shownDocumentId(), shown);
         m_main->explorer()->lvDatabaseClick();
         QSqlQuery q = m_ctx->db.query();
         QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 5") && q.next());
-        QCOMPARE(q.value(0).toInt(), 2);
+        QCOMPARE(q.value(0).toInt(), 1);
     }
 
     // Moving the highlight with the keys shows the page, as a click does.

@@ -1,20 +1,60 @@
 #include "all_n_one_dlg.h"
+#include "annotation_tools.h"
 #include "app_context.h"
 #include "app_main.h"
 #include "command_table.h"
+#include "depot.h"
+#include "folder_pane.h"
+#include "image_canvas.h"
+#include "image_page.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
+#include "pages_pane.h"
+#include "print_dialogs.h"
+#include "rights.h"
 #include "status_line.h"
 #include "test_env.h"
+#include "viewer_dispatch.h"
 #include "viewer_pane.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace orvo;
+
+namespace {
+
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* target, QEvent::Type type) : m_type(type) { target->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+} // namespace
 
 // The real main window after logon, driven under the offscreen platform.
 class TstMainWindow : public QObject {
@@ -33,6 +73,11 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_main.reset();
         m_ctx.reset();
+    }
+    // A case that failed half-way leaves no unsaved marks for the next to be asked about.
+    void cleanup() {
+        if (m_main->explorer())
+            m_main->explorer()->viewer()->imagePage()->annotations()->layer()->set()->load({});
     }
 
     // Right after logon no view is chosen: the views' menus are off, and the Database page offers
@@ -165,10 +210,348 @@ private Q_SLOTS:
         QVERIFY(m_main->explorer()->viewer()->shownFile().isEmpty());
     }
 
+    // The toolbox is a window of its own, and a text mark asks for its text in a dialog: both take
+    // the focus from the main window, and the page on screen stays the one whose marks Save stores.
+    void marksAreSavedAfterTheirToolsTookTheFocus() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        EventCounter leaves(m_main.get(), QEvent::WindowDeactivate);
+        tools->button()->click(); // edit mode and the toolbox
+        QVERIFY(tools->layer()->editing());
+        tools->toolbox()->activateWindow();
+        tools->toolbox()->findChild<QToolButton*>("btnMarkText")->click();
+        const int marks = tools->layer()->set()->count();
+        {
+            test::ModalDriver driver([](QWidget* w) {
+                if (auto* input = qobject_cast<QInputDialog*>(w)) {
+                    input->setTextValue("Approved");
+                    input->accept();
+                }
+            });
+            drag(QPointF(5, 5), QPointF(35, 25));
+        }
+        QVERIFY(leaves.count > 0);
+        QCOMPARE(tools->layer()->set()->count(), marks + 1);
+        QCOMPARE(tools->layer()->set()->marks().last().text, QString("Approved"));
+        const int sets = savedSets();
+        tools->menu()->findChild<QAction*>("Save1")->trigger();
+        QCOMPARE(savedSets(), sets + 1);
+        QVERIFY(!tools->layer()->set()->modified());
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Blue);
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // back to view mode
+    }
+
+    // A Save that cannot store says why: here no page is on screen after a folder was opened.
+    void aSaveWithNothingOnScreenSaysWhy() {
+        openLetters();
+        const int sets = savedSets();
+        m_main->statusLine()->clearMessage();
+        m_main->explorer()->Save1Click();
+        QCOMPARE(savedSets(), sets);
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
+        QVERIFY(m_main->statusLine()->panelText(5).contains("cannot be saved"));
+    }
+
+    // Save reads the right to change marks as it is now, not as the list was read: withdrawn
+    // meanwhile, nothing is stored and the refusal names the page.
+    void saveChecksTheRightAsItIsNow() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(redBox());
+        exec("UPDATE pages SET SECURITY = ':0009:' WHERE OrvName = 'scan.png'");
+        const int sets = savedSets();
+        tools->menu()->findChild<QAction*>("Save1")->trigger();
+        exec("UPDATE pages SET SECURITY = ':0001:' WHERE OrvName = 'scan.png'");
+        QCOMPARE(savedSets(), sets);
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(44) + " scan.png");
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
+        QVERIFY(tools->layer()->set()->modified());
+        tools->menu()->findChild<QAction*>("Save1")->trigger(); // the right given back
+        QCOMPARE(savedSets(), sets + 1);
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger();
+    }
+
+    // A document that could not be fetched is not on screen: the next click fetches it again.
+    void aFailedFetchIsTriedAgain() {
+        openLetters();
+        const QString doc =
+            QString::number(count("SELECT LinkPageID FROM pages WHERE OrvName = 'notes.txt'"));
+        exec("UPDATE history SET DOCID = -DOCID WHERE DOCID = " + doc); // the content out of reach
+        selectPage("notes.txt");
+        m_main->explorer()->lvDatabaseClick();
+        ViewerPane* viewer = m_main->explorer()->viewer();
+        QVERIFY2(viewer->problemText().startsWith("notes.txt cannot be shown"),
+                 qPrintable(viewer->problemText()));
+        exec("UPDATE history SET DOCID = " + doc + " WHERE DOCID = -" + doc);
+        m_main->explorer()->lvDatabaseClick();
+        QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabText"));
+        QVERIFY(viewer->shownFile().endsWith("/notes.txt"));
+    }
+
+    // Unsaved marks are not dropped without a question when another page is shown: Cancel keeps
+    // the picture with its marks and its entry highlighted, Save stores them first, Discard lets
+    // them go.
+    void anotherPageAsksAboutUnsavedMarks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << 0;
+        QTest::newRow("save") << int(QMessageBox::Save) << true << 1;
+        QTest::newRow("discard") << int(QMessageBox::Discard) << true << 0;
+    }
+    void anotherPageAsksAboutUnsavedMarks() {
+        QFETCH(int, answer);
+        QFETCH(bool, moves);
+        QFETCH(int, stored);
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(redBox());
+        const int marks = tools->layer()->set()->count();
+        const int sets = savedSets();
+        test::ModalDriver driver;
+        driver.answer = QMessageBox::StandardButton(answer);
+        selectPage("notes.txt");
+        m_main->explorer()->lvDatabaseClick();
+        QCOMPARE(driver.messages.size(), 1);
+        QCOMPARE(savedSets(), sets + stored);
+        ViewerPane* viewer = m_main->explorer()->viewer();
+        QCOMPARE(viewer->shownFile().endsWith("/notes.txt"), moves);
+        if (!moves) {
+            QVERIFY(viewer->shownFile().endsWith("/scan.png"));
+            QCOMPARE(tools->layer()->set()->count(), marks);
+            QVERIFY(tools->layer()->set()->modified());
+            QCOMPARE(m_main->explorer()->pagesPane()->selectedPage()->name, QString("scan.png"));
+        }
+    }
+
+    // Opening another folder asks the same; Cancel keeps the picture and its folder selected.
+    void anotherFolderAsksAboutUnsavedMarks() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(redBox());
+        FolderPane* tree = m_main->explorer()->folderPane();
+        {
+            test::ModalDriver driver;
+            driver.answer = QMessageBox::Cancel;
+            tree->selectFolder(1);
+            m_main->explorer()->tvDatabaseClick();
+            QCOMPARE(driver.messages.size(), 1);
+        }
+        QVERIFY(m_main->explorer()->viewer()->shownFile().endsWith("/scan.png"));
+        QCOMPARE(tree->selectedFolderId(), 2);
+        QVERIFY(tools->layer()->set()->modified());
+    }
+
+    // Choosing another set in the annotation history asks the same: Cancel keeps the marks on
+    // screen, Discard shows the set chosen.
+    void anotherAnnotationSetAsksAboutUnsavedMarks() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        const QString doc = QString::number(count("SELECT LinkPageID FROM pages WHERE OrvName = 'scan.png'"));
+        QSqlQuery q = m_ctx->db.query();
+        // The first set, stored empty with the picture.
+        QVERIFY(q.exec("SELECT Signature FROM history WHERE TYPE_ = 'SAF' AND DOCID = " + doc +
+                       " ORDER BY OrvDate, Signature") &&
+                q.next());
+        const QString first = q.value(0).toString();
+        q.finish();
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(redBox());
+        const int marks = tools->layer()->set()->count();
+        {
+            test::ModalDriver driver;
+            driver.answer = QMessageBox::Cancel;
+            m_main->explorer()->showAnnotationSet(first);
+            QCOMPARE(driver.messages.size(), 1);
+        }
+        QCOMPARE(tools->layer()->set()->count(), marks);
+        QVERIFY(tools->layer()->set()->modified());
+        {
+            test::ModalDriver driver;
+            driver.answer = QMessageBox::Discard;
+            m_main->explorer()->showAnnotationSet(first);
+            QCOMPARE(driver.messages.size(), 1);
+        }
+        QCOMPARE(tools->layer()->set()->count(), 0);
+        QVERIFY(!tools->layer()->set()->modified());
+    }
+
+    // The printer chosen for the first print serves the next ones of the session; a message left
+    // by a failed print goes when a print succeeds.
+    void thePrinterIsKeptForTheSession() {
+        openLetters();
+        checkOnly({"notes.txt"});
+        m_main->statusLine()->showMessage("Not printed: earlier", Indicator::Red);
+        const QString pdf = m_env.path("printed.pdf");
+        printToPdf(pdf);
+        QVERIFY2(m_main->statusLine()->panelText(5).isEmpty(),
+                 qPrintable(m_main->statusLine()->panelText(5)));
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Green);
+        QVERIFY(QFile::remove(pdf));
+        {
+            test::ModalDriver driver([](QWidget* w) {
+                if (auto* dialog = qobject_cast<TPrinterSetupDlg*>(w))
+                    dialog->accept(); // the printer as chosen before
+            });
+            m_main->command("btnPrint")->trigger();
+        }
+        QVERIFY2(QFile::exists(pdf), qPrintable(m_main->statusLine()->panelText(5)));
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Green);
+        checkOnly({});
+    }
+
+    // Settings files and web pages print from the window as the viewer shows them.
+    void textDocumentsAndWebPagesPrintFromTheWindow() {
+        openLetters();
+        checkOnly({"notes.txt", "setup.ini", "page.htm"});
+        const QString pdf = m_env.path("documents.pdf");
+        printToPdf(pdf);
+        QVERIFY2(m_main->statusLine()->panelText(5).isEmpty(),
+                 qPrintable(m_main->statusLine()->panelText(5)));
+        QPdfDocument printed;
+        QCOMPARE(printed.load(pdf), QPdfDocument::Error::None);
+        QCOMPARE(printed.pageCount(), 3);
+        checkOnly({});
+    }
+
+    // Ending the program (Ctrl+X) with unsaved marks asks first: Cancel keeps it open, Save stores
+    // them and ends it.
+    void theEndOfTheProgramAsksAboutUnsavedMarks() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(redBox());
+        const int sets = savedSets();
+        QCOMPARE(m_main->command("MIExit")->shortcut(), QKeySequence("Ctrl+X"));
+        {
+            test::ModalDriver driver;
+            driver.answer = QMessageBox::Cancel;
+            m_main->command("MIExit")->trigger();
+            QCOMPARE(driver.messages.size(), 1);
+        }
+        QVERIFY(m_main->isVisible());
+        QVERIFY(tools->layer()->set()->modified());
+        {
+            test::ModalDriver driver;
+            driver.answer = QMessageBox::Save;
+            m_main->command("MIExit")->trigger();
+            QCOMPARE(driver.messages.size(), 1);
+        }
+        QVERIFY(!m_main->isVisible());
+        QCOMPARE(savedSets(), sets + 1);
+        m_main->show(); // for whatever runs after
+    }
+
 private:
+    // The drawer "Drawer" with the folder "Letters" holding two pictures, a text, a settings file
+    // and a web page, stored at the first call; then opened in the Database view.
+    void openLetters() {
+        if (!m_stored) {
+            exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Drawer', ':0001:'), "
+                 "(2, 1, 'Letters', ':0001:')");
+            exec("UPDATE control SET LASTFOLDER = 3");
+            QVERIFY(QDir().mkpath(m_env.path("in")));
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            QVERIFY(picture.save(m_env.path("in/scan.png")));
+            QVERIFY(picture.save(m_env.path("in/other.png")));
+            write("in/notes.txt", "first line\n");
+            write("in/setup.ini", "[Main]\nkey=value\n");
+            write("in/page.htm", "<html><body><h1>Hello</h1></body></html>");
+            Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+            for (const char* name : {"scan.png", "other.png", "notes.txt", "setup.ini", "page.htm"})
+                QVERIFY(
+                    depot.SendDocumentToServer(m_env.path(QStringLiteral("in/") + name), QString(), 2, "t"));
+            m_stored = true;
+        }
+        m_main->Database2Click();
+        m_main->explorer()->FilterTree(right::ViewFolder);
+        m_main->explorer()->folderPane()->selectFolder(2);
+        m_main->explorer()->tvDatabaseClick();
+        QCOMPARE(m_main->explorer()->pagesPane()->model()->rowCount(), 5);
+    }
+    // Shows the picture's page and waits until it is decoded; its marks are offered.
+    AnnotationTools* showPicture(const QString& name) {
+        selectPage(name);
+        m_main->explorer()->lvDatabaseClick();
+        ImagePage* page = m_main->explorer()->viewer()->imagePage();
+        if (!QTest::qWaitFor([page] { return !page->decoding(); }, 10000))
+            qWarning("the picture was not decoded");
+        return page->annotations();
+    }
+    // Print Files into a PDF file chosen in the printer dialog.
+    void printToPdf(const QString& pdf) {
+        test::ModalDriver driver([&](QWidget* w) {
+            if (auto* dialog = qobject_cast<TPrinterSetupDlg*>(w)) {
+                dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                dialog->printer()->setOutputFileName(pdf);
+                dialog->accept();
+            }
+        });
+        m_main->command("btnPrint")->trigger();
+    }
+    // A drag with the left button over the picture, in picture pixels.
+    void drag(const QPointF& from, const QPointF& to) {
+        ImageCanvas* canvas = m_main->explorer()->viewer()->imagePage()->canvas();
+        QWidget* viewport = canvas->viewport();
+        const QPoint a = canvas->imageToViewport().map(from).toPoint();
+        const QPoint b = canvas->imageToViewport().map(to).toPoint();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
+        QMouseEvent move(QEvent::MouseMove, b, viewport->mapToGlobal(b), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, b);
+    }
+    static AnnotationMark redBox() {
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Rectangle;
+        box.rect = QRectF(5, 5, 10, 10);
+        box.fill = Qt::red;
+        box.penWidth = 0;
+        return box;
+    }
+    int rowOf(const QString& name) const {
+        const QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == name)
+                return r;
+        return -1;
+    }
+    void selectPage(const QString& name) {
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->setCurrentIndex(list->model()->index(rowOf(name), 0));
+    }
+    void checkOnly(const QStringList& names) {
+        QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            m->setData(m->index(r, 0),
+                       names.contains(m->index(r, 0).data().toString()) ? Qt::Checked : Qt::Unchecked,
+                       Qt::CheckStateRole);
+    }
+    int savedSets() { return count("SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"); }
+    int count(const QString& sql) {
+        QSqlQuery q = m_ctx->db.query();
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+    void exec(const QString& sql) {
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY2(q.exec(sql), qPrintable(sql));
+    }
+    void write(const QString& name, const QByteArray& content) {
+        QFile f(m_env.path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
     test::TestEnv m_env;
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<TAppMain> m_main;
+    bool m_stored = false;
 };
 
 QTEST_MAIN(TstMainWindow)

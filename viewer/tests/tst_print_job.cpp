@@ -2,6 +2,7 @@
 #include "orvo_config.h"
 #include "print_dialogs.h"
 #include "print_job.h"
+#include "schema.h"
 #include "test_env.h"
 
 #include <QLabel>
@@ -48,7 +49,7 @@ private Q_SLOTS:
     void copiesOfAFileStayTogether() {
         QList<int> printed, progress;
         const PrintResult r = print(
-            {{path("a.png"), path("b.tif")}, 3, 100},
+            {{path("a.png"), path("b.tif")}, 3, 100, newDatabaseTypes()},
             [&](int done, int total) {
                 progress << done;
                 return total == 6;
@@ -67,7 +68,7 @@ private Q_SLOTS:
 
     // At 50 % the picture lies in the middle half of the page; the rest of the page stays white.
     void halfScaleCentresThePicture() {
-        print({{path("a.png")}, 1, 50});
+        print({{path("a.png")}, 1, 50, newDatabaseTypes()});
         QPdfDocument pdf;
         QCOMPARE(pdf.load(path("out.pdf")), QPdfDocument::Error::None);
         const QImage page = onPaper(
@@ -82,10 +83,11 @@ private Q_SLOTS:
     // Stopping after two copies ends the job with what was printed; the count still runs to the end.
     void aStopEndsTheJob() {
         int last = 0;
-        const PrintResult r = print({{path("a.png"), path("b.tif")}, 3, 100}, [&](int done, int) {
-            last = done;
-            return done < 2;
-        });
+        const PrintResult r =
+            print({{path("a.png"), path("b.tif")}, 3, 100, newDatabaseTypes()}, [&](int done, int) {
+                last = done;
+                return done < 2;
+            });
         QVERIFY(r.aborted);
         QCOMPARE(r.pages, 2);
         QCOMPARE(last, 6);
@@ -96,10 +98,101 @@ private Q_SLOTS:
 
     // Not only pictures: every page of a PDF, a text file; a vanished file leaves an empty page.
     void documentsOfEveryKindPrint() {
-        const PrintResult r = print({{path("manual.pdf"), path("notes.txt"), path("gone.png")}, 1, 100});
+        const PrintResult r =
+            print({{path("manual.pdf"), path("notes.txt"), path("gone.png")}, 1, 100, newDatabaseTypes()});
         QCOMPARE(r.pages, 4);
         QCOMPARE(r.problems.size(), 1);
         QVERIFY(r.problems.first().startsWith("gone.png: "));
+    }
+
+    // What the viewer shows as text prints as text, whatever the extension, and so does a file
+    // whose content is text; a web page prints its rendered text, not its markup. Anything else is
+    // named as refused.
+    void textDocumentsPrintTheirText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("printed"); // a text the page shows; empty: refused
+        QTest::addColumn<QString>("absent");  // a text the page must not show
+        QTest::newRow("settings") << "setup.ini" << QByteArray("[Main]\nkey=value\n") << "key=value"
+                                  << "";
+        QTest::newRow("C source") << "main.c" << QByteArray("int main(void) { return 0; }\n")
+                                  << "int main(void)"
+                                  << "";
+        QTest::newRow("C header") << "main.h" << QByteArray("#define LIMIT 42\n") << "LIMIT 42"
+                                  << "";
+        QTest::newRow("batch file") << "run.bat"
+                                    << QByteArray("@echo off\r\nrem Nightly copy of the scans\r\n")
+                                    << "Nightly copy"
+                                    << "";
+        QTest::newRow("text without extension")
+            << "README" << QByteArray("Read me first.\n") << "Read me first."
+            << "";
+        QTest::newRow("web page") << "report.htm"
+                                  << QByteArray("<html><body><h1>Quarterly report</h1>"
+                                                "<p>All &amp; well</p></body></html>")
+                                  << "Quarterly report"
+                                  << "<h1>";
+        QTest::newRow("web page in Latin-1")
+            << "menu.html"
+            << QByteArray(
+                   "<html><head><meta charset=\"iso-8859-1\"></head><body>Caf\xe9 cr\xe8me</body></html>")
+            << QString::fromUtf8("Café crème") << "charset";
+        QTest::newRow("binary data") << "data.bin" << QByteArray("\x00\x01\x02\x03\xff\xfe\x00\x10", 8) << ""
+                                     << "";
+    }
+    void textDocumentsPrintTheirText() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, printed);
+        QFETCH(QString, absent);
+        test::writeBytes(path(name), content);
+        const PrintResult r = print({{path(name)}, 1, 100, newDatabaseTypes()});
+        QCOMPARE(r.pages, 1);
+        if (printed.isEmpty()) {
+            QCOMPARE(r.problems, QStringList{name + ": this kind of file cannot be printed"});
+            return;
+        }
+        QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.join("; ")));
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(path("out.pdf")), QPdfDocument::Error::None);
+        // The PDF reader splits the lines of a fixed-width font its own way: the glyphs count, not
+        // the spacing it makes up.
+        const QString text = glyphs(pdf.getAllText(0).text());
+        QVERIFY2(text.contains(glyphs(printed)), qPrintable(text));
+        if (!absent.isEmpty())
+            QVERIFY2(!text.contains(glyphs(absent)), qPrintable(text));
+    }
+
+    // A web page from the repository reads no other file of the workstation: a picture it names
+    // stays off the printed page.
+    void webPagesReadNoOtherFile() {
+        QImage red(200, 200, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(path("private.png")));
+        test::writeBytes(path("peek.htm"), "<html><body><p>x</p><img src=\"private.png\" width=\"400\" "
+                                           "height=\"400\"><img src=\"" +
+                                               path("private.png").toUtf8() + "\"></body></html>");
+        const PrintResult r = print({{path("peek.htm")}, 1, 100, newDatabaseTypes()});
+        QVERIFY(r.problems.isEmpty());
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(path("out.pdf")), QPdfDocument::Error::None);
+        const QImage page = onPaper(pdf.render(0, QSize(300, 400)));
+        for (int y = 0; y < page.height(); y += 4)
+            for (int x = 0; x < page.width(); x += 4)
+                QVERIFY2(!near(page.pixelColor(x, y), Qt::red), qPrintable(QString("%1,%2").arg(x).arg(y)));
+    }
+
+    // A web page crafted to nest its elements without end is refused with the reason instead of
+    // holding the print job for hours; a page of ordinary depth prints.
+    void deeplyNestedWebPagesAreRefused() {
+        test::writeBytes(path("deep.htm"), QByteArray("<div>").repeated(100000) + "x");
+        test::writeBytes(path("fair.htm"),
+                         QByteArray("<div><span>").repeated(100) + "fair" +
+                             QByteArray("</span></div><p>para<br>line<li>item").repeated(100));
+        const PrintResult r = print({{path("deep.htm"), path("fair.htm")}, 1, 100, newDatabaseTypes()});
+        QCOMPARE(r.problems,
+                 QStringList{"deep.htm: the web page nests its elements too deeply to be laid out"});
+        QVERIFY(r.pages > 1); // the blank page of the refused one, then the fair one's
     }
 
     // The dialog starts at the scale the configuration names; the job runs on a worker while the
@@ -119,7 +212,8 @@ private Q_SLOTS:
         TAbortOp progress;
         QList<int> printed;
         const PrintResult r =
-            runPrintJob(printer, {{path("a.png"), path("b.tif")}, 2, dialog.scale()}, progress, &printed);
+            runPrintJob(printer, {{path("a.png"), path("b.tif")}, 2, dialog.scale(), newDatabaseTypes()},
+                        progress, &printed);
         QCOMPARE(printed, (QList<int>{0, 0, 1, 1}));
         QCOMPARE(r.pages, 4);
         QVERIFY(!progress.isVisible());
@@ -130,6 +224,14 @@ private Q_SLOTS:
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    static QString glyphs(QString text) {
+        text.removeIf([](QChar c) { return c.isSpace() || !c.isPrint(); });
+        return text;
+    }
+    static DocumentTypeLists newDatabaseTypes() {
+        return {typelists::kGraphics, typelists::kOle, typelists::kMultimedia, typelists::kInternet,
+                typelists::kText};
+    }
     PrintResult print(const PrintRequest& request, const std::function<bool(int, int)>& progress = {},
                       const std::function<void(int)>& printed = {}) {
         QPdfWriter writer(path("out.pdf"));

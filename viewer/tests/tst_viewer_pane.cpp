@@ -688,6 +688,27 @@ private Q_SLOTS:
         QVERIFY(!button->isVisibleTo(m_pane) && !viewMode->isEnabled());
     }
 
+    // Marks show wherever they lie in view, also below 100 % and with the picture scrolled: the
+    // part of the view right of and below the picture's first screenful is drawn too.
+    void marksShowZoomedOutAndScrolled() {
+        m_pane->applySettings(zoomSettings(10, 500, 50));
+        show(file("large.jpg"));
+        ImageCanvas* c = canvas();
+        QCOMPARE(c->zoom(), 50);
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Rectangle;
+        box.rect = QRectF(1700, 1200, 200, 200);
+        box.fill = Qt::blue;
+        box.penWidth = 0;
+        m_pane->imagePage()->annotations()->layer()->set()->add(box);
+        c->horizontalScrollBar()->setValue(c->horizontalScrollBar()->maximum());
+        c->verticalScrollBar()->setValue(c->verticalScrollBar()->maximum());
+        QVERIFY(c->horizontalScrollBar()->value() > 0 && c->verticalScrollBar()->value() > 0);
+        const QPoint middle = c->imageToViewport().map(QPointF(1800, 1300)).toPoint();
+        QVERIFY(c->viewport()->rect().contains(middle));
+        QCOMPARE(c->viewport()->grab().toImage().pixelColor(middle), QColor(Qt::blue));
+    }
+
     void changeOfViewClearsThePicture() {
         show(file("scan.png"));
         m_pane->showEmpty();
