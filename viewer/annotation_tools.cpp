@@ -1,4 +1,5 @@
 #include "annotation_tools.h"
+#include "annotation_format.h"
 
 #include "form_helpers.h"
 #include "image_canvas.h"
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace orvo {
 
@@ -208,6 +211,12 @@ void AnnotationTools::fillContent(int index, AnnotationMark::Type type) {
     }
     const std::optional<QString> file = askPictureFile(m_page);
     QImageReader reader(file.value_or(QString()));
+    // A set holding a picture past the reading bound could never be opened again, so a larger
+    // picture is taken at the largest size within it.
+    const QSize size = reader.size();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (size.isValid() && pixels > annotations::kMaxPicturePixels)
+        reader.setScaledSize(size * std::sqrt(double(annotations::kMaxPicturePixels) / pixels) * 0.999);
     const QImage picture = file ? reader.read() : QImage();
     if (picture.isNull()) {
         m_layer.set()->undoStack()->undo();

@@ -1,3 +1,4 @@
+#include "annotation_format.h"
 #include "annotation_tools.h"
 #include "browser_page.h"
 #include "document_pages.h"
@@ -686,6 +687,33 @@ private Q_SLOTS:
         show(file("two.tif"));
         page->setAnnotationRights(true, true, true);
         QVERIFY(!button->isVisibleTo(m_pane) && !viewMode->isEnabled());
+    }
+
+    // A picture mark larger than an annotation set may hold is taken smaller, so the saved set
+    // opens again; the picture keeps its proportions.
+    void aHugePictureMarkIsTakenWithinTheBound() {
+        show(file("scan.png"));
+        ImagePage* page = m_pane->imagePage();
+        AnnotationTools* tools = page->annotations();
+        page->setAnnotationRights(true, true, true);
+        m_pane->findChild<QAction*>("ViewMode1")->trigger();
+        QImage huge(8000, 7000, QImage::Format_Mono); // 56 megapixels, small as a 1-bit PNG
+        huge.fill(1);
+        QVERIFY(huge.save(file("huge.png")));
+        tools->askPictureFile = [&](QWidget*) { return std::optional<QString>(file("huge.png")); };
+        AnnotationLayer* layer = tools->layer();
+        layer->setTool(AnnotationLayer::Tool::Picture);
+        layer->press({0, 0}, 2);
+        layer->release({80, 70});
+        QCOMPARE(layer->set()->count(), 1);
+        const QImage taken = QImage::fromData(layer->set()->marks()[0].picture);
+        QVERIFY(!taken.isNull());
+        QVERIFY(qint64(taken.width()) * taken.height() <= annotations::kMaxPicturePixels);
+        QVERIFY(qAbs(taken.width() * 7.0 / taken.height() - 8.0) < 0.01);
+        QList<AnnotationMark> read;
+        QString error;
+        QVERIFY2(annotations::read(annotations::write(layer->set()->marks()), &read, &error), qPrintable(error));
+        m_pane->findChild<QAction*>("ViewMode1")->trigger();
     }
 
     // Marks show wherever they lie in view, also below 100 % and with the picture scrolled: the
