@@ -99,7 +99,7 @@ QImage thumbnailFromMemory(const QByteArray& data, const QByteArray& format, int
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
-    QSize size = reader.size();
+    QSize size = imaging::headerSize(reader);
     if (!size.isValid()) {
         *error = reader.errorString();
         return {};

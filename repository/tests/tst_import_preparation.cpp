@@ -1,4 +1,5 @@
 #include "document_type.h"
+#include "imaging.h"
 #include "import_preparation.h"
 #include "zip_archive.h"
 
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <zip.h>
 
 using namespace orvo;
@@ -40,6 +42,23 @@ QImage thumbnailOf(const QByteArray& thumbArchive, const QString& entry) {
     return out.isEmpty() ? QImage() : QImage(out.first(), "BMP");
 }
 
+// The picture as a bitmap stored top down: a negative height in the header, the first row first.
+QByteArray topDownBitmap(const QImage& image) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    QByteArray bmp = buffer.data();
+    const qint32 offset = qFromLittleEndian<qint32>(bmp.constData() + 10);
+    const qint32 height = qFromLittleEndian<qint32>(bmp.constData() + 22);
+    const int bits = qFromLittleEndian<quint16>(bmp.constData() + 28);
+    const qsizetype stride = (qsizetype(image.width()) * bits + 31) / 32 * 4;
+    QByteArray rows;
+    for (qint32 row = height - 1; row >= 0; --row)
+        rows += bmp.mid(offset + row * stride, stride);
+    qToLittleEndian<qint32>(-height, bmp.data() + 22);
+    return bmp.left(offset) + rows;
+}
+
 } // namespace
 
 // Making files ready for storing: one archive each that any unzip reads, compressed content kept
@@ -68,7 +87,16 @@ private Q_SLOTS:
         text.close();
         QFile office(m_dir.filePath("letter.docx"));
         QVERIFY(zip::packFile(text.fileName(), office.fileName()));
-        m_types.graphics = " .JPG .PNG .TIF";
+        // White above, black below: a bitmap read upside down shows black on top.
+        QImage halves(1200, 600, QImage::Format_RGB32);
+        halves.fill(Qt::white);
+        for (int y = 300; y < 600; ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(halves.scanLine(y)), 1200, qRgb(0, 0, 0));
+        QFile bitmap(m_dir.filePath("topdown.bmp"));
+        QVERIFY(bitmap.open(QIODevice::WriteOnly));
+        bitmap.write(topDownBitmap(halves));
+        bitmap.close();
+        m_types.graphics = " .JPG .PNG .TIF .BMP";
         m_types.ole = " .DOC .XLS .DOCX";
     }
 
@@ -106,6 +134,7 @@ private Q_SLOTS:
         QTest::newRow("PNG") << "photo.png" << QSize(96, 48) << -1;
         QTest::newRow("fax, first page only") << "fax.tif" << QSize(74, 96) << 255;
         QTest::newRow("uncompressed TIFF") << "plain.tif" << QSize(96, 48) << -1;
+        QTest::newRow("bitmap stored top down") << "topdown.bmp" << QSize(96, 48) << -1;
     }
     void thumbnails() {
         QFETCH(QString, name);
@@ -121,6 +150,28 @@ private Q_SLOTS:
         if (grey >= 0)
             QCOMPARE(qGray(thumb.pixel(size.width() / 2, size.height() / 2)), grey);
         doc.discard();
+    }
+
+    // A bitmap stored top down gives its height as a negative number; it is as readable as any
+    // other, for the thumbnail from memory and for the header that large files and the text
+    // reader go by.
+    void aTopDownBitmapReadsTheRightWayUp() {
+        const QString path = m_dir.filePath("topdown.bmp");
+        PreparedDocument doc = prepareDocument(path, m_types, 96, m_dir.filePath("temp"));
+        QVERIFY2(doc.ok(), qPrintable(doc.error));
+        QVERIFY(!doc.noThumbnail);
+        const QImage thumb = thumbnailOf(doc.content.thumbArchive, "topdown_t.BMP");
+        QCOMPARE(thumb.size(), QSize(96, 48));
+        QCOMPARE(qGray(thumb.pixel(48, 5)), 255);
+        QCOMPARE(qGray(thumb.pixel(48, 42)), 0);
+        doc.discard();
+
+        const imaging::ImageInfo info = imaging::imageInfo(path);
+        QVERIFY2(info.ok, qPrintable(info.error));
+        QCOMPARE(info.size, QSize(1200, 600));
+        const QImage whole = imaging::loadThumbnail(path, 96);
+        QCOMPARE(whole.size(), QSize(96, 48));
+        QCOMPARE(qGray(whole.pixel(48, 5)), 255);
     }
 
     void documentsGetNoThumbnail() {
