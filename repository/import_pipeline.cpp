@@ -92,7 +92,7 @@ void ImportPipeline::takeReady() {
             Q_EMIT stored(job.file, page, doc.noThumbnail);
         } else {
             m_summary.refused << error;
-            Q_EMIT refused(job.file, error);
+            Q_EMIT refused(job.file, error, doc.changedWhileRead);
         }
         Q_EMIT progress(int(m_summary.stored.size() + m_summary.refused.size()), m_summary.total);
         fillWindow();

@@ -42,7 +42,8 @@ Q_SIGNALS:
     // After each file, stored or refused: `done` of `total`.
     void progress(int done, int total);
     void stored(const QString& file, int pageId, bool noThumbnail);
-    void refused(const QString& file, const QString& reason);
+    // `changedWhileRead`: a file still being written, worth another try once it is complete.
+    void refused(const QString& file, const QString& reason, bool changedWhileRead);
     void finished(const orvo::ImportSummary& summary);
 
 private:

@@ -3,6 +3,7 @@
 #include "document_type.h"
 #include "image_header.h"
 #include "imaging.h"
+#include "kill_point.h"
 #include "mono_pixels.h"
 #include "zip_archive.h"
 
@@ -16,6 +17,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcImportPrep, "orvo.import")
 
@@ -152,6 +155,39 @@ QByteArray bitmapBytes(const QImage& image) {
     return out.save(&buffer, "BMP") ? buffer.data() : QByteArray();
 }
 
+// What tells one state of a file from the next: any write moves its change time (kept to the
+// nanosecond), a file put in its place has another inode.
+struct FileState {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+    bool operator==(const FileState& o) const {
+        auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == o.device && inode == o.inode && size == o.size && same(modified, o.modified) &&
+               same(changed, o.changed);
+    }
+};
+
+FileState stateOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The state of the open file.
+std::optional<FileState> fileState(const QFile& file) {
+    struct stat st {};
+    return ::fstat(file.handle(), &st) == 0 ? std::optional(stateOf(st)) : std::nullopt;
+}
+
+// The state of the file the path names now.
+std::optional<FileState> fileState(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? std::optional(stateOf(st)) : std::nullopt;
+}
+
 // A new, unique archive name in the directory, reserved by creating the file.
 QString newArchivePath(const QString& dir, QString* error) {
     QTemporaryFile file(QDir(dir).filePath(QStringLiteral("import-XXXXXX.ZIP")));
@@ -218,11 +254,17 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
         doc.error = info.fileName() + ": the file cannot be read: " + file.errorString();
         return doc;
     }
-    const qint64 size = file.size();
-    const bool inMemory = size <= kInMemoryLimit;
+    // A file still being written would be stored torn: the file read must be the one the path
+    // names after every read, in the state it had before.
+    const std::optional<FileState> before = fileState(file);
+    if (!before) {
+        doc.error = info.fileName() + ": the file cannot be read";
+        return doc;
+    }
+    const bool inMemory = before->size <= kInMemoryLimit;
     const QByteArray data = inMemory ? file.readAll() : QByteArray();
     const QByteArray head = inMemory ? data : file.read(64 * 1024);
-    if ((inMemory && data.size() != size) || file.error() != QFileDevice::NoError) {
+    if (file.error() != QFileDevice::NoError) {
         doc.error = info.fileName() + ": the file cannot be read: " + file.errorString();
         return doc;
     }
@@ -247,10 +289,13 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
     const bool packed =
         !archive.isEmpty() && (inMemory ? zip::packBytes(data, info.fileName(), archive, method, &error)
                                         : zip::packFile(path, archive, &error, method));
-    if (!packed) {
+    killPoint("import:file-read");
+    doc.changedWhileRead = packed && ((inMemory && data.size() != before->size) || fileState(path) != before);
+    if (!packed || doc.changedWhileRead) {
         if (!archive.isEmpty())
             QFile::remove(archive);
-        doc.error = info.fileName() + ": " + error;
+        doc.error = info.fileName() + ": " +
+                    (doc.changedWhileRead ? QStringLiteral("the file changed while it was read") : error);
         return doc;
     }
     doc.content.archive = archive;

@@ -26,6 +26,9 @@ struct PreparedDocument {
     int depotId = 0;          // when the content was already sent under this ID: the rows remain
     QString signature;        // the key it was sent under
     QString error;            // why the file is refused; nothing is left on disk then
+    // Refused because the file changed while it was read (a writer not yet done): worth another
+    // try once it is complete.
+    bool changedWhileRead = false;
     bool ok() const { return error.isEmpty(); }
     // Removes the archive of a document that will not be stored.
     void discard();
@@ -33,7 +36,8 @@ struct PreparedDocument {
 
 // Prepares `path`: the archive goes into `archiveDir` under a name of its own, already compressed
 // content (JPEG, PNG, compressed TIFF, zip and office files, media) is stored without deflating
-// again, and an image gets a thumbnail no larger than `box` made in memory. Safe on any thread.
+// again, and an image gets a thumbnail no larger than `box` made in memory. A file whose size,
+// times or inode are not the same after reading as before is refused. Safe on any thread.
 PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& types, int box,
                                  const QString& archiveDir);
 

@@ -42,11 +42,17 @@ ImportWatch::ImportWatch(ImportPipeline& pipeline, const QString& directory, int
         moveAway(file, kDone, QString());
         Q_EMIT fileStored(file);
     });
-    connect(&m_pipeline, &ImportPipeline::refused, this, [this](const QString& file, const QString& reason) {
-        ++m_refused;
-        moveAway(file, kFailed, reason);
-        Q_EMIT fileRefused(file, reason);
-    });
+    connect(&m_pipeline, &ImportPipeline::refused, this,
+            [this](const QString& file, const QString& reason, bool changedWhileRead) {
+                if (changedWhileRead) {
+                    // Not taken as ready any more: it must settle anew before its next try.
+                    qCInfo(lcWatch).noquote() << reason << "- tried again once it is complete";
+                    return;
+                }
+                ++m_refused;
+                moveAway(file, kFailed, reason);
+                Q_EMIT fileRefused(file, reason);
+            });
     connect(&m_pipeline, &ImportPipeline::finished, this, &ImportWatch::batchDone);
 }
 

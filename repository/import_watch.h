@@ -14,7 +14,8 @@ struct ImportSummary;
 
 // Keeps importing what appears in a directory. A file is taken once it is complete: its size and
 // time unchanged for `settleMs`. An imported file moves into done/, a refused one into failed/
-// beside a "<name>.reason.txt" that says why; a name already there gets a number.
+// beside a "<name>.reason.txt" that says why; a name already there gets a number. A file that
+// changed while it was read stays where it is and is taken again once it has settled anew.
 class ImportWatch : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 #include "depot.h"
 #include "document_type.h"
 #include "import_pipeline.h"
+#include "import_watch.h"
+#include "kill_point.h"
 #include "logon.h"
 #include "orvo_config.h"
 #include "schema.h"
@@ -17,6 +19,22 @@
 
 using namespace orvo;
 
+namespace {
+
+// A writer that adds to the file being imported once it has been read, `g_changes` times.
+QString g_changing;
+std::atomic_int g_changes{0};
+void appendAfterReading(const char* point) {
+    if (QLatin1String(point) != QLatin1String("import:file-read") || g_changes <= 0)
+        return;
+    --g_changes;
+    QFile f(g_changing);
+    if (f.open(QIODevice::Append))
+        f.write(" and more");
+}
+
+} // namespace
+
 // The import pipeline on both databases: list order, one transaction per document, cancel between
 // documents, files that vanish or cannot be read, the same file twice.
 class TstImportPipeline : public QObject {
@@ -28,6 +46,7 @@ private Q_SLOTS:
         QVERIFY(m_ws.ensure());
     }
     void cleanup() {
+        setKillHook(nullptr);
         m_pipeline.reset();
         m_importer.reset();
         m_depot.reset();
@@ -144,6 +163,40 @@ private Q_SLOTS:
         QCOMPARE(summary.stored, files);
         QCOMPARE(count("pages"), 2);
         QCOMPARE(count("doc_depot"), 2);
+    }
+
+    // A file written to while it is read is refused, never stored torn; a watched directory
+    // leaves it where it is and takes it again, whole, once it has settled anew.
+    void aFileChangedWhileReadIsTakenAgainByTheWatch_data() { test::TestEnv::addDialectRows(); }
+    void aFileChangedWhileReadIsTakenAgainByTheWatch() {
+        QFETCH(QString, dialect);
+        open(dialect);
+        const QString dir = m_env->path("watched");
+        QVERIFY(QDir().mkpath(dir));
+        g_changing = dir + "/scan.txt";
+        QFile f(g_changing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the first part");
+        f.close();
+        g_changes = 1;
+        setKillHook(appendAfterReading);
+        QSignalSpy refused(m_pipeline.get(), &ImportPipeline::refused);
+        ImportWatch watch(*m_pipeline, dir, 1, 100);
+        QString error;
+        QVERIFY2(watch.start(&error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/done/scan.txt"), 20000);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().at(1).toString(), QString("scan.txt: the file changed while it was read"));
+        QVERIFY(refused.first().at(2).toBool());
+        QVERIFY(QDir(dir + "/failed").isEmpty());
+        QCOMPARE(watch.refusedCount(), 0);
+        QCOMPARE(watch.storedCount(), 1);
+        QCOMPARE(count("pages"), 1);
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("SELECT LinkPageID FROM pages") && q.next());
+        QFile stored(m_depot->GetDocumentFromServer(q.value(0).toInt(), m_ws.temp));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), QByteArray("the first part and more"));
     }
 
     void aVanishedFolderRefusesEveryFile() {

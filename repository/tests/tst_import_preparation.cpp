@@ -1,6 +1,7 @@
 #include "document_type.h"
 #include "imaging.h"
 #include "import_preparation.h"
+#include "kill_point.h"
 #include "zip_archive.h"
 
 #include <QBuffer>
@@ -59,6 +60,39 @@ QByteArray topDownBitmap(const QImage& image) {
     return bmp.left(offset) + rows;
 }
 
+// What another program does to the file being imported once it has been read.
+enum class Change { None, Truncate, Append, Rewrite, Replace };
+Change g_change = Change::None;
+QString g_changing;
+void changeAfterReading(const char* point) {
+    if (QLatin1String(point) != QLatin1String("import:file-read"))
+        return;
+    QFile f(g_changing);
+    switch (g_change) {
+    case Change::None:
+        break;
+    case Change::Truncate:
+        f.resize(f.size() / 3);
+        break;
+    case Change::Append:
+        f.open(QIODevice::Append);
+        f.write("more");
+        break;
+    case Change::Rewrite: // the same size, other bytes
+        f.open(QIODevice::ReadWrite);
+        f.write("XXXX");
+        break;
+    case Change::Replace: {
+        QFile other(g_changing + ".new");
+        other.open(QIODevice::WriteOnly);
+        other.write(QByteArray(int(f.size()), 'r'));
+        other.close();
+        ::rename(QFile::encodeName(other.fileName()).constData(), QFile::encodeName(g_changing).constData());
+        break;
+    }
+    }
+}
+
 } // namespace
 
 // Making files ready for storing: one archive each that any unzip reads, compressed content kept
@@ -99,6 +133,8 @@ private Q_SLOTS:
         m_types.graphics = " .JPG .PNG .TIF .BMP";
         m_types.ole = " .DOC .XLS .DOCX";
     }
+
+    void cleanup() { setKillHook(nullptr); }
 
     void archivesKeepCompressedContentAsItIs_data() {
         QTest::addColumn<QString>("name");
@@ -194,6 +230,46 @@ private Q_SLOTS:
         QVERIFY(doc.noThumbnail);
         QVERIFY(doc.content.thumbArchive.isEmpty());
         doc.discard();
+    }
+
+    // A file that another program changes while it is read is refused with its reason, never
+    // stored torn; small files are read into memory, large ones zipped from the disk.
+    void aFileChangedWhileReadIsRefused_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("change");
+        const qint64 large = 65 * 1024 * 1024;
+        QTest::newRow("unchanged") << qint64(5000) << int(Change::None);
+        QTest::newRow("truncated") << qint64(5000) << int(Change::Truncate);
+        QTest::newRow("grown") << qint64(5000) << int(Change::Append);
+        QTest::newRow("rewritten, the same size") << qint64(5000) << int(Change::Rewrite);
+        QTest::newRow("replaced") << qint64(5000) << int(Change::Replace);
+        QTest::newRow("large, unchanged") << large << int(Change::None);
+        QTest::newRow("large, truncated") << large << int(Change::Truncate);
+    }
+    void aFileChangedWhileReadIsRefused() {
+        QFETCH(qint64, size);
+        QFETCH(int, change);
+        g_changing = m_dir.filePath("growing.txt");
+        QFile f(g_changing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("line of text\n").repeated(300));
+        QVERIFY(f.resize(size)); // the rest sparse: large without filling the disk
+        f.close();
+        g_change = Change(change);
+        setKillHook(changeAfterReading);
+        PreparedDocument doc = prepareDocument(g_changing, m_types, 96, m_dir.filePath("temp"));
+        setKillHook(nullptr);
+        QFile::remove(g_changing);
+        if (Change(change) == Change::None) {
+            QVERIFY2(doc.ok(), qPrintable(doc.error));
+            QVERIFY(!doc.changedWhileRead);
+            doc.discard();
+        } else {
+            QCOMPARE(doc.error, QString("growing.txt: the file changed while it was read"));
+            QVERIFY(doc.changedWhileRead);
+            QVERIFY(doc.content.archive.isEmpty());
+        }
+        QVERIFY(QDir(m_dir.filePath("temp")).isEmpty());
     }
 
     void refusedFilesLeaveNothing_data() {
