@@ -55,6 +55,8 @@ public:
                          const AuditAction* importAudit = nullptr);
     // Removes what was sent of a document that will not be completed.
     void discardDocument(int depotId);
+    // The trail the depot's records go to, for those of the work around a store.
+    AuditTrail& auditTrail() const { return m_audit; }
     // Fetches the current content of a document into its own working directory below
     // `directory` and returns the file's path, which ends in the stored file name; empty when the
     // document or its content does not exist, or when the transfer failed (*error tells which).

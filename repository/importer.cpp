@@ -4,7 +4,19 @@
 #include "depot.h"
 #include "workspace.h"
 
+#include <QFileInfo>
+
 namespace orvo {
+
+void auditImportRefusal(AuditTrail& trail, const QString& path, const QString& reason) {
+    // The reason goes where a rename keeps the new name, without the file name it starts with;
+    // each text within its column's width.
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QString why = reason.startsWith(name + ": ") ? reason.mid(name.size() + 2) : reason;
+    trail.AppendAuditRecord(audit::ArchiveDocumentFailed, name.left(255), 0,
+                            info.absoluteFilePath().left(1000), why.left(255));
+}
 
 Importer::Importer(Depot& depot, const Workspace& workspace, const DocumentTypeLists& types, int iconSize,
                    QString source)
@@ -16,19 +28,27 @@ PreparedDocument Importer::prepare(const QString& path) const {
 }
 
 int Importer::store(PreparedDocument& doc, int folderId, QString* error) {
+    const QString path = doc.content.sourcePath;
     if (!doc.ok()) {
         if (error)
             *error = doc.error;
+        auditImportRefusal(m_depot.auditTrail(), path, doc.error);
         discard(doc);
         return -1;
     }
+    QString failure;
     const int page =
         doc.depotId > 0
-            ? m_depot.completeDocument(doc.depotId, doc.content, doc.signature, folderId, m_source, error,
+            ? m_depot.completeDocument(doc.depotId, doc.content, doc.signature, folderId, m_source, &failure,
                                        &audit::ArchiveDocument)
-            : m_depot.storeArchive(doc.content, folderId, m_source, error, &audit::ArchiveDocument);
+            : m_depot.storeArchive(doc.content, folderId, m_source, &failure, &audit::ArchiveDocument);
     doc.content.archive.clear(); // the store has removed it
-    return page > 0 ? page : -1;
+    if (page > 0)
+        return page;
+    if (error)
+        *error = failure;
+    auditImportRefusal(m_depot.auditTrail(), path, failure);
+    return -1;
 }
 
 PreparedDocument Importer::prepareAndSend(const QString& path, int depotId) const {

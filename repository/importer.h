@@ -7,8 +7,12 @@
 
 namespace orvo {
 
+class AuditTrail;
 class Depot;
 struct Workspace;
+
+// The audit record of a file that was not imported: its name, its path and why.
+void auditImportRefusal(AuditTrail& trail, const QString& path, const QString& reason);
 
 // Imports files as new documents with their first page, each image with a thumbnail. Preparing a
 // file touches no database and runs on any thread; storing runs on the database's thread.
@@ -29,7 +33,8 @@ public:
     // Throws away a document that will not be stored, with whatever of it was sent.
     void discard(PreparedDocument& doc);
     // Stores a prepared file into the folder; returns the new page ID, or -1 with *error when it
-    // was refused or could not be stored. Only a stored file is audited.
+    // was refused or could not be stored. A stored file is audited as archived, any other as a
+    // failed import with its reason.
     int store(PreparedDocument& doc, int folderId, QString* error = nullptr);
 
     // Prepares and stores one file. *noThumbnail tells of a picture that could not be read: it

@@ -11,6 +11,7 @@
 #include "import_pipeline.h"
 #include "import_preparation.h"
 #include "import_watch.h"
+#include "importer.h"
 #include "message_catalog.h"
 #include "ocr_engine.h"
 #include "odbc_aliases.h"
@@ -239,22 +240,23 @@ int main(int argc, char** argv) {
         cli::error(kProgram, error);
         return cli::kExitUsage;
     }
+    // Logged on, a run refused as a whole refuses every file (or the watched directory) it was
+    // given, and each is audited so.
+    const auto refuseRun = [&](const QString& reason) {
+        cli::error(kProgram, reason);
+        for (const QString& file : options->watch.isEmpty() ? options->files : QStringList{options->watch})
+            auditImportRefusal(ctx.audit, file, reason);
+        return cli::kExitUsage;
+    };
     const std::optional<FolderRow> folder =
         folderByPath(FolderTree::loadFolders(ctx.db), options->folder, &error);
-    if (!folder) {
-        cli::error(kProgram, error);
-        return cli::kExitUsage;
-    }
-    if (!IsBitOn(session.rights.objectRights(folder->security), right::ArchiveIntoFolder)) {
-        cli::error(kProgram,
-                   QStringLiteral("%1 may not archive into %2").arg(ctx.user.name, options->folder));
-        return cli::kExitUsage;
-    }
+    if (!folder)
+        return refuseRun(error);
+    if (!IsBitOn(session.rights.objectRights(folder->security), right::ArchiveIntoFolder))
+        return refuseRun(QStringLiteral("%1 may not archive into %2").arg(ctx.user.name, options->folder));
     const auto types = readDocumentTypeLists(ctx.db);
-    if (!types) {
-        cli::error(kProgram, "the document types cannot be read");
-        return cli::kExitUsage;
-    }
+    if (!types)
+        return refuseRun(QStringLiteral("the document types cannot be read"));
     Depot depot(ctx.db, ctx.audit, ctx.user, ctx.workspace);
     Importer importer(depot, ctx.workspace, *types, ctx.settings.ISize,
                       GetResString(38) + ':' + ctx.user.name);

@@ -9,6 +9,7 @@
 #include "document_type.h"
 #include "folder_pane.h"
 #include "importer.h"
+#include "kill_point.h"
 #include "main_window_fixture.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
@@ -36,6 +37,18 @@
 #include <QTimer>
 
 using namespace orvo;
+
+namespace {
+
+// A writer that adds to the file being archived once it has been read.
+QString g_growing;
+void growAfterReading(const char* point) {
+    QFile f(g_growing);
+    if (QLatin1String(point) == QLatin1String("import:file-read") && f.open(QIODevice::Append))
+        f.write(" and more");
+}
+
+} // namespace
 
 // Importing desktop files through the Archive dialog.
 class TstImport : public QObject {
@@ -88,6 +101,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        setKillHook(nullptr);
         m_main.reset();
         m_ctx.reset();
         m_env.reset();
@@ -282,9 +296,38 @@ private Q_SLOTS:
         QCOMPARE(listed, 1);
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND "
+                       "ObjectNewName = 'the folder no longer exists'"),
+                 1);
     }
 
-    // Only a stored document is audited as archived, on both databases.
+    // A file written to while the dialog reads it is refused with its reason, audited, and stays
+    // listed to be archived once it is complete.
+    void aFileChangedWhileArchivedIsRefused() {
+        logOnWithDesktopSelection("admin", "qolst", {"a.txt"});
+        g_growing = m_env->path("disk/a.txt");
+        setKillHook(growAfterReading);
+        QString status;
+        int stored = -1, listed = -1;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            stored = archive(dlg, 1);
+            status = dlg->findChild<QLabel*>("lblStatus")->text();
+            listed = dlg->findChild<QListWidget*>("lbFiles")->count();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(stored, 0);
+        QCOMPARE(status, "0 of 1 file(s) stored.\na.txt: the file changed while it was read");
+        QCOMPARE(listed, 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND "
+                       "ObjectNewName = 'the file changed while it was read'"),
+                 1);
+    }
+
+    // Only a stored document is audited as archived, any other as a failed import, on both
+    // databases.
     void onlyStoredDocumentsAreAudited_data() { test::TestEnv::addDialectRows(); }
     void onlyStoredDocumentsAreAudited() {
         QFETCH(QString, dialect);
@@ -311,6 +354,17 @@ private Q_SLOTS:
         QVERIFY(importer.importFile(m_env->path("disk/b.txt"), 1, &error) > 0);
         QVERIFY(q.exec("SELECT ObjectName FROM audit_ WHERE OpCode = 25") && q.next());
         QCOMPARE(q.value(0).toString(), QString("b.txt"));
+        QVERIFY(!q.next());
+        // The others are audited as failed imports, with their reasons.
+        QVERIFY(q.exec("SELECT ObjectName, ObjectNewName, SourcePath FROM audit_ WHERE OpCode = 3002 "
+                       "ORDER BY ObjectName"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("a.txt"));
+        QCOMPARE(q.value(1).toString(), QString("the folder no longer exists"));
+        QCOMPARE(q.value(2).toString(), m_env->path("disk/a.txt"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("missing.txt"));
+        QCOMPARE(q.value(1).toString(), QString("the file does not exist"));
         QVERIFY(!q.next());
     }
 

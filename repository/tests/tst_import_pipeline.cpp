@@ -130,6 +130,9 @@ private Q_SLOTS:
         QCOMPARE(count("pages"), 13);
         QCOMPARE(m_progress.last(), 15);
         QVERIFY(leftArchives().isEmpty());
+        // Each refusal is audited as a failed import: the file's name, its path and why.
+        QCOMPARE(failedImports(), (QStringList{"f12.txt|the file does not exist|" + vanishing,
+                                               "folder.txt|not a regular file|" + m_env->path("in/folder.txt")}));
     }
 
     void theSameFileTwiceIsTwoDocuments_data() { test::TestEnv::addDialectRows(); }
@@ -209,6 +212,9 @@ private Q_SLOTS:
         QVERIFY(summary.refused.first().endsWith(": the folder no longer exists"));
         QCOMPARE(count("doc_depot") + count("history") + count("pages"), 0);
         QVERIFY(leftArchives().isEmpty());
+        // A store that failed is audited as a failed import too, outside the transaction it undid.
+        QCOMPARE(failedImports().size(), 4);
+        QCOMPARE(failedImports().first(), "f0.txt|the folder no longer exists|" + files.first());
     }
 
 private:
@@ -243,6 +249,20 @@ private:
         for (const QString& f : files)
             names << QFileInfo(f).fileName();
         return names;
+    }
+    // The failed imports audited, as "name|reason|path".
+    QStringList failedImports() {
+        QStringList out;
+        QSqlQuery q = m_db->query();
+        if (q.exec("SELECT ObjectName, ObjectNewName, SourcePath, OpDescription, ObjectType FROM audit_ "
+                   "WHERE OpCode = 3002 ORDER BY ObjectName")) {
+            while (q.next()) {
+                if (q.value(3).toString() != "ARCHIVE DOCUMENT FAILED" || q.value(4).toString() != "DOCUMENT")
+                    return {"the record's description or type is wrong"};
+                out << q.value(0).toString() + '|' + q.value(1).toString() + '|' + q.value(2).toString();
+            }
+        }
+        return out;
     }
     QStringList leftArchives() const { return QDir(m_ws.temp).entryList({"*.ZIP", "*.zip"}, QDir::Files); }
     int count(const QString& tableAndWhere) {

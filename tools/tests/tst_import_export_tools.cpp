@@ -33,37 +33,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password"); // "-": none from the environment
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("err");
+        QTest::addColumn<int>("failedImports"); // audited: only once logged on
         const QString a = "disk/a.txt";
-        QTest::newRow("help") << QStringList{"--help"} << "-" << 0 << "";
+        QTest::newRow("help") << QStringList{"--help"} << "-" << 0 << "" << 0;
         QTest::newRow("no folder") << QStringList{"--user", "clerk", a} << "pw" << 2
-                                   << "orvo_import: --user and --folder are needed";
+                                   << "orvo_import: --user and --folder are needed" << 0;
         QTest::newRow("no files") << QStringList{"--user", "clerk", "--folder", "Inbox"} << "pw" << 2
-                                  << "orvo_import: no files to import";
+                                  << "orvo_import: no files to import" << 0;
         QTest::newRow("a password on the command line")
             << QStringList{"--user", "clerk", "--password", "pw", "--folder", "Inbox", a} << "-" << 2
-            << "orvo_import: unknown option --password";
+            << "orvo_import: unknown option --password" << 0;
         QTest::newRow("no password") << QStringList{"--user", "clerk", "--folder", "Inbox", a} << "-" << 2
-                                     << "orvo_import: no password";
+                                     << "orvo_import: no password" << 0;
         QTest::newRow("wrong password") << QStringList{"--user", "clerk", "--folder", "Inbox", a} << "nope"
-                                        << 2 << "orvo_import: wrong user name or password";
+                                        << 2 << "orvo_import: wrong user name or password" << 0;
         QTest::newRow("unknown folder") << QStringList{"--user", "clerk", "--folder", "Inbox/Nope", a} << "pw"
-                                        << 2 << "orvo_import: no folder Inbox/Nope";
+                                        << 2 << "orvo_import: no folder Inbox/Nope" << 1;
         QTest::newRow("no archive right") << QStringList{"--user", "reader", "--folder", "Inbox", a} << "pw"
-                                          << 2 << "orvo_import: reader may not archive into Inbox";
+                                          << 2 << "orvo_import: reader may not archive into Inbox" << 1;
         QTest::newRow("closed drawer") << QStringList{"--user", "clerk", "--folder", "Closed", a} << "pw" << 2
-                                       << "orvo_import: clerk may not archive into Closed";
+                                       << "orvo_import: clerk may not archive into Closed" << 1;
         QTest::newRow("--ocr with --watch")
             << QStringList{"--user", "clerk", "--folder", "Inbox", "--ocr", "--watch", "disk"} << "pw" << 2
-            << "orvo_import: --ocr does not go with --watch";
+            << "orvo_import: --ocr does not go with --watch" << 0;
         QTest::newRow("unknown alias")
             << QStringList{"--alias", "ORVO_NO_SUCH", "--user", "clerk", "--folder", "Inbox", a} << "pw" << 2
-            << "orvo_import: cannot open ORVO_NO_SUCH";
+            << "orvo_import: cannot open ORVO_NO_SUCH" << 0;
     }
     void usage() {
         QFETCH(QStringList, args);
         QFETCH(QString, password);
         QFETCH(int, exitCode);
         QFETCH(QString, err);
+        QFETCH(int, failedImports);
         prepare("sqlite");
         for (QString& arg : args)
             if (arg.startsWith("disk/"))
@@ -74,6 +76,9 @@ private Q_SLOTS:
         QVERIFY2(r.err.count('\n') <= 1, qPrintable(r.err)); // one line, no progress off a terminal
         if (exitCode != 0)
             QCOMPARE(count("pages"), 0);
+        QCOMPARE(count("audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND ObjectNewName = '" +
+                       r.err.mid(13).trimmed() + "'"),
+                 failedImports);
     }
 
     // The password from the environment or the first line of standard input; the same rights
@@ -102,6 +107,9 @@ private Q_SLOTS:
         QCOMPARE(count("pages WHERE FolderID = 2"), 2);
         QCOMPARE(count("audit_ WHERE OpCode = 25"), 2);
         QCOMPARE(count("audit_ WHERE OpCode = 1 AND UserName = 'clerk'"), 1);
+        QCOMPARE(count("audit_ WHERE OpCode = 3002 AND UserName = 'clerk' AND ObjectName = 'gone.txt' AND "
+                       "ObjectNewName = 'the file does not exist'"),
+                 1);
     }
 
     // --alias picks the data source for one run: the documents, their content included (which
@@ -270,6 +278,7 @@ private Q_SLOTS:
         write(dir + "/late.txt", "late");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/failed/late.txt.reason.txt"), 20000);
         QVERIFY(read(dir + "/failed/late.txt.reason.txt").contains("the folder no longer exists"));
+        QCOMPARE(count("audit_ WHERE OpCode = 3002 AND ObjectName = 'late.txt'"), 1);
         ::kill(pid_t(watcher.processId()), SIGTERM);
         QVERIFY(watcher.waitForFinished(20000));
         QCOMPARE(watcher.exitCode(), 1);
