@@ -43,7 +43,8 @@ const char* const kHelp =
     "  --user NAME      the user to log on as; the password comes from the environment variable\n"
     "                   ORVO_PASSWORD or the first line of standard input, never the command line\n"
     "  --folder PATH    drawer and folders, separated by \"/\"\n"
-    "  --recursive      a directory among the files imports every file below it\n"
+    "  --recursive      a directory among the files imports every file below it, hidden ones\n"
+    "                   too; what is no regular file there is named as refused\n"
     "  --ocr            waits until the text of every imported document is read (by OCR where it\n"
     "                   has none) and the thumbnails of PDFs and office documents are made,\n"
     "                   reading the waiting documents itself; each one without text is named\n"
@@ -117,22 +118,41 @@ std::optional<Options> parse(const QStringList& args, QString* error) {
     return error->isEmpty() ? std::optional<Options>(o) : std::nullopt;
 }
 
-// The files to import in the order given; a directory gives the files below it, by name.
-QStringList expand(const QStringList& args, bool recursive) {
+// What the command line names: the files to import in the order given, a directory with
+// --recursive giving everything below it by name, and the directories whose files cannot be listed.
+struct Expansion {
     QStringList files;
+    QStringList unreadable;
+};
+
+Expansion expand(const QStringList& args, bool recursive) {
+    Expansion out;
+    const auto unlistable = [](const QFileInfo& dir) { return !dir.isReadable() || !dir.isExecutable(); };
     for (const QString& a : args) {
-        if (!recursive || !QFileInfo(a).isDir()) {
-            files << a; // a directory here is refused with its reason
+        const QFileInfo info(a);
+        if (!recursive || !info.isDir()) {
+            out.files << info.absoluteFilePath(); // a directory here is refused with its reason
             continue;
         }
+        if (unlistable(info))
+            out.unreadable << info.absoluteFilePath();
+        // Every name counts, hidden ones too; what is not a regular file (a link to a directory,
+        // a pipe) is refused with its reason. Links to directories are not followed, so no loop.
         QStringList below;
-        QDirIterator it(a, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            below << it.next();
+        QDirIterator it(a, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo entry = it.fileInfo();
+            if (!entry.isDir() || entry.isSymLink())
+                below << entry.absoluteFilePath();
+            else if (unlistable(entry))
+                out.unreadable << entry.absoluteFilePath();
+        }
         below.sort();
-        files << below;
+        out.files << below;
     }
-    return files;
+    return out;
 }
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -275,8 +295,16 @@ int main(int argc, char** argv) {
         QHash<int, QString> storedPages;
         QObject::connect(&pipeline, &ImportPipeline::stored,
                          [&](const QString& file, int pageId, bool) { storedPages.insert(pageId, file); });
-        pipeline.start(expand(options->files, options->recursive), folder->id);
+        const Expansion named = expand(options->files, options->recursive);
+        for (const QString& dir : named.unreadable) {
+            const QString reason = QFileInfo(dir).fileName() + ": the directory cannot be read";
+            cli::error(kProgram, reason);
+            auditImportRefusal(ctx.audit, dir, reason);
+        }
+        pipeline.start(named.files, folder->id);
         app.exec();
+        if (!named.unreadable.isEmpty())
+            code = cli::kExitRefused;
         if (options->ocr) {
             std::signal(SIGINT, onSignal);
             std::signal(SIGTERM, onSignal);

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace orvo;
 
@@ -189,6 +190,30 @@ private Q_SLOTS:
                      refused.err.contains("page 99: no such page\n"),
                  qPrintable(refused.err));
         QVERIFY(QDir(m_env->path("none")).isEmpty());
+    }
+
+    // --recursive imports every file below the directory, whatever its name, and names each
+    // entry that is no regular file as refused: nothing is passed over in silence.
+    void recursiveNamesEveryFile() {
+        prepare("sqlite");
+        const QString dir = m_env->path("tree");
+        QVERIFY(QDir().mkpath(dir + "/.hidden dir") && QDir().mkpath(dir + "/sub"));
+        const QStringList names{"..txt", "...", ".profile", ".hidden dir/inner.txt", "sub/plain.txt"};
+        for (const QString& name : names)
+            write(dir + '/' + name, name.toUtf8());
+        QVERIFY(QFile::link(dir + "/sub", dir + "/linked"));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + "/pipe").constData(), 0600), 0);
+        const Run r = run(kImport, {"--user", "clerk", "--folder", "Inbox", "--recursive", dir}, "pw");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QString("orvo_import: linked: not a regular file\n"
+                                "orvo_import: pipe: not a regular file\n"));
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("SELECT OrvName FROM pages ORDER BY OrvName"));
+        QStringList stored;
+        while (q.next())
+            stored << q.value(0).toString();
+        QCOMPARE(stored, (QStringList{"...", "..txt", ".profile", "inner.txt", "plain.txt"}));
+        QCOMPARE(count("audit_ WHERE OpCode = 3002"), 2);
     }
 
     // Without --ocr the texts are left to the background reader; with it the program reads every
