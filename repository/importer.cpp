@@ -20,8 +20,8 @@ void auditImportRefusal(AuditTrail& trail, const QString& path, const QString& r
 
 Importer::Importer(Depot& depot, const Workspace& workspace, const DocumentTypeLists& types, int iconSize,
                    QString source)
-    : m_depot(depot), m_types(types), m_archiveDir(workspace.temp), m_box(thumbnailBox(iconSize)),
-      m_source(std::move(source)) {}
+    : m_depot(depot), m_types(types), m_archiveDir(workspace.temp), m_dataRoot(workspace.root),
+      m_box(thumbnailBox(iconSize)), m_source(std::move(source)) {}
 
 PreparedDocument Importer::prepare(const QString& path) const {
     return prepareDocument(path, m_types, m_box, m_archiveDir);
@@ -57,7 +57,7 @@ PreparedDocument Importer::prepareAndSend(const QString& path, int depotId) cons
         return doc;
     const QString signature = Depot::makeSignature(depotId);
     QString error;
-    if (!Depot::sendContent(depotId, doc.content, signature, &error)) {
+    if (!Depot::sendContent(depotId, doc.content, signature, m_dataRoot, &error)) {
         doc.error = error;
         doc.depotId = depotId; // what the transfer may have left goes with the document
     } else {
@@ -77,7 +77,7 @@ int Importer::takeId(int documents) {
 
 void Importer::discard(PreparedDocument& doc) {
     if (doc.depotId > 0)
-        m_depot.discardDocument(doc.depotId);
+        m_depot.discardDocument(doc.depotId, doc.content);
     doc.depotId = 0;
     doc.discard();
 }

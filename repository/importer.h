@@ -45,6 +45,7 @@ private:
     Depot& m_depot;
     const DocumentTypeLists m_types;
     const QString m_archiveDir;
+    const QString m_dataRoot; // where stores in progress are marked
     const int m_box;
     const QString m_source;
 };

@@ -260,6 +260,8 @@ int main(int argc, char** argv) {
         cli::error(kProgram, error);
         return cli::kExitUsage;
     }
+    // What a store from this data root left when it was killed goes first.
+    Depot::removeInterruptedStores(ctx.db, ctx.workspace.root);
     // Logged on, a run refused as a whole refuses every file (or the watched directory) it was
     // given, and each is audited so.
     const auto refuseRun = [&](const QString& reason) {

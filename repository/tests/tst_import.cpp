@@ -13,11 +13,14 @@
 #include "main_window_fixture.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
+#include "orvblobs.h"
 #include "password_coder.h"
 #include "schema.h"
 #include "startup.h"
+#include "store_mark.h"
 #include "test_env.h"
 #include "workspace.h"
+#include "zip_archive.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -366,6 +369,21 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toString(), QString("missing.txt"));
         QCOMPARE(q.value(1).toString(), QString("the file does not exist"));
         QVERIFY(!q.next());
+    }
+
+    // A store of this workstation killed before its rows were complete leaves its content behind
+    // under a mark no process holds: the window's next start removes it at once.
+    void theNextStartRemovesAKilledStore() {
+        {
+            const std::shared_ptr<StoreMark> mark = StoreMark::place(m_env->path("data/orvo"), 500);
+            QVERIFY(mark);
+            QVERIFY(zip::packFile(m_env->path("disk/a.txt"), m_env->path("a.zip")));
+            QCOMPARE(Orv_SendDocumentToServer(500, QFile::encodeName(m_env->path("a.zip")).constData()), 0);
+        } // let go unfinished, as by a killed program
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed what the store of document 500 left"));
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 0);
+        QVERIFY(QDir(m_env->path("data/orvo/Storing")).isEmpty());
     }
 
     // A file deep down a long path neither widens the dialog nor loses its path.

@@ -103,6 +103,7 @@ private Q_SLOTS:
                  0);
         QCOMPARE(count("audit_ WHERE OpCode = 25"), 3);
         QVERIFY(leftArchives().isEmpty());
+        QVERIFY(leftMarks().isEmpty()); // what was sent and thrown away is known to be gone
         // The pipeline takes the next run.
         const ImportSummary again = run(files.mid(19));
         QCOMPARE(again.stored, files.mid(19));
@@ -212,6 +213,7 @@ private Q_SLOTS:
         QVERIFY(summary.refused.first().endsWith(": the folder no longer exists"));
         QCOMPARE(count("doc_depot") + count("history") + count("pages"), 0);
         QVERIFY(leftArchives().isEmpty());
+        QVERIFY(leftMarks().isEmpty());
         // A store that failed is audited as a failed import too, outside the transaction it undid.
         QCOMPARE(failedImports().size(), 4);
         QCOMPARE(failedImports().first(), "f0.txt|the folder no longer exists|" + files.first());
@@ -263,6 +265,10 @@ private:
             }
         }
         return out;
+    }
+    // Marks of stores in progress left in the data root.
+    QStringList leftMarks() const {
+        return QDir(m_ws.root + "/Storing").entryList(QDir::Files | QDir::Hidden);
     }
     QStringList leftArchives() const { return QDir(m_ws.temp).entryList({"*.ZIP", "*.zip"}, QDir::Files); }
     int count(const QString& tableAndWhere) {

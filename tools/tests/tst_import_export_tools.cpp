@@ -216,6 +216,24 @@ private Q_SLOTS:
         QCOMPARE(count("audit_ WHERE OpCode = 3002"), 2);
     }
 
+    // What a store from the same data root left when it was killed (its content, and its mark
+    // that no process holds) goes when orvo_import starts.
+    void startRemovesAKilledStore() {
+        prepare("sqlite");
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q,
+                          "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME, DOCUMENT) "
+                          "VALUES (500, 1, CURRENT_TIMESTAMP, ?)",
+                          {QByteArray("content")}));
+        QVERIFY(QDir().mkpath(m_env->path("root/Storing")));
+        write(m_env->path("root/Storing/500"), QByteArray());
+        const Run r = run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
+        QVERIFY2(r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(count("doc_depot WHERE DD_PAGEID = 500"), 0);
+        QCOMPARE(count("pages"), 1);
+        QVERIFY(QDir(m_env->path("root/Storing")).isEmpty());
+    }
+
     // Without --ocr the texts are left to the background reader; with it the program reads every
     // waiting document before it ends, those queued before its own too, and a document without
     // text is named with its reason and makes the exit status 1.
