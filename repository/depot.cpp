@@ -199,6 +199,15 @@ int Depot::takeDocumentId(QString* error) {
     }
 }
 
+std::optional<bool> Depot::isComplete(int depotId) {
+    QSqlQuery q = m_db.query();
+    if (!execBound(q,
+                   QStringLiteral("SELECT 1 FROM %1 WHERE PAGEID = ? AND LinkPageID = ?").arg(m_db.table("pages")),
+                   {depotId + 1, depotId}))
+        return std::nullopt;
+    return q.next();
+}
+
 void Depot::discardDocument(int depotId, const DocumentArchive& doc) {
     // Rows that could not be removed keep their mark, for the next start to take them away.
     if (removeDocument(depotId) && doc.mark)

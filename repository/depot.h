@@ -61,6 +61,9 @@ public:
                          const AuditAction* importAudit = nullptr);
     // Removes what was sent of a document that will not be completed.
     void discardDocument(int depotId, const DocumentArchive& doc);
+    // Whether the document's store was completed: its first page is there. Nothing when the
+    // database cannot tell.
+    std::optional<bool> isComplete(int depotId);
     // Removes what stores of this data root left when they were killed between sending the
     // content and completing the rows, at once: their marks tell them from stores in progress.
     // Returns the depot IDs whose rows were removed.

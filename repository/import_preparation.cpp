@@ -155,37 +155,15 @@ QByteArray bitmapBytes(const QImage& image) {
     return out.save(&buffer, "BMP") ? buffer.data() : QByteArray();
 }
 
-// What tells one state of a file from the next: any write moves its change time (kept to the
-// nanosecond), a file put in its place has another inode.
-struct FileState {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    timespec modified;
-    timespec changed;
-    bool operator==(const FileState& o) const {
-        auto same = [](const timespec& a, const timespec& b) {
-            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-        };
-        return device == o.device && inode == o.inode && size == o.size && same(modified, o.modified) &&
-               same(changed, o.changed);
-    }
-};
-
 FileState stateOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return {quint64(st.st_dev), quint64(st.st_ino),        qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+            st.st_mtim.tv_nsec, qint64(st.st_ctim.tv_sec), st.st_ctim.tv_nsec};
 }
 
 // The state of the open file.
 std::optional<FileState> fileState(const QFile& file) {
     struct stat st {};
     return ::fstat(file.handle(), &st) == 0 ? std::optional(stateOf(st)) : std::nullopt;
-}
-
-// The state of the file the path names now.
-std::optional<FileState> fileState(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? std::optional(stateOf(st)) : std::nullopt;
 }
 
 // A new, unique archive name in the directory, reserved by creating the file.
@@ -200,6 +178,11 @@ QString newArchivePath(const QString& dir, QString* error) {
 }
 
 } // namespace
+
+std::optional<FileState> fileState(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? std::optional(stateOf(st)) : std::nullopt;
+}
 
 QSize importThumbnailSize(int width, int height, int box) {
     auto round = [](double v) { return int(std::nearbyint(v)); };

@@ -5,10 +5,23 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace orvo {
 
 struct DocumentTypeLists;
+
+// What tells one state of a file from the next: any write moves its change time (kept to the
+// nanosecond), a file put in its place has another inode.
+struct FileState {
+    quint64 device = 0, inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0, modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0, changedNanoseconds = 0;
+    bool operator==(const FileState&) const = default;
+};
+// The state of the file the path names now; nothing when there is none.
+std::optional<FileState> fileState(const QString& path);
 
 // The size of an imported image's thumbnail in a box of side `box`: small images keep their size,
 // larger ones are scaled to fit with their proportions; each side is at least 3 pixels.

@@ -53,8 +53,19 @@ int Importer::store(PreparedDocument& doc, int folderId, QString* error) {
 
 PreparedDocument Importer::prepareAndSend(const QString& path, int depotId) const {
     PreparedDocument doc = prepare(path);
-    if (!doc.ok() || depotId <= 0)
-        return doc;
+    if (depotId > 0)
+        send(doc, depotId);
+    return doc;
+}
+
+void Importer::send(PreparedDocument& doc, int depotId) const {
+    if (!doc.ok())
+        return;
+    if (depotId <= 0) {
+        doc.error = QFileInfo(doc.content.sourcePath).fileName() + ": no document ID could be taken";
+        doc.discard();
+        return;
+    }
     const QString signature = Depot::makeSignature(depotId);
     QString error;
     if (!Depot::sendContent(depotId, doc.content, signature, m_dataRoot, &error)) {
@@ -65,7 +76,10 @@ PreparedDocument Importer::prepareAndSend(const QString& path, int depotId) cons
         doc.signature = signature;
     }
     doc.content.archive.clear(); // sent and removed
-    return doc;
+}
+
+std::optional<bool> Importer::isStored(int depotId) {
+    return m_depot.isComplete(depotId);
 }
 
 int Importer::takeId(int documents) {

@@ -4,6 +4,7 @@
 #include "import_preparation.h"
 
 #include <QString>
+#include <optional>
 
 namespace orvo {
 
@@ -27,6 +28,11 @@ public:
     // Prepares the file and, with a depot ID from takeId(), sends its content under that ID, so
     // that only the rows remain for store(). Safe on any thread.
     PreparedDocument prepareAndSend(const QString& path, int depotId) const;
+    // Sends a prepared document's content under `depotId`; a document refused meanwhile is left
+    // as it is, one without an ID (0) is refused. Safe on any thread.
+    void send(PreparedDocument& doc, int depotId) const;
+    // Whether the document of that ID was stored whole; nothing when the database cannot tell.
+    std::optional<bool> isStored(int depotId);
     // The ID pair for the next document of a batch with `documents` still to come (IDs are taken
     // a block at a time); 0 when none could be taken, the store then takes one itself.
     int takeId(int documents);

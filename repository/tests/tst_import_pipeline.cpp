@@ -203,6 +203,46 @@ private Q_SLOTS:
         QCOMPARE(stored.readAll(), QByteArray("the first part and more"));
     }
 
+    // Killed after a document was committed and before its file left the watched directory (a
+    // move that fails leaves the same), the program finds the file noted at its next start: it
+    // moves into done/ and is not stored again. A file whose store never completed is stored.
+    void aRestartNeverStoresAWatchedFileTwice_data() { test::TestEnv::addDialectRows(); }
+    void aRestartNeverStoresAWatchedFileTwice() {
+        QFETCH(QString, dialect);
+        open(dialect);
+        const QString dir = m_env->path("watched");
+        QVERIFY(QDir().mkpath(dir));
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile f(dir + '/' + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(name);
+        }
+        QString error;
+        {
+            ImportWatch watch(*m_pipeline, dir, 1, 50);
+            QVERIFY2(watch.start(&error), qPrintable(error));
+            // A link to nowhere in its place: nothing moves into done/, and it is no file to take.
+            QVERIFY(QDir(dir + "/done").removeRecursively());
+            QVERIFY(QFile::link(m_env->path("nowhere"), dir + "/done"));
+            QTRY_COMPARE_WITH_TIMEOUT(watch.storedCount(), 2, 20000);
+            QTRY_VERIFY(!m_pipeline->running());
+        }
+        QCOMPARE(count("pages"), 2);
+        QVERIFY(QFile::exists(dir + "/a.txt") && QFile::exists(dir + "/b.txt"));
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("DELETE FROM pages WHERE OrvName = 'b.txt'")); // as if never committed
+        QVERIFY(QFile::remove(dir + "/done"));
+
+        ImportWatch again(*m_pipeline, dir, 1, 50);
+        QVERIFY2(again.start(&error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/done/a.txt") && QFile::exists(dir + "/done/b.txt"), 20000);
+        QTRY_VERIFY(!m_pipeline->running());
+        QCOMPARE(count("pages WHERE OrvName = 'a.txt'"), 1);
+        QCOMPARE(count("pages WHERE OrvName = 'b.txt'"), 1);
+        QCOMPARE(again.storedCount(), 1);
+        QVERIFY(!QFile::exists(dir + "/.orvo_import.journal"));
+    }
+
     void aVanishedFolderRefusesEveryFile() {
         open("sqlite");
         const QStringList files = makeFiles(4);
