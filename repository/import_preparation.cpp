@@ -3,6 +3,7 @@
 #include "document_type.h"
 #include "image_header.h"
 #include "imaging.h"
+#include "import_library_output.h"
 #include "kill_point.h"
 #include "mono_pixels.h"
 #include "zip_archive.h"
@@ -258,7 +259,12 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
     doc.content.image = GetDocumentType(info.fileName(), types) == DocumentType::Graphics;
     if (doc.content.image) {
         QString error;
-        const QImage thumb = makeThumbnail(path, data, kind, box, &error);
+        QImage thumb;
+        {
+            // What the decoders say meanwhile is about this file.
+            const library_output::Reading reading(path);
+            thumb = makeThumbnail(path, data, kind, box, &error);
+        }
         if (!thumb.isNull())
             doc.content.thumbArchive = thumbnailArchive(thumb, info.completeBaseName(), &error);
         // A picture that cannot be read is still stored, only without a thumbnail.

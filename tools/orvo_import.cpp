@@ -9,6 +9,7 @@
 #include "export_documents.h"
 #include "folder_tree.h"
 #include "import_pipeline.h"
+#include "import_library_output.h"
 #include "import_preparation.h"
 #include "import_watch.h"
 #include "importer.h"
@@ -215,8 +216,11 @@ bool readTexts(const AppContext& ctx, QHash<int, QString> documents) {
                        QStringLiteral("stopped before %1 documents' text was read").arg(documents.size()));
             return false;
         }
+        library_output::Reading reading(QStringLiteral("a document's text"));
         const ContentReader::Outcome outcome = reader.readNext(&error);
         const int docId = reader.lastDocument();
+        reading.setFile(documents.contains(docId) ? documents.value(docId)
+                                                  : QStringLiteral("document %1").arg(docId));
         if (documents.contains(docId) &&
             (outcome == ContentReader::Outcome::Read || outcome == ContentReader::Outcome::Failed)) {
             settled(docId, outcome == ContentReader::Outcome::Read, error);
@@ -253,6 +257,10 @@ int main(int argc, char** argv) {
         return exitCode;
     const Options* const options = &start->options;
     QString error;
+    // The decoders' words go to the log with their files; stderr keeps the program's own lines.
+    const library_output::Capture libraries;
+    if (libraries.stream())
+        cli::setMessageStream(libraries.stream());
 
     cli::Session session;
     AppContext& ctx = session.ctx;

@@ -5,11 +5,13 @@
 #include "test_env.h"
 #include "zip_archive.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <csignal>
@@ -232,6 +234,32 @@ private Q_SLOTS:
         QCOMPARE(count("doc_depot WHERE DD_PAGEID = 500"), 0);
         QCOMPARE(count("pages"), 1);
         QVERIFY(QDir(m_env->path("root/Storing")).isEmpty());
+    }
+
+    // What the decoding libraries say about a damaged picture (libpng writes straight onto the
+    // standard error) goes to the log with the file's name; stderr keeps only the program's own
+    // one-line messages, when the thumbnail is made and when the text is read.
+    void decoderWordsGoToTheLog() {
+        prepare("sqlite");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        QByteArray png = buffer.data();
+        png[29] = char(png[29] ^ 0x55); // the header's checksum
+        write(m_env->path("disk/bad.png"), png);
+        const Run r = run(kImport,
+                          {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/bad.png"),
+                           m_env->path("disk/gone.txt")},
+                          "pw");
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.filter(QRegularExpression("^orvo_import: (bad\\.png: no text: |gone\\.txt: )")).size(), 2);
+        QCOMPARE(count("pages WHERE OrvName = 'bad.png'"), 1); // stored, without a thumbnail
+        const QString log = QString::fromUtf8(read(m_env->path("state/orvo/orvo_import.log")));
+        const QRegularExpression named("bad\\.png: libpng error: IHDR: CRC error");
+        QVERIFY2(log.count(named) >= 2, qPrintable(log)); // the thumbnail, then the text
     }
 
     // Without --ocr the texts are left to the background reader; with it the program reads every
