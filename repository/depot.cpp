@@ -172,7 +172,8 @@ bool Depot::sendContent(int n, DocumentArchive& doc, const QString& signature, c
     doc.mark = StoreMark::place(dataRoot, n, &markError);
     if (!doc.mark) {
         QFile::remove(doc.archive);
-        fail(error, QFileInfo(doc.sourcePath).fileName() + ": the document could not be stored: " + markError);
+        fail(error,
+             QFileInfo(doc.sourcePath).fileName() + ": the document could not be stored: " + markError);
         return false;
     }
     const QByteArray nativeArchive = QFile::encodeName(doc.archive);
@@ -201,9 +202,10 @@ int Depot::takeDocumentId(QString* error) {
 
 std::optional<bool> Depot::isComplete(int depotId) {
     QSqlQuery q = m_db.query();
-    if (!execBound(q,
-                   QStringLiteral("SELECT 1 FROM %1 WHERE PAGEID = ? AND LinkPageID = ?").arg(m_db.table("pages")),
-                   {depotId + 1, depotId}))
+    if (!execBound(
+            q,
+            QStringLiteral("SELECT 1 FROM %1 WHERE PAGEID = ? AND LinkPageID = ?").arg(m_db.table("pages")),
+            {depotId + 1, depotId}))
         return std::nullopt;
     return q.next();
 }
@@ -225,9 +227,10 @@ QList<int> Depot::removeInterruptedStores(DbEngine& db, const QString& dataRoot)
         if (!db.beginTransaction())
             continue;
         QSqlQuery q = db.query();
-        bool ok = execBound(q, QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ? AND ").arg(db.table("doc_depot")) +
-                                   pageless,
-                            {depotId, depotId});
+        bool ok = execBound(
+            q,
+            QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ? AND ").arg(db.table("doc_depot")) + pageless,
+            {depotId, depotId});
         int rows = ok ? q.numRowsAffected() : 0;
         ok = ok && execBound(q,
                              QStringLiteral("DELETE FROM %1 WHERE DOCID = ? AND NOT EXISTS (SELECT 1 FROM %2 "
@@ -242,7 +245,8 @@ QList<int> Depot::removeInterruptedStores(DbEngine& db, const QString& dataRoot)
         mark->finish();
         if (rows > 0) {
             qCWarning(lcDepot).noquote()
-                << QStringLiteral("removed what the store of document %1 left: it was killed before completing")
+                << QStringLiteral(
+                       "removed what the store of document %1 left: it was killed before completing")
                        .arg(depotId);
             removed << depotId;
         }
@@ -334,8 +338,8 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
 
 bool Depot::removeDocument(int depotId) {
     QSqlQuery q = m_db.query();
-    const bool page =
-        execBound(q, QStringLiteral("DELETE FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), {depotId + 1});
+    const bool page = execBound(q, QStringLiteral("DELETE FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")),
+                                {depotId + 1});
     const bool row = execBound(
         q, QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ?").arg(m_db.table("doc_depot")), {depotId});
     return page && row && DeleteHistoryDcoument(depotId);

@@ -34,7 +34,7 @@ public:
     // Whether the document of that ID was stored whole; nothing when the database cannot tell.
     std::optional<bool> isStored(int depotId);
     // The ID pair for the next document of a batch with `documents` still to come (IDs are taken
-    // a block at a time); 0 when none could be taken, the store then takes one itself.
+    // a block at a time); 0 when none could be taken.
     int takeId(int documents);
     // Throws away a document that will not be stored, with whatever of it was sent.
     void discard(PreparedDocument& doc);

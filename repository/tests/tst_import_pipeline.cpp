@@ -132,8 +132,9 @@ private Q_SLOTS:
         QCOMPARE(m_progress.last(), 15);
         QVERIFY(leftArchives().isEmpty());
         // Each refusal is audited as a failed import: the file's name, its path and why.
-        QCOMPARE(failedImports(), (QStringList{"f12.txt|the file does not exist|" + vanishing,
-                                               "folder.txt|not a regular file|" + m_env->path("in/folder.txt")}));
+        QCOMPARE(failedImports(),
+                 (QStringList{"f12.txt|the file does not exist|" + vanishing,
+                              "folder.txt|not a regular file|" + m_env->path("in/folder.txt")}));
     }
 
     void theSameFileTwiceIsTwoDocuments_data() { test::TestEnv::addDialectRows(); }
@@ -235,7 +236,8 @@ private Q_SLOTS:
 
         ImportWatch again(*m_pipeline, dir, 1, 50);
         QVERIFY2(again.start(&error), qPrintable(error));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/done/a.txt") && QFile::exists(dir + "/done/b.txt"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/done/a.txt") && QFile::exists(dir + "/done/b.txt"),
+                                 20000);
         QTRY_VERIFY(!m_pipeline->running());
         QCOMPARE(count("pages WHERE OrvName = 'a.txt'"), 1);
         QCOMPARE(count("pages WHERE OrvName = 'b.txt'"), 1);

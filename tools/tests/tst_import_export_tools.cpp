@@ -255,7 +255,8 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
         const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.filter(QRegularExpression("^orvo_import: (bad\\.png: no text: |gone\\.txt: )")).size(), 2);
+        QCOMPARE(lines.filter(QRegularExpression("^orvo_import: (bad\\.png: no text: |gone\\.txt: )")).size(),
+                 2);
         QCOMPARE(count("pages WHERE OrvName = 'bad.png'"), 1); // stored, without a thumbnail
         const QString log = QString::fromUtf8(read(m_env->path("state/orvo/orvo_import.log")));
         const QRegularExpression named("bad\\.png: libpng error: IHDR: CRC error");
