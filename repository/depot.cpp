@@ -10,6 +10,7 @@
 #include "orvblobs.h"
 #include "password_coder.h"
 #include "schema.h"
+#include "store_mark.h"
 #include "zip_archive.h"
 
 #include <QDateTime>
@@ -154,17 +155,27 @@ int Depot::storeArchive(const DocumentArchive& doc, int folderId, const QString&
     return storeContent(n, doc, folderId, source, error, importAudit);
 }
 
-int Depot::storeContent(int n, const DocumentArchive& doc, int folderId, const QString& source,
-                        QString* error, const AuditAction* importAudit) {
+int Depot::storeContent(int n, DocumentArchive doc, int folderId, const QString& source, QString* error,
+                        const AuditAction* importAudit) {
     const QString signature = makeSignature(n);
-    if (!sendContent(n, doc, signature, error)) {
-        removeDocument(n);
+    if (!sendContent(n, doc, signature, m_workspace.root, error)) {
+        discardDocument(n, doc);
         return 0;
     }
     return completeDocument(n, doc, signature, folderId, source, error, importAudit);
 }
 
-bool Depot::sendContent(int n, const DocumentArchive& doc, const QString& signature, QString* error) {
+bool Depot::sendContent(int n, DocumentArchive& doc, const QString& signature, const QString& dataRoot,
+                        QString* error) {
+    // Marked before anything is sent: a kill before the rows are complete is then seen as one.
+    QString markError;
+    doc.mark = StoreMark::place(dataRoot, n, &markError);
+    if (!doc.mark) {
+        QFile::remove(doc.archive);
+        fail(error,
+             QFileInfo(doc.sourcePath).fileName() + ": the document could not be stored: " + markError);
+        return false;
+    }
     const QByteArray nativeArchive = QFile::encodeName(doc.archive);
     const bool ok = doc.image ? !blobCallFailed(Orv_SendDocumentToServer(n, nativeArchive.constData()))
                               : !blobCallFailed(Orv_SendDocumentToServerHistory(
@@ -189,8 +200,58 @@ int Depot::takeDocumentId(QString* error) {
     }
 }
 
-void Depot::discardDocument(int depotId) {
-    removeDocument(depotId);
+std::optional<bool> Depot::isComplete(int depotId) {
+    QSqlQuery q = m_db.query();
+    if (!execBound(
+            q,
+            QStringLiteral("SELECT 1 FROM %1 WHERE PAGEID = ? AND LinkPageID = ?").arg(m_db.table("pages")),
+            {depotId + 1, depotId}))
+        return std::nullopt;
+    return q.next();
+}
+
+void Depot::discardDocument(int depotId, const DocumentArchive& doc) {
+    // Rows that could not be removed keep their mark, for the next start to take them away.
+    if (removeDocument(depotId) && doc.mark)
+        doc.mark->finish();
+}
+
+QList<int> Depot::removeInterruptedStores(DbEngine& db, const QString& dataRoot) {
+    QList<int> removed;
+    const QString pageless =
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 WHERE LinkPageID = ?)").arg(db.table("pages"));
+    for (const auto& [depotId, mark] : StoreMark::abandoned(dataRoot)) {
+        // A store that committed has its page, and then nothing goes. In one transaction: a
+        // failure leaves the mark for the next start.
+        QSqlDatabase connection = db.db();
+        if (!db.beginTransaction())
+            continue;
+        QSqlQuery q = db.query();
+        bool ok = execBound(
+            q,
+            QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ? AND ").arg(db.table("doc_depot")) + pageless,
+            {depotId, depotId});
+        int rows = ok ? q.numRowsAffected() : 0;
+        ok = ok && execBound(q,
+                             QStringLiteral("DELETE FROM %1 WHERE DOCID = ? AND NOT EXISTS (SELECT 1 FROM %2 "
+                                            "WHERE DD_PAGEID = ?)")
+                                 .arg(db.table("history"), db.table("doc_depot")),
+                             {depotId, depotId});
+        rows += ok ? q.numRowsAffected() : 0;
+        if (!ok || !connection.commit()) {
+            connection.rollback();
+            continue;
+        }
+        mark->finish();
+        if (rows > 0) {
+            qCWarning(lcDepot).noquote()
+                << QStringLiteral(
+                       "removed what the store of document %1 left: it was killed before completing")
+                       .arg(depotId);
+            removed << depotId;
+        }
+    }
+    return removed;
 }
 
 int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& signature, int folderId,
@@ -265,20 +326,23 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
     if (!ok) {
         // Nothing half-stored stays behind: no depot row without its page, no orphaned versions.
         connection.rollback();
-        removeDocument(n);
+        discardDocument(n, doc);
         fail(error,
              paged && !folderThere ? folderGone : info.fileName() + ": the document could not be stored");
         return 0;
     }
+    if (doc.mark)
+        doc.mark->finish();
     return n + 1;
 }
 
-void Depot::removeDocument(int depotId) {
+bool Depot::removeDocument(int depotId) {
     QSqlQuery q = m_db.query();
-    execBound(q, QStringLiteral("DELETE FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), {depotId + 1});
-    execBound(q, QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ?").arg(m_db.table("doc_depot")),
-              {depotId});
-    DeleteHistoryDcoument(depotId);
+    const bool page = execBound(q, QStringLiteral("DELETE FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")),
+                                {depotId + 1});
+    const bool row = execBound(
+        q, QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ?").arg(m_db.table("doc_depot")), {depotId});
+    return page && row && DeleteHistoryDcoument(depotId);
 }
 
 int Depot::fetchContent(int depotId, bool inDepot, const QByteArray& archive, const QString& signature) {
@@ -412,9 +476,10 @@ bool Depot::DeleteDocDepotDcoument(int depotId) {
            q.numRowsAffected() == 1;
 }
 
-void Depot::DeleteHistoryDcoument(int depotId) {
+bool Depot::DeleteHistoryDcoument(int depotId) {
     QSqlQuery q = m_db.query();
-    execBound(q, QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(m_db.table("history")), {depotId});
+    return execBound(q, QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(m_db.table("history")),
+                     {depotId});
 }
 
 QString Depot::UnzipThumbnail(const QString& archive, const QString& directory) {

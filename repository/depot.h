@@ -3,13 +3,16 @@
 #include "workspace.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace orvo {
 
 class AuditTrail;
 class DbEngine;
+class StoreMark;
 struct AuditAction;
 struct LoggedOnUser;
 
@@ -20,6 +23,8 @@ struct DocumentArchive {
     QString archive;         // the document's archive
     QByteArray thumbArchive; // empty: no thumbnail
     bool image = false;      // kept in the depot row rather than as a first version
+    // Held from before the content is sent until the rows are complete or gone again.
+    std::shared_ptr<StoreMark> mark;
 };
 
 // The document depot: stores local files as new documents with a first page, fetches their
@@ -45,16 +50,26 @@ public:
 
     // A new document in two steps, for a batch that sends content on several threads: the ID
     // pair (from a reserved block when there is one; 0 with *error), the content sent under it on
-    // any thread (the archive is removed; false with *error), and the rows completed in order on
-    // the database's thread (as storeArchive; on failure nothing of the document stays).
+    // any thread, the store marked in the data root first (the archive is removed; false with
+    // *error), and the rows completed in order on the database's thread (as storeArchive; on
+    // failure nothing of the document stays).
     int takeDocumentId(QString* error = nullptr);
-    static bool sendContent(int n, const DocumentArchive& doc, const QString& signature,
+    static bool sendContent(int n, DocumentArchive& doc, const QString& signature, const QString& dataRoot,
                             QString* error = nullptr);
     int completeDocument(int n, const DocumentArchive& doc, const QString& signature, int folderId,
                          const QString& source, QString* error = nullptr,
                          const AuditAction* importAudit = nullptr);
     // Removes what was sent of a document that will not be completed.
-    void discardDocument(int depotId);
+    void discardDocument(int depotId, const DocumentArchive& doc);
+    // Whether the document's store was completed: its first page is there. Nothing when the
+    // database cannot tell.
+    std::optional<bool> isComplete(int depotId);
+    // Removes what stores of this data root left when they were killed between sending the
+    // content and completing the rows, at once: their marks tell them from stores in progress.
+    // Returns the depot IDs whose rows were removed.
+    static QList<int> removeInterruptedStores(DbEngine& db, const QString& dataRoot);
+    // The trail the depot's records go to, for those of the work around a store.
+    AuditTrail& auditTrail() const { return m_audit; }
     // Fetches the current content of a document into its own working directory below
     // `directory` and returns the file's path, which ends in the stored file name; empty when the
     // document or its content does not exist, or when the transfer failed (*error tells which).
@@ -72,7 +87,8 @@ public:
     int AdjustRefCount(int depotId, int delta);
     // Deletes the depot row when no page refers to it any more; true when it was deleted.
     bool DeleteDocDepotDcoument(int depotId);
-    void DeleteHistoryDcoument(int depotId);
+    // Deletes every version of the document; false when the statement failed.
+    bool DeleteHistoryDcoument(int depotId);
 
     // The working directory of a document below `directory`: two documents that share a file
     // name never share working files.
@@ -96,12 +112,13 @@ private:
     // The ID pair for a new document, after checking its folder; 0 with *error.
     int newDocumentId(const QString& fileName, int folderId, QString* error);
     // Sends the archive under the depot ID and completes the rows; 0 with *error, nothing stored.
-    int storeContent(int n, const DocumentArchive& doc, int folderId, const QString& source, QString* error,
+    int storeContent(int n, DocumentArchive doc, int folderId, const QString& source, QString* error,
                      const AuditAction* importAudit = nullptr);
     // An audit record inside the open transaction; one that cannot be written is given up alone,
     // the document's rows stay.
     void auditWithin(const AuditAction& action, const QString& name, int objectId, const QString& path);
-    void removeDocument(int depotId);
+    // Removes every row of a document; false when a statement failed.
+    bool removeDocument(int depotId);
     // Fetches the current content into the archive; the transfer library's code, or -1 when the
     // version to fetch could not be looked up.
     int fetchContent(int depotId, bool inDepot, const QByteArray& archive, const QString& signature);

@@ -85,6 +85,11 @@ void ImportPipeline::takeReady() {
     if (*m_cancelled) {
         m_importer.discard(doc);
     } else {
+        // A document whose ID could not be taken ahead takes it now: storing() names each.
+        if (doc.depotId <= 0)
+            m_importer.send(doc, m_importer.takeId(1));
+        if (doc.ok())
+            Q_EMIT storing(job.file, doc.depotId);
         QString error;
         const int page = m_importer.store(doc, m_folderId, &error);
         if (page > 0) {
@@ -92,7 +97,7 @@ void ImportPipeline::takeReady() {
             Q_EMIT stored(job.file, page, doc.noThumbnail);
         } else {
             m_summary.refused << error;
-            Q_EMIT refused(job.file, error);
+            Q_EMIT refused(job.file, error, doc.changedWhileRead);
         }
         Q_EMIT progress(int(m_summary.stored.size() + m_summary.refused.size()), m_summary.total);
         fillWindow();

@@ -37,12 +37,16 @@ public:
     bool start(const QStringList& files, int folderId);
     bool running() const { return m_running; }
     void cancel();
+    Importer& importer() const { return m_importer; }
 
 Q_SIGNALS:
     // After each file, stored or refused: `done` of `total`.
     void progress(int done, int total);
+    // Just before a document's rows are committed: the ID it is being stored as.
+    void storing(const QString& file, int depotId);
     void stored(const QString& file, int pageId, bool noThumbnail);
-    void refused(const QString& file, const QString& reason);
+    // `changedWhileRead`: a file still being written, worth another try once it is complete.
+    void refused(const QString& file, const QString& reason, bool changedWhileRead);
     void finished(const orvo::ImportSummary& summary);
 
 private:

@@ -3,6 +3,8 @@
 #include "document_type.h"
 #include "image_header.h"
 #include "imaging.h"
+#include "import_library_output.h"
+#include "kill_point.h"
 #include "mono_pixels.h"
 #include "zip_archive.h"
 
@@ -16,6 +18,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcImportPrep, "orvo.import")
 
@@ -99,7 +103,7 @@ QImage thumbnailFromMemory(const QByteArray& data, const QByteArray& format, int
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
-    QSize size = reader.size();
+    QSize size = imaging::headerSize(reader);
     if (!size.isValid()) {
         *error = reader.errorString();
         return {};
@@ -152,6 +156,17 @@ QByteArray bitmapBytes(const QImage& image) {
     return out.save(&buffer, "BMP") ? buffer.data() : QByteArray();
 }
 
+FileState stateOf(const struct stat& st) {
+    return {quint64(st.st_dev), quint64(st.st_ino),        qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+            st.st_mtim.tv_nsec, qint64(st.st_ctim.tv_sec), st.st_ctim.tv_nsec};
+}
+
+// The state of the open file.
+std::optional<FileState> fileState(const QFile& file) {
+    struct stat st {};
+    return ::fstat(file.handle(), &st) == 0 ? std::optional(stateOf(st)) : std::nullopt;
+}
+
 // A new, unique archive name in the directory, reserved by creating the file.
 QString newArchivePath(const QString& dir, QString* error) {
     QTemporaryFile file(QDir(dir).filePath(QStringLiteral("import-XXXXXX.ZIP")));
@@ -164,6 +179,11 @@ QString newArchivePath(const QString& dir, QString* error) {
 }
 
 } // namespace
+
+std::optional<FileState> fileState(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? std::optional(stateOf(st)) : std::nullopt;
+}
 
 QSize importThumbnailSize(int width, int height, int box) {
     auto round = [](double v) { return int(std::nearbyint(v)); };
@@ -218,11 +238,17 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
         doc.error = info.fileName() + ": the file cannot be read: " + file.errorString();
         return doc;
     }
-    const qint64 size = file.size();
-    const bool inMemory = size <= kInMemoryLimit;
+    // A file still being written would be stored torn: the file read must be the one the path
+    // names after every read, in the state it had before.
+    const std::optional<FileState> before = fileState(file);
+    if (!before) {
+        doc.error = info.fileName() + ": the file cannot be read";
+        return doc;
+    }
+    const bool inMemory = before->size <= kInMemoryLimit;
     const QByteArray data = inMemory ? file.readAll() : QByteArray();
     const QByteArray head = inMemory ? data : file.read(64 * 1024);
-    if ((inMemory && data.size() != size) || file.error() != QFileDevice::NoError) {
+    if (file.error() != QFileDevice::NoError) {
         doc.error = info.fileName() + ": the file cannot be read: " + file.errorString();
         return doc;
     }
@@ -233,7 +259,12 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
     doc.content.image = GetDocumentType(info.fileName(), types) == DocumentType::Graphics;
     if (doc.content.image) {
         QString error;
-        const QImage thumb = makeThumbnail(path, data, kind, box, &error);
+        QImage thumb;
+        {
+            // What the decoders say meanwhile is about this file.
+            const library_output::Reading reading(path);
+            thumb = makeThumbnail(path, data, kind, box, &error);
+        }
         if (!thumb.isNull())
             doc.content.thumbArchive = thumbnailArchive(thumb, info.completeBaseName(), &error);
         // A picture that cannot be read is still stored, only without a thumbnail.
@@ -247,10 +278,13 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
     const bool packed =
         !archive.isEmpty() && (inMemory ? zip::packBytes(data, info.fileName(), archive, method, &error)
                                         : zip::packFile(path, archive, &error, method));
-    if (!packed) {
+    killPoint("import:file-read");
+    doc.changedWhileRead = packed && ((inMemory && data.size() != before->size) || fileState(path) != before);
+    if (!packed || doc.changedWhileRead) {
         if (!archive.isEmpty())
             QFile::remove(archive);
-        doc.error = info.fileName() + ": " + error;
+        doc.error = info.fileName() + ": " +
+                    (doc.changedWhileRead ? QStringLiteral("the file changed while it was read") : error);
         return doc;
     }
     doc.content.archive = archive;

@@ -5,10 +5,23 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace orvo {
 
 struct DocumentTypeLists;
+
+// What tells one state of a file from the next: any write moves its change time (kept to the
+// nanosecond), a file put in its place has another inode.
+struct FileState {
+    quint64 device = 0, inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0, modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0, changedNanoseconds = 0;
+    bool operator==(const FileState&) const = default;
+};
+// The state of the file the path names now; nothing when there is none.
+std::optional<FileState> fileState(const QString& path);
 
 // The size of an imported image's thumbnail in a box of side `box`: small images keep their size,
 // larger ones are scaled to fit with their proportions; each side is at least 3 pixels.
@@ -26,6 +39,9 @@ struct PreparedDocument {
     int depotId = 0;          // when the content was already sent under this ID: the rows remain
     QString signature;        // the key it was sent under
     QString error;            // why the file is refused; nothing is left on disk then
+    // Refused because the file changed while it was read (a writer not yet done): worth another
+    // try once it is complete.
+    bool changedWhileRead = false;
     bool ok() const { return error.isEmpty(); }
     // Removes the archive of a document that will not be stored.
     void discard();
@@ -33,7 +49,8 @@ struct PreparedDocument {
 
 // Prepares `path`: the archive goes into `archiveDir` under a name of its own, already compressed
 // content (JPEG, PNG, compressed TIFF, zip and office files, media) is stored without deflating
-// again, and an image gets a thumbnail no larger than `box` made in memory. Safe on any thread.
+// again, and an image gets a thumbnail no larger than `box` made in memory. A file whose size,
+// times or inode are not the same after reading as before is refused. Safe on any thread.
 PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& types, int box,
                                  const QString& archiveDir);
 

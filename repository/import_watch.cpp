@@ -1,6 +1,7 @@
 #include "import_watch.h"
 
 #include "import_pipeline.h"
+#include "importer.h"
 #include "process_queue.h"
 
 #include <QDir>
@@ -32,21 +33,35 @@ const QString kFailed = QStringLiteral("failed");
 
 ImportWatch::ImportWatch(ImportPipeline& pipeline, const QString& directory, int folderId, int settleMs,
                          QObject* parent)
-    : QObject(parent), m_pipeline(pipeline), m_dir(QDir(directory).absolutePath()), m_folderId(folderId),
-      m_settleMs(std::max(settleMs, 0)) {
+    : QObject(parent), m_pipeline(pipeline), m_dir(QDir(directory).absolutePath()), m_journal(m_dir),
+      m_folderId(folderId), m_settleMs(std::max(settleMs, 0)) {
     // A few looks within the settling time, so a finished file waits little longer than that.
     m_timer.setInterval(std::clamp(m_settleMs / 4, 50, 1000));
     connect(&m_timer, &QTimer::timeout, this, &ImportWatch::poll);
+    // Noted before the commit, forgotten once the file has left the directory: a file the
+    // program was killed with in between is recognised at the next start.
+    connect(&m_pipeline, &ImportPipeline::storing, this, [this](const QString& file, int depotId) {
+        if (!m_journal.note(file, depotId))
+            qCWarning(lcWatch).noquote() << file << "is stored without a note in the journal";
+    });
     connect(&m_pipeline, &ImportPipeline::stored, this, [this](const QString& file) {
         ++m_stored;
-        moveAway(file, kDone, QString());
+        if (moveAway(file, kDone, QString()))
+            m_journal.forget(file);
         Q_EMIT fileStored(file);
     });
-    connect(&m_pipeline, &ImportPipeline::refused, this, [this](const QString& file, const QString& reason) {
-        ++m_refused;
-        moveAway(file, kFailed, reason);
-        Q_EMIT fileRefused(file, reason);
-    });
+    connect(&m_pipeline, &ImportPipeline::refused, this,
+            [this](const QString& file, const QString& reason, bool changedWhileRead) {
+                m_journal.forget(file);
+                if (changedWhileRead) {
+                    // Not taken as ready any more: it must settle anew before its next try.
+                    qCInfo(lcWatch).noquote() << reason << "- tried again once it is complete";
+                    return;
+                }
+                ++m_refused;
+                moveAway(file, kFailed, reason);
+                Q_EMIT fileRefused(file, reason);
+            });
     connect(&m_pipeline, &ImportPipeline::finished, this, &ImportWatch::batchDone);
 }
 
@@ -60,6 +75,8 @@ bool ImportWatch::start(QString* error) {
         *error = m_dir + ": the done and failed directories cannot be made";
         return false;
     }
+    if (!m_journal.load(error))
+        return false;
     m_timer.start();
     return true;
 }
@@ -86,7 +103,7 @@ void ImportWatch::poll() {
         Seen s = m_seen.value(path);
         if (s.size != fi.size() || s.modified != fi.lastModified()) {
             s = {fi.size(), fi.lastModified(), t};
-        } else if (t - s.since >= m_settleMs) {
+        } else if (t - s.since >= m_settleMs && !storedBefore(path)) {
             ready << path;
             continue;
         }
@@ -97,24 +114,46 @@ void ImportWatch::poll() {
         m_pipeline.start(ready, m_folderId);
 }
 
+bool ImportWatch::storedBefore(const QString& path) {
+    const int noted = m_journal.notedDocument(path);
+    if (noted == 0) {
+        m_journal.forget(path); // a note of an earlier state, if any: the file has changed since
+        return false;
+    }
+    const std::optional<bool> stored = m_pipeline.importer().isStored(noted);
+    if (!stored)
+        return true; // asked again at the next look: it must never be stored twice
+    if (*stored) {
+        qCInfo(lcWatch).noquote() << path << "was stored as document" << noted
+                                  << "before the program ended; it moves into done/";
+        if (moveAway(path, kDone, QString()))
+            m_journal.forget(path);
+        return true;
+    }
+    m_journal.forget(path); // its store never completed
+    return false;
+}
+
 void ImportWatch::batchDone() {
     if (m_stopping)
         Q_EMIT finished();
 }
 
-void ImportWatch::moveAway(const QString& file, const QString& subDirectory, const QString& reason) {
+bool ImportWatch::moveAway(const QString& file, const QString& subDirectory, const QString& reason) {
     const QString target = freePath(QDir(m_dir).filePath(subDirectory), QFileInfo(file).fileName());
-    if (QFile::exists(file) && !QFile::rename(file, target)) {
+    const bool moved = !QFile::exists(file) || QFile::rename(file, target);
+    if (!moved) {
         qCWarning(lcWatch).noquote() << file << "could not be moved into" << subDirectory;
         m_stuck.insert(file);
     }
-    if (reason.isEmpty())
-        return;
-    QSaveFile why(target + ".reason.txt");
-    if (why.open(QIODevice::WriteOnly)) {
-        why.write(reason.toUtf8() + '\n');
-        why.commit();
+    if (!reason.isEmpty()) {
+        QSaveFile why(target + ".reason.txt");
+        if (why.open(QIODevice::WriteOnly)) {
+            why.write(reason.toUtf8() + '\n');
+            why.commit();
+        }
     }
+    return moved;
 }
 
 } // namespace orvo

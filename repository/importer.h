@@ -4,11 +4,16 @@
 #include "import_preparation.h"
 
 #include <QString>
+#include <optional>
 
 namespace orvo {
 
+class AuditTrail;
 class Depot;
 struct Workspace;
+
+// The audit record of a file that was not imported: its name, its path and why.
+void auditImportRefusal(AuditTrail& trail, const QString& path, const QString& reason);
 
 // Imports files as new documents with their first page, each image with a thumbnail. Preparing a
 // file touches no database and runs on any thread; storing runs on the database's thread.
@@ -23,13 +28,19 @@ public:
     // Prepares the file and, with a depot ID from takeId(), sends its content under that ID, so
     // that only the rows remain for store(). Safe on any thread.
     PreparedDocument prepareAndSend(const QString& path, int depotId) const;
+    // Sends a prepared document's content under `depotId`; a document refused meanwhile is left
+    // as it is, one without an ID (0) is refused. Safe on any thread.
+    void send(PreparedDocument& doc, int depotId) const;
+    // Whether the document of that ID was stored whole; nothing when the database cannot tell.
+    std::optional<bool> isStored(int depotId);
     // The ID pair for the next document of a batch with `documents` still to come (IDs are taken
-    // a block at a time); 0 when none could be taken, the store then takes one itself.
+    // a block at a time); 0 when none could be taken.
     int takeId(int documents);
     // Throws away a document that will not be stored, with whatever of it was sent.
     void discard(PreparedDocument& doc);
     // Stores a prepared file into the folder; returns the new page ID, or -1 with *error when it
-    // was refused or could not be stored. Only a stored file is audited.
+    // was refused or could not be stored. A stored file is audited as archived, any other as a
+    // failed import with its reason.
     int store(PreparedDocument& doc, int folderId, QString* error = nullptr);
 
     // Prepares and stores one file. *noThumbnail tells of a picture that could not be read: it
@@ -40,6 +51,7 @@ private:
     Depot& m_depot;
     const DocumentTypeLists m_types;
     const QString m_archiveDir;
+    const QString m_dataRoot; // where stores in progress are marked
     const int m_box;
     const QString m_source;
 };

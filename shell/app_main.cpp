@@ -4,6 +4,7 @@
 #include "app_context.h"
 #include "consistency.h"
 #include "content_worker.h"
+#include "depot.h"
 #include "form_helpers.h"
 #include "help_pages.h"
 #include "logon_dlg.h"
@@ -108,8 +109,10 @@ TAppMain::StartResult TAppMain::FormShow() {
         close();
         return StartResult::DatabaseFailure;
     }
-    // Documents left half-stored by a workstation that crashed mid-store are cleared away (only
-    // long after, never one being stored now); the log names each.
+    // What a store of this workstation left when it was killed goes at once; documents left
+    // half-stored by another workstation only long after, never one being stored now. The log
+    // names each.
+    Depot::removeInterruptedStores(m_ctx.db, m_ctx.workspace.root);
     removeOrphanDocuments(m_ctx.db);
 
     if (auto s = GetSetupParameters(m_ctx.workspace.configTablePath()))

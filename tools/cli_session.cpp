@@ -20,14 +20,24 @@
 
 namespace orvo::cli {
 
+namespace {
+std::FILE* g_messages = nullptr;
+std::FILE* messages() {
+    return g_messages ? g_messages : stderr;
+}
+} // namespace
+
+void setMessageStream(std::FILE* stream) {
+    g_messages = stream;
+}
+
 void error(const char* program, const QString& message) {
-    std::fprintf(stderr, "%s: %s\n", program, qPrintable(message.simplified()));
+    std::fprintf(messages(), "%s: %s\n", program, qPrintable(message.simplified()));
 }
 
 void progress(const char* what, int done, int total) {
-    static const bool terminal = isatty(STDERR_FILENO);
-    if (terminal)
-        std::fprintf(stderr, "\r%s: %d / %d%s", what, done, total, done >= total ? "\n" : "");
+    if (isatty(fileno(messages())))
+        std::fprintf(messages(), "\r%s: %d / %d%s", what, done, total, done >= total ? "\n" : "");
 }
 
 std::optional<QString> readPassword() {

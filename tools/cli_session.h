@@ -20,6 +20,9 @@ constexpr int kExitUsage = 2;   // wrong usage, or the log-on failed
 
 // A line on stderr: "program: message".
 void error(const char* program, const QString& message);
+// Where the program's own lines go from now on, for a program that keeps the libraries' words
+// off the standard error: the standard error as it was.
+void setMessageStream(std::FILE* stream);
 // The progress line, on a terminal only, overwritten in place and ended at the last item.
 void progress(const char* what, int done, int total);
 

@@ -8,9 +8,11 @@
 #include "document_type.h"
 #include "export_documents.h"
 #include "folder_tree.h"
+#include "import_library_output.h"
 #include "import_pipeline.h"
 #include "import_preparation.h"
 #include "import_watch.h"
+#include "importer.h"
 #include "message_catalog.h"
 #include "ocr_engine.h"
 #include "odbc_aliases.h"
@@ -42,7 +44,8 @@ const char* const kHelp =
     "  --user NAME      the user to log on as; the password comes from the environment variable\n"
     "                   ORVO_PASSWORD or the first line of standard input, never the command line\n"
     "  --folder PATH    drawer and folders, separated by \"/\"\n"
-    "  --recursive      a directory among the files imports every file below it\n"
+    "  --recursive      a directory among the files imports every file below it, hidden ones\n"
+    "                   too; what is no regular file there is named as refused\n"
     "  --ocr            waits until the text of every imported document is read (by OCR where it\n"
     "                   has none) and the thumbnails of PDFs and office documents are made,\n"
     "                   reading the waiting documents itself; each one without text is named\n"
@@ -116,22 +119,41 @@ std::optional<Options> parse(const QStringList& args, QString* error) {
     return error->isEmpty() ? std::optional<Options>(o) : std::nullopt;
 }
 
-// The files to import in the order given; a directory gives the files below it, by name.
-QStringList expand(const QStringList& args, bool recursive) {
+// What the command line names: the files to import in the order given, a directory with
+// --recursive giving everything below it by name, and the directories whose files cannot be listed.
+struct Expansion {
     QStringList files;
+    QStringList unreadable;
+};
+
+Expansion expand(const QStringList& args, bool recursive) {
+    Expansion out;
+    const auto unlistable = [](const QFileInfo& dir) { return !dir.isReadable() || !dir.isExecutable(); };
     for (const QString& a : args) {
-        if (!recursive || !QFileInfo(a).isDir()) {
-            files << a; // a directory here is refused with its reason
+        const QFileInfo info(a);
+        if (!recursive || !info.isDir()) {
+            out.files << info.absoluteFilePath(); // a directory here is refused with its reason
             continue;
         }
+        if (unlistable(info))
+            out.unreadable << info.absoluteFilePath();
+        // Every name counts, hidden ones too; what is not a regular file (a link to a directory,
+        // a pipe) is refused with its reason. Links to directories are not followed, so no loop.
         QStringList below;
-        QDirIterator it(a, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            below << it.next();
+        QDirIterator it(a, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo entry = it.fileInfo();
+            if (!entry.isDir() || entry.isSymLink())
+                below << entry.absoluteFilePath();
+            else if (unlistable(entry))
+                out.unreadable << entry.absoluteFilePath();
+        }
         below.sort();
-        files << below;
+        out.files << below;
     }
-    return files;
+    return out;
 }
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -194,8 +216,11 @@ bool readTexts(const AppContext& ctx, QHash<int, QString> documents) {
                        QStringLiteral("stopped before %1 documents' text was read").arg(documents.size()));
             return false;
         }
+        library_output::Reading reading(QStringLiteral("a document's text"));
         const ContentReader::Outcome outcome = reader.readNext(&error);
         const int docId = reader.lastDocument();
+        reading.setFile(documents.contains(docId) ? documents.value(docId)
+                                                  : QStringLiteral("document %1").arg(docId));
         if (documents.contains(docId) &&
             (outcome == ContentReader::Outcome::Read || outcome == ContentReader::Outcome::Failed)) {
             settled(docId, outcome == ContentReader::Outcome::Read, error);
@@ -232,6 +257,10 @@ int main(int argc, char** argv) {
         return exitCode;
     const Options* const options = &start->options;
     QString error;
+    // The decoders' words go to the log with their files; stderr keeps the program's own lines.
+    const library_output::Capture libraries;
+    if (libraries.stream())
+        cli::setMessageStream(libraries.stream());
 
     cli::Session session;
     AppContext& ctx = session.ctx;
@@ -239,22 +268,25 @@ int main(int argc, char** argv) {
         cli::error(kProgram, error);
         return cli::kExitUsage;
     }
+    // What a store from this data root left when it was killed goes first.
+    Depot::removeInterruptedStores(ctx.db, ctx.workspace.root);
+    // Logged on, a run refused as a whole refuses every file (or the watched directory) it was
+    // given, and each is audited so.
+    const auto refuseRun = [&](const QString& reason) {
+        cli::error(kProgram, reason);
+        for (const QString& file : options->watch.isEmpty() ? options->files : QStringList{options->watch})
+            auditImportRefusal(ctx.audit, file, reason);
+        return cli::kExitUsage;
+    };
     const std::optional<FolderRow> folder =
         folderByPath(foldersWithRight(ctx.db, session.rights, right::ViewFolder), options->folder, &error);
-    if (!folder) {
-        cli::error(kProgram, error);
-        return cli::kExitUsage;
-    }
-    if (!IsBitOn(session.rights.objectRights(folder->security), right::ArchiveIntoFolder)) {
-        cli::error(kProgram,
-                   QStringLiteral("%1 may not archive into %2").arg(ctx.user.name, options->folder));
-        return cli::kExitUsage;
-    }
+    if (!folder)
+        return refuseRun(error);
+    if (!IsBitOn(session.rights.objectRights(folder->security), right::ArchiveIntoFolder))
+        return refuseRun(QStringLiteral("%1 may not archive into %2").arg(ctx.user.name, options->folder));
     const auto types = readDocumentTypeLists(ctx.db);
-    if (!types) {
-        cli::error(kProgram, "the document types cannot be read");
-        return cli::kExitUsage;
-    }
+    if (!types)
+        return refuseRun(QStringLiteral("the document types cannot be read"));
     Depot depot(ctx.db, ctx.audit, ctx.user, ctx.workspace);
     Importer importer(depot, ctx.workspace, *types, ctx.settings.ISize,
                       GetResString(38) + ':' + ctx.user.name);
@@ -273,8 +305,16 @@ int main(int argc, char** argv) {
         QHash<int, QString> storedPages;
         QObject::connect(&pipeline, &ImportPipeline::stored,
                          [&](const QString& file, int pageId, bool) { storedPages.insert(pageId, file); });
-        pipeline.start(expand(options->files, options->recursive), folder->id);
+        const Expansion named = expand(options->files, options->recursive);
+        for (const QString& dir : named.unreadable) {
+            const QString reason = QFileInfo(dir).fileName() + ": the directory cannot be read";
+            cli::error(kProgram, reason);
+            auditImportRefusal(ctx.audit, dir, reason);
+        }
+        pipeline.start(named.files, folder->id);
         app.exec();
+        if (!named.unreadable.isEmpty())
+            code = cli::kExitRefused;
         if (options->ocr) {
             std::signal(SIGINT, onSignal);
             std::signal(SIGTERM, onSignal);

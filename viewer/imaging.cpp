@@ -199,7 +199,7 @@ QImage decode(const QString& path, FileKind kind, int page, const QSize& scaledT
             return {};
         }
         if (scaledTo.isValid()) {
-            const QSize size = reader.size();
+            const QSize size = headerSize(reader);
             if (size.isValid())
                 reader.setScaledSize(fitted(size, qMax(scaledTo.width(), scaledTo.height())));
         }
@@ -270,6 +270,11 @@ QImage decodeAny(const QString& path, int page, const QSize& scaledTo, QString* 
 
 } // namespace
 
+QSize headerSize(QImageReader& reader) {
+    const QSize size = reader.size();
+    return size.width() > 0 && size.height() < 0 ? QSize(size.width(), -size.height()) : size;
+}
+
 ImageInfo imageInfo(const QString& path) {
     ImageInfo info;
     const Probe p = probe(path);
@@ -305,7 +310,7 @@ ImageInfo imageInfo(const QString& path) {
     }
     QImageReader reader(path);
     prepareReader(reader, p.kind);
-    QSize size = viaQt && reader.canRead() ? reader.size() : QSize();
+    QSize size = viaQt && reader.canRead() ? headerSize(reader) : QSize();
     if (size.isValid()) {
         if (reader.transformation() & QImageIOHandler::TransformationRotate90)
             size.transpose();

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+class QImageReader;
+
 // The imaging layer: reading every picture format the repository keeps, without widgets, so that
 // the viewer, the import and the other programs decode files the same way. Qt's readers come
 // first; ImageMagick covers the formats Qt lacks, Ghostscript renders EPS and picutil turns GIF
@@ -22,6 +24,10 @@ struct ImageInfo {
 // Size, bits per pixel, page count and resolution, read from the file's header where the format
 // allows it, so it is cheap even for large scans.
 ImageInfo imageInfo(const QString& path);
+
+// The size in the header the reader reads, invalid when it gives none. A bitmap stored top down
+// gives its height as a negative number: that is still its height.
+QSize headerSize(QImageReader& reader);
 
 // Decodes one page of the file. A missing, unreadable or damaged file gives a null image and the
 // reason in *error.

@@ -1,11 +1,14 @@
 #include "audit.h"
 #include "consistency.h"
 #include "depot.h"
+#include "document_type.h"
+#include "importer.h"
 #include "kill_point.h"
 #include "logon.h"
 #include "orvblobs.h"
 #include "orvo_config.h"
 #include "schema.h"
+#include "store_mark.h"
 #include "test_env.h"
 #include "workspace.h"
 #include "zip_archive.h"
@@ -439,6 +442,61 @@ private Q_SLOTS:
         QCOMPARE(count("history"), 2);
         QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("kept image"));
         QCOMPARE(read(m_depot->GetDocumentFromServer(3, m_ws.temp)), QByteArray("kept text"));
+    }
+
+    // A store killed between the transfer library's commit and its own leaves its mark, which no
+    // process holds any more: the next start removes what it left at once. A store of this data
+    // root still running holds its mark, and another workstation marks its stores in its own
+    // data root: neither is touched. A finished store leaves no mark.
+    void killedStoreIsRemovedAtTheNextStart_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("imported"); // through the import's two steps, else in one
+        for (const QString& d : test::TestEnv::dialects())
+            for (const char* name : {"memo.txt", "scan.tif"})
+                for (bool imported : {false, true})
+                    QTest::addRow("%s/%s/%s", qPrintable(d), name, imported ? "import" : "store")
+                        << d << QString(name) << imported;
+    }
+    void killedStoreIsRemovedAtTheNextStart() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, name);
+        QFETCH(bool, imported);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/kept.tif", "kept image"), QString(), 1, "s"), 2);
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/kept.txt", "kept text"), QString(), 1, "s"), 4);
+        const auto types = readDocumentTypeLists(*m_db);
+        QVERIFY(types);
+        Importer importer(*m_depot, m_ws, *types, 1, "s");
+        const QString file = write("in/" + name, "lost");
+        crashAt("store:content-sent", [&] {
+            if (imported) {
+                PreparedDocument doc = importer.prepareAndSend(file, importer.takeId(1));
+                importer.store(doc, 1);
+            } else {
+                m_depot->SendDocumentToServer(file, QString(), 1, "s");
+            }
+        });
+        QCOMPARE(count("doc_depot WHERE DD_PAGEID = 5") + count("history WHERE DOCID = 5"), 1);
+        // Sent just now by another workstation, and by a store of this data root still running.
+        QVERIFY(zip::packFile(write("in/other.tif", "other"), m_env->path("other.zip")));
+        const QByteArray other = QFile::encodeName(m_env->path("other.zip"));
+        QCOMPARE(Orv_SendDocumentToServer(100, other.constData()), 0);
+        const std::shared_ptr<StoreMark> running = StoreMark::place(m_ws.root, 200);
+        QVERIFY(running);
+        QCOMPARE(Orv_SendDocumentToServer(200, other.constData()), 0);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed what the store of document 5 left"));
+        QCOMPARE(Depot::removeInterruptedStores(*m_db, m_ws.root), QList<int>{5});
+        QCOMPARE(count("doc_depot WHERE DD_PAGEID = 5") + count("history WHERE DOCID = 5"), 0);
+        QCOMPARE(count("doc_depot WHERE DD_PAGEID IN (100, 200)"), 2);
+        QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("kept image"));
+        QCOMPARE(read(m_depot->GetDocumentFromServer(3, m_ws.temp)), QByteArray("kept text"));
+        QVERIFY(Depot::removeInterruptedStores(*m_db, m_ws.root).isEmpty());
+        QCOMPARE(QDir(m_ws.root + "/Storing").entryList(QDir::Files | QDir::Hidden), QStringList{"200"});
+        running->finish();
+        QVERIFY(QDir(m_ws.root + "/Storing").isEmpty());
     }
 
     // The full check also sets reference counts to the pages there are and names pages without

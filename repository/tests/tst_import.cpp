@@ -9,14 +9,18 @@
 #include "document_type.h"
 #include "folder_pane.h"
 #include "importer.h"
+#include "kill_point.h"
 #include "main_window_fixture.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
+#include "orvblobs.h"
 #include "password_coder.h"
 #include "schema.h"
 #include "startup.h"
+#include "store_mark.h"
 #include "test_env.h"
 #include "workspace.h"
+#include "zip_archive.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -36,6 +40,18 @@
 #include <QTimer>
 
 using namespace orvo;
+
+namespace {
+
+// A writer that adds to the file being archived once it has been read.
+QString g_growing;
+void growAfterReading(const char* point) {
+    QFile f(g_growing);
+    if (QLatin1String(point) == QLatin1String("import:file-read") && f.open(QIODevice::Append))
+        f.write(" and more");
+}
+
+} // namespace
 
 // Importing desktop files through the Archive dialog.
 class TstImport : public QObject {
@@ -88,6 +104,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        setKillHook(nullptr);
         m_main.reset();
         m_ctx.reset();
         m_env.reset();
@@ -282,9 +299,38 @@ private Q_SLOTS:
         QCOMPARE(listed, 1);
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND "
+                       "ObjectNewName = 'the folder no longer exists'"),
+                 1);
     }
 
-    // Only a stored document is audited as archived, on both databases.
+    // A file written to while the dialog reads it is refused with its reason, audited, and stays
+    // listed to be archived once it is complete.
+    void aFileChangedWhileArchivedIsRefused() {
+        logOnWithDesktopSelection("admin", "qolst", {"a.txt"});
+        g_growing = m_env->path("disk/a.txt");
+        setKillHook(growAfterReading);
+        QString status;
+        int stored = -1, listed = -1;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            stored = archive(dlg, 1);
+            status = dlg->findChild<QLabel*>("lblStatus")->text();
+            listed = dlg->findChild<QListWidget*>("lbFiles")->count();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(stored, 0);
+        QCOMPARE(status, "0 of 1 file(s) stored.\na.txt: the file changed while it was read");
+        QCOMPARE(listed, 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND "
+                       "ObjectNewName = 'the file changed while it was read'"),
+                 1);
+    }
+
+    // Only a stored document is audited as archived, any other as a failed import, on both
+    // databases.
     void onlyStoredDocumentsAreAudited_data() { test::TestEnv::addDialectRows(); }
     void onlyStoredDocumentsAreAudited() {
         QFETCH(QString, dialect);
@@ -312,6 +358,32 @@ private Q_SLOTS:
         QVERIFY(q.exec("SELECT ObjectName FROM audit_ WHERE OpCode = 25") && q.next());
         QCOMPARE(q.value(0).toString(), QString("b.txt"));
         QVERIFY(!q.next());
+        // The others are audited as failed imports, with their reasons.
+        QVERIFY(q.exec("SELECT ObjectName, ObjectNewName, SourcePath FROM audit_ WHERE OpCode = 3002 "
+                       "ORDER BY ObjectName"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("a.txt"));
+        QCOMPARE(q.value(1).toString(), QString("the folder no longer exists"));
+        QCOMPARE(q.value(2).toString(), m_env->path("disk/a.txt"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("missing.txt"));
+        QCOMPARE(q.value(1).toString(), QString("the file does not exist"));
+        QVERIFY(!q.next());
+    }
+
+    // A store of this workstation killed before its rows were complete leaves its content behind
+    // under a mark no process holds: the window's next start removes it at once.
+    void theNextStartRemovesAKilledStore() {
+        {
+            const std::shared_ptr<StoreMark> mark = StoreMark::place(m_env->path("data/orvo"), 500);
+            QVERIFY(mark);
+            QVERIFY(zip::packFile(m_env->path("disk/a.txt"), m_env->path("a.zip")));
+            QCOMPARE(Orv_SendDocumentToServer(500, QFile::encodeName(m_env->path("a.zip")).constData()), 0);
+        } // let go unfinished, as by a killed program
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed what the store of document 500 left"));
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 0);
+        QVERIFY(QDir(m_env->path("data/orvo/Storing")).isEmpty());
     }
 
     // A file deep down a long path neither widens the dialog nor loses its path.

@@ -2,6 +2,8 @@
 #include "depot.h"
 #include "document_type.h"
 #include "import_pipeline.h"
+#include "import_watch.h"
+#include "kill_point.h"
 #include "logon.h"
 #include "orvo_config.h"
 #include "schema.h"
@@ -17,6 +19,22 @@
 
 using namespace orvo;
 
+namespace {
+
+// A writer that adds to the file being imported once it has been read, `g_changes` times.
+QString g_changing;
+std::atomic_int g_changes{0};
+void appendAfterReading(const char* point) {
+    if (QLatin1String(point) != QLatin1String("import:file-read") || g_changes <= 0)
+        return;
+    --g_changes;
+    QFile f(g_changing);
+    if (f.open(QIODevice::Append))
+        f.write(" and more");
+}
+
+} // namespace
+
 // The import pipeline on both databases: list order, one transaction per document, cancel between
 // documents, files that vanish or cannot be read, the same file twice.
 class TstImportPipeline : public QObject {
@@ -28,6 +46,7 @@ private Q_SLOTS:
         QVERIFY(m_ws.ensure());
     }
     void cleanup() {
+        setKillHook(nullptr);
         m_pipeline.reset();
         m_importer.reset();
         m_depot.reset();
@@ -84,6 +103,7 @@ private Q_SLOTS:
                  0);
         QCOMPARE(count("audit_ WHERE OpCode = 25"), 3);
         QVERIFY(leftArchives().isEmpty());
+        QVERIFY(leftMarks().isEmpty()); // what was sent and thrown away is known to be gone
         // The pipeline takes the next run.
         const ImportSummary again = run(files.mid(19));
         QCOMPARE(again.stored, files.mid(19));
@@ -111,6 +131,10 @@ private Q_SLOTS:
         QCOMPARE(count("pages"), 13);
         QCOMPARE(m_progress.last(), 15);
         QVERIFY(leftArchives().isEmpty());
+        // Each refusal is audited as a failed import: the file's name, its path and why.
+        QCOMPARE(failedImports(),
+                 (QStringList{"f12.txt|the file does not exist|" + vanishing,
+                              "folder.txt|not a regular file|" + m_env->path("in/folder.txt")}));
     }
 
     void theSameFileTwiceIsTwoDocuments_data() { test::TestEnv::addDialectRows(); }
@@ -146,6 +170,81 @@ private Q_SLOTS:
         QCOMPARE(count("doc_depot"), 2);
     }
 
+    // A file written to while it is read is refused, never stored torn; a watched directory
+    // leaves it where it is and takes it again, whole, once it has settled anew.
+    void aFileChangedWhileReadIsTakenAgainByTheWatch_data() { test::TestEnv::addDialectRows(); }
+    void aFileChangedWhileReadIsTakenAgainByTheWatch() {
+        QFETCH(QString, dialect);
+        open(dialect);
+        const QString dir = m_env->path("watched");
+        QVERIFY(QDir().mkpath(dir));
+        g_changing = dir + "/scan.txt";
+        QFile f(g_changing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the first part");
+        f.close();
+        g_changes = 1;
+        setKillHook(appendAfterReading);
+        QSignalSpy refused(m_pipeline.get(), &ImportPipeline::refused);
+        ImportWatch watch(*m_pipeline, dir, 1, 100);
+        QString error;
+        QVERIFY2(watch.start(&error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/done/scan.txt"), 20000);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().at(1).toString(), QString("scan.txt: the file changed while it was read"));
+        QVERIFY(refused.first().at(2).toBool());
+        QVERIFY(QDir(dir + "/failed").isEmpty());
+        QCOMPARE(watch.refusedCount(), 0);
+        QCOMPARE(watch.storedCount(), 1);
+        QCOMPARE(count("pages"), 1);
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("SELECT LinkPageID FROM pages") && q.next());
+        QFile stored(m_depot->GetDocumentFromServer(q.value(0).toInt(), m_ws.temp));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), QByteArray("the first part and more"));
+    }
+
+    // Killed after a document was committed and before its file left the watched directory (a
+    // move that fails leaves the same), the program finds the file noted at its next start: it
+    // moves into done/ and is not stored again. A file whose store never completed is stored.
+    void aRestartNeverStoresAWatchedFileTwice_data() { test::TestEnv::addDialectRows(); }
+    void aRestartNeverStoresAWatchedFileTwice() {
+        QFETCH(QString, dialect);
+        open(dialect);
+        const QString dir = m_env->path("watched");
+        QVERIFY(QDir().mkpath(dir));
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile f(dir + '/' + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(name);
+        }
+        QString error;
+        {
+            ImportWatch watch(*m_pipeline, dir, 1, 50);
+            QVERIFY2(watch.start(&error), qPrintable(error));
+            // A link to nowhere in its place: nothing moves into done/, and it is no file to take.
+            QVERIFY(QDir(dir + "/done").removeRecursively());
+            QVERIFY(QFile::link(m_env->path("nowhere"), dir + "/done"));
+            QTRY_COMPARE_WITH_TIMEOUT(watch.storedCount(), 2, 20000);
+            QTRY_VERIFY(!m_pipeline->running());
+        }
+        QCOMPARE(count("pages"), 2);
+        QVERIFY(QFile::exists(dir + "/a.txt") && QFile::exists(dir + "/b.txt"));
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("DELETE FROM pages WHERE OrvName = 'b.txt'")); // as if never committed
+        QVERIFY(QFile::remove(dir + "/done"));
+
+        ImportWatch again(*m_pipeline, dir, 1, 50);
+        QVERIFY2(again.start(&error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/done/a.txt") && QFile::exists(dir + "/done/b.txt"),
+                                 20000);
+        QTRY_VERIFY(!m_pipeline->running());
+        QCOMPARE(count("pages WHERE OrvName = 'a.txt'"), 1);
+        QCOMPARE(count("pages WHERE OrvName = 'b.txt'"), 1);
+        QCOMPARE(again.storedCount(), 1);
+        QVERIFY(!QFile::exists(dir + "/.orvo_import.journal"));
+    }
+
     void aVanishedFolderRefusesEveryFile() {
         open("sqlite");
         const QStringList files = makeFiles(4);
@@ -156,6 +255,10 @@ private Q_SLOTS:
         QVERIFY(summary.refused.first().endsWith(": the folder no longer exists"));
         QCOMPARE(count("doc_depot") + count("history") + count("pages"), 0);
         QVERIFY(leftArchives().isEmpty());
+        QVERIFY(leftMarks().isEmpty());
+        // A store that failed is audited as a failed import too, outside the transaction it undid.
+        QCOMPARE(failedImports().size(), 4);
+        QCOMPARE(failedImports().first(), "f0.txt|the folder no longer exists|" + files.first());
     }
 
 private:
@@ -190,6 +293,24 @@ private:
         for (const QString& f : files)
             names << QFileInfo(f).fileName();
         return names;
+    }
+    // The failed imports audited, as "name|reason|path".
+    QStringList failedImports() {
+        QStringList out;
+        QSqlQuery q = m_db->query();
+        if (q.exec("SELECT ObjectName, ObjectNewName, SourcePath, OpDescription, ObjectType FROM audit_ "
+                   "WHERE OpCode = 3002 ORDER BY ObjectName")) {
+            while (q.next()) {
+                if (q.value(3).toString() != "ARCHIVE DOCUMENT FAILED" || q.value(4).toString() != "DOCUMENT")
+                    return {"the record's description or type is wrong"};
+                out << q.value(0).toString() + '|' + q.value(1).toString() + '|' + q.value(2).toString();
+            }
+        }
+        return out;
+    }
+    // Marks of stores in progress left in the data root.
+    QStringList leftMarks() const {
+        return QDir(m_ws.root + "/Storing").entryList(QDir::Files | QDir::Hidden);
     }
     QStringList leftArchives() const { return QDir(m_ws.temp).entryList({"*.ZIP", "*.zip"}, QDir::Files); }
     int count(const QString& tableAndWhere) {

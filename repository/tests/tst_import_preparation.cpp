@@ -1,5 +1,7 @@
 #include "document_type.h"
+#include "imaging.h"
 #include "import_preparation.h"
+#include "kill_point.h"
 #include "zip_archive.h"
 
 #include <QBuffer>
@@ -9,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <zip.h>
 
 using namespace orvo;
@@ -40,6 +43,56 @@ QImage thumbnailOf(const QByteArray& thumbArchive, const QString& entry) {
     return out.isEmpty() ? QImage() : QImage(out.first(), "BMP");
 }
 
+// The picture as a bitmap stored top down: a negative height in the header, the first row first.
+QByteArray topDownBitmap(const QImage& image) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    QByteArray bmp = buffer.data();
+    const qint32 offset = qFromLittleEndian<qint32>(bmp.constData() + 10);
+    const qint32 height = qFromLittleEndian<qint32>(bmp.constData() + 22);
+    const int bits = qFromLittleEndian<quint16>(bmp.constData() + 28);
+    const qsizetype stride = (qsizetype(image.width()) * bits + 31) / 32 * 4;
+    QByteArray rows;
+    for (qint32 row = height - 1; row >= 0; --row)
+        rows += bmp.mid(offset + row * stride, stride);
+    qToLittleEndian<qint32>(-height, bmp.data() + 22);
+    return bmp.left(offset) + rows;
+}
+
+// What another program does to the file being imported once it has been read.
+enum class Change { None, Truncate, Append, Rewrite, Replace };
+Change g_change = Change::None;
+QString g_changing;
+void changeAfterReading(const char* point) {
+    if (QLatin1String(point) != QLatin1String("import:file-read"))
+        return;
+    QFile f(g_changing);
+    switch (g_change) {
+    case Change::None:
+        break;
+    case Change::Truncate:
+        f.resize(f.size() / 3);
+        break;
+    case Change::Append:
+        f.open(QIODevice::Append);
+        f.write("more");
+        break;
+    case Change::Rewrite: // the same size, other bytes
+        f.open(QIODevice::ReadWrite);
+        f.write("XXXX");
+        break;
+    case Change::Replace: {
+        QFile other(g_changing + ".new");
+        other.open(QIODevice::WriteOnly);
+        other.write(QByteArray(int(f.size()), 'r'));
+        other.close();
+        ::rename(QFile::encodeName(other.fileName()).constData(), QFile::encodeName(g_changing).constData());
+        break;
+    }
+    }
+}
+
 } // namespace
 
 // Making files ready for storing: one archive each that any unzip reads, compressed content kept
@@ -68,9 +121,20 @@ private Q_SLOTS:
         text.close();
         QFile office(m_dir.filePath("letter.docx"));
         QVERIFY(zip::packFile(text.fileName(), office.fileName()));
-        m_types.graphics = " .JPG .PNG .TIF";
+        // White above, black below: a bitmap read upside down shows black on top.
+        QImage halves(1200, 600, QImage::Format_RGB32);
+        halves.fill(Qt::white);
+        for (int y = 300; y < 600; ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(halves.scanLine(y)), 1200, qRgb(0, 0, 0));
+        QFile bitmap(m_dir.filePath("topdown.bmp"));
+        QVERIFY(bitmap.open(QIODevice::WriteOnly));
+        bitmap.write(topDownBitmap(halves));
+        bitmap.close();
+        m_types.graphics = " .JPG .PNG .TIF .BMP";
         m_types.ole = " .DOC .XLS .DOCX";
     }
+
+    void cleanup() { setKillHook(nullptr); }
 
     void archivesKeepCompressedContentAsItIs_data() {
         QTest::addColumn<QString>("name");
@@ -106,6 +170,7 @@ private Q_SLOTS:
         QTest::newRow("PNG") << "photo.png" << QSize(96, 48) << -1;
         QTest::newRow("fax, first page only") << "fax.tif" << QSize(74, 96) << 255;
         QTest::newRow("uncompressed TIFF") << "plain.tif" << QSize(96, 48) << -1;
+        QTest::newRow("bitmap stored top down") << "topdown.bmp" << QSize(96, 48) << -1;
     }
     void thumbnails() {
         QFETCH(QString, name);
@@ -121,6 +186,28 @@ private Q_SLOTS:
         if (grey >= 0)
             QCOMPARE(qGray(thumb.pixel(size.width() / 2, size.height() / 2)), grey);
         doc.discard();
+    }
+
+    // A bitmap stored top down gives its height as a negative number; it is as readable as any
+    // other, for the thumbnail from memory and for the header that large files and the text
+    // reader go by.
+    void aTopDownBitmapReadsTheRightWayUp() {
+        const QString path = m_dir.filePath("topdown.bmp");
+        PreparedDocument doc = prepareDocument(path, m_types, 96, m_dir.filePath("temp"));
+        QVERIFY2(doc.ok(), qPrintable(doc.error));
+        QVERIFY(!doc.noThumbnail);
+        const QImage thumb = thumbnailOf(doc.content.thumbArchive, "topdown_t.BMP");
+        QCOMPARE(thumb.size(), QSize(96, 48));
+        QCOMPARE(qGray(thumb.pixel(48, 5)), 255);
+        QCOMPARE(qGray(thumb.pixel(48, 42)), 0);
+        doc.discard();
+
+        const imaging::ImageInfo info = imaging::imageInfo(path);
+        QVERIFY2(info.ok, qPrintable(info.error));
+        QCOMPARE(info.size, QSize(1200, 600));
+        const QImage whole = imaging::loadThumbnail(path, 96);
+        QCOMPARE(whole.size(), QSize(96, 48));
+        QCOMPARE(qGray(whole.pixel(48, 5)), 255);
     }
 
     void documentsGetNoThumbnail() {
@@ -143,6 +230,46 @@ private Q_SLOTS:
         QVERIFY(doc.noThumbnail);
         QVERIFY(doc.content.thumbArchive.isEmpty());
         doc.discard();
+    }
+
+    // A file that another program changes while it is read is refused with its reason, never
+    // stored torn; small files are read into memory, large ones zipped from the disk.
+    void aFileChangedWhileReadIsRefused_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("change");
+        const qint64 large = 65 * 1024 * 1024;
+        QTest::newRow("unchanged") << qint64(5000) << int(Change::None);
+        QTest::newRow("truncated") << qint64(5000) << int(Change::Truncate);
+        QTest::newRow("grown") << qint64(5000) << int(Change::Append);
+        QTest::newRow("rewritten, the same size") << qint64(5000) << int(Change::Rewrite);
+        QTest::newRow("replaced") << qint64(5000) << int(Change::Replace);
+        QTest::newRow("large, unchanged") << large << int(Change::None);
+        QTest::newRow("large, truncated") << large << int(Change::Truncate);
+    }
+    void aFileChangedWhileReadIsRefused() {
+        QFETCH(qint64, size);
+        QFETCH(int, change);
+        g_changing = m_dir.filePath("growing.txt");
+        QFile f(g_changing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("line of text\n").repeated(300));
+        QVERIFY(f.resize(size)); // the rest sparse: large without filling the disk
+        f.close();
+        g_change = Change(change);
+        setKillHook(changeAfterReading);
+        PreparedDocument doc = prepareDocument(g_changing, m_types, 96, m_dir.filePath("temp"));
+        setKillHook(nullptr);
+        QFile::remove(g_changing);
+        if (Change(change) == Change::None) {
+            QVERIFY2(doc.ok(), qPrintable(doc.error));
+            QVERIFY(!doc.changedWhileRead);
+            doc.discard();
+        } else {
+            QCOMPARE(doc.error, QString("growing.txt: the file changed while it was read"));
+            QVERIFY(doc.changedWhileRead);
+            QVERIFY(doc.content.archive.isEmpty());
+        }
+        QVERIFY(QDir(m_dir.filePath("temp")).isEmpty());
     }
 
     void refusedFilesLeaveNothing_data() {

@@ -5,14 +5,17 @@
 #include "test_env.h"
 #include "zip_archive.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace orvo;
 
@@ -33,41 +36,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password"); // "-": none from the environment
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("err");
+        QTest::addColumn<int>("failedImports"); // audited: only once logged on
         const QString a = "disk/a.txt";
-        QTest::newRow("help") << QStringList{"--help"} << "-" << 0 << "";
+        QTest::newRow("help") << QStringList{"--help"} << "-" << 0 << "" << 0;
         QTest::newRow("no folder") << QStringList{"--user", "clerk", a} << "pw" << 2
-                                   << "orvo_import: --user and --folder are needed";
+                                   << "orvo_import: --user and --folder are needed" << 0;
         QTest::newRow("no files") << QStringList{"--user", "clerk", "--folder", "Inbox"} << "pw" << 2
-                                  << "orvo_import: no files to import";
+                                  << "orvo_import: no files to import" << 0;
         QTest::newRow("a password on the command line")
             << QStringList{"--user", "clerk", "--password", "pw", "--folder", "Inbox", a} << "-" << 2
-            << "orvo_import: unknown option --password";
+            << "orvo_import: unknown option --password" << 0;
         QTest::newRow("no password") << QStringList{"--user", "clerk", "--folder", "Inbox", a} << "-" << 2
-                                     << "orvo_import: no password";
+                                     << "orvo_import: no password" << 0;
         QTest::newRow("wrong password") << QStringList{"--user", "clerk", "--folder", "Inbox", a} << "nope"
-                                        << 2 << "orvo_import: wrong user name or password";
+                                        << 2 << "orvo_import: wrong user name or password" << 0;
         QTest::newRow("unknown folder") << QStringList{"--user", "clerk", "--folder", "Inbox/Nope", a} << "pw"
-                                        << 2 << "orvo_import: no folder Inbox/Nope";
+                                        << 2 << "orvo_import: no folder Inbox/Nope" << 1;
         QTest::newRow("no archive right") << QStringList{"--user", "reader", "--folder", "Inbox", a} << "pw"
-                                          << 2 << "orvo_import: reader may not archive into Inbox";
+                                          << 2 << "orvo_import: reader may not archive into Inbox" << 1;
         // A folder the user may not see is answered as one that is not there.
         QTest::newRow("closed drawer") << QStringList{"--user", "clerk", "--folder", "Closed", a} << "pw" << 2
-                                       << "orvo_import: no folder Closed\n";
+                                       << "orvo_import: no folder Closed\n" << 1;
         QTest::newRow("a folder in a closed drawer")
             << QStringList{"--user", "clerk", "--folder", "Closed/Open", a} << "pw" << 2
-            << "orvo_import: no folder Closed/Open\n";
+            << "orvo_import: no folder Closed/Open\n" << 1;
         QTest::newRow("--ocr with --watch")
             << QStringList{"--user", "clerk", "--folder", "Inbox", "--ocr", "--watch", "disk"} << "pw" << 2
-            << "orvo_import: --ocr does not go with --watch";
+            << "orvo_import: --ocr does not go with --watch" << 0;
         QTest::newRow("unknown alias")
             << QStringList{"--alias", "ORVO_NO_SUCH", "--user", "clerk", "--folder", "Inbox", a} << "pw" << 2
-            << "orvo_import: cannot open ORVO_NO_SUCH";
+            << "orvo_import: cannot open ORVO_NO_SUCH" << 0;
     }
     void usage() {
         QFETCH(QStringList, args);
         QFETCH(QString, password);
         QFETCH(int, exitCode);
         QFETCH(QString, err);
+        QFETCH(int, failedImports);
         prepare("sqlite");
         for (QString& arg : args)
             if (arg.startsWith("disk/"))
@@ -78,6 +83,9 @@ private Q_SLOTS:
         QVERIFY2(r.err.count('\n') <= 1, qPrintable(r.err)); // one line, no progress off a terminal
         if (exitCode != 0)
             QCOMPARE(count("pages"), 0);
+        QCOMPARE(count("audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND ObjectNewName = '" +
+                       r.err.mid(13).trimmed() + "'"),
+                 failedImports);
     }
 
     // The password from the environment or the first line of standard input; the same rights
@@ -106,6 +114,9 @@ private Q_SLOTS:
         QCOMPARE(count("pages WHERE FolderID = 2"), 2);
         QCOMPARE(count("audit_ WHERE OpCode = 25"), 2);
         QCOMPARE(count("audit_ WHERE OpCode = 1 AND UserName = 'clerk'"), 1);
+        QCOMPARE(count("audit_ WHERE OpCode = 3002 AND UserName = 'clerk' AND ObjectName = 'gone.txt' AND "
+                       "ObjectNewName = 'the file does not exist'"),
+                 1);
     }
 
     // --alias picks the data source for one run: the documents, their content included (which
@@ -316,6 +327,75 @@ private Q_SLOTS:
         QVERIFY(QDir(m_env->path("none")).isEmpty());
     }
 
+    // --recursive imports every file below the directory, whatever its name, and names each
+    // entry that is no regular file as refused: nothing is passed over in silence.
+    void recursiveNamesEveryFile() {
+        prepare("sqlite");
+        const QString dir = m_env->path("tree");
+        QVERIFY(QDir().mkpath(dir + "/.hidden dir") && QDir().mkpath(dir + "/sub"));
+        const QStringList names{"..txt", "...", ".profile", ".hidden dir/inner.txt", "sub/plain.txt"};
+        for (const QString& name : names)
+            write(dir + '/' + name, name.toUtf8());
+        QVERIFY(QFile::link(dir + "/sub", dir + "/linked"));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + "/pipe").constData(), 0600), 0);
+        const Run r = run(kImport, {"--user", "clerk", "--folder", "Inbox", "--recursive", dir}, "pw");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QString("orvo_import: linked: not a regular file\n"
+                                "orvo_import: pipe: not a regular file\n"));
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("SELECT OrvName FROM pages ORDER BY OrvName"));
+        QStringList stored;
+        while (q.next())
+            stored << q.value(0).toString();
+        QCOMPARE(stored, (QStringList{"...", "..txt", ".profile", "inner.txt", "plain.txt"}));
+        QCOMPARE(count("audit_ WHERE OpCode = 3002"), 2);
+    }
+
+    // What a store from the same data root left when it was killed (its content, and its mark
+    // that no process holds) goes when orvo_import starts.
+    void startRemovesAKilledStore() {
+        prepare("sqlite");
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q,
+                          "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME, DOCUMENT) "
+                          "VALUES (500, 1, CURRENT_TIMESTAMP, ?)",
+                          {QByteArray("content")}));
+        QVERIFY(QDir().mkpath(m_env->path("root/Storing")));
+        write(m_env->path("root/Storing/500"), QByteArray());
+        const Run r = run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
+        QVERIFY2(r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(count("doc_depot WHERE DD_PAGEID = 500"), 0);
+        QCOMPARE(count("pages"), 1);
+        QVERIFY(QDir(m_env->path("root/Storing")).isEmpty());
+    }
+
+    // What the decoding libraries say about a damaged picture (libpng writes straight onto the
+    // standard error) goes to the log with the file's name; stderr keeps only the program's own
+    // one-line messages, when the thumbnail is made and when the text is read.
+    void decoderWordsGoToTheLog() {
+        prepare("sqlite");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        QByteArray png = buffer.data();
+        png[29] = char(png[29] ^ 0x55); // the header's checksum
+        write(m_env->path("disk/bad.png"), png);
+        const Run r = run(kImport,
+                          {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/bad.png"),
+                           m_env->path("disk/gone.txt")},
+                          "pw");
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.filter(QRegularExpression("^orvo_import: (bad\\.png: no text: |gone\\.txt: )")).size(),
+                 2);
+        QCOMPARE(count("pages WHERE OrvName = 'bad.png'"), 1); // stored, without a thumbnail
+        const QString log = QString::fromUtf8(read(m_env->path("state/orvo/orvo_import.log")));
+        const QRegularExpression named("bad\\.png: libpng error: IHDR: CRC error");
+        QVERIFY2(log.count(named) >= 2, qPrintable(log)); // the thumbnail, then the text
+    }
+
     // Without --ocr the texts are left to the background reader; with it the program reads every
     // waiting document before it ends, those queued before its own too, and a document without
     // text is named with its reason and makes the exit status 1.
@@ -403,6 +483,7 @@ private Q_SLOTS:
         write(dir + "/late.txt", "late");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/failed/late.txt.reason.txt"), 20000);
         QVERIFY(read(dir + "/failed/late.txt.reason.txt").contains("the folder no longer exists"));
+        QCOMPARE(count("audit_ WHERE OpCode = 3002 AND ObjectName = 'late.txt'"), 1);
         ::kill(pid_t(watcher.processId()), SIGTERM);
         QVERIFY(watcher.waitForFinished(20000));
         QCOMPARE(watcher.exitCode(), 1);
