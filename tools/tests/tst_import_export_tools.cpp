@@ -183,6 +183,22 @@ private Q_SLOTS:
         QVERIFY(QDir(m_env->path("none")).isEmpty());
     }
 
+    // A name as long as the file system allows (255 bytes) is stored and handed out again.
+    void longestNameIsHandedOut_data() { test::TestEnv::addDialectRows(); }
+    void longestNameIsHandedOut() {
+        QFETCH(QString, dialect);
+        prepare(dialect);
+        const QString name = QString(251, 'L') + ".txt";
+        write(m_env->path("disk/" + name), "long");
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/" + name)}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        const Run out =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(out.exitCode == 0 && out.err.isEmpty(), qPrintable(out.err));
+        QCOMPARE(read(m_env->path("out/" + name)), QByteArray("long"));
+    }
+
     // Without --ocr the texts are left to the background reader; with it the program reads every
     // waiting document before it ends, those queued before its own too, and a document without
     // text is named with its reason and makes the exit status 1.
