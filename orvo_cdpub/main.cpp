@@ -3,17 +3,16 @@
 #include "app_context.h"
 #include "cd_publisher.h"
 #include "cdpub_command_line.h"
+#include "config_paths.h"
 #include "odbc_aliases.h"
 #include "orvo_application.h"
 
 #include <QApplication>
-#include <sys/stat.h>
 
 using namespace orvo;
 
 int main(int argc, char** argv) {
-    // Publications and working copies hold documents: owner-only.
-    umask(077);
+    paths::useOwnerOnlyFiles();
     odbc::pinUserIniPath();
     if (argc > 1) {
         QCoreApplication app(argc, argv);

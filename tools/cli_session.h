@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_context.h"
+#include "config_paths.h"
 #include "rights.h"
 
 #include <QString>
@@ -42,6 +43,7 @@ template <typename Options>
 std::optional<Start<Options>> begin(const char* program, const char* help, const QStringList& args,
                                     std::optional<Options> (*parse)(const QStringList&, QString*),
                                     int* exitCode) {
+    paths::useOwnerOnlyFiles();
     *exitCode = kExitUsage;
     if (args.contains("--help") || args.contains("-h")) {
         std::fputs(help, stdout);

@@ -6,6 +6,7 @@
 #include "zip_archive.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace orvo;
 
@@ -22,6 +24,8 @@ using namespace orvo;
 class TstImportExportTools : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The programs are started as from a user's shell, whose umask lets everyone read.
+    void initTestCase() { umask(022); }
     void init() { m_env = std::make_unique<test::TestEnv>(); }
     void cleanup() {
         m_db.reset();
@@ -199,6 +203,44 @@ private Q_SLOTS:
         QCOMPARE(read(m_env->path("out/" + name)), QByteArray("long"));
     }
 
+    // Everything the programs write is their user's alone, whatever the umask they were started
+    // with: the hand-out copies and their directory, the logs (also one an earlier release left
+    // open), the installed catalog, the data root.
+    void everyWrittenFileIsOwnerOnly() {
+        prepare("sqlite");
+        const QString logDir = m_env->path("state/orvo");
+        QVERIFY(QDir().mkpath(logDir)); // 0755, as an earlier release left it
+        QCOMPARE(mode(logDir), 0755);
+        write(logDir + "/orvo_export.log", "an earlier run\n");
+        QCOMPARE(mode(logDir + "/orvo_export.log"), 0644);
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        const Run out =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("handed/out")}, "pw");
+        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
+        QCOMPARE(read(m_env->path("handed/out/a.txt")), QByteArray("a"));
+
+        const QStringList made{m_env->path("handed"), m_env->path("handed/out"), logDir, m_env->path("root")};
+        QStringList checked;
+        for (const QString& top : made) {
+            QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            QStringList paths{top};
+            while (it.hasNext())
+                paths << it.next();
+            for (const QString& path : paths) {
+                const int expected = QFileInfo(path).isDir() ? 0700 : 0600;
+                QVERIFY2(mode(path) == expected,
+                         qPrintable(QStringLiteral("%1: %2").arg(path).arg(mode(path), 0, 8)));
+                checked << path;
+            }
+        }
+        QVERIFY(checked.contains(m_env->path("handed/out/a.txt")));
+        QVERIFY(checked.contains(logDir + "/orvo_import.log"));
+        QVERIFY(checked.contains(logDir + "/orvo_export.log"));
+    }
+
     // Without --ocr the texts are left to the background reader; with it the program reads every
     // waiting document before it ends, those queued before its own too, and a document without
     // text is named with its reason and makes the exit status 1.
@@ -374,6 +416,10 @@ private:
     static QByteArray read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static int mode(const QString& path) {
+        struct stat st {};
+        return stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
     }
 
     std::unique_ptr<test::TestEnv> m_env;
