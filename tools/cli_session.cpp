@@ -4,6 +4,7 @@
 #include "audit.h"
 #include "config_paths.h"
 #include "logon.h"
+#include "message_catalog.h"
 #include "orvo_application.h"
 #include "orvo_config.h"
 #include "startup.h"
@@ -99,6 +100,7 @@ std::optional<QString> startRun(const char* program) {
     g_program = program;
     qInstallMessageHandler(quietHandler);
     installLogFile(QString::fromLatin1(program));
+    installMessageCatalog();
     return password;
 }
 

@@ -29,7 +29,8 @@ void progress(const char* what, int done, int total);
 std::optional<QString> readPassword();
 
 // The password, once the options were understood: warnings then go to the program's log file and
-// only the program's own one-line messages reach stderr. Nothing (the message said) without one.
+// only the program's own one-line messages reach stderr; the message catalog is installed as the
+// window installs it. Nothing (the message said) without a password.
 std::optional<QString> startRun(const char* program);
 
 // A run's options and password.

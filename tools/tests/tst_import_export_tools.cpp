@@ -239,6 +239,19 @@ private Q_SLOTS:
         QVERIFY(checked.contains(m_env->path("handed/out/a.txt")));
         QVERIFY(checked.contains(logDir + "/orvo_import.log"));
         QVERIFY(checked.contains(logDir + "/orvo_export.log"));
+        QCOMPARE(mode(m_env->path("config/ORVO_MSG.INI")), 0600);
+    }
+
+    // The tools install the message catalog as the window does, and store its text as the
+    // document's source, not a number standing for a missing text.
+    void messageCatalogIsInstalledAndRead() {
+        prepare("sqlite");
+        QVERIFY(!QFile::exists(m_env->path("config/ORVO_MSG.INI")));
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        QVERIFY(QFile::exists(m_env->path("config/ORVO_MSG.INI")));
+        QCOMPARE(count("doc_depot WHERE SOURCE = 'Imported by:clerk'"), 1);
     }
 
     // Without --ocr the texts are left to the background reader; with it the program reads every
