@@ -1,4 +1,6 @@
+#include "app_settings.h"
 #include "db_engine.h"
+#include "odbc_aliases.h"
 #include "orvo_config.h"
 #include "password_coder.h"
 #include "schema.h"
@@ -14,6 +16,8 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <csignal>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 using namespace orvo;
@@ -252,6 +256,62 @@ private Q_SLOTS:
         QVERIFY2(in.exitCode == 0, qPrintable(in.err));
         QVERIFY(QFile::exists(m_env->path("config/ORVO_MSG.INI")));
         QCOMPARE(count("doc_depot WHERE SOURCE = 'Imported by:clerk'"), 1);
+    }
+
+    // A local file the run needs that cannot be read is named and ends the run (exit 2, one
+    // line), as the window names it; nothing new is made in its place. A settings table of no
+    // bytes holds nothing to lose and is made again with the default settings.
+    void unreadableLocalFilesAreNamed_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err"); // "%1": the test directory
+        QTest::newRow("damaged settings table")
+            << "damaged" << 2 << "orvo_import: %1/root/Config3.db cannot be read: ";
+        QTest::newRow("empty settings table") << "empty" << 0 << "";
+        QTest::newRow("unreadable configuration file")
+            << "unreadable" << 2
+            << "orvo_import: %1/config/ORVO_ORA.INI: the configuration file cannot be read (";
+    }
+    void unreadableLocalFilesAreNamed() {
+        QFETCH(QString, fault);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        prepare("sqlite");
+        const QString settings = m_env->path("root/Config3.db");
+        const QString config = m_env->path("config/ORVO_ORA.INI");
+        QVERIFY(QDir().mkpath(m_env->path("root")));
+        if (fault == "damaged")
+            write(settings, QByteArray(4096, 'x'));
+        else if (fault == "empty")
+            write(settings, QByteArray());
+        else
+            QVERIFY(QFile::setPermissions(config, QFileDevice::WriteOwner));
+        const QByteArray before = read(settings);
+        QProcess p;
+        if (fault == "unreadable") // root reads any file; the program runs as a user would
+            p.setChildProcessModifier([] {
+                prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+                prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+            });
+        start(p, kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")});
+        QVERIFY(p.waitForFinished(120000));
+        const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY2(err.isEmpty() ? stderrText.isEmpty() : stderrText.startsWith(err.arg(m_env->dir())),
+                 qPrintable(stderrText));
+        QVERIFY2(stderrText.count('\n') <= 1, qPrintable(stderrText));
+        QVERIFY(QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (fault == "damaged")
+            QCOMPARE(read(settings), before); // left for the window to set aside
+        if (fault == "empty") {
+            const std::optional<AppSettings> made = GetSetupParameters(settings);
+            QVERIFY(made && *made == AppSettings());
+        }
+        if (fault == "unreadable") { // no new database in the default place
+            QVERIFY(!odbc::findAlias(config::kDefaultAlias).has_value());
+            QVERIFY(!QFile::exists(m_env->path("data/orvo/orvo.db")));
+        }
+        QCOMPARE(count("pages"), exitCode == 0 ? 1 : 0);
     }
 
     // Without --ocr the texts are left to the background reader; with it the program reads every
