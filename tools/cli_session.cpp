@@ -32,8 +32,11 @@ void progress(const char* what, int done, int total) {
 }
 
 std::optional<QString> readPassword() {
-    if (qEnvironmentVariableIsSet("ORVO_PASSWORD"))
-        return qEnvironmentVariable("ORVO_PASSWORD");
+    if (qEnvironmentVariableIsSet("ORVO_PASSWORD")) {
+        const QString password = qEnvironmentVariable("ORVO_PASSWORD");
+        qunsetenv("ORVO_PASSWORD");
+        return password;
+    }
     const bool terminal = isatty(STDIN_FILENO);
     termios saved{};
     if (terminal) {

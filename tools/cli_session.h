@@ -25,7 +25,9 @@ void error(const char* program, const QString& message);
 void progress(const char* what, int done, int total);
 
 // The user's password: the environment variable ORVO_PASSWORD, else the first line of standard
-// input (read without echo from a terminal). Nothing when neither gives one.
+// input (read without echo from a terminal). Nothing when neither gives one. The variable is
+// removed once read, so that no program this one starts (the OCR engine, an office converter)
+// inherits the password.
 std::optional<QString> readPassword();
 
 // The password, once the options were understood: warnings then go to the program's log file and

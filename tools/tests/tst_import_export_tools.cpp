@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTest>
 #include <csignal>
 #include <linux/capability.h>
@@ -312,6 +313,38 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(m_env->path("data/orvo/orvo.db")));
         }
         QCOMPARE(count("pages"), exitCode == 0 ? 1 : 0);
+    }
+
+    // The password leaves the environment once read: no program the tools start inherits it. The
+    // OCR engine stands for them all, with a wrapper in front of it that notes its environment.
+    void passwordIsNotPassedOn() {
+        const QString engine = QStandardPaths::findExecutable("tesseract");
+        if (engine.isEmpty())
+            QSKIP("no OCR engine installed");
+        prepare("sqlite");
+        const QString bin = m_env->path("bin");
+        QVERIFY(QDir().mkpath(bin));
+        write(
+            bin + "/tesseract",
+            QStringLiteral("#!/bin/sh\nenv > \"%1/env.$$\"\nexec \"%2\" \"$@\"\n").arg(bin, engine).toUtf8());
+        QVERIFY(QFile::setPermissions(bin + "/tesseract", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner));
+        QImage page(200, 100, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QVERIFY(page.save(m_env->path("disk/page.png"), "PNG"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        const Run in = run(
+            kImport, {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/page.png")}, "pw");
+        qputenv("PATH", path);
+        QVERIFY2(in.exitCode != 2, qPrintable(in.err));
+        const QStringList noted = QDir(bin).entryList({"env.*"}, QDir::Files);
+        QVERIFY(!noted.isEmpty()); // the engine ran
+        for (const QString& name : noted) {
+            const QByteArray environment = read(bin + '/' + name);
+            QVERIFY(environment.contains("PATH="));
+            QVERIFY2(!environment.contains("ORVO_PASSWORD"), qPrintable(name));
+        }
     }
 
     // Without --ocr the texts are left to the background reader; with it the program reads every
