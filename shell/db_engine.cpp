@@ -58,6 +58,23 @@ bool DbEngine::beginTransaction() const {
     return false;
 }
 
+bool DbEngine::isLockContention(const QSqlError& error) const {
+    const QString code = error.nativeErrorCode();
+    switch (dialect()) {
+    case Dialect::Sqlite: {
+        bool ok = false;
+        const int primary = code.toInt(&ok) & 0xFF;  // extended codes keep the primary one in their low byte
+        return ok && (primary == 5 || primary == 6); // SQLITE_BUSY, SQLITE_LOCKED
+    }
+    case Dialect::Postgresql:
+        return code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
+               code == QLatin1String("40001");
+    case Dialect::Unknown:
+        break;
+    }
+    return false;
+}
+
 bool DbEngine::open(const QString& aliasName, const QString& user, const QString& password,
                     const QString& prefix, QString* error) {
     const auto alias = odbc::findAlias(aliasName);
