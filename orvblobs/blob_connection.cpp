@@ -15,9 +15,8 @@ namespace {
 
 // The data source named when the configuration file has no ODBC key.
 constexpr const char* kDefaultDataSource = "ORVO_SQL";
-// Characters that a data source name may not hold, and those that would end or open a value in
-// the connection string; ODBC offers no quoting for either, so such a value is refused, not mangled.
-constexpr QStringView kDataSourceSpecials = u"[]{}(),;?*=!@\\";
+// Characters that would end or open a value in the connection string of a driver whose quoting
+// this library does not know: such a value is refused, not mangled.
 constexpr QStringView kValueSpecials = u";{}";
 
 // Login and connection time-outs, in seconds.
@@ -37,21 +36,24 @@ QByteArray braced(const QString& value) {
     return '{' + out + '}';
 }
 
-// The login part of the connection string, or nothing when the value cannot be passed safely.
-// SQLite needs no login and its driver reads braces as part of the value, so a ";" in a password
-// would start an attribute of its own (a different database file): it gets no login at all.
-// psqlODBC honours braces with "}" doubled, which quotes any password. A driver this library does
-// not know gets plain values only.
+// The login part of the connection string, or nothing when the values cannot be passed safely.
+// SQLite needs no login and its driver reads braces as part of the value, so a ";" in a user name
+// or password would start an attribute of its own (a different database file): it gets no login
+// at all. psqlODBC honours braces with "}" doubled in a password, which quotes any password, but
+// takes a user name as it stands (the main program refuses such a name at the logon). A driver
+// this library does not know gets plain values only.
 std::optional<QByteArray> loginAttributes(Dialect dialect, const QString& user, const QString& password) {
     switch (dialect) {
     case Dialect::Sqlite:
         return QByteArray();
     case Dialect::Postgresql:
+        if (!odbc::isPassableUserName(user))
+            return std::nullopt;
         return ";UID=" + user.toUtf8() + ";PWD=" + braced(password);
     case Dialect::Unknown:
         break;
     }
-    if (!isPlainValue(password, kValueSpecials))
+    if (!odbc::isPassableUserName(user) || !isPlainValue(password, kValueSpecials))
         return std::nullopt;
     return ";UID=" + user.toUtf8() + ";PWD=" + password.toUtf8();
 }
@@ -105,9 +107,7 @@ BlobConnection::~BlobConnection() {
 SQLRETURN BlobConnection::connect(const ConnectionSettings& settings) {
     bool ownerValid = false;
     m_prefix = prefixFromOwner(settings.owner, &ownerValid);
-    if (!ownerValid || settings.dataSource.isEmpty() ||
-        !isPlainValue(settings.dataSource, kDataSourceSpecials) ||
-        !isPlainValue(settings.user, kValueSpecials))
+    if (!ownerValid || !odbc::isValidDataSourceName(settings.dataSource))
         return SQL_ERROR;
 
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);

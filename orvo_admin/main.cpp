@@ -1,15 +1,13 @@
 #include "admin_main.h"
 #include "app_context.h"
+#include "config_paths.h"
 #include "odbc_aliases.h"
 #include "orvo_application.h"
-
-#include <sys/stat.h>
 
 using namespace orvo;
 
 int main(int argc, char** argv) {
-    // Everything the program writes may hold a password: owner-only.
-    umask(077);
+    paths::useOwnerOnlyFiles();
     odbc::pinUserIniPath();
     OrvoApplication app(argc, argv);
     QApplication::setApplicationName("orvo_admin");

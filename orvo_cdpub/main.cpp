@@ -3,13 +3,13 @@
 #include "app_context.h"
 #include "cd_publisher.h"
 #include "cdpub_command_line.h"
+#include "config_paths.h"
 #include "odbc_aliases.h"
 #include "orvo_application.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <cstdio>
-#include <sys/stat.h>
 
 using namespace orvo;
 
@@ -23,8 +23,7 @@ void platformStartMessage(QtMsgType type, const QMessageLogContext&, const QStri
 } // namespace
 
 int main(int argc, char** argv) {
-    // Publications and working copies hold documents: owner-only.
-    umask(077);
+    paths::useOwnerOnlyFiles();
     odbc::pinUserIniPath();
     if (argc > 1) {
         // Text marks are burnt in with fonts, which only a graphical application has; the offscreen

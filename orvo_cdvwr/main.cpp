@@ -1,3 +1,4 @@
+#include "config_paths.h"
 #include "orvo_application.h"
 #include "vt_viewer_main.h"
 
@@ -6,6 +7,7 @@
 using namespace orvo;
 
 int main(int argc, char** argv) {
+    paths::useOwnerOnlyFiles();
     OrvoApplication app(argc, argv);
     QApplication::setApplicationName("orvo_cdvwr");
     QApplication::setApplicationDisplayName("Orvo Viewer");

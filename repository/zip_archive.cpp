@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <zip.h>
 
 namespace orvo::zip {
@@ -178,26 +179,26 @@ QStringList extractAll(const QString& archive, const QString& directory, QString
             return written;
         }
         const QString target = QDir(directory).filePath(name);
-        // Written beside the target and renamed at the end, so a failure never leaves a cut
-        // file under the document's name. Working copies need no sync to disk.
-        QFile out(target + ".part");
-        bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        // Written under a short working name of its own beside the target and renamed at the end,
+        // so a failure never leaves a cut file under the document's name, and a name as long as
+        // the file system allows is never lengthened past its limit. Working copies need no sync.
+        QTemporaryFile out(QDir(directory).filePath(QStringLiteral(".extract-XXXXXX")));
+        bool ok = out.open();
         char buffer[64 * 1024];
         zip_int64_t got = 0;
         while (ok && (got = zip_fread(in, buffer, sizeof buffer)) > 0)
             ok = out.write(buffer, got) == got;
         zip_fclose(in);
-        out.close();
-        ok = ok && got >= 0 && out.error() == QFileDevice::NoError;
+        ok = ok && got >= 0 && out.flush();
         if (ok) {
             QFile::remove(target);
             ok = out.rename(target);
         }
         if (!ok) {
-            out.remove();
             setError(error, target + ": the entry could not be extracted");
             return written;
         }
+        out.setAutoRemove(false); // it is the target now
         written << target;
     }
     return written;

@@ -129,8 +129,18 @@ AppSettings AppSettings::zeroed() {
     return s;
 }
 
+namespace {
+// A file of no bytes holds nothing to lose (a crash before its first write, a full disk), unless a
+// journal beside it still has the content to play back.
+bool isEmptyFile(const QString& file) {
+    const QFileInfo fi(file);
+    return fi.isFile() && fi.size() == 0 && !QFileInfo::exists(file + "-journal") &&
+           !QFileInfo::exists(file + "-wal");
+}
+} // namespace
+
 bool createSettingsTable(const QString& file, const AppSettings& initial, QString* error) {
-    if (QFileInfo::exists(file))
+    if (QFileInfo::exists(file) && !isEmptyFile(file))
         return true;
     createPrivateFile(file);
     LocalTable t(file);

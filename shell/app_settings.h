@@ -29,7 +29,8 @@ struct AppSettings {
 // A colour setting (0x00BBGGRR) as a colour.
 QColor settingColor(int bgr);
 
-// Creates the settings table with one row of these values when the file does not exist yet.
+// Creates the settings table with one row of these values when the file does not exist yet or is
+// empty (no bytes at all).
 bool createSettingsTable(const QString& file, const AppSettings& initial, QString* error = nullptr);
 // Reads the row; an empty table gives zeros and empty names; nullopt when the table cannot be read.
 std::optional<AppSettings> GetSetupParameters(const QString& file, QString* error = nullptr);

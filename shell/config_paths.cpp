@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace orvo::paths {
 
@@ -52,6 +53,10 @@ QString resourceDir() {
             return QDir::cleanPath(candidate);
     }
     return QStringLiteral("/usr/share/orvo");
+}
+
+void useOwnerOnlyFiles() {
+    umask(077);
 }
 
 } // namespace orvo::paths

@@ -20,5 +20,9 @@ QString programDir();
 // Installed read-only data (message catalog, help pages): next to the build tree or /usr/share/orvo.
 QString resourceDir();
 
+// Everything the programs write may hold a document or a password: every file and directory they
+// make from now on is owner-only (umask 077). Called first thing by every program.
+void useOwnerOnlyFiles();
+
 } // namespace paths
 } // namespace orvo

@@ -58,6 +58,23 @@ bool DbEngine::beginTransaction() const {
     return false;
 }
 
+bool DbEngine::isLockContention(const QSqlError& error) const {
+    const QString code = error.nativeErrorCode();
+    switch (dialect()) {
+    case Dialect::Sqlite: {
+        bool ok = false;
+        const int primary = code.toInt(&ok) & 0xFF;  // extended codes keep the primary one in their low byte
+        return ok && (primary == 5 || primary == 6); // SQLITE_BUSY, SQLITE_LOCKED
+    }
+    case Dialect::Postgresql:
+        return code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
+               code == QLatin1String("40001");
+    case Dialect::Unknown:
+        break;
+    }
+    return false;
+}
+
 bool DbEngine::open(const QString& aliasName, const QString& user, const QString& password,
                     const QString& prefix, QString* error) {
     const auto alias = odbc::findAlias(aliasName);
@@ -72,6 +89,15 @@ bool DbEngine::open(const QString& aliasName, const QString& user, const QString
 bool DbEngine::open(const OdbcAlias& alias, const QString& user, const QString& password,
                     const QString& prefix, QString* error) {
     close();
+    // The transfer library reaches the same data source through ODBC, which cannot name this one:
+    // refused here, at the logon, rather than by every store afterwards.
+    if (!odbc::isValidDataSourceName(alias.name)) {
+        if (error)
+            *error = QStringLiteral("the database alias \"%1\" cannot be used: a data source name may not "
+                                    "hold any of %2")
+                         .arg(alias.name, QString::fromUtf16(odbc::kDataSourceSpecials));
+        return false;
+    }
     m_alias = alias;
     m_prefix = prefix;
     QSqlDatabase d;
@@ -87,6 +113,14 @@ bool DbEngine::open(const OdbcAlias& alias, const QString& user, const QString& 
         d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
         break;
     case Dialect::Postgresql:
+        // The login likewise: Qt's driver takes any user name, the transfer library cannot pass these.
+        if (!odbc::isPassableUserName(user)) {
+            if (error)
+                *error =
+                    QStringLiteral("the database user name \"%1\" cannot be used: it may not hold any of %2")
+                        .arg(user, QString::fromUtf16(odbc::kUserNameSpecials));
+            return false;
+        }
         d = QSqlDatabase::addDatabase("QPSQL", m_connection);
         d.setHostName(alias.server);
         if (alias.port > 0)

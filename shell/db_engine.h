@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
@@ -39,6 +40,10 @@ public:
     // write lock from the start (waiting for it up to the busy timeout), so that a transaction
     // that reads before it writes is never refused because another connection wrote meanwhile.
     bool beginTransaction() const;
+    // True when a statement failed only because another connection holds a lock it needs (SQLite
+    // busy or locked; PostgreSQL lock time-out, deadlock or serialization failure): worth trying
+    // again, unlike a lost connection or a missing table.
+    bool isLockContention(const QSqlError& error) const;
     // The prefixed name of a server table, as every SQL text names it.
     QString table(const QString& name) const { return m_prefix + name.toLower(); }
 

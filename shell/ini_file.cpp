@@ -81,6 +81,15 @@ QString decodeLine(const QByteArray& raw) {
 
 } // namespace
 
+bool IniFile::readable(QString* error) const {
+    QFile f(m_path);
+    if (!f.exists() || f.open(QIODevice::ReadOnly))
+        return true;
+    if (error)
+        *error = f.errorString();
+    return false;
+}
+
 std::optional<QList<QByteArray>> IniFile::readRawLines() const {
     QFile f(m_path);
     if (!f.exists())

@@ -18,6 +18,9 @@ public:
 
     const QString& path() const { return m_path; }
     bool exists() const;
+    // True when the file can be read or is not there yet; false with the reason when it exists but
+    // cannot be read (every read then gives the defaults, which must not stand for its content).
+    bool readable(QString* error = nullptr) const;
 
     QString readString(const QString& section, const QString& key, const QString& def = QString()) const;
     int readInteger(const QString& section, const QString& key, int def) const;

@@ -1,18 +1,16 @@
 #include "app_context.h"
 #include "app_main.h"
+#include "config_paths.h"
 #include "gui_texts.h"
 #include "message_catalog.h"
 #include "odbc_aliases.h"
 #include "orvo_application.h"
 #include "splash_screen.h"
 
-#include <sys/stat.h>
-
 using namespace orvo;
 
 int main(int argc, char** argv) {
-    // Everything the program writes may hold a document or a password: owner-only.
-    umask(077);
+    paths::useOwnerOnlyFiles();
     odbc::pinUserIniPath();
     OrvoApplication app(argc, argv);
     QApplication::setApplicationName("orvo");

@@ -34,11 +34,10 @@ QString GetResString(int number) {
     const QString section = g_secondLanguage ? QStringLiteral("MESSAGES_L") : QStringLiteral("MESSAGES_E");
     const QString key = QString::number(number);
     const QString missing = "ERR:" + key;
-    const IniFile installed(paths::configFile(kCatalogFile));
-    if (!installed.exists())
-        return missing;
-    // An installation made by an earlier release lacks the newer numbers; the shipped catalog
+    // An installation made by an earlier release lacks the newer numbers, and one whose catalog is
+    // missing (its configuration directory cannot be written) lacks them all: the shipped catalog
     // supplies them without touching the user's copy.
+    const IniFile installed(paths::configFile(kCatalogFile));
     const QString absent = QStringLiteral("\x01absent\x01");
     if (const QString text = installed.readString(section, key, absent); text != absent)
         return text;
@@ -106,9 +105,10 @@ void installMessageCatalog() {
     const QString shipped = paths::resourceDir() + '/' + kCatalogFile;
     QDir().mkpath(paths::configDir());
     if (!QFile::copy(shipped, target))
-        qCWarning(lcCatalog) << "cannot install the message catalog from" << shipped << "to" << target;
-    else
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+        qCWarning(lcCatalog) << "cannot install the message catalog from" << shipped << "to" << target
+                             << "; the shipped one is read in its place";
+    else // the copy takes the installed file's mode; the user's copy is theirs alone, and editable
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace orvo

@@ -5,7 +5,8 @@
 namespace orvo {
 
 // The numbered texts of "ORVO_MSG.INI" in the active language. A number missing from the user's
-// catalog comes from the shipped one; "ERR:" and the number when the file or the number is missing.
+// catalog (or the whole catalog) comes from the shipped one; "ERR:" and the number when neither
+// holds it.
 QString GetResString(int number);
 
 // The program's own numbered texts (the resource catalog); empty for a number it does not hold.

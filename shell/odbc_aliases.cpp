@@ -64,6 +64,21 @@ QString driversIniPath() {
     return sysDir() + "/odbcinst.ini";
 }
 
+namespace {
+bool holdsNone(const QString& text, QStringView specials) {
+    return std::none_of(text.cbegin(), text.cend(),
+                        [&](QChar c) { return c < u' ' || specials.contains(c); });
+}
+} // namespace
+
+bool isValidDataSourceName(const QString& name) {
+    return !name.isEmpty() && holdsNone(name, kDataSourceSpecials);
+}
+
+bool isPassableUserName(const QString& user) {
+    return holdsNone(user, kUserNameSpecials);
+}
+
 QStringList listAliases() {
     QStringList names = dataSources(IniFile(userIniPath()));
     for (const QString& s : dataSources(IniFile(systemIniPath())))

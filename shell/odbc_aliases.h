@@ -29,6 +29,18 @@ void pinUserIniPath();
 QString systemIniPath();  // $ODBCSYSINI/odbc.ini, else /etc/odbc.ini
 QString driversIniPath(); // $ODBCSYSINI/odbcinst.ini, else /etc/odbcinst.ini
 
+// Characters that a data source name may not hold: ODBC reserves them, and a connection string
+// has no way to pass them to every driver.
+inline constexpr const char16_t* kDataSourceSpecials = u"[]{}(),;?*=!@\\";
+// A name of at least one character, none of them a control character or one of those above.
+bool isValidDataSourceName(const QString& name);
+
+// Characters that a database user name of a PostgreSQL data source may not hold: psqlODBC takes
+// the user name of a connection string as it stands, braces included, so nothing can quote them.
+inline constexpr const char16_t* kUserNameSpecials = u";{}";
+// No control character and none of those above.
+bool isPassableUserName(const QString& user);
+
 // Every alias of the user and the system lists, sorted, each name once.
 QStringList listAliases();
 std::optional<OdbcAlias> findAlias(const QString& name);

@@ -1,9 +1,9 @@
 #include "orvo_application.h"
 
 #include "config_paths.h"
+#include "workspace.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -53,12 +53,14 @@ void logToFile(QtMsgType type, const QMessageLogContext& context, const QString&
 } // namespace
 
 void installLogFile(const QString& programName) {
-    QDir().mkpath(paths::logDir());
+    // The log names documents, folders and users: owner-only, also a log an earlier release left open.
+    makePrivateDir(paths::logDir());
     auto* f = new QFile(paths::logDir() + '/' + programName + ".log");
     if (!f->open(QIODevice::Append | QIODevice::Text)) {
         delete f;
         return;
     }
+    restrictToOwner(f->fileName());
     g_logFile = f;
     g_previous = qInstallMessageHandler(logToFile);
 }

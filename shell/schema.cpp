@@ -21,13 +21,32 @@ QString counterColumn(const QString& counter) {
 
 namespace {
 
+// How a round ended: with the identifiers, with another workstation first (worth another round),
+// or with a failure that no retry mends (*why says which).
+enum class Round { Taken, Contended, Failed };
+
+// A failed statement: contention for a lock is worth another round; anything else (a lost
+// connection, a missing table) ends the attempt at once.
+Round failedStatement(const DbEngine& db, const QSqlQuery& q, QString* why) {
+    if (db.isLockContention(q.lastError()))
+        return Round::Contended;
+    *why = q.lastError().text();
+    return Round::Failed;
+}
+
 // One round: read the first CONTROL row and move its counter on, unless someone else did first.
-bool tryTakeId(DbEngine& db, const QString& column, int increment, const SafeIdOptions& options, int* first) {
+Round tryTakeId(DbEngine& db, const QString& column, int increment, const SafeIdOptions& options, int* first,
+                QString* why) {
     QSqlQuery q = db.query();
-    if (!q.exec(QStringLiteral("SELECT CTRL_KEY, %1 FROM %2 ORDER BY CTRL_KEY")
-                    .arg(column, db.table("control"))) ||
-        !q.next())
-        return false;
+    if (!q.exec(
+            QStringLiteral("SELECT CTRL_KEY, %1 FROM %2 ORDER BY CTRL_KEY").arg(column, db.table("control"))))
+        return failedStatement(db, q, why);
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            return failedStatement(db, q, why);
+        *why = QStringLiteral("the CONTROL table has no row");
+        return Round::Failed;
+    }
     const QVariant key = q.value(0);
     const int value = q.value(1).toInt();
     q.finish();
@@ -38,11 +57,11 @@ bool tryTakeId(DbEngine& db, const QString& column, int increment, const SafeIdO
                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE CTRL_KEY = ? AND %2 = ?")
                        .arg(db.table("control"), column),
                    {value + increment, key, value}))
-        return false;
+        return failedStatement(db, u, why);
     if (u.numRowsAffected() != 1)
-        return false;
+        return Round::Contended;
     *first = value;
-    return true;
+    return Round::Taken;
 }
 
 } // namespace
@@ -56,22 +75,26 @@ int GetSafeID(DbEngine& db, const QString& counter, int increment, const SafeIdO
     int rounds = 0;
     for (;;) {
         int first = 0;
-        if (tryTakeId(db, column, increment, options, &first)) {
+        QString why;
+        const Round round = tryTakeId(db, column, increment, options, &first, &why);
+        if (round == Round::Taken) {
             if (options.retries)
                 *options.retries = rounds;
             return first;
         }
-        ++rounds;
-        if (clock.elapsed() >= options.maxWaitMs) {
-            if (options.retries)
-                *options.retries = rounds;
-            qCWarning(lcDb) << "counter" << column << "could not be advanced after" << rounds << "rounds";
-            throw CounterError(QStringLiteral("The counter %1 could not be advanced; the database may be "
-                                              "unreachable or its CONTROL row missing.")
-                                   .arg(column)
-                                   .toStdString());
+        if (round == Round::Contended && clock.elapsed() < options.maxWaitMs) {
+            ++rounds;
+            QThread::msleep(options.retryDelayMs);
+            continue;
         }
-        QThread::msleep(options.retryDelayMs);
+        if (options.retries)
+            *options.retries = rounds;
+        if (round == Round::Contended)
+            why = QStringLiteral("other workstations kept it busy");
+        qCWarning(lcDb).noquote() << "counter" << column << "could not be advanced after" << rounds
+                                  << "retries:" << why;
+        throw CounterError(
+            QStringLiteral("The counter %1 could not be advanced: %2").arg(column, why).toStdString());
     }
 }
 

@@ -8,8 +8,9 @@ namespace orvo {
 
 class DbEngine;
 
-// Raised when a counter could not be advanced within the allowed time (a lost connection, a
-// CONTROL table without a row): the action that wanted the identifier is abandoned.
+// Raised when a counter could not be advanced (a lost connection, a CONTROL table without a row,
+// or contention that outlasted the allowed time): the action that wanted the identifier is
+// abandoned. The text says why.
 class CounterError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -17,7 +18,9 @@ public:
 
 struct SafeIdOptions {
     int retryDelayMs = 100;
-    int maxWaitMs = 30000; // give up after this long
+    // Rounds lost to other workstations are retried until this long has passed; a failure that is
+    // no contention (a lost connection, no CONTROL row) ends the attempt at once.
+    int maxWaitMs = 5000;
     // Called between reading the counter and writing it back; lets a test put another writer there.
     std::function<void()> afterRead;
     int* retries = nullptr; // receives the number of failed rounds
@@ -26,7 +29,7 @@ struct SafeIdOptions {
 // Takes `increment` consecutive identifiers from the CONTROL counter `counter` (LastFolder,
 // LastImage, LastMsg, LastUser or LastGroup, any case) and returns the first. The counter is
 // advanced by an optimistic update that only succeeds when no other workstation changed it in
-// between; a failed round is retried after a short wait.
+// between; a round lost that way, or to another connection's lock, is retried after a short wait.
 int GetSafeID(DbEngine& db, const QString& counter, int increment, const SafeIdOptions& options = {});
 
 // The column name of a counter, or an empty string when the name is not a counter.

@@ -7,6 +7,7 @@
 #include "schema.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -16,8 +17,15 @@ Q_LOGGING_CATEGORY(lcStartup, "orvo.startup")
 
 namespace orvo {
 
-void prepareConfiguration(AppContext& ctx, IniFile& ini) {
+bool prepareConfiguration(AppContext& ctx, IniFile& ini, QString* error) {
     ctx.programDir = paths::programDir();
+    if (QString why; !ini.readable(&why)) {
+        qCWarning(lcStartup).noquote() << "the configuration file" << ini.path() << "cannot be read:" << why;
+        if (error)
+            *error = QStringLiteral("%1: the configuration file cannot be read (%2)")
+                         .arg(QDir::toNativeSeparators(ini.path()), why);
+        return false;
+    }
     ctx.startInSecondLanguage = ini.readBool("LOCAL", "START", false);
     ctx.flip = ini.readBool("LOCAL", "FLIP", true);
     const QString root = resolveDataRoot(ini);
@@ -25,6 +33,7 @@ void prepareConfiguration(AppContext& ctx, IniFile& ini) {
     if (!ini.hasKey("DBase", "ODBC"))
         ini.writeString("DBase", "ODBC", ctx.dbase.alias);
     ensureDefaultAlias(ctx.dbase.alias, root);
+    return true;
 }
 
 bool ensureDefaultAlias(const QString& alias, const QString& dataRoot) {

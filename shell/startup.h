@@ -12,8 +12,10 @@ class IniFile;
 
 // Early, database-free preparation: reads the configuration, settles the data root (writing the
 // default back when the key is empty), and on a machine without the configured default alias
-// creates the embedded database's alias in the data root.
-void prepareConfiguration(AppContext& ctx, IniFile& ini);
+// creates the embedded database's alias in the data root. False with *error naming the file, and
+// nothing made, when the configuration file exists but cannot be read: its defaults would name a
+// new, empty database.
+bool prepareConfiguration(AppContext& ctx, IniFile& ini, QString* error = nullptr);
 
 // Creates the embedded default alias when the configured alias is the default one and is missing.
 // Returns true when it created one.

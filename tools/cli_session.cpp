@@ -4,6 +4,7 @@
 #include "audit.h"
 #include "config_paths.h"
 #include "logon.h"
+#include "message_catalog.h"
 #include "orvo_application.h"
 #include "orvo_config.h"
 #include "startup.h"
@@ -41,8 +42,11 @@ void progress(const char* what, int done, int total) {
 }
 
 std::optional<QString> readPassword() {
-    if (qEnvironmentVariableIsSet("ORVO_PASSWORD"))
-        return qEnvironmentVariable("ORVO_PASSWORD");
+    if (qEnvironmentVariableIsSet("ORVO_PASSWORD")) {
+        const QString password = qEnvironmentVariable("ORVO_PASSWORD");
+        qunsetenv("ORVO_PASSWORD");
+        return password;
+    }
     const bool terminal = isatty(STDIN_FILENO);
     termios saved{};
     if (terminal) {
@@ -109,6 +113,7 @@ std::optional<QString> startRun(const char* program) {
     g_program = program;
     qInstallMessageHandler(quietHandler);
     installLogFile(QString::fromLatin1(program));
+    installMessageCatalog();
     return password;
 }
 
@@ -117,7 +122,8 @@ bool logOn(Session& session, const QString& alias, const QString& user, const QS
     AppContext& ctx = session.ctx;
     {
         IniFile ini = configIni();
-        prepareConfiguration(ctx, ini);
+        if (!prepareConfiguration(ctx, ini, error))
+            return false;
     }
     if (!alias.isEmpty() && alias.compare(ctx.dbase.alias, Qt::CaseInsensitive) != 0) {
         if (!usePrivateConfig(session, alias, error))
@@ -148,9 +154,14 @@ bool logOn(Session& session, const QString& alias, const QString& user, const QS
     ctx.user.name = ctx.user.name.trimmed();
     ctx.user.groups = ctx.user.groups.trimmed();
     const IniFile ini = configIni();
+    // A local file at fault (the settings table, an embedded database) is named, as the window
+    // names it; the program cannot ask whether to set a damaged one aside, so it stops there.
+    QString failedFile;
     if (!openDatabase(
-            ctx, ini, [](int) {}, &why)) {
-        *error = QStringLiteral("cannot open %1: %2").arg(ctx.dbase.alias, why);
+            ctx, ini, [](int) {}, &why, {}, &failedFile)) {
+        *error = failedFile.isEmpty()
+                     ? QStringLiteral("cannot open %1: %2").arg(ctx.dbase.alias, why)
+                     : QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(failedFile), why);
         return false;
     }
     if (auto settings = GetSetupParameters(ctx.workspace.configTablePath()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_context.h"
+#include "config_paths.h"
 #include "rights.h"
 
 #include <QString>
@@ -27,11 +28,14 @@ void setMessageStream(std::FILE* stream);
 void progress(const char* what, int done, int total);
 
 // The user's password: the environment variable ORVO_PASSWORD, else the first line of standard
-// input (read without echo from a terminal). Nothing when neither gives one.
+// input (read without echo from a terminal). Nothing when neither gives one. The variable is
+// removed once read, so that no program this one starts (the OCR engine, an office converter)
+// inherits the password.
 std::optional<QString> readPassword();
 
 // The password, once the options were understood: warnings then go to the program's log file and
-// only the program's own one-line messages reach stderr. Nothing (the message said) without one.
+// only the program's own one-line messages reach stderr; the message catalog is installed as the
+// window installs it. Nothing (the message said) without a password.
 std::optional<QString> startRun(const char* program);
 
 // A run's options and password.
@@ -45,6 +49,7 @@ template <typename Options>
 std::optional<Start<Options>> begin(const char* program, const char* help, const QStringList& args,
                                     std::optional<Options> (*parse)(const QStringList&, QString*),
                                     int* exitCode) {
+    paths::useOwnerOnlyFiles();
     *exitCode = kExitUsage;
     if (args.contains("--help") || args.contains("-h")) {
         std::fputs(help, stdout);

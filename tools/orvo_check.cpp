@@ -2,6 +2,7 @@
 // database as the programs do (ORVO_ORA.INI [DBase]), removes orphaned documents and versions,
 // repairs reference counts and names pages whose document is missing. Everything it changes also
 // goes into the log.
+#include "config_paths.h"
 #include "consistency.h"
 #include "db_engine.h"
 #include "odbc_aliases.h"
@@ -55,6 +56,7 @@ QStringList numbers(const QList<int>& ids) {
 } // namespace
 
 int main(int argc, char** argv) {
+    paths::useOwnerOnlyFiles();
     odbc::pinUserIniPath(); // the data sources the programs see
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);

@@ -126,31 +126,24 @@ private Q_SLOTS:
         QCOMPARE(readFile(env.path("history.out")), QByteArray("default"));
     }
 
-    // Settings that would smuggle SQL or connection attributes in are refused before any connection.
+    // Settings that would smuggle SQL in are refused before any connection.
     void badSettingsAreRefused_data() {
         QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("owner");
-        QTest::addColumn<bool>("userReachesOtherDatabase");
         for (const QString& d : TestEnv::dialects()) {
-            QTest::addRow("%s/owner with SQL", qPrintable(d))
-                << d << "doc_depot; DROP TABLE doc_depot; --" << false;
-            QTest::addRow("%s/owner with digit first", qPrintable(d)) << d << "1ADMIN" << false;
-            QTest::addRow("%s/user naming a database", qPrintable(d)) << d << "" << true;
+            QTest::addRow("%s/owner with SQL", qPrintable(d)) << d << "doc_depot; DROP TABLE doc_depot; --";
+            QTest::addRow("%s/owner with digit first", qPrintable(d)) << d << "1ADMIN";
         }
     }
     void badSettingsAreRefused() {
         QFETCH(QString, dialect);
         QFETCH(QString, owner);
-        QFETCH(bool, userReachesOtherDatabase);
         ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test"), other("blobs-other");
         QVERIFY(openBlobDatabase(env, other, dialect));
         QVERIFY(openBlobDatabase(env, db, dialect));
-        // The other database is reachable under the same data source if ";Database=" got through.
-        const QString user =
-            userReachesOtherDatabase ? testDbUser() + ";Database=" + other.alias().database : testDbUser();
-        writeBlobSettings(db.alias().name, owner, user);
+        writeBlobSettings(db.alias().name, owner);
         QVERIFY(writeFile(env.path("in.zip"), "content"));
 
         for (int rc : storeAndFetchBoth(env))
@@ -191,6 +184,39 @@ private Q_SLOTS:
         QCOMPARE(rowCount(db, "history"), 1);
         QCOMPARE(rowCount(other, "doc_depot") + rowCount(other, "history"), 0);
         QCOMPARE(readFile(env.path("depot.out")), QByteArray("content"));
+    }
+
+    // A database user name holding what a connection string uses (";", braces) never reaches
+    // another database: SQLite takes no login, so the configured database is used; psqlODBC would
+    // take such a name as it stands, so PostgreSQL refuses it before connecting (the main program
+    // refuses it at the logon). The name names the other database in the forms a connection string
+    // could be bent with.
+    void userNamesNeverRedirect_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("user");
+        for (const QString& d : TestEnv::dialects()) {
+            QTest::addRow("%s/semicolon", qPrintable(d)) << d << "orvo;Database=%1";
+            QTest::addRow("%s/closing brace", qPrintable(d)) << d << "orvo};Database=%1;X={";
+            QTest::addRow("%s/braces", qPrintable(d)) << d << "{orvo};Database=%1";
+        }
+    }
+    void userNamesNeverRedirect() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, user);
+        ORVO_REQUIRE_DIALECT(dialect);
+        TestEnv env;
+        DbEngine db("blobs-test"), other("blobs-other");
+        QVERIFY(openBlobDatabase(env, other, dialect));
+        QVERIFY(openBlobDatabase(env, db, dialect));
+        writeBlobSettings(db.alias().name, "", user.arg(other.alias().database));
+        QVERIFY(writeFile(env.path("in.zip"), "content"));
+
+        const bool stored = dialect == "sqlite";
+        for (int rc : storeAndFetchBoth(env))
+            QVERIFY(stored ? succeeded(rc) : rc == kError);
+        QCOMPARE(rowCount(db, "doc_depot"), stored ? 1 : 0);
+        QCOMPARE(rowCount(db, "history"), stored ? 1 : 0);
+        QCOMPARE(rowCount(other, "doc_depot") + rowCount(other, "history"), 0);
     }
 
     // A data source that cannot be reached fails every call with the connect's code, touching no file.

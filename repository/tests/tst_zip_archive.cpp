@@ -62,6 +62,41 @@ private Q_SLOTS:
         QCOMPARE(out, QStringList{m_dir.filePath("target/payload.txt")});
     }
 
+    // A name as long as the file system allows (255 bytes) is extracted under that name: the
+    // working name while it is written is a short one of its own. Nothing else is left behind.
+    void longestNamesAreExtracted_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("255 ASCII bytes") << QString(251, 'L') + ".txt";
+        QTest::newRow("255 UTF-8 bytes") << QString(125, QChar(0x0642)) + "L.txt"; // two bytes each
+    }
+    void longestNamesAreExtracted() {
+        QFETCH(QString, name);
+        QCOMPARE(name.toUtf8().size(), 255);
+        const QString archive = m_dir.filePath("long.zip");
+        QVERIFY(zip::packBytes(bytes(70000), name, archive, zip::Method::Deflate));
+        const QString out = m_dir.filePath(QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(out));
+        QString error;
+        QCOMPARE(zip::extractAll(archive, out, &error), QStringList{out + '/' + name});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read(out + '/' + name), bytes(70000));
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
+    }
+
+    // An entry that cannot take its place says so and leaves no working file behind.
+    void failedExtractionLeavesNothing() {
+        const QString archive = m_dir.filePath("blocked.zip");
+        QVERIFY(zip::packBytes("content", "scan.tif", archive, zip::Method::Store));
+        const QString out = m_dir.filePath("blocked");
+        QVERIFY(QDir().mkpath(out + "/scan.tif/inside")); // a directory holds the name
+        QString error;
+        QVERIFY(zip::extractAll(archive, out, &error).isEmpty());
+        QVERIFY(error.contains("scan.tif"));
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"scan.tif"});
+    }
+
     void damagedArchivesAreReported() {
         const QString junk = write("junk.zip", "PK\x03\x04 not really");
         QString error;

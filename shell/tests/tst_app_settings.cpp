@@ -1,6 +1,7 @@
 #include "app_settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -22,6 +23,29 @@ private Q_SLOTS:
         other.VDefZoom = 50;
         QVERIFY(createSettingsTable(file, other));
         QCOMPARE(GetSetupParameters(file)->VDefZoom, 100);
+    }
+
+    // A file of no bytes holds nothing to lose: it is made again with the initial values. One
+    // whose journal still holds its content is left to SQLite to play back.
+    void emptyFileIsMadeAgain() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Config3.db");
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        QCOMPARE(QFileInfo(file).size(), 0);
+        QVERIFY(!GetSetupParameters(file).has_value());
+        AppSettings initial;
+        initial.VDefZoom = 75;
+        QVERIFY(createSettingsTable(file, initial));
+        QCOMPARE(*GetSetupParameters(file), initial);
+
+        const QString journaled = dir.filePath("journaled.db");
+        QVERIFY(QFile(journaled).open(QIODevice::WriteOnly));
+        QFile journal(journaled + "-journal");
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, 'j'));
+        journal.close();
+        QVERIFY(createSettingsTable(journaled, initial));
+        QCOMPARE(QFileInfo(journaled).size(), 0);
     }
 
     void writtenValuesReadBack() {

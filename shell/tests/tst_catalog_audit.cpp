@@ -1,14 +1,17 @@
 #include "audit.h"
 #include "config_paths.h"
+#include "file_access.h"
 #include "help_pages.h"
 #include "ini_file.h"
 #include "message_catalog.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace orvo;
 
@@ -21,13 +24,45 @@ private Q_SLOTS:
 
     void catalogInBothLanguagesWithFallback() {
         test::TestEnv env;
-        QCOMPARE(GetResString(55), QString("ERR:55")); // no catalog yet
+        QCOMPARE(GetResString(55), QString("Database: ")); // no catalog yet: the shipped one
         installMessageCatalog();
         QCOMPARE(GetResString(55), QString("Database: "));
         QCOMPARE(GetResString(9999), QString("ERR:9999"));
         setSecondLanguageActive(true);
         QVERIFY(GetResString(42).contains(QString::fromUtf8("كلمة المرور")));
         QCOMPARE(GetResString(9999), QString("ERR:9999"));
+    }
+
+    // A catalog that cannot be installed (the configuration directory cannot be written) leaves
+    // the shipped one to give every text, in both languages; never "ERR:" and a number.
+    void uninstallableCatalogFallsBackToTheShippedOne() {
+        test::TestEnv env;
+        const QString dir = paths::configDir();
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        {
+            const test::WithoutFileOverride asOwner;
+            installMessageCatalog();
+            QVERIFY(!QFile::exists(paths::configFile("ORVO_MSG.INI")));
+            const IniFile shipped(QStringLiteral(ORVO_SOURCE_RESOURCES) + "/ORVO_MSG.INI");
+            for (bool second : {false, true}) {
+                setSecondLanguageActive(second);
+                QCOMPARE(GetResString(42), shipped.readString(second ? "MESSAGES_L" : "MESSAGES_E", "42"));
+                QVERIFY(!GetResString(42).isEmpty() && !GetResString(42).startsWith("ERR:"));
+            }
+            QCOMPARE(GetResString(9999), QString("ERR:9999"));
+        }
+        QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+    }
+
+    // The installed copy is the user's alone, whatever the mode of the shipped file.
+    void installedCatalogIsOwnerOnly() {
+        test::TestEnv env;
+        installMessageCatalog();
+        struct stat st {};
+        QCOMPARE(stat(QFile::encodeName(paths::configFile("ORVO_MSG.INI")).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
     }
 
     void shippedCatalogHasEveryNumberInBothLanguages() {

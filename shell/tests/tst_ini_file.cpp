@@ -125,6 +125,11 @@ private Q_SLOTS:
             IniFile ini(p, true);
             QCOMPARE(ini.readString("DBase", "PASSWORD", "none"), QString("none"));
             QVERIFY(!ini.writeString("DBase", "ODBC", "ALIAS"));
+            // Its defaults are no stand-in for its content, so callers can tell it from a new file.
+            QString why;
+            QVERIFY(!ini.readable(&why));
+            QVERIFY(why.contains("ermission"));
+            QVERIFY(IniFile(m_dir.filePath("absent.ini")).readable());
         }
         QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(readBytes(p), content);

@@ -232,7 +232,76 @@ private Q_SLOTS:
         int retries = 0;
         quick.retries = &retries;
         QVERIFY_THROWS_EXCEPTION(CounterError, GetSafeID(db, "LastImage", 1, quick)); // no CONTROL row
-        QVERIFY(retries >= 2);
+        QCOMPARE(retries, 0); // a missing row is no contention: no retry
+    }
+
+    // A connection that is gone fails the first round with the reason: retrying cannot mend it,
+    // and the window would wait for nothing.
+    void lostConnectionFailsAtOnce_data() { test::TestEnv::addDialectRows(); }
+    void lostConnectionFailsAtOnce() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("schema-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(InitDatabase(db, "qolst"));
+        if (dialect == "postgresql") { // the server ends the session, as when it stops
+            QSqlQuery q = db.query();
+            QVERIFY(q.exec("SELECT pg_backend_pid()") && q.next());
+            const int backend = q.value(0).toInt();
+            DbEngine admin("schema-admin");
+            QString error;
+            QVERIFY2(admin.open(db.alias(), "orvo", "KQZT", QString(), &error), qPrintable(error));
+            QSqlQuery kill = admin.query();
+            QVERIFY(execBound(kill, "SELECT pg_terminate_backend(?)", {backend}));
+        } else {
+            db.db().close();
+        }
+        int retries = -1;
+        SafeIdOptions options;
+        options.retries = &retries;
+        try {
+            GetSafeID(db, "LastImage", 2, options);
+            QFAIL("an identifier from a lost connection");
+        } catch (const CounterError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith("The counter LASTIMAGE could not be advanced: "),
+                     e.what());
+        }
+        QCOMPARE(retries, 0);
+    }
+
+    // Another connection's lock is contention: the round is retried and takes its range once the
+    // lock is gone.
+    void lockedCounterIsRetried_data() { test::TestEnv::addDialectRows(); }
+    void lockedCounterIsRetried() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine first("schema-a");
+        QVERIFY(env.openFresh(first, dialect));
+        QVERIFY(InitDatabase(first, "qolst"));
+        DbEngine second("schema-b");
+        QString error;
+        QVERIFY2(second.open(first.alias(), "orvo", "KQZT", QString(), &error), qPrintable(error));
+        // The lock is refused at once instead of waited for inside the statement.
+        QVERIFY(
+            first.query().exec(dialect == "sqlite" ? "PRAGMA busy_timeout = 0" : "SET lock_timeout = 50"));
+
+        int rounds = 0, retries = -1;
+        SafeIdOptions options;
+        options.retries = &retries;
+        options.retryDelayMs = 5;
+        options.afterRead = [&] {
+            if (++rounds == 1) { // the other connection holds the CONTROL row's lock
+                QVERIFY(second.beginTransaction());
+                QVERIFY(second.query().exec("UPDATE control SET LASTMSG = LASTMSG"));
+            } else if (rounds == 2) {
+                QVERIFY(second.db().commit());
+            }
+        };
+        QCOMPARE(GetSafeID(first, "LastImage", 2, options), 1);
+        QCOMPARE(retries, 1);
+        QCOMPARE(GetSafeID(first, "LastImage", 2), 3);
     }
 
     // A second workstation advancing the counter between our read and our write makes our write

@@ -1,6 +1,7 @@
 #include "app_context.h"
 #include "app_main.h"
 #include "app_settings.h"
+#include "config_paths.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "odbc_aliases.h"
@@ -184,13 +185,15 @@ private Q_SLOTS:
         QCOMPARE(main.statusLine()->indicator(), Indicator::Red);
     }
 
-    void missingCatalogShowsErrNumbers() {
+    // Without an installed catalog the window shows the shipped texts, never "ERR:" numbers.
+    void missingCatalogShowsTheShippedTexts() {
         test::TestEnv env;
         AppContext ctx;
         TAppMain main(ctx, nullptr);
         test::ModalDriver driver(test::logOnAs("admin", "qolst"));
         QCOMPARE(main.FormShow(), TAppMain::StartResult::Running);
-        QCOMPARE(main.statusLine()->panelText(6), QString("ERR:55ORVO_ORACLE        "));
+        QVERIFY(!QFile::exists(paths::configFile("ORVO_MSG.INI")));
+        QCOMPARE(main.statusLine()->panelText(6), QString("Database: ORVO_ORACLE        "));
     }
 
     void savedWindowPlacementIsRestoredAndWritten() {

@@ -159,6 +159,62 @@ private Q_SLOTS:
         qunsetenv("ODBCSYSINI");
     }
 
+    // A data source name that ODBC cannot name (the transfer library would fail every store on it)
+    // is refused when the database is opened, with the reason; an ordinary one opens.
+    void dataSourceNamesOdbcCannotNameAreRefused_data() {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("plain") << "ORVO_PLAIN" << true;
+        QTest::newRow("spaces and dots") << "Orvo on db.example" << true;
+        QTest::newRow("semicolon") << "ORVO;Database=other" << false;
+        QTest::newRow("braces") << "ORVO{2}" << false;
+        QTest::newRow("equals") << "ORVO=2" << false;
+    }
+    void dataSourceNamesOdbcCannotNameAreRefused() {
+        QFETCH(QString, alias);
+        QFETCH(bool, opens);
+        test::TestEnv env;
+        QVERIFY(odbc::createSqliteAlias(alias, env.path("named.db")));
+        QVERIFY(odbc::findAlias(alias).has_value());
+        DbEngine db("workspace-alias");
+        QString error;
+        QCOMPARE(db.open(alias, "orvo", "KQZT", QString(), &error), opens);
+        QCOMPARE(odbc::isValidDataSourceName(alias), opens);
+        if (!opens) {
+            QVERIFY2(error.startsWith(QStringLiteral("the database alias \"%1\" cannot be used").arg(alias)),
+                     qPrintable(error));
+            QVERIFY(!db.isOpen());
+            QVERIFY(!QFile::exists(env.path("named.db")));
+        }
+    }
+
+    // A PostgreSQL user name that the transfer library cannot pass (";" or braces) is refused at the
+    // logon with the reason, not left to fail every store; SQLite takes no login and opens.
+    void userNamesTheTransferCannotPassAreRefused_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("user");
+        for (const QString& d : test::TestEnv::dialects()) {
+            QTest::addRow("%s/semicolon", qPrintable(d)) << d << "orvo;Database=other";
+            QTest::addRow("%s/braces", qPrintable(d)) << d << "{orvo}";
+        }
+    }
+    void userNamesTheTransferCannotPassAreRefused() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, user);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        const QString alias = env.createAlias(dialect);
+        DbEngine db("workspace-user");
+        QString error;
+        const bool opens = dialect == "sqlite";
+        QCOMPARE(db.open(alias, user, "KQZT", QString(), &error), opens);
+        QCOMPARE(odbc::isPassableUserName(user), false);
+        if (!opens)
+            QVERIFY2(
+                error.startsWith(QStringLiteral("the database user name \"%1\" cannot be used").arg(user)),
+                qPrintable(error));
+    }
+
     // A second profile of the account (its own $HOME) uses its own data source list, and the
     // driver manager, which the transfer library goes through, reads that same list.
     void dataSourceListFollowsHome() {

@@ -1,4 +1,6 @@
+#include "app_settings.h"
 #include "db_engine.h"
+#include "odbc_aliases.h"
 #include "orvo_config.h"
 #include "password_coder.h"
 #include "schema.h"
@@ -7,14 +9,18 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTest>
 #include <csignal>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 using namespace orvo;
@@ -25,6 +31,8 @@ using namespace orvo;
 class TstImportExportTools : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The programs are started as from a user's shell, whose umask lets everyone read.
+    void initTestCase() { umask(022); }
     void init() { m_env = std::make_unique<test::TestEnv>(); }
     void cleanup() {
         m_db.reset();
@@ -396,6 +404,161 @@ private Q_SLOTS:
         QVERIFY2(log.count(named) >= 2, qPrintable(log)); // the thumbnail, then the text
     }
 
+    // A name as long as the file system allows (255 bytes) is stored and handed out again.
+    void longestNameIsHandedOut_data() { test::TestEnv::addDialectRows(); }
+    void longestNameIsHandedOut() {
+        QFETCH(QString, dialect);
+        prepare(dialect);
+        const QString name = QString(251, 'L') + ".txt";
+        write(m_env->path("disk/" + name), "long");
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/" + name)}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        const Run out =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(out.exitCode == 0 && out.err.isEmpty(), qPrintable(out.err));
+        QCOMPARE(read(m_env->path("out/" + name)), QByteArray("long"));
+    }
+
+    // Everything the programs write is their user's alone, whatever the umask they were started
+    // with: the hand-out copies and their directory, the logs (also one an earlier release left
+    // open), the installed catalog, the data root.
+    void everyWrittenFileIsOwnerOnly() {
+        prepare("sqlite");
+        const QString logDir = m_env->path("state/orvo");
+        QVERIFY(QDir().mkpath(logDir)); // 0755, as an earlier release left it
+        QCOMPARE(mode(logDir), 0755);
+        write(logDir + "/orvo_export.log", "an earlier run\n");
+        QCOMPARE(mode(logDir + "/orvo_export.log"), 0644);
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        const Run out =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("handed/out")}, "pw");
+        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
+        QCOMPARE(read(m_env->path("handed/out/a.txt")), QByteArray("a"));
+
+        const QStringList made{m_env->path("handed"), m_env->path("handed/out"), logDir, m_env->path("root")};
+        QStringList checked;
+        for (const QString& top : made) {
+            QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            QStringList paths{top};
+            while (it.hasNext())
+                paths << it.next();
+            for (const QString& path : paths) {
+                const int expected = QFileInfo(path).isDir() ? 0700 : 0600;
+                QVERIFY2(mode(path) == expected,
+                         qPrintable(QStringLiteral("%1: %2").arg(path).arg(mode(path), 0, 8)));
+                checked << path;
+            }
+        }
+        QVERIFY(checked.contains(m_env->path("handed/out/a.txt")));
+        QVERIFY(checked.contains(logDir + "/orvo_import.log"));
+        QVERIFY(checked.contains(logDir + "/orvo_export.log"));
+        QCOMPARE(mode(m_env->path("config/ORVO_MSG.INI")), 0600);
+    }
+
+    // The tools install the message catalog as the window does, and store its text as the
+    // document's source, not a number standing for a missing text.
+    void messageCatalogIsInstalledAndRead() {
+        prepare("sqlite");
+        QVERIFY(!QFile::exists(m_env->path("config/ORVO_MSG.INI")));
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        QVERIFY(QFile::exists(m_env->path("config/ORVO_MSG.INI")));
+        QCOMPARE(count("doc_depot WHERE SOURCE = 'Imported by:clerk'"), 1);
+    }
+
+    // A local file the run needs that cannot be read is named and ends the run (exit 2, one
+    // line), as the window names it; nothing new is made in its place. A settings table of no
+    // bytes holds nothing to lose and is made again with the default settings.
+    void unreadableLocalFilesAreNamed_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err"); // "%1": the test directory
+        QTest::newRow("damaged settings table")
+            << "damaged" << 2 << "orvo_import: %1/root/Config3.db cannot be read: ";
+        QTest::newRow("empty settings table") << "empty" << 0 << "";
+        QTest::newRow("unreadable configuration file")
+            << "unreadable" << 2
+            << "orvo_import: %1/config/ORVO_ORA.INI: the configuration file cannot be read (";
+    }
+    void unreadableLocalFilesAreNamed() {
+        QFETCH(QString, fault);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        prepare("sqlite");
+        const QString settings = m_env->path("root/Config3.db");
+        const QString config = m_env->path("config/ORVO_ORA.INI");
+        QVERIFY(QDir().mkpath(m_env->path("root")));
+        if (fault == "damaged")
+            write(settings, QByteArray(4096, 'x'));
+        else if (fault == "empty")
+            write(settings, QByteArray());
+        else
+            QVERIFY(QFile::setPermissions(config, QFileDevice::WriteOwner));
+        const QByteArray before = read(settings);
+        QProcess p;
+        if (fault == "unreadable") // root reads any file; the program runs as a user would
+            p.setChildProcessModifier([] {
+                prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+                prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+            });
+        start(p, kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")});
+        QVERIFY(p.waitForFinished(120000));
+        const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY2(err.isEmpty() ? stderrText.isEmpty() : stderrText.startsWith(err.arg(m_env->dir())),
+                 qPrintable(stderrText));
+        QVERIFY2(stderrText.count('\n') <= 1, qPrintable(stderrText));
+        QVERIFY(QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (fault == "damaged")
+            QCOMPARE(read(settings), before); // left for the window to set aside
+        if (fault == "empty") {
+            const std::optional<AppSettings> made = GetSetupParameters(settings);
+            QVERIFY(made && *made == AppSettings());
+        }
+        if (fault == "unreadable") { // no new database in the default place
+            QVERIFY(!odbc::findAlias(config::kDefaultAlias).has_value());
+            QVERIFY(!QFile::exists(m_env->path("data/orvo/orvo.db")));
+        }
+        QCOMPARE(count("pages"), exitCode == 0 ? 1 : 0);
+    }
+
+    // The password leaves the environment once read: no program the tools start inherits it. The
+    // OCR engine stands for them all, with a wrapper in front of it that notes its environment.
+    void passwordIsNotPassedOn() {
+        const QString engine = QStandardPaths::findExecutable("tesseract");
+        if (engine.isEmpty())
+            QSKIP("no OCR engine installed");
+        prepare("sqlite");
+        const QString bin = m_env->path("bin");
+        QVERIFY(QDir().mkpath(bin));
+        write(
+            bin + "/tesseract",
+            QStringLiteral("#!/bin/sh\nenv > \"%1/env.$$\"\nexec \"%2\" \"$@\"\n").arg(bin, engine).toUtf8());
+        QVERIFY(QFile::setPermissions(bin + "/tesseract", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner));
+        QImage page(200, 100, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QVERIFY(page.save(m_env->path("disk/page.png"), "PNG"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        const Run in = run(
+            kImport, {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/page.png")}, "pw");
+        qputenv("PATH", path);
+        QVERIFY2(in.exitCode != 2, qPrintable(in.err));
+        const QStringList noted = QDir(bin).entryList({"env.*"}, QDir::Files);
+        QVERIFY(!noted.isEmpty()); // the engine ran
+        for (const QString& name : noted) {
+            const QByteArray environment = read(bin + '/' + name);
+            QVERIFY(environment.contains("PATH="));
+            QVERIFY2(!environment.contains("ORVO_PASSWORD"), qPrintable(name));
+        }
+    }
+
     // Without --ocr the texts are left to the background reader; with it the program reads every
     // waiting document before it ends, those queued before its own too, and a document without
     // text is named with its reason and makes the exit status 1.
@@ -580,6 +743,10 @@ private:
     static QByteArray read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static int mode(const QString& path) {
+        struct stat st {};
+        return stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
     }
 
     std::unique_ptr<test::TestEnv> m_env;
