@@ -3,6 +3,7 @@
 #include "annotation_format.h"
 #include "annotation_painter.h"
 #include "audit.h"
+#include "config_paths.h"
 #include "db_engine.h"
 #include "depot.h"
 #include "imaging.h"
@@ -115,8 +116,10 @@ QString AnnotationStore::handOutCopy(int depotId, const QString& image, QString*
         return {};
     }
     const QFileInfo info(image);
-    const QString copy =
-        info.absolutePath() + QStringLiteral("/~__~") + info.completeBaseName() + QStringLiteral(".TIF");
+    // The prefix and the saving file's working suffix (".XXXXXX") must not push a long name past
+    // the file system's limit.
+    const QString copy = info.absolutePath() + QStringLiteral("/~__~") +
+                         paths::fitFileName(info.completeBaseName() + QStringLiteral(".TIF"), 4 + 7);
     QSaveFile file(copy);
     QImageWriter writer(&file, "tiff");
     if (!file.open(QIODevice::WriteOnly) || !writer.write(annotations::burnIn(picture, marks)) ||

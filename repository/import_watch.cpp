@@ -1,5 +1,6 @@
 #include "import_watch.h"
 
+#include "config_paths.h"
 #include "import_pipeline.h"
 #include "importer.h"
 #include "process_queue.h"
@@ -147,7 +148,11 @@ bool ImportWatch::moveAway(const QString& file, const QString& subDirectory, con
         m_stuck.insert(file);
     }
     if (!reason.isEmpty()) {
-        QSaveFile why(target + ".reason.txt");
+        // Beside the file under its name, shortened where the name leaves no room for the ending
+        // and the saving file's working suffix.
+        const QFileInfo moved(target);
+        QSaveFile why(moved.absolutePath() + '/' + paths::fitFileName(moved.fileName(), 11 + 7) +
+                      QStringLiteral(".reason.txt"));
         if (why.open(QIODevice::WriteOnly)) {
             why.write(reason.toUtf8() + '\n');
             why.commit();

@@ -2,6 +2,7 @@
 
 #include "annotation_store.h"
 #include "audit.h"
+#include "config_paths.h"
 #include "depot.h"
 #include "rights.h"
 
@@ -83,12 +84,14 @@ QStringList handOutFiles(const QStringList& files, const QString& processDir) {
 }
 
 QString freePath(const QString& directory, const QString& name) {
-    QString target = QDir(directory).filePath(name);
-    const QFileInfo parts(name);
-    const QString suffix = parts.suffix().isEmpty() ? QString() : '.' + parts.suffix();
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = QDir(directory).filePath(
-            QStringLiteral("%1 (%2)%3").arg(parts.completeBaseName()).arg(n).arg(suffix));
+    QString target = QDir(directory).filePath(paths::fitFileName(name));
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        // The number goes before the extension, in a name short enough to hold it.
+        const QString number = QStringLiteral(" (%1)").arg(n);
+        const QFileInfo parts(paths::fitFileName(name, number.size()));
+        const QString suffix = parts.suffix().isEmpty() ? QString() : '.' + parts.suffix();
+        target = QDir(directory).filePath(parts.completeBaseName() + number + suffix);
+    }
     return target;
 }
 

@@ -59,4 +59,25 @@ void useOwnerOnlyFiles() {
     umask(077);
 }
 
+QString fitFileName(const QString& name, int reserve) {
+    constexpr int kMaxNameBytes = 255;
+    const qsizetype room = kMaxNameBytes - reserve;
+    if (name.toUtf8().size() <= room)
+        return name;
+    const qsizetype dot = name.lastIndexOf('.');
+    QString ext = dot > 0 ? name.mid(dot) : QString();
+    QString stem = name.left(name.size() - ext.size());
+    if (ext.toUtf8().size() >= room) { // an extension as long as a name: nothing to keep apart
+        stem = name;
+        ext.clear();
+    }
+    const qsizetype extBytes = ext.toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() + extBytes > room) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + ext;
+}
+
 } // namespace orvo::paths

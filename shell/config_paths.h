@@ -24,5 +24,10 @@ QString resourceDir();
 // make from now on is owner-only (umask 077). Called first thing by every program.
 void useOwnerOnlyFiles();
 
+// A file name that, with `reserve` more bytes (a number, a prefix or a working suffix added to it),
+// still fits the file system's 255 bytes: the stem gives way, never the extension, and is cut on a
+// character's boundary. A name that fits comes back as it is.
+QString fitFileName(const QString& name, int reserve = 0);
+
 } // namespace paths
 } // namespace orvo

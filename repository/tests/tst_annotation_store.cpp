@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSqlQuery>
 #include <QTest>
@@ -102,6 +103,14 @@ private Q_SLOTS:
         QCOMPARE(burnt.pixelColor(20, 20), QColor(Qt::red));
         QCOMPARE(burnt.pixelColor(70, 60), QColor(Qt::white));
         QCOMPARE(read(image), before);
+
+        // A name as long as the file system allows still gets its copy, shortened to fit.
+        const QString longImage = m_env->path("work/" + QString(251, 'L') + ".png");
+        QVERIFY(picture.save(longImage, "PNG"));
+        const QString longCopy = m_store->handOutCopy(7, longImage, &error);
+        QVERIFY2(!longCopy.isEmpty() && longCopy != longImage, qPrintable(error));
+        QCOMPARE(QFileInfo(longCopy).fileName(), "~__~" + QString(240, 'L') + ".TIF");
+        QCOMPARE(QImage(longCopy).pixelColor(20, 20), QColor(Qt::red));
     }
 
 private:

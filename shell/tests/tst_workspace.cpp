@@ -161,6 +161,31 @@ private Q_SLOTS:
 
     // A data source name that ODBC cannot name (the transfer library would fail every store on it)
     // is refused when the database is opened, with the reason; an ordinary one opens.
+    // Names made from a stored name (a number, a prefix, a working suffix) never pass the file
+    // system's 255 bytes: the stem gives way on a character's boundary, the extension stays.
+    void fileNamesFitTheFileSystem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("reserve");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << "scan.tif" << 11 << "scan.tif";
+        QTest::newRow("exactly 255") << QString(251, 'a') + ".txt" << 0 << QString(251, 'a') + ".txt";
+        QTest::newRow("255 and a number") << QString(251, 'a') + ".txt" << 4 << QString(247, 'a') + ".txt";
+        QTest::newRow("two-byte letters") << QString(127, QChar(0x0639)) + ".pdf" << 7
+                                          << QString(122, QChar(0x0639)) + ".pdf";
+        const QString emoji = QStringLiteral("\U0001F600"); // four bytes, two UTF-16 units
+        QTest::newRow("surrogate pairs") << emoji.repeated(63) + ".txt" << 1 << emoji.repeated(62) + ".txt";
+        QTest::newRow("no extension") << QString(255, 'b') << 7 << QString(248, 'b');
+        QTest::newRow("an extension as long as a name") << "a." + QString(260, 'c') << 0 << "a." + QString(253, 'c');
+    }
+    void fileNamesFitTheFileSystem() {
+        QFETCH(QString, name);
+        QFETCH(int, reserve);
+        QFETCH(QString, expected);
+        const QString fitted = paths::fitFileName(name, reserve);
+        QCOMPARE(fitted, expected);
+        QVERIFY(fitted.toUtf8().size() + reserve <= 255);
+    }
+
     void dataSourceNamesOdbcCannotNameAreRefused_data() {
         QTest::addColumn<QString>("alias");
         QTest::addColumn<bool>("opens");

@@ -418,6 +418,11 @@ private Q_SLOTS:
             run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
         QVERIFY2(out.exitCode == 0 && out.err.isEmpty(), qPrintable(out.err));
         QCOMPARE(read(m_env->path("out/" + name)), QByteArray("long"));
+        // Handed out again beside it, the number takes its room from the stem.
+        const Run again =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(again.exitCode == 0 && again.err.isEmpty(), qPrintable(again.err));
+        QCOMPARE(read(m_env->path("out/" + QString(247, 'L') + " (2).txt")), QByteArray("long"));
     }
 
     // Everything the programs write is their user's alone, whatever the umask they were started
