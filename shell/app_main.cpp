@@ -51,7 +51,7 @@ TAppMain::~TAppMain() {
 
 void TAppMain::FormCreate() {
     IniFile ini = configIni();
-    prepareConfiguration(m_ctx, ini);
+    m_configUnreadable = !prepareConfiguration(m_ctx, ini);
     m_ctx.prefix = provisionalPrefix(m_ctx.dbase.mssqlServer);
     setSecondLanguageActive(false);
     // Every window shown from now on takes the language in force.
@@ -72,6 +72,15 @@ void TAppMain::FormCreate() {
 
 TAppMain::StartResult TAppMain::FormShow() {
     IniFile ini = configIni();
+    // Without its configuration the program knows neither its database nor its data root: it
+    // names the file and stops rather than start on defaults that may be another database.
+    if (QString why; m_configUnreadable && !ini.readable(&why)) {
+        QApplication::restoreOverrideCursor();
+        closeSplash();
+        showStartupFailure(nullptr, ini.path(), why);
+        close();
+        return StartResult::DatabaseFailure;
+    }
     m_ctx.startInSecondLanguage = ini.readBool("LOCAL", "START", false);
     m_ctx.flip = ini.readBool("LOCAL", "FLIP", true);
 

@@ -167,6 +167,7 @@ private:
     PluginHost* m_plugins = nullptr;
     ContentWorker* m_content = nullptr;
     std::unique_ptr<QPrinter> m_printer; // chosen once, kept for the session
+    bool m_configUnreadable = false;
 };
 
 } // namespace orvo

@@ -138,6 +138,24 @@ private Q_SLOTS:
         QCOMPARE(GetSetupParameters(file).value(), AppSettings());
     }
 
+    // A configuration file that cannot be read is named, and the program stops before the logon
+    // instead of starting on a default database.
+    void unreadableConfigurationIsNamed() {
+        test::TestEnv env;
+        installMessageCatalog();
+        const QString path = configIni().path();
+        QVERIFY(!QFile::exists(path) || QFile::remove(path));
+        QVERIFY(QDir().mkpath(path)); // a directory where the file should be: never readable
+        AppContext ctx;
+        TAppMain main(ctx, nullptr);
+        test::ModalDriver driver([](QWidget* w) { w->findChild<QPushButton*>("btnCancel")->click(); });
+        QCOMPARE(main.FormShow(), TAppMain::StartResult::DatabaseFailure);
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY(driver.messages.first().startsWith(GetResString(65)));
+        QVERIFY(driver.messages.first().contains(path));
+        QVERIFY(!odbc::findAlias(config::kDefaultAlias)); // no database made on defaults
+    }
+
     // A table that cannot be opened after the logon: an embedded database is named as the file at
     // fault; a server's database gives the message about the server.
     void unusableDatabaseAfterLogon_data() { test::TestEnv::addDialectRows(); }
