@@ -5,6 +5,7 @@
 #include "depot.h"
 #include "export_documents.h"
 #include "folder_tree.h"
+#include "import_library_output.h"
 #include "odbc_aliases.h"
 #include "page_listing.h"
 
@@ -87,6 +88,11 @@ int main(int argc, char** argv) {
     const auto start = cli::begin<Options>(kProgram, kHelp, args, parse, &exitCode);
     if (!start)
         return exitCode;
+    // The decoders' words (a damaged picture burnt with its marks) go to the log; stderr keeps the
+    // program's own lines.
+    const library_output::Capture libraries;
+    if (libraries.stream())
+        cli::setMessageStream(libraries.stream());
     // Burning text marks into images needs the fonts of a GUI application; the tool shows no window
     // and must run without a display (scheduled jobs, servers). Made once the log takes the
     // platform's warnings, so that stderr keeps only the tool's own lines.
