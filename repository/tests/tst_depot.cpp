@@ -470,7 +470,7 @@ private Q_SLOTS:
         QCOMPARE(report.versionsRemoved, QStringList{"legacy-1"});
         QCOMPARE(report.countsRepaired, QList<int>{1});
         QCOMPARE(report.pagesWithoutDocument, QList<int>{40});
-        QCOMPARE(steps, (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(steps, (QList<int>{1, 2, 3, 4, 5}));
         QCOMPARE(refCount(1), 2);
         QVERIFY(m_depot->DeletePage(2, 1, "a.txt"));
         QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("a"));
