@@ -19,7 +19,6 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcPublish, "orvo.cdpub")
@@ -199,7 +198,7 @@ PublishResult Publisher::publish(const PublicationSelection& selection, const QS
     const QString shownTarget = QDir::toNativeSeparators(target);
     if (!QDir().mkpath(target))
         return failed(r, QStringLiteral("The directory %1 cannot be made.").arg(shownTarget));
-    QTemporaryDir work(QDir(m_workspace.temp).filePath("publish-XXXXXX"));
+    ProcessWorkDir work(m_workspace.temp, QStringLiteral("publish"));
     if (!work.isValid())
         return failed(r, QStringLiteral("No working directory in %1: %2")
                              .arg(QDir::toNativeSeparators(m_workspace.temp), work.errorString()));

@@ -134,6 +134,39 @@ void removeOrphanVersions(DbEngine& db, double graceSeconds, ConsistencyReport& 
     }
 }
 
+// A version gets its date in the transaction that completes its store; a row still without one
+// long after its signature was made belongs to a store that was killed, and holds the full content.
+void removeUndatedVersions(DbEngine& db, double graceSeconds, ConsistencyReport& report) {
+    const QString history = db.table("history");
+    const auto candidates =
+        rows(db, QStringLiteral("SELECT Signature, DOCID FROM %1 WHERE OrvDate IS NULL").arg(history), {},
+             &report.completed);
+    const QDateTime cutoff = QDateTime::currentDateTime().addSecs(-qint64(graceSeconds));
+    for (const QVariantList& row : candidates) {
+        const QString signature = row[0].toString();
+        // Without a readable moment its age is unknown: it is left alone.
+        const QDateTime made = signatureTime(signature);
+        if (!made.isValid() || made >= cutoff)
+            continue;
+        bool removed = false;
+        if (!removeInTransaction(
+                db,
+                {{QStringLiteral("DELETE FROM %1 WHERE Signature = ? AND OrvDate IS NULL").arg(history),
+                  {signature}}},
+                &removed)) {
+            report.completed = false;
+            continue;
+        }
+        if (removed) {
+            qCWarning(lcConsistency).noquote()
+                << QStringLiteral("removed version %1 of stored document %2: its store never completed")
+                       .arg(signature)
+                       .arg(row[1].toInt());
+            report.undatedRemoved << signature;
+        }
+    }
+}
+
 void repairReferenceCounts(DbEngine& db, ConsistencyReport& report) {
     const QString depot = db.table("doc_depot"), pages = db.table("pages");
     const auto counts =
@@ -191,7 +224,7 @@ ConsistencyReport removeOrphanDocuments(DbEngine& db, std::chrono::seconds grace
 
 ConsistencyReport checkConsistency(DbEngine& db, const std::function<void(int, int)>& progress,
                                    std::chrono::seconds grace) {
-    constexpr int kSteps = 4;
+    constexpr int kSteps = 5;
     const auto step = [&](int done) {
         if (progress)
             progress(done, kSteps);
@@ -202,10 +235,12 @@ ConsistencyReport checkConsistency(DbEngine& db, const std::function<void(int, i
     step(1);
     removeOrphanVersions(db, seconds, report);
     step(2);
-    repairReferenceCounts(db, report);
+    removeUndatedVersions(db, seconds, report);
     step(3);
-    findPagesWithoutDocument(db, report);
+    repairReferenceCounts(db, report);
     step(4);
+    findPagesWithoutDocument(db, report);
+    step(5);
     return report;
 }
 

@@ -13,6 +13,7 @@ class DbEngine;
 struct ConsistencyReport {
     QList<int> documentsRemoved;     // depot rows that no page referred to
     QStringList versionsRemoved;     // signatures of HISTORY rows whose depot row was gone
+    QStringList undatedRemoved;      // signatures of HISTORY rows whose store never completed
     QList<int> countsRepaired;       // depot rows whose REF_COUNT was set to their number of pages
     QList<int> pagesWithoutDocument; // pages whose depot row is missing: reported, left as they are
     bool completed = true;           // false when a statement failed; what was done stays done
@@ -29,9 +30,11 @@ inline constexpr std::chrono::seconds kOrphanGrace = std::chrono::hours(48);
 // Every removal is logged.
 ConsistencyReport removeOrphanDocuments(DbEngine& db, std::chrono::seconds grace = kOrphanGrace);
 
-// The full check for the administrator: the orphans as above, then every reference count compared
-// with the pages that link to the row (repaired, logged) and pages without their document
-// (reported). `progress` receives the number of the step done and the number of steps.
+// The full check for the administrator: the orphans as above, versions that never received their
+// date (a check-in or annotation save that was killed) once their signature is older than `grace`,
+// then every reference count compared with the pages that link to the row (repaired, logged) and
+// pages without their document (reported). `progress` receives the number of the step done and
+// the number of steps.
 ConsistencyReport checkConsistency(DbEngine& db, const std::function<void(int, int)>& progress = {},
                                    std::chrono::seconds grace = kOrphanGrace);
 

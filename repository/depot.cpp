@@ -107,14 +107,7 @@ void Depot::reserveDocumentIds(int documents) {
 }
 
 void Depot::auditWithin(const AuditAction& action, const QString& name, int objectId, const QString& path) {
-    // A failed statement would spoil the whole transaction on PostgreSQL: the record gets a
-    // savepoint of its own.
-    QSqlQuery q = m_db.query();
-    const bool savepoint = q.exec(QStringLiteral("SAVEPOINT audit_record"));
-    if (!m_audit.AppendAuditRecord(action, name, objectId, path) && savepoint)
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT audit_record"));
-    else if (savepoint)
-        q.exec(QStringLiteral("RELEASE SAVEPOINT audit_record"));
+    m_audit.appendWithin(m_db, action, name, objectId, path);
 }
 
 int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
@@ -442,11 +435,14 @@ bool Depot::DeletePage(int pageId, int depotId, const QString& caption) {
         ok = ok && execBound(q, QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(m_db.table("history")),
                              {depotId});
     }
+    // The record goes with the deletion, so no kill can separate them.
+    if (ok)
+        auditWithin(audit::DeleteDocument, caption, pageId, QString());
     if (!ok || !connection.commit()) {
         connection.rollback();
         return false;
     }
-    m_audit.AppendAuditRecord(audit::DeleteDocument, caption, pageId);
+    killPoint("delete-page:committed");
     return true;
 }
 

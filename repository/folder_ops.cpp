@@ -2,6 +2,7 @@
 
 #include "audit.h"
 #include "db_engine.h"
+#include "kill_point.h"
 #include "logon.h"
 #include "schema.h"
 
@@ -141,17 +142,23 @@ bool FolderOps::DeleteFolder(int id) {
     const QString name = q.value(0).toString();
     q.finish();
     // One statement checks and deletes, so a page or folder added meanwhile by another
-    // workstation is never left without its folder.
+    // workstation is never left without its folder. Its audit record goes in the same commit.
     const QString folders = m_db.table("folders");
-    if (!execBound(q,
-                   QStringLiteral("DELETE FROM %1 WHERE ID = ? AND COALESCE(Locked, 0) <> 1 "
-                                  "AND NOT EXISTS (SELECT 1 FROM %2 WHERE FolderID = ?) "
-                                  "AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.ParentID = ?)")
-                       .arg(folders, m_db.table("pages")),
-                   {id, id, id}) ||
-        q.numRowsAffected() != 1)
+    DbTransaction transaction(m_db);
+    const bool ok = transaction.isOpen() &&
+                    execBound(q,
+                              QStringLiteral("DELETE FROM %1 WHERE ID = ? AND COALESCE(Locked, 0) <> 1 "
+                                             "AND NOT EXISTS (SELECT 1 FROM %2 WHERE FolderID = ?) "
+                                             "AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.ParentID = ?)")
+                                  .arg(folders, m_db.table("pages")),
+                              {id, id, id}) &&
+                    q.numRowsAffected() == 1;
+    if (!ok)
         return false;
-    m_audit.AppendAuditRecord(audit::DeleteFolder, name, id);
+    m_audit.appendWithin(m_db, audit::DeleteFolder, name, id);
+    if (!transaction.commit())
+        return false;
+    killPoint("delete-folder:committed");
     return true;
 }
 

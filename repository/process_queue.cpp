@@ -109,7 +109,6 @@ void cleanTemp(const QString& tempDir, TempCleanUp what, int keepDocument) {
     // The names the program gives its own files; whatever else lies in Temp is not ours to delete.
     static const QRegularExpression workDir(QStringLiteral("^D(\\d{12})$"));
     static const QRegularExpression archive(QStringLiteral("^D\\d{12}\\.ZIP$"));
-    static const QRegularExpression thumbnail(QStringLiteral("^I\\d{12}_t\\.BMP$"));
     const QString gifConversion = QStringLiteral("ORVOTga.tga");
     const QString officePdf = QStringLiteral("OfficePdf");
     QDir dir(tempDir);
@@ -117,9 +116,8 @@ void cleanTemp(const QString& tempDir, TempCleanUp what, int keepDocument) {
         return;
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = fi.fileName();
-        const bool ours = archive.match(name).hasMatch() ||
-                          (what != TempCleanUp::Archives && name == gifConversion) ||
-                          (what == TempCleanUp::Everything && thumbnail.match(name).hasMatch());
+        const bool ours =
+            archive.match(name).hasMatch() || (what != TempCleanUp::Archives && name == gifConversion);
         if (ours)
             dir.remove(name);
     }
@@ -130,14 +128,10 @@ void cleanTemp(const QString& tempDir, TempCleanUp what, int keepDocument) {
         if (m.hasMatch() && m.captured(1).toInt() != keepDocument)
             QDir(fi.filePath()).removeRecursively();
     }
-    if (what == TempCleanUp::Everything) {
-        QDir(dir.filePath(officePdf)).removeRecursively();
-    } else {
-        // A conversion still running keeps its own directory; finished previews go.
-        QDir pdfs(dir.filePath(officePdf));
-        for (const QString& name : pdfs.entryList({QStringLiteral("*.pdf")}, QDir::Files))
-            pdfs.remove(name);
-    }
+    // A conversion still running keeps its own directory; finished previews go.
+    QDir pdfs(dir.filePath(officePdf));
+    for (const QString& name : pdfs.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+        pdfs.remove(name);
 }
 
 void CleanDir(const QString& directory, const QString& mask) {

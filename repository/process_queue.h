@@ -53,8 +53,6 @@ enum class TempCleanUp {
     // Before handing documents out: the documents' working copies and archives, the finished office
     // previews and the GIF conversion file; the page list's thumbnails stay.
     WorkingCopies,
-    // At exit: all of that, the thumbnails and the office conversion's own directory as well.
-    Everything,
     // After fetching for a page command: only the documents' archives.
     Archives,
 };

@@ -12,7 +12,7 @@ QVector<HistoryRow> documentHistory(DbEngine& db, int depotId, bool* ok) {
     const bool done =
         execBound(q,
                   QStringLiteral("SELECT Signature, DOCID, OrvDate, OrvUser, Subject FROM %1 WHERE DOCID = ? "
-                                 "ORDER BY CASE WHEN OrvDate IS NULL THEN 0 ELSE 1 END, OrvDate, Signature")
+                                 "AND OrvDate IS NOT NULL ORDER BY OrvDate, Signature")
                       .arg(db.table("history")),
                   {depotId});
     if (ok)

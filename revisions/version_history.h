@@ -13,13 +13,13 @@ class Depot;
 struct HistoryRow {
     QString signature;
     int depotId = 0;
-    QDateTime date; // invalid: the row is still being stored, or its completion failed
+    QDateTime date;
     QString user;
     QString note;
 };
 
-// The rows of a document oldest first, in a total order: by date, then by signature. Rows without a
-// date come first, so the last row, the one a reader takes as the latest, always has one.
+// The rows of a document oldest first, in a total order: by date, then by signature. A row without a
+// date is no version yet (still being stored, or its store was killed) and is left out.
 // *ok is false when the query failed.
 QVector<HistoryRow> documentHistory(DbEngine& db, int depotId, bool* ok = nullptr);
 

@@ -45,7 +45,8 @@ TAppMain::~TAppMain() {
     // The explorer goes first, so that nothing on screen still uses the files cleaned next.
     delete m_explorer;
     m_explorer = nullptr;
-    cleanTemp(m_ctx.workspace.temp, TempCleanUp::Everything);
+    // Only this program's own working files go: another one may still be using its own.
+    m_ownTemp.reset();
     m_ctx.db.close();
 }
 
@@ -118,6 +119,17 @@ TAppMain::StartResult TAppMain::FormShow() {
         close();
         return StartResult::DatabaseFailure;
     }
+    m_ownTemp = std::make_unique<ProcessWorkDir>(m_ctx.workspace.temp, QStringLiteral("orvo"));
+    if (!m_ownTemp->isValid()) {
+        qCCritical(lcMain).noquote() << "no working directory in" << m_ctx.workspace.temp << ':'
+                                     << m_ownTemp->errorString();
+        QApplication::restoreOverrideCursor();
+        closeSplash();
+        showStartupFailure(nullptr, m_ctx.workspace.temp, m_ownTemp->errorString());
+        close();
+        return StartResult::DatabaseFailure;
+    }
+    m_ctx.workspace.temp = m_ownTemp->path();
     // What a store of this workstation left when it was killed goes at once; documents left
     // half-stored by another workstation only long after, never one being stored now. The log
     // names each.

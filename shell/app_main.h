@@ -2,6 +2,7 @@
 
 #include "command_table.h"
 #include "process_queue.h"
+#include "workspace.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -147,6 +148,8 @@ private:
     QVector<PageRef> routedSelection() const;
     void closeSplash();
     void saveWindowPlacement();
+    // Edit Files: a copy of the fetched file for the desktop's editor; empty with *error.
+    QString editingCopy(const QString& file, QString* error);
     // The background reader of documents' text, with the waiting count in the status line.
     void startContentWorker();
     // The Search command: a plug-in's command when one took it, else the search dialog.
@@ -168,6 +171,11 @@ private:
     ContentWorker* m_content = nullptr;
     std::unique_ptr<QPrinter> m_printer; // chosen once, kept for the session
     bool m_configUnreadable = false;
+    // This program's own working directory in Temp, gone at exit; a second program keeps its own.
+    std::unique_ptr<ProcessWorkDir> m_ownTemp;
+    // The copies handed to editors by Edit Files, made when first needed; they outlive the program
+    // while an editor holds them open.
+    std::unique_ptr<ProcessWorkDir> m_editCopies;
 };
 
 } // namespace orvo

@@ -16,6 +16,8 @@
 #include "scan_dlg.h"
 #include "status_line.h"
 
+#include <QDir>
+
 namespace orvo {
 
 void TAppMain::FillProcessFiles(int rightBit) {
@@ -83,12 +85,34 @@ void TAppMain::btnEditClick() {
         QString error;
         path = AnnotationStore(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace)
                    .handOutCopy(depotId, path, &error);
+        if (!path.isEmpty())
+            path = editingCopy(path, &error);
         if (path.isEmpty())
             m_status->showMessage(tr("%1 cannot be opened: %2").arg(name, error), Indicator::Red);
     }
     m_ctx.audit.AppendAuditRecord(audit::EditDocument, name, depotId, path);
     if (!path.isEmpty() && !openWithDesktop(path))
         m_status->showMessage(resourceString(4), Indicator::Red);
+}
+
+QString TAppMain::editingCopy(const QString& file, QString* error) {
+    // The editor may still be open when this program ends, so the copy it gets lives apart from the
+    // working files that go at exit; a copy already there is never replaced under an editor.
+    if (!m_editCopies)
+        m_editCopies = std::make_unique<ProcessWorkDir>(Workspace::at(m_ctx.workspace.root).temp,
+                                                        QStringLiteral("orvo_edit"),
+                                                        ProcessWorkDir::AtExit::KeepWhileOpen);
+    if (!m_editCopies->isValid()) {
+        *error = m_editCopies->errorString();
+        m_editCopies.reset();
+        return {};
+    }
+    QStringList written;
+    copyHandedOut({file}, m_editCopies->path(), &written);
+    if (written.value(0).isEmpty())
+        *error = tr("the copy for editing could not be written in %1")
+                     .arg(QDir::toNativeSeparators(m_editCopies->path()));
+    return written.value(0);
 }
 
 void TAppMain::Properties1Click() {

@@ -26,6 +26,28 @@ void AuditTrail::setUser(int userId, const QString& userName) {
     m_userName = userName;
 }
 
+bool AuditTrail::insertRecord(DbEngine& db, int code, const QString& text, const QString& objectName,
+                              const QString& newName, int objectId, const QString& objectType,
+                              const QString& sourcePath) {
+    auto optional = [](const QString& s) {
+        return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+    };
+    QSqlQuery q = db.query();
+    if (!execBound(
+            q,
+            QStringLiteral(
+                "INSERT INTO %1 (UserID, UserName, OpDate, OpCode, ObjectID, OpDescription, "
+                "ObjectName, ObjectNewName, ObjectType, SourcePath) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(db.table("audit_")),
+            {m_userId, m_userName, QDateTime::currentDateTime(), code, objectId, text, objectName,
+             optional(newName), optional(objectType), optional(sourcePath)})) {
+        qCWarning(lcAudit) << "audit record" << code << "not written";
+        Q_EMIT recordFailed(code, text);
+        return false;
+    }
+    return true;
+}
+
 bool AuditTrail::AppendAuditRecord(int code, const QString& text, const QString& objectName,
                                    const QString& newName, int objectId, const QString& objectType,
                                    const QString& sourcePath) {
@@ -34,23 +56,26 @@ bool AuditTrail::AppendAuditRecord(int code, const QString& text, const QString&
         Q_EMIT recordFailed(code, text);
         return false;
     }
-    auto optional = [](const QString& s) {
-        return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
-    };
-    QSqlQuery q = m_db->query();
-    if (!execBound(
-            q,
-            QStringLiteral(
-                "INSERT INTO %1 (UserID, UserName, OpDate, OpCode, ObjectID, OpDescription, "
-                "ObjectName, ObjectNewName, ObjectType, SourcePath) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                .arg(m_db->table("audit_")),
-            {m_userId, m_userName, QDateTime::currentDateTime(), code, objectId, text, objectName,
-             optional(newName), optional(objectType), optional(sourcePath)})) {
-        qCWarning(lcAudit) << "audit record" << code << "not written";
-        Q_EMIT recordFailed(code, text);
+    return insertRecord(*m_db, code, text, objectName, newName, objectId, objectType, sourcePath);
+}
+
+bool AuditTrail::appendWithin(DbEngine& db, const AuditAction& action, const QString& objectName,
+                              int objectId, const QString& sourcePath, const QString& newName) {
+    const QString text = QLatin1String(action.text);
+    if (!m_db) {
+        qCWarning(lcAudit) << "audit record" << action.code << "not written: no audit table";
+        Q_EMIT recordFailed(action.code, text);
         return false;
     }
-    return true;
+    // A failed statement would spoil the whole transaction on PostgreSQL.
+    QSqlQuery q = db.query();
+    const bool savepoint = q.exec(QStringLiteral("SAVEPOINT audit_record"));
+    const bool written = insertRecord(db, action.code, text, objectName, newName, objectId,
+                                      QLatin1String(action.objectType), sourcePath);
+    if (savepoint)
+        q.exec(written ? QStringLiteral("RELEASE SAVEPOINT audit_record")
+                       : QStringLiteral("ROLLBACK TO SAVEPOINT audit_record"));
+    return written;
 }
 
 bool AuditTrail::AppendAuditRecord(const AuditAction& action, const QString& objectName, int objectId,

@@ -86,12 +86,22 @@ public:
                            int objectId, const QString& objectType, const QString& sourcePath);
     bool AppendAuditRecord(const AuditAction& action, const QString& objectName = QString(), int objectId = 0,
                            const QString& sourcePath = QString(), const QString& newName = QString());
+    // The same record written on `db`'s connection inside the transaction open there, so that it is
+    // committed with the change it records or lost with it. A record that cannot be written is
+    // reported as above and rolled back to its own savepoint, leaving the transaction usable.
+    bool appendWithin(DbEngine& db, const AuditAction& action, const QString& objectName = QString(),
+                      int objectId = 0, const QString& sourcePath = QString(),
+                      const QString& newName = QString());
 
 Q_SIGNALS:
     // A record was lost (the table is missing, locked or read-only); the user should be told.
     void recordFailed(int code, const QString& text);
 
 private:
+    bool insertRecord(DbEngine& db, int code, const QString& text, const QString& objectName,
+                      const QString& newName, int objectId, const QString& objectType,
+                      const QString& sourcePath);
+
     DbEngine* m_db = nullptr;
     int m_userId = 0;
     QString m_userName;

@@ -135,6 +135,8 @@ bool openDatabase(AppContext& ctx, const IniFile& ini, const std::function<void(
             *error = "cannot create the directory " + dirError;
         return false;
     }
+    // What killed or crashed programs left in Temp goes; what running ones use stays.
+    removeAbandonedWorkDirs(ctx.workspace.temp);
     // A new installation receives its settings table with sensible values.
     if (!createSettingsTable(ctx.workspace.configTablePath(), AppSettings(), error))
         return false;

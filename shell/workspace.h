@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orvo {
 
@@ -36,7 +37,43 @@ bool restrictToOwner(const QString& file);
 // SQLite database, whose journals take its mode) is private from the start.
 bool createPrivateFile(const QString& file);
 
-// The data root from [DBase] Root32; when the key is empty the per-user default is taken and written back.
+// A working directory of this process inside Temp. It carries its owner: a lock file that the
+// process holds (flock) for its whole life, released by the system however the process ends, so a
+// directory whose process was killed is told from one in use, even when its process ID was taken
+// again since. Each program works in its own, so no exit touches what another one still uses.
+class ProcessWorkDir {
+public:
+    enum class AtExit {
+        Remove, // the directory goes when this object does
+        // The directory stays for a program that was handed its files (an editor), until a later
+        // clean-up finds none of them open any more.
+        KeepWhileOpen,
+    };
+    // Creates "<prefix>-<process ID>-XXXXXX" in `parent`, readable by its owner only.
+    ProcessWorkDir(const QString& parent, const QString& prefix, AtExit atExit = AtExit::Remove);
+    ~ProcessWorkDir();
+    ProcessWorkDir(const ProcessWorkDir&) = delete;
+    ProcessWorkDir& operator=(const ProcessWorkDir&) = delete;
+
+    bool isValid() const { return m_lock >= 0; }
+    QString path() const { return m_path; }
+    QString errorString() const { return m_error; }
+
+private:
+    QString m_path;
+    QString m_error;
+    int m_lock = -1;
+    AtExit m_atExit;
+};
+
+// Removes the working directories in `parent` whose process has ended and of which no running
+// process holds a file open; each is logged. Returns their paths. Directories without an owner
+// mark are not the programs' and stay.
+QStringList removeAbandonedWorkDirs(const QString& parent);
+
+// The data root from [DBase] Root32, the per-user default when the key is empty.
+QString dataRootOf(const IniFile& ini);
+// The same; when the key is empty the default is also written back.
 QString resolveDataRoot(IniFile& ini);
 
 } // namespace orvo

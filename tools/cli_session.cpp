@@ -166,8 +166,8 @@ bool logOn(Session& session, const QString& alias, const QString& user, const QS
     }
     if (auto settings = GetSetupParameters(ctx.workspace.configTablePath()))
         ctx.settings = *settings;
-    session.privateTemp = std::make_unique<QTemporaryDir>(
-        QDir(ctx.workspace.temp).filePath(QCoreApplication::applicationName() + "-XXXXXX"));
+    session.privateTemp =
+        std::make_unique<ProcessWorkDir>(ctx.workspace.temp, QCoreApplication::applicationName());
     if (!session.privateTemp->isValid()) {
         *error = ctx.workspace.temp + ": no working directory: " + session.privateTemp->errorString();
         return false;

@@ -76,7 +76,7 @@ struct Session {
     std::unique_ptr<QTemporaryDir> privateConfig;
     // The program's own working directory inside Temp, so that its archives and working copies
     // never meet those of a window working in the same data root; removed at the end.
-    std::unique_ptr<QTemporaryDir> privateTemp;
+    std::unique_ptr<ProcessWorkDir> privateTemp;
 };
 
 // Opens the database of `alias` (empty: the configured one) and logs the user on as the window

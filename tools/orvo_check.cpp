@@ -1,5 +1,6 @@
 // orvo_check: the consistency check of the stored documents, for the administrator. Opens the
 // database as the programs do (ORVO_ORA.INI [DBase]), removes orphaned documents and versions,
+// versions whose store never completed and the working directories of programs that have ended,
 // repairs reference counts and names pages whose document is missing. Everything it changes also
 // goes into the log.
 #include "config_paths.h"
@@ -9,6 +10,7 @@
 #include "orvo_application.h"
 #include "orvo_config.h"
 #include "table_prefix.h"
+#include "workspace.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -29,6 +31,10 @@ const char* const kHelp =
     "Password, OWNER):\n"
     "  - removes stored documents that no page refers to, and versions whose document is gone,\n"
     "    once they are older than two days (younger ones may be a store in progress);\n"
+    "  - removes versions that never received their date (a check-in that was cut off), once they\n"
+    "    are older than two days;\n"
+    "  - removes the working directories in the data root's Temp of programs that have ended\n"
+    "    (killed or crashed), unless a running program still holds one of their files open;\n"
     "  - sets reference counts to the number of pages that refer to the document;\n"
     "  - lists pages whose stored document is missing (they are left as they are).\n"
     "Exit status: 0 nothing left to do, 1 the check failed or found what it cannot repair,\n"
@@ -71,7 +77,8 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quietHandler);
     installLogFile("orvo_check");
 
-    const DbaseSettings dbase = DbaseSettings::read(configIni());
+    const IniFile ini = configIni();
+    const DbaseSettings dbase = DbaseSettings::read(ini);
     bool ownerValid = false;
     const QString prefix = prefixFromOwner(dbase.owner, &ownerValid);
     if (!ownerValid) {
@@ -84,6 +91,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvo_check: cannot open %s: %s\n", qPrintable(dbase.alias), qPrintable(error));
         return kExitProblems;
     }
+    const QStringList workDirs = removeAbandonedWorkDirs(Workspace::at(dataRootOf(ini)).temp);
     const bool terminal = isatty(STDERR_FILENO);
     const ConsistencyReport report = checkConsistency(db, [terminal](int done, int steps) {
         if (terminal)
@@ -91,8 +99,10 @@ int main(int argc, char** argv) {
     });
     summary("stored documents removed", numbers(report.documentsRemoved));
     summary("versions removed", report.versionsRemoved);
+    summary("undated versions removed", report.undatedRemoved);
     summary("reference counts repaired", numbers(report.countsRepaired));
     summary("pages without their document", numbers(report.pagesWithoutDocument));
+    summary("working directories removed", workDirs);
     if (!report.completed) {
         std::fprintf(stderr,
                      "orvo_check: the check did not complete; see the log for the failed statement\n");

@@ -403,6 +403,22 @@ private Q_SLOTS:
         QCOMPARE(count("history"), lastPage ? 0 : 1);
     }
 
+    // The deletion's audit record is committed with it: a program killed before the commit has
+    // recorded nothing, one killed as soon as the deletion is committed has recorded it.
+    void deletionIsAuditedInItsOwnCommit_data() { test::TestEnv::addDialectRows(); }
+    void deletionIsAuditedInItsOwnCommit() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        QCOMPARE(m_depot->SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 1, "s"), 2);
+        crashAt("delete-page:reference-taken", [&] { m_depot->DeletePage(2, 1, "memo.txt"); });
+        QCOMPARE(count("pages"), 1);
+        QCOMPARE(count("audit_ WHERE OpCode = 8"), 0);
+        crashAt("delete-page:committed", [&] { m_depot->DeletePage(2, 1, "memo.txt"); });
+        QCOMPARE(count("pages"), 0);
+        QCOMPARE(count("audit_ WHERE OpCode = 8 AND ObjectID = 2 AND ObjectName = 'memo.txt'"), 1);
+    }
+
     // Killed between the transfer library's commit and the main transaction, a store leaves rows
     // that no page refers to. The check leaves them while the store could still be running and
     // removes them, logged, once they are old; complete documents are never touched.
@@ -528,7 +544,7 @@ private Q_SLOTS:
         QCOMPARE(report.versionsRemoved, QStringList{"legacy-1"});
         QCOMPARE(report.countsRepaired, QList<int>{1});
         QCOMPARE(report.pagesWithoutDocument, QList<int>{40});
-        QCOMPARE(steps, (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(steps, (QList<int>{1, 2, 3, 4, 5}));
         QCOMPARE(refCount(1), 2);
         QVERIFY(m_depot->DeletePage(2, 1, "a.txt"));
         QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("a"));

@@ -1,5 +1,6 @@
 #include "audit.h"
 #include "folder_ops.h"
+#include "kill_point.h"
 #include "logon.h"
 #include "schema.h"
 #include "test_env.h"
@@ -8,6 +9,15 @@
 #include <QTest>
 
 using namespace orvo;
+
+namespace {
+// Ends the work as a program killed at that point would end.
+struct Killed {};
+void killOnceCommitted(const char* point) {
+    if (qstrcmp(point, "delete-folder:committed") == 0)
+        throw Killed{};
+}
+} // namespace
 
 // Writing drawers and folders on SQLite and PostgreSQL.
 class TstFolderOps : public QObject {
@@ -152,6 +162,39 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 5);
         QCOMPARE(q.value(1).toString(), QString("f5"));
         QVERIFY(!q.next());
+    }
+
+    // The deletion and its audit record are one commit: a program killed as soon as the folder's
+    // deletion is committed has recorded it.
+    void deletionIsAuditedInItsOwnCommit_data() { test::TestEnv::addDialectRows(); }
+    void deletionIsAuditedInItsOwnCommit() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("folders-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(InitDatabase(db, "qolst"));
+        const LoggedOnUser user{"clerk", 4, ":0001:"};
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        audit.setUser(user.id, user.name);
+        FolderOps ops(db, audit, user);
+        QVERIFY(ops.CreateFolder(0, 7, "f7"));
+        setKillHook(killOnceCommitted);
+        bool killed = false;
+        try {
+            ops.DeleteFolder(7);
+        } catch (const Killed&) {
+            killed = true;
+        }
+        setKillHook(nullptr);
+        QVERIFY(killed);
+        QCOMPARE(ops.folderCount(), 0);
+        QSqlQuery q = db.query();
+        QVERIFY(
+            q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 7 AND ObjectID = 7 AND ObjectName = 'f7'") &&
+            q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
     }
 };
 

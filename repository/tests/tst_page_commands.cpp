@@ -279,7 +279,8 @@ private Q_SLOTS:
 
     // Process Files empties only the working copies the program made: the page list's thumbnails,
     // the document on screen, a conversion still running and whatever else lies in Temp stay.
-    // At exit the program's own files all go, and still nothing else.
+    // At exit the program's own working directory goes, and nothing else in Temp: the working
+    // copies of another program on the same data root stay.
     void temporaryFilesAreCleanedAtProcessFilesAndAtExit() {
         logOnAndOpen("admin", "qolst");
         const QString temp = m_ctx->workspace.temp;
@@ -307,12 +308,40 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(temp + '/' + name), qPrintable(name));
         QVERIFY(QFile::exists(shown));
 
+        const QString shared = Workspace::at(m_ctx->workspace.root).temp;
+        QCOMPARE(QFileInfo(temp).path(), shared);
+        QVERIFY(QDir().mkpath(shared + "/D000000000777"));
+        const QStringList another{"D000000000777/old.txt", "I000000000777_t.BMP", "notes.txt"};
+        for (const QString& name : another)
+            QVERIFY(QFile(shared + '/' + name).open(QIODevice::WriteOnly));
         m_main.reset();
-        for (const QString& name : thumbs + QStringList{"OfficePdf"})
-            QVERIFY2(!QFileInfo::exists(temp + '/' + name), qPrintable(name));
-        QVERIFY(!QFileInfo::exists(QFileInfo(shown).path()));
-        for (const QString& name : users)
-            QVERIFY2(QFile::exists(temp + '/' + name), qPrintable(name));
+        QVERIFY(!QFileInfo::exists(temp));
+        for (const QString& name : another)
+            QVERIFY2(QFile::exists(shared + '/' + name), qPrintable(name));
+    }
+
+    // The copy Edit Files hands to the desktop's editor outlives the window while the editor
+    // holds it open, and goes at a later start once it is closed.
+    void editFilesCopyOutlivesTheWindowWhileOpen() {
+        logOnAndOpen("admin", "qolst");
+        selectPage("a.txt");
+        m_main->explorer()->lvDatabaseClick();
+        m_main->btnEditClick();
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT SourcePath FROM audit_ WHERE OpCode = 24") && q.next());
+        const QString copy = q.value(0).toString();
+        QCOMPARE(read(copy), QByteArray("a.txt"));
+        QVERIFY(!copy.startsWith(m_ctx->workspace.temp + '/'));
+        QFile editor(copy);
+        QVERIFY(editor.open(QIODevice::ReadOnly));
+        m_main.reset();
+        QVERIFY(QFile::exists(copy));
+        logOnAndOpen("admin", "qolst");
+        QVERIFY(QFile::exists(copy));
+        editor.close();
+        m_main.reset();
+        logOnAndOpen("admin", "qolst");
+        QVERIFY(!QFileInfo::exists(QFileInfo(copy).path()));
     }
 
     // Clerks lack the open right: neither the menu, the toolbar nor the viewer's own "Edit Files"

@@ -282,8 +282,8 @@ private Q_SLOTS:
         QCOMPARE(held, expected);
     }
 
-    // A version without a date (still being stored, or its completion failed) is never the latest,
-    // and versions of the same moment are ordered by their signatures.
+    // A version without a date (still being stored, or its store was killed) is neither listed nor
+    // the latest, and versions of the same moment are ordered by their signatures.
     void versionsAreOrderedTotally_data() { test::TestEnv::addDialectRows(); }
     void versionsAreOrderedTotally() {
         QFETCH(QString, dialect);
@@ -295,8 +295,8 @@ private Q_SLOTS:
         QVERIFY(zipOf(m_env->path("memo.txt"), archive));
         QCOMPARE(Orv_SendDocumentToServerHistory(id, "undated", QFile::encodeName(archive).constData()), 0);
         QVector<HistoryRow> rows = documentHistory(*m_db, id);
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.first().signature, QString("undated"));
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first().date.isValid());
         QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("first"));
 
         // Two versions of the same moment: the greater signature is the latest.
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(execBound(q, "UPDATE history SET OrvDate = ? WHERE Signature <> 'undated'",
                           {QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))}));
         rows = documentHistory(*m_db, id);
-        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.last().signature, QString("~same moment"));
         QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("same moment"));
     }

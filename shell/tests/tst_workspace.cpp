@@ -13,9 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvo;
 
@@ -63,6 +69,56 @@ QStringList driverManagerDataSources() {
     return names;
 }
 
+// A process of its own that does `work` (what it prints is the path it made or opened) and then
+// waits until it is killed, as a program that is killed mid-work.
+class Child {
+public:
+    explicit Child(const std::function<QString()>& work) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const QByteArray line = QFile::encodeName(work()) + '\n';
+            if (::write(fds[1], line.constData(), size_t(line.size())) < 0)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(fds[1]);
+        QByteArray line;
+        char c = 0;
+        while (m_pid > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(fds[0]);
+        m_path = QFile::decodeName(line);
+    }
+    ~Child() { kill(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    QString path() const { return m_path; }
+    void kill() {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    QString m_path;
+};
+
+void writeFile(const QString& path, const QByteArray& data = "x") {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
 } // namespace
 
 // Data root, workspace directories, configuration defaults, aliases and the table-name prefix.
@@ -93,6 +149,84 @@ private Q_SLOTS:
         marker.close();
         QVERIFY(ws.ensure()); // second start
         QVERIFY(QFile::exists(ws.temp + "/keep.txt"));
+    }
+
+    // Every program works in a directory of its own in Temp, named after it, owner-only, and its end
+    // removes that one only: a running program's directory, a directory no program made and the
+    // editors' copies stay.
+    void workDirIsRemovedOnlyByItsOwnProgram() {
+        QTemporaryDir temp;
+        const QString parent = temp.path();
+        writeFile(parent + "/Mine/keep.txt");
+        const Child other([&] { return (new ProcessWorkDir(parent, "orvo"))->path(); });
+        QVERIFY(QFileInfo(other.path()).isDir());
+        QString own, edited;
+        {
+            ProcessWorkDir edits(parent, "orvo_edit", ProcessWorkDir::AtExit::KeepWhileOpen);
+            ProcessWorkDir dir(parent, "orvo");
+            QVERIFY2(dir.isValid() && edits.isValid(), qPrintable(dir.errorString() + edits.errorString()));
+            own = dir.path();
+            edited = edits.path();
+            QVERIFY2(QFileInfo(own).fileName().startsWith(
+                         QStringLiteral("orvo-%1-").arg(QCoreApplication::applicationPid())),
+                     qPrintable(own));
+            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
+            QVERIFY(!(QFileInfo(own).permissions() & others));
+            writeFile(own + "/D000000000001/a.txt");
+            writeFile(edited + "/a.txt");
+            QCOMPARE(removeAbandonedWorkDirs(parent), QStringList()); // every one is in use
+        }
+        QVERIFY(!QFileInfo::exists(own));
+        QVERIFY(QFile::exists(edited + "/a.txt"));
+        QVERIFY(QFileInfo(other.path()).isDir());
+        QVERIFY(QFile::exists(parent + "/Mine/keep.txt"));
+    }
+
+    // What a killed program left is removed at the next clean-up, also when its process ID now
+    // belongs to a running process; a directory one of whose files a running program (an editor)
+    // holds open waits until it is closed. A directory without an owner mark is not a program's.
+    void abandonedWorkDirsAreRemovedWhenUnused() {
+        QTemporaryDir temp;
+        const QString parent = temp.path();
+        Child killed([&] {
+            auto* dir = new ProcessWorkDir(parent, "orvo_import");
+            writeFile(dir->path() + "/D000000000001.ZIP", QByteArray(1 << 20, 'z'));
+            return dir->path();
+        });
+        QVERIFY(QFileInfo(killed.path()).isDir());
+        QCOMPARE(removeAbandonedWorkDirs(parent), QStringList()); // still running
+        killed.kill();
+
+        // This process runs, but the directory named after it no longer has its owner.
+        QString reused, edited;
+        {
+            ProcessWorkDir dir(parent, "orvo", ProcessWorkDir::AtExit::KeepWhileOpen);
+            ProcessWorkDir edits(parent, "orvo_edit", ProcessWorkDir::AtExit::KeepWhileOpen);
+            reused = dir.path();
+            edited = edits.path();
+        }
+        writeFile(edited + "/letter.odt");
+        Child editor([&] {
+            [[maybe_unused]] const int fd =
+                ::open(QFile::encodeName(edited + "/letter.odt").constData(), O_RDONLY);
+            return edited;
+        });
+        QVERIFY(QDir().mkpath(parent + "/orvo_import-1-abcdef"));
+
+        QStringList removed = removeAbandonedWorkDirs(parent);
+        removed.sort();
+        QStringList expected{killed.path(), reused};
+        expected.sort();
+        QCOMPARE(removed, expected);
+        for (const QString& d : expected)
+            QVERIFY2(!QFileInfo::exists(d), qPrintable(d));
+        QVERIFY(QFile::exists(edited + "/letter.odt"));
+
+        editor.kill();
+        QCOMPARE(removeAbandonedWorkDirs(parent), QStringList{edited});
+        QVERIFY(QFileInfo(parent + "/orvo_import-1-abcdef").isDir());
     }
 
     // An installation an earlier release left readable by everyone is closed at the next start.

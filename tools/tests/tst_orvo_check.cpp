@@ -1,8 +1,10 @@
 #include "db_engine.h"
 #include "orvo_config.h"
 #include "test_env.h"
+#include "workspace.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -88,6 +90,75 @@ private Q_SLOTS:
         QVERIFY2(r.out.contains("stored documents removed: 0\n") &&
                      r.out.contains("pages without their document: 1 9\n"),
                  qPrintable(r.out));
+    }
+
+    // A check-in or annotation save killed before its version got a date leaves the full content
+    // in an undated row, and a killed program its working directory in Temp. The check removes
+    // both once nothing can still be at work on them, says so and logs each.
+    void removesUndatedVersionsAndEndedProgramsDirectories_data() { test::TestEnv::addDialectRows(); }
+    void removesUndatedVersionsAndEndedProgramsDirectories() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        const QString killed = QStringLiteral("2001-02-03 04:05:06_5_1");
+        const QString young = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") + "_5_3";
+        {
+            DbEngine db("check-test");
+            QVERIFY(env.openFresh(db, dialect));
+            IniFile ini = configIni();
+            ini.writeString("DBase", "ODBC", db.alias().name);
+            ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+            ini.writeString("DBase", "PASSWORD", "KQZT");
+            QSqlQuery q = db.query();
+            QVERIFY(q.exec(
+                "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME) VALUES (5, 1, CURRENT_TIMESTAMP)"));
+            QVERIFY(q.exec(
+                "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (6, 1, 5, 'memo.txt')"));
+            const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+            QVERIFY(execBound(q, "INSERT INTO history (Signature, DOCID, OrvDate) VALUES (?, 5, ?)",
+                              {QStringLiteral("2001-02-03 04:05:06_5_0"), old}));
+            QVERIFY(execBound(q, "INSERT INTO history (Signature, DOCID) VALUES (?, 5)", {killed}));
+            QVERIFY(execBound(q, "INSERT INTO history (Signature, DOCID) VALUES (?, 5)", {young}));
+            // Its age cannot be told: left alone.
+            QVERIFY(q.exec("INSERT INTO history (Signature, DOCID) VALUES ('no-moment', 5)"));
+        }
+        const Workspace ws = Workspace::at(dataRootOf(configIni()));
+        QVERIFY(ws.ensure());
+        const QString temp = ws.temp;
+        QString ended;
+        {
+            ProcessWorkDir dir(temp, "orvo_import", ProcessWorkDir::AtExit::KeepWhileOpen);
+            ended = dir.path();
+            QFile big(ended + "/D000000000005.ZIP");
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            big.write(QByteArray(1 << 20, 'z'));
+        }
+        const ProcessWorkDir running(temp, "orvo");
+        QVERIFY(QDir().mkpath(temp + "/Mine"));
+
+        const Run r = run({});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains("undated versions removed: 1 " + killed + "\n") &&
+                     r.out.contains("working directories removed: 1 " + ended + "\n"),
+                 qPrintable(r.out));
+        QVERIFY(!QFileInfo::exists(ended));
+        QVERIFY(QFileInfo(running.path()).isDir() && QFileInfo(temp + "/Mine").isDir());
+        {
+            DbEngine db("check-test");
+            QVERIFY(db.open(configIni().readString("DBase", "ODBC", {}),
+                            qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), nullptr));
+            QSqlQuery q = db.query();
+            QVERIFY(q.exec("SELECT Signature FROM history ORDER BY Signature"));
+            QStringList left;
+            while (q.next())
+                left << q.value(0).toString().trimmed();
+            QCOMPARE(left, (QStringList{"2001-02-03 04:05:06_5_0", young, "no-moment"}));
+        }
+        QFile log(env.path("state/orvo/orvo_check.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY(logged.contains("removed version " + killed.toUtf8() + " of stored document 5"));
+        QVERIFY(logged.contains("removed the working directory " + QFile::encodeName(ended)));
     }
 
 private:
