@@ -30,8 +30,9 @@ int catalogMessageBox(QWidget* parent, int catalogNumber, QMessageBox::Icon icon
     return showBox(parent, GetResString(catalogNumber), icon, buttons, defaultButton);
 }
 
-int textMessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon) {
-    return showBox(parent, text, icon, QMessageBox::Ok, QMessageBox::NoButton);
+int textMessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
+                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    return showBox(parent, text, icon, buttons, defaultButton);
 }
 
 int catalogDetailBox(QWidget* parent, int catalogNumber, const QString& detail, QMessageBox::Icon icon,

@@ -14,8 +14,11 @@ int OrvoMessageBox(QWidget* parent, int resourceNumber, QMessageBox::Icon icon,
 int catalogMessageBox(QWidget* parent, int catalogNumber, QMessageBox::Icon icon = QMessageBox::NoIcon,
                       QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-// The same box with a fixed text: the administration programs speak English only.
-int textMessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon);
+// The same box with a fixed text: the administration programs speak English only, and a question
+// may name what it concerns (a file, a page).
+int textMessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon,
+                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 // A catalog text followed by the particulars of the case (a file and what is wrong with it).
 int catalogDetailBox(QWidget* parent, int catalogNumber, const QString& detail, QMessageBox::Icon icon,
                      QMessageBox::StandardButtons buttons = QMessageBox::Ok,
