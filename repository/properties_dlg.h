@@ -53,7 +53,7 @@ private:
         QLineEdit* description;
         QPlainTextEdit* keywords;
     };
-    QWidget* fieldsPage(const char* prefix, Fields* fields, int nameLimit);
+    QWidget* fieldsPage(const char* prefix, Fields* fields);
     void fill(const Fields& fields, const std::optional<ObjectProps>& props);
     bool apply();
     // The date field read as a date; a text that is no date stops the apply with a message.

@@ -33,6 +33,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPdfDocument>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -219,6 +220,62 @@ private Q_SLOTS:
         QCOMPARE(names(), (QStringList{"Invoice-0008", "Invoice-0010", "Invoice-0012"}));
         QVERIFY(!props->isVisible());
         QVERIFY(m_main->command("Properties1")->isEnabled());
+    }
+
+    // A name longer than its column cannot be typed, a keywords text or a numbered name that would
+    // not fit is refused with the reason, and a save the database refuses says the database's
+    // reason: nothing is cut or lost without a word, and the dialog stays open.
+    void propertiesRefuseWhatDoesNotFitAndSayWhy() {
+        logOnAndOpen("admin", "qolst");
+        m_main->command("Properties1")->trigger();
+        TPropDlg* props = m_main->explorer()->propertiesDialog();
+        selectPage("b.txt");
+        m_main->explorer()->lvDatabaseClick();
+        auto* name = props->findChild<QLineEdit*>("edtpName");
+        QCOMPARE(name->maxLength(), 64);
+        QVERIFY(name->toolTip().contains("64"));
+        auto* keywords = props->findChild<QPlainTextEdit*>("edtpKeywords");
+        QVERIFY(keywords->toolTip().contains("255"));
+        keywords->setPlainText(QString(300, 'k'));
+        {
+            test::ModalDriver box;
+            props->btnOkClick();
+            QCOMPARE(box.messages.size(), 1);
+            QVERIFY2(box.messages.first().contains("255"), qPrintable(box.messages.first()));
+        }
+        QVERIFY(props->isVisible());
+        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE LENGTH(Keywords) > 200"), 0);
+
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->selectAll();
+        m_main->explorer()->lvDatabaseClick();
+        props->findChild<QCheckBox*>("cbgName")->setChecked(true);
+        props->findChild<QLineEdit*>("edtgName")->setText(QString(61, 'n')); // 65 with the number
+        {
+            test::ModalDriver box;
+            props->btnApplyClick();
+            QCOMPARE(box.messages.size(), 1);
+            QVERIFY2(box.messages.first().contains("64"), qPrintable(box.messages.first()));
+        }
+        QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+
+        {
+            DbEngine db("elsewhere");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QVERIFY(db.query().exec("CREATE TRIGGER frozen BEFORE UPDATE ON pages BEGIN "
+                                    "SELECT RAISE(ABORT, 'pages are frozen'); END"));
+        }
+        selectPage("b.txt");
+        m_main->explorer()->lvDatabaseClick();
+        name->setText("Other");
+        keywords->setPlainText("short");
+        {
+            test::ModalDriver box;
+            props->btnApplyClick();
+            QCOMPARE(box.messages.size(), 1);
+            QVERIFY2(box.messages.first().contains("pages are frozen"), qPrintable(box.messages.first()));
+        }
+        QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt"}));
     }
 
     // Export Graphics: pictures written in the chosen format, one audit record each.
@@ -612,6 +669,13 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 14 AND ObjectName = 'a.txt' AND "
                        "ObjectNewName = 'Invoice'"),
                  1);
+        // A name longer than the column keeps the caption, and the status line says why.
+        m->setData(m->index(rowOf("c.txt"), 0), QString(65, 'x'));
+        QCOMPARE(names(), (QStringList{"Invoice", "b.txt", "c.txt"}));
+        QVERIFY2(m_main->statusLine()->panelText(5).contains("64"),
+                 qPrintable(m_main->statusLine()->panelText(5)));
+        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'c.txt'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 14"), 1);
         // A page deleted meanwhile by another workstation keeps its caption.
         QVERIFY(m_ctx->db.query().exec("DELETE FROM pages WHERE OrvName = 'b.txt'"));
         m->setData(m->index(rowOf("b.txt"), 0), "Other");
