@@ -126,7 +126,7 @@ void TAllNOneDlg::lvDatabaseClick() {
 }
 
 void TAllNOneDlg::showAnnotations(const PageRef& page) {
-    const int rights = highlightedPageRights(false).value_or(0);
+    const int rights = highlightedPageRights().value_or(0);
     m_viewer->imagePage()->setAnnotationRights(true, IsBitOn(rights, right::ModifyAnnotations),
                                                IsBitOn(rights, right::AnnotationHistory));
     AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
@@ -164,10 +164,30 @@ void TAllNOneDlg::Save1Click() {
     }
 }
 
-QVector<PageRef> TAllNOneDlg::checkedPages() const {
+QVector<PageRef> TAllNOneDlg::checkedPages() {
     QVector<PageRef> pages = m_list->entries()->checkedPages();
-    refreshSecurity(m_ctx.db, pages);
+    dropGonePages(refreshSecurity(m_ctx.db, pages));
     return pages;
+}
+
+void TAllNOneDlg::dropGonePages(const QVector<PageRef>& gone) {
+    if (gone.isEmpty())
+        return;
+    QStringList names;
+    for (const PageRef& page : gone) {
+        m_list->entries()->removePage(page.pageId);
+        if (page.pageId == m_shownPageId) {
+            m_viewer->showEmpty();
+            m_shownDocumentId = -1;
+            m_shownPageId = -1;
+        }
+        names << page.name;
+    }
+    lvDatabaseMouseUp(); // the checked count
+    Q_EMIT commandsChanged();
+    Q_EMIT statusMessage(tr("No longer exists (deleted meanwhile), taken out of the list: %1")
+                             .arg(names.join(QStringLiteral(", "))),
+                         Indicator::Blue);
 }
 
 void TAllNOneDlg::DeleteImages(const QSet<int>& pageIds) {

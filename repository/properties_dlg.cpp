@@ -209,7 +209,13 @@ bool TPropDlg::apply() {
                 QMessageBox::warning(this, QStringLiteral("ORVO"), tr("Nothing was saved. %1").arg(error));
                 return false;
             }
-            // An object deleted meanwhile is not written.
+            // Deleted meanwhile: there is nothing left to write to.
+            if (folder)
+                QMessageBox::warning(
+                    this, QStringLiteral("ORVO"),
+                    tr("The folder no longer exists (deleted meanwhile); nothing was saved."));
+            else
+                Q_EMIT pageGone(id);
             return true;
         }
         if (!p.name.isEmpty()) {

@@ -38,6 +38,8 @@ Q_SIGNALS:
     // A folder or page got a new name; the tree or the list shows it.
     void folderRenamed(int folderId, const QString& name);
     void pageRenamed(int pageId, const QString& name);
+    // The page shown was deleted meanwhile: nothing was written.
+    void pageGone(int pageId);
     // The group's pages changed; the open folder is to be listed again.
     void groupChanged();
     void closed();

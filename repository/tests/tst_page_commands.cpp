@@ -676,11 +676,41 @@ private Q_SLOTS:
                  qPrintable(m_main->statusLine()->panelText(5)));
         QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'c.txt'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 14"), 1);
-        // A page deleted meanwhile by another workstation keeps its caption.
-        QVERIFY(m_ctx->db.query().exec("DELETE FROM pages WHERE OrvName = 'b.txt'"));
-        m->setData(m->index(rowOf("b.txt"), 0), "Other");
-        QCOMPARE(names(), (QStringList{"Invoice", "b.txt", "c.txt"}));
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 14"), 1);
+    }
+
+    // A page another workstation deleted meanwhile is not refused by the command that finds it
+    // gone: it leaves the list, and the status line says it no longer exists.
+    void aPageDeletedMeanwhileLeavesTheList_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"btnDelete", "btnProcess", "btnPrint", "btnEdit", "rename", "properties"})
+            QTest::newRow(command) << command;
+    }
+    void aPageDeletedMeanwhileLeavesTheList() {
+        QFETCH(QString, command);
+        logOnAndOpen("admin", "qolst");
+        m_main->command("Properties1")->trigger();
+        selectPage("b.txt");
+        m_main->explorer()->lvDatabaseClick(); // shown, and in the properties dialog
+        checkOnly("b.txt");
+        deleteElsewhere("b.txt");
+
+        test::ModalDriver driver(
+            [](QWidget* w) { QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection); });
+        if (command == "rename") {
+            QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+            m->setData(m->index(rowOf("b.txt"), 0), "Other");
+        } else if (command == "properties") {
+            m_main->explorer()->propertiesDialog()->findChild<QLineEdit*>("edtpName")->setText("Other");
+            m_main->explorer()->propertiesDialog()->btnApplyClick();
+        } else {
+            QMetaObject::invokeMethod(m_main.get(), qPrintable(command + "Click"));
+        }
+        QTRY_COMPARE(names(), (QStringList{"a.txt", "c.txt"}));
+        const QString status = m_main->statusLine()->panelText(5);
+        QVERIFY2(status.startsWith("No longer exists") && status.contains("b.txt"), qPrintable(status));
+        QVERIFY(driver.messages.isEmpty());
+        QVERIFY(m_main->explorer()->viewer()->shownFile() != m_ctx->workspace.root + "/orvo_alrt.htm");
+        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'Other'"), 0);
     }
 
     void movingFolders() {
@@ -721,6 +751,17 @@ private Q_SLOTS:
     }
 
 private:
+    // Deletes the page as another workstation would, through its own connection.
+    void deleteElsewhere(const QString& name) {
+        DbEngine db("elsewhere");
+        QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+        AuditTrail audit;
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        Depot depot(db, audit, user, Workspace::at(m_env->path("data/orvo")));
+        QSqlQuery q = db.query();
+        QVERIFY(execBound(q, "SELECT PAGEID, LinkPageID FROM pages WHERE OrvName = ?", {name}) && q.next());
+        QVERIFY(depot.DeletePage(q.value(0).toInt(), q.value(1).toInt(), name));
+    }
     // A green 40 x 30 picture "scan.png" stored in the folder Letters.
     void addPicture() {
         DbEngine db("fixture");
