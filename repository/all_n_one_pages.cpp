@@ -151,6 +151,15 @@ void TAllNOneDlg::Save1Click() {
     const std::optional<PageRef> page = m_list->selectedPage();
     if (m_shownDocumentId < 0 || !page || page->documentId != m_shownDocumentId)
         return;
+    // The right as it stands now, not as the page was listed; a page deleted meanwhile leaves the
+    // list instead.
+    const std::optional<int> rights = recheckHighlightedPage();
+    if (!rights)
+        return;
+    if (!IsBitOn(*rights, right::ModifyAnnotations)) {
+        Q_EMIT statusMessage(GetResString(44) + ' ' + page->name, Indicator::Red);
+        return;
+    }
     AnnotationSet* set = m_viewer->imagePage()->annotations()->layer()->set();
     AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     QString error;

@@ -682,7 +682,8 @@ private Q_SLOTS:
     // gone: it leaves the list, and the status line says it no longer exists.
     void aPageDeletedMeanwhileLeavesTheList_data() {
         QTest::addColumn<QString>("command");
-        for (const char* command : {"btnDelete", "btnProcess", "btnPrint", "btnEdit", "rename", "properties"})
+        for (const char* command :
+             {"btnDelete", "btnProcess", "btnPrint", "btnEdit", "History1", "rename", "properties"})
             QTest::newRow(command) << command;
     }
     void aPageDeletedMeanwhileLeavesTheList() {
@@ -702,6 +703,8 @@ private Q_SLOTS:
         } else if (command == "properties") {
             m_main->explorer()->propertiesDialog()->findChild<QLineEdit*>("edtpName")->setText("Other");
             m_main->explorer()->propertiesDialog()->btnApplyClick();
+        } else if (command == "History1") {
+            m_main->History1Click();
         } else {
             QMetaObject::invokeMethod(m_main.get(), qPrintable(command + "Click"));
         }
@@ -711,6 +714,33 @@ private Q_SLOTS:
         QVERIFY(driver.messages.isEmpty());
         QVERIFY(m_main->explorer()->viewer()->shownFile() != m_ctx->workspace.root + "/orvo_alrt.htm");
         QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'Other'"), 0);
+    }
+
+    // Saving marks asks the database for the right as it stands now: a right withdrawn after the
+    // page was listed refuses the save, and nothing is stored.
+    void annotationSaveChecksTheRightAsItStandsNow() {
+        addPicture();
+        logOnAndOpen("admin", "qolst");
+        selectPage("scan.png");
+        m_main->explorer()->lvDatabaseClick();
+        ImagePage* page = m_main->explorer()->viewer()->imagePage();
+        QTRY_VERIFY(!page->decoding());
+        AnnotationTools* tools = page->annotations();
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Rectangle;
+        box.rect = QRectF(5, 5, 10, 10);
+        tools->layer()->set()->add(box);
+        {
+            // Another workstation leaves the page to the viewers only.
+            DbEngine db("elsewhere");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QVERIFY(db.query().exec("UPDATE pages SET SECURITY = ':0003:' WHERE OrvName = 'scan.png'"));
+        }
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger();
+        tools->menu()->findChild<QAction*>("Save1")->trigger();
+        QCOMPARE(count("SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"), 1); // the import's empty set
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(44) + " scan.png");
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
     }
 
     void movingFolders() {
