@@ -786,11 +786,15 @@ private:
         DbEngine db("elsewhere");
         QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
         AuditTrail audit;
+        QVERIFY(audit.open(&db));
         const LoggedOnUser user{"admin", 1, ":0001:"};
         Depot depot(db, audit, user, Workspace::at(m_env->path("data/orvo")));
         QSqlQuery q = db.query();
         QVERIFY(execBound(q, "SELECT PAGEID, LinkPageID FROM pages WHERE OrvName = ?", {name}) && q.next());
-        QVERIFY(depot.DeletePage(q.value(0).toInt(), q.value(1).toInt(), name));
+        const int pageId = q.value(0).toInt();
+        const int documentId = q.value(1).toInt();
+        q.finish(); // no read left open to stand in the way of the write
+        QVERIFY(depot.DeletePage(pageId, documentId, name));
     }
     // A green 40 x 30 picture "scan.png" stored in the folder Letters.
     void addPicture() {
