@@ -79,6 +79,10 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
             listFolder(m_currentFolderId);
     };
     connect(m_props, &TPropDlg::pageRenamed, this, relist);
+    connect(m_props, &TPropDlg::pageGone, this, [this](int pageId) {
+        if (const int row = m_list->entries()->rowOf(pageId); row >= 0)
+            dropGonePages({m_list->entries()->page(row)});
+    });
     connect(m_props, &TPropDlg::groupChanged, this, relist);
     connect(m_props, &TPropDlg::closed, this, [this] { Q_EMIT propertiesShown(false); });
     // While the dialog is open its commands are off.
@@ -296,20 +300,33 @@ void TAllNOneDlg::ApplySecurityOnMenus(CommandStates& states) const {
     // The page's group list as listed: a refresh of the commands costs no query. The handlers
     // check the rights afresh.
     orvo::ApplySecurityOnMenus({m_mode, m_rights.globalRights(), activeTab() == QLatin1String("TabSheetDB"),
-                                m_tree->drawerCount() == 0, highlightedPageRights(false)},
+                                m_tree->drawerCount() == 0, highlightedPageRights()},
                                states);
     for (const char* name : {"AddDrawer1", "AddFolder1"})
         if (QAction* a = m_treeMenu->findChild<QAction*>(name))
             a->setEnabled(states.value(name));
 }
 
-std::optional<int> TAllNOneDlg::highlightedPageRights(bool readAfresh) const {
+std::optional<int> TAllNOneDlg::highlightedPageRights() const {
     const std::optional<PageRef> page = m_list->selectedPage();
     if (!page)
         return std::nullopt;
-    const QString security =
-        readAfresh ? readPageSecurity(m_ctx.db, {page->pageId}).value(page->pageId) : page->security;
-    return m_rights.objectRights(security);
+    return m_rights.objectRights(page->security);
+}
+
+std::optional<int> TAllNOneDlg::recheckHighlightedPage() {
+    const std::optional<PageRef> page = m_list->selectedPage();
+    return page ? recheckPage(*page) : std::nullopt;
+}
+
+std::optional<int> TAllNOneDlg::recheckPage(const PageRef& page) {
+    QVector<PageRef> pages{page};
+    const QVector<PageRef> gone = refreshSecurity(m_ctx.db, pages);
+    if (!gone.isEmpty()) {
+        dropGonePages(gone);
+        return std::nullopt;
+    }
+    return m_rights.objectRights(pages.first().security);
 }
 
 void TAllNOneDlg::ExpandTree1Click() {

@@ -79,17 +79,23 @@ public:
     // The document of the highlighted page fetched into Temp, with its depot ID; an empty path
     // (and message 3 in the status line) when there is none or it could not be fetched.
     QString CurrentSelection(int* depotId, QString* name);
-    // The checked pages of the page list with their current group lists.
-    QVector<PageRef> checkedPages() const;
+    // The checked pages of the page list with their current group lists; checked pages deleted
+    // meanwhile leave the list instead.
+    QVector<PageRef> checkedPages();
     // Deletes the listed pages whose page IDs are given, removing their entries and counting them
     // in the status line.
     void DeleteImages(const QSet<int>& pageIds);
 
     // The rights-dependent command states on top of the mode's (the main window applies them).
     void ApplySecurityOnMenus(CommandStates& states) const;
-    // The object rights of the first highlighted page, from its group list as listed or read
-    // afresh; nothing when no page is highlighted.
-    std::optional<int> highlightedPageRights(bool readAfresh) const;
+    // The object rights of the first highlighted page, from its group list as listed; nothing when
+    // no page is highlighted.
+    std::optional<int> highlightedPageRights() const;
+    // The same from its group list read afresh, for a command about to act on the page; nothing
+    // when no page is highlighted or when it was deleted meanwhile (it then leaves the list).
+    std::optional<int> recheckHighlightedPage();
+    // The same for a page of the list.
+    std::optional<int> recheckPage(const PageRef& page);
 
     // Shows one saved annotation set of the image on screen (from the annotation history).
     void showAnnotationSet(const QString& signature);
@@ -149,6 +155,9 @@ private:
     void tvDatabaseEdited(int id, const QString& oldName, const QString& newName);
     void lvDatabaseEdited(int pageId, const QString& oldName, const QString& newName);
     bool IsCopyOperationValid(int targetId, int sourceId);
+    // Pages found deleted by an action leave the list (and the viewer), and the status line says
+    // so: they are no longer there to be refused.
+    void dropGonePages(const QVector<PageRef>& gone);
     // The shown page of the picture on the viewer at full size; null when no picture is shown.
     QImage shownPicture() const;
     void connectDragAndDrop();

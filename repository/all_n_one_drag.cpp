@@ -58,9 +58,18 @@ bool TAllNOneDlg::SetNewParent(int id, int newParentId) {
 }
 
 void TAllNOneDlg::lvDatabaseEdited(int pageId, const QString& oldName, const QString& newName) {
-    // A page gone meanwhile keeps its old caption: the list shows only what was written.
-    if (renamePage(m_ctx.db, m_ctx.audit, pageId, oldName, newName))
-        m_list->entries()->setPageName(pageId, newName.left(64));
+    // The list shows only what was written: a refused name keeps the old caption and says why.
+    QString error;
+    if (renamePage(m_ctx.db, m_ctx.audit, pageId, oldName, newName, &error)) {
+        m_list->entries()->setPageName(pageId, newName);
+    } else if (!error.isEmpty()) {
+        Q_EMIT statusMessage(tr("%1 was not renamed: %2").arg(oldName, error), Indicator::Red);
+    } else if (const int row = m_list->entries()->rowOf(pageId); row >= 0) {
+        // Taken out once the edit is done with its row.
+        QMetaObject::invokeMethod(
+            this, [this, page = m_list->entries()->page(row)] { dropGonePages({page}); },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace orvo

@@ -115,7 +115,7 @@ void TAllNOneDlg::mnuDeleteClick() {
     m_currentFolderId = -1;
     tvDatabaseClick();
     QVector<PageRef> listed = m_list->entries()->pages();
-    refreshSecurity(m_ctx.db, listed);
+    dropGonePages(refreshSecurity(m_ctx.db, listed));
     const QSet<int> deletable = deletablePageIds(listed, m_rights);
     if (ops.pageRowCount(id) != deletable.size()) {
         Q_EMIT statusMessage(GetResString(56), Indicator::Red);

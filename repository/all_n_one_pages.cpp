@@ -133,7 +133,7 @@ void TAllNOneDlg::lvDatabaseClick() {
 }
 
 void TAllNOneDlg::showAnnotations(const PageRef& page) {
-    const int rights = highlightedPageRights(false).value_or(0);
+    const int rights = highlightedPageRights().value_or(0);
     m_viewer->imagePage()->setAnnotationRights(true, IsBitOn(rights, right::ModifyAnnotations),
                                                IsBitOn(rights, right::AnnotationHistory));
     AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
@@ -165,9 +165,12 @@ void TAllNOneDlg::Save1Click() {
         return;
     }
     const PageRef page = m_list->entries()->page(row);
-    // The right as it is now, not as the list was read: one withdrawn meanwhile stores nothing.
-    if (!IsBitOn(m_rights.objectRights(readPageSecurity(m_ctx.db, {page.pageId}).value(page.pageId)),
-                 right::ModifyAnnotations)) {
+    // The right as it stands now, not as the page was listed; a page deleted meanwhile leaves the
+    // list instead.
+    const std::optional<int> rights = recheckPage(page);
+    if (!rights)
+        return;
+    if (!IsBitOn(*rights, right::ModifyAnnotations)) {
         Q_EMIT statusMessage(GetResString(44) + ' ' + page.name, Indicator::Red);
         return;
     }
@@ -184,10 +187,30 @@ void TAllNOneDlg::Save1Click() {
     }
 }
 
-QVector<PageRef> TAllNOneDlg::checkedPages() const {
+QVector<PageRef> TAllNOneDlg::checkedPages() {
     QVector<PageRef> pages = m_list->entries()->checkedPages();
-    refreshSecurity(m_ctx.db, pages);
+    dropGonePages(refreshSecurity(m_ctx.db, pages));
     return pages;
+}
+
+void TAllNOneDlg::dropGonePages(const QVector<PageRef>& gone) {
+    if (gone.isEmpty())
+        return;
+    QStringList names;
+    for (const PageRef& page : gone) {
+        m_list->entries()->removePage(page.pageId);
+        if (page.pageId == m_shownPageId) {
+            m_viewer->showEmpty();
+            m_shownDocumentId = -1;
+            m_shownPageId = -1;
+        }
+        names << page.name;
+    }
+    lvDatabaseMouseUp(); // the checked count
+    Q_EMIT commandsChanged();
+    Q_EMIT statusMessage(tr("No longer exists (deleted meanwhile), taken out of the list: %1")
+                             .arg(names.join(QStringLiteral(", "))),
+                         Indicator::Blue);
 }
 
 void TAllNOneDlg::DeleteImages(const QSet<int>& pageIds) {

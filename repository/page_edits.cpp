@@ -3,10 +3,12 @@
 #include "audit.h"
 #include "db_engine.h"
 #include "page_listing.h"
+#include "properties.h"
 #include "schema.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace orvo {
@@ -69,11 +71,20 @@ QVector<int> copyPages(DbEngine& db, AuditTrail& audit, const QVector<PageRef>& 
 }
 
 bool renamePage(DbEngine& db, AuditTrail& audit, int pageId, const QString& oldCaption,
-                const QString& newName) {
+                const QString& newName, QString* error) {
+    const QString overflow = columnOverflow(QObject::tr("name"), newName, kPropsNameWidth);
+    if (error)
+        *error = overflow;
+    if (!overflow.isEmpty())
+        return false;
     QSqlQuery q = db.query();
     if (!execBound(q, QStringLiteral("UPDATE %1 SET OrvName = ? WHERE PAGEID = ?").arg(db.table("pages")),
-                   {newName.left(64), pageId}) ||
-        q.numRowsAffected() != 1)
+                   {newName, pageId})) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() != 1)
         return false;
     audit.AppendAuditRecord(audit::RenameDocument, oldCaption, pageId, QString(), newName);
     return true;

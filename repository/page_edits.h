@@ -16,9 +16,10 @@ class DbEngine;
 // CounterError when no page ID could be taken; the copies made before it stay.
 QVector<int> copyPages(DbEngine& db, AuditTrail& audit, const QVector<PageRef>& pages, int targetFolderId);
 
-// Gives the page a new name; false when its row no longer exists or could not be written. The
-// document's stored file name stays.
+// Gives the page a new name; the document's stored file name stays. False, with nothing written,
+// when its row no longer exists (*error left empty) or the name is refused: longer than the column,
+// or the database's own reason (said in *error).
 bool renamePage(DbEngine& db, AuditTrail& audit, int pageId, const QString& oldCaption,
-                const QString& newName);
+                const QString& newName, QString* error = nullptr);
 
 } // namespace orvo

@@ -43,16 +43,23 @@ std::optional<FolderListing> listViewablePages(DbEngine& db, const RightsMap& ri
 
 namespace {
 // Runs "SELECT key, value FROM table WHERE key IN (...)" in batches, so that a large folder needs
-// few statements and no statement grows without bound.
-template <typename T> QHash<int, T> readByIds(DbEngine& db, const QString& select, const QVariantList& ids) {
+// few statements and no statement grows without bound. A failed batch leaves its rows out and
+// clears *ok.
+template <typename T>
+QHash<int, T> readByIds(DbEngine& db, const QString& select, const QVariantList& ids, bool* ok = nullptr) {
     QHash<int, T> out;
+    if (ok)
+        *ok = true;
     constexpr int kBatch = 500;
     for (int start = 0; start < ids.size(); start += kBatch) {
         const QVariantList part = ids.mid(start, kBatch);
         QSqlQuery q = db.query();
         q.setForwardOnly(true);
-        if (!execBound(q, select.arg(QStringList(part.size(), QStringLiteral("?")).join(", ")), part))
+        if (!execBound(q, select.arg(QStringList(part.size(), QStringLiteral("?")).join(", ")), part)) {
+            if (ok)
+                *ok = false;
             continue;
+        }
         while (q.next())
             out.insert(q.value(0).toInt(), q.value(1).value<T>());
     }
@@ -60,11 +67,11 @@ template <typename T> QHash<int, T> readByIds(DbEngine& db, const QString& selec
 }
 } // namespace
 
-QHash<int, QString> readPageSecurity(DbEngine& db, const QVariantList& pageIds) {
+QHash<int, QString> readPageSecurity(DbEngine& db, const QVariantList& pageIds, bool* ok) {
     QHash<int, QString> out = readByIds<QString>(
         db,
         QStringLiteral("SELECT PAGEID, SECURITY FROM %1 WHERE PAGEID IN (%2)").arg(db.table("pages"), "%1"),
-        pageIds);
+        pageIds, ok);
     for (QString& s : out)
         s = s.trimmed();
     return out;
@@ -79,13 +86,22 @@ std::optional<bool> pageExists(DbEngine& db, int pageId) {
     return q.value(0).toInt() > 0;
 }
 
-void refreshSecurity(DbEngine& db, QVector<PageRef>& pages) {
+QVector<PageRef> refreshSecurity(DbEngine& db, QVector<PageRef>& pages) {
     QVariantList ids;
     for (const PageRef& p : pages)
         ids << p.pageId;
-    const QHash<int, QString> security = readPageSecurity(db, ids);
-    for (PageRef& p : pages)
-        p.security = security.value(p.pageId);
+    bool ok = false;
+    const QHash<int, QString> security = readPageSecurity(db, ids, &ok);
+    QVector<PageRef> gone;
+    for (PageRef& p : pages) {
+        const auto found = security.constFind(p.pageId);
+        p.security = found == security.cend() ? QString() : *found;
+        // Only a complete answer tells a deleted page from one whose row could not be read.
+        if (ok && found == security.cend())
+            gone.append(p);
+    }
+    pages.removeIf([&](const PageRef& p) { return ok && !security.contains(p.pageId); });
+    return gone;
 }
 
 QHash<int, QByteArray> readThumbnails(DbEngine& db, const QVector<int>& depotIds) {

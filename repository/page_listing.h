@@ -32,13 +32,16 @@ using ListingProgress = std::function<bool(int listed, int total)>;
 std::optional<FolderListing> listViewablePages(DbEngine& db, const RightsMap& rights, int folderId,
                                                const ListingProgress& progress = {});
 
-// PAGES.SECURITY of the given pages, by page ID.
-QHash<int, QString> readPageSecurity(DbEngine& db, const QVariantList& pageIds);
+// PAGES.SECURITY of the given pages, by page ID; a page without a row is left out. *ok is false
+// when a query failed, so that a page left out may still exist.
+QHash<int, QString> readPageSecurity(DbEngine& db, const QVariantList& pageIds, bool* ok = nullptr);
 // Whether the page row exists; nothing when the query fails.
 std::optional<bool> pageExists(DbEngine& db, int pageId);
 // Reads the pages' group lists afresh, so that a grant or a withdrawal made meanwhile counts at
-// once; a page whose row is gone gets an empty list and so no rights.
-void refreshSecurity(DbEngine& db, QVector<PageRef>& pages);
+// once. A page whose row is gone (deleted meanwhile, on another workstation) is taken out of
+// `pages` and returned; when the lists cannot be read, the pages stay with an empty list and so
+// no rights.
+QVector<PageRef> refreshSecurity(DbEngine& db, QVector<PageRef>& pages);
 // The thumbnail archives (DOC_DEPOT.THUMB) of the given depot rows, by depot ID; empty ones left out.
 QHash<int, QByteArray> readThumbnails(DbEngine& db, const QVector<int>& depotIds);
 

@@ -3,6 +3,7 @@
 #include "db_engine.h"
 
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace orvo {
@@ -21,7 +22,21 @@ QVariant dateValue(const QDate& date) {
     return date.isValid() ? QVariant(date.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime));
 }
 
+bool refuse(QString* error, const QString& reason) {
+    if (error)
+        *error = reason;
+    return false;
+}
+
 } // namespace
+
+QString columnOverflow(const QString& what, const QString& text, int width) {
+    // The databases count characters, so a character outside the basic plane counts once.
+    const qsizetype length = text.toUcs4().size();
+    if (length <= width)
+        return {};
+    return QObject::tr("The %1 has %2 characters; at most %3 fit.").arg(what).arg(length).arg(width);
+}
 
 std::optional<ObjectProps> readProps(const DbEngine& db, PropsKind kind, int id) {
     QSqlQuery q = db.query();
@@ -35,15 +50,23 @@ std::optional<ObjectProps> readProps(const DbEngine& db, PropsKind kind, int id)
                        q.value(3).toString().trimmed()};
 }
 
-bool writeProps(DbEngine& db, PropsKind kind, int id, const ObjectProps& props) {
+bool writeProps(DbEngine& db, PropsKind kind, int id, const ObjectProps& props, QString* error) {
+    for (const QString& overflow :
+         {columnOverflow(QObject::tr("name"), props.name, kPropsNameWidth),
+          columnOverflow(QObject::tr("description"), props.description, kPropsTextWidth),
+          columnOverflow(QObject::tr("keywords text"), props.keywords, kPropsTextWidth)})
+        if (!overflow.isEmpty())
+            return refuse(error, overflow);
     QSqlQuery q = db.query();
-    return execBound(q,
-                     QStringLiteral("UPDATE %1 SET UserDate1 = ?, OrvName = ?, Description = ?, Keywords = ? "
-                                    "WHERE %2 = ?")
-                         .arg(table(db, kind), keyColumn(kind)),
-                     {dateValue(props.date), props.name.left(64), props.description.left(255),
-                      props.keywords.left(255), id}) &&
-           q.numRowsAffected() == 1;
+    if (!execBound(q,
+                   QStringLiteral("UPDATE %1 SET UserDate1 = ?, OrvName = ?, Description = ?, Keywords = ? "
+                                  "WHERE %2 = ?")
+                       .arg(table(db, kind), keyColumn(kind)),
+                   {dateValue(props.date), props.name, props.description, props.keywords, id}))
+        return refuse(error, q.lastError().text());
+    if (error)
+        error->clear();
+    return q.numRowsAffected() == 1;
 }
 
 std::optional<QDate> parseUserDate(const QString& text) {
@@ -67,10 +90,10 @@ QString seriesName(const QString& base, int n, int width) {
     return base + QString(zeros, u'0') + digits;
 }
 
-bool applyGroup(DbEngine& db, const QList<int>& pageIds, const GroupChange& change) {
+bool applyGroup(DbEngine& db, const QList<int>& pageIds, const GroupChange& change, QString* error) {
     QSqlDatabase connection = db.db();
     if (!db.beginTransaction())
-        return false;
+        return refuse(error, connection.lastError().text());
     int n = change.start;
     QSqlQuery q = db.query();
     for (int id : pageIds) {
@@ -88,12 +111,18 @@ bool applyGroup(DbEngine& db, const QList<int>& pageIds, const GroupChange& chan
             p.description = *change.description;
         if (change.keywords)
             p.keywords = *change.keywords;
-        if (!writeProps(db, PropsKind::Page, id, p)) {
+        QString why;
+        if (!writeProps(db, PropsKind::Page, id, p, &why) && !why.isEmpty()) {
             connection.rollback();
-            return false;
+            return refuse(error, current->name + QStringLiteral(": ") + why);
         }
     }
-    return connection.commit();
+    if (!connection.commit()) {
+        const QString why = connection.lastError().text();
+        connection.rollback();
+        return refuse(error, why);
+    }
+    return true;
 }
 
 } // namespace orvo

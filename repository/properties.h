@@ -17,11 +17,20 @@ struct ObjectProps {
 
 enum class PropsKind { Folder, Page };
 
+// The widths of the columns written here (FOLDERS and PAGES alike, the same in both dialects'
+// schema), in characters as the databases count them.
+inline constexpr int kPropsNameWidth = 64;  // OrvName
+inline constexpr int kPropsTextWidth = 255; // Description, Keywords
+
+// Why `text` does not fit a column `width` characters wide, naming it as `what` ("name"); empty
+// when it fits. A text is refused rather than cut, so that nothing is lost without a word.
+QString columnOverflow(const QString& what, const QString& text, int width);
+
 // The object's columns; nothing when its row does not exist.
 std::optional<ObjectProps> readProps(const DbEngine& db, PropsKind kind, int id);
-// Writes the columns (names cut to what the column holds); false when the row is gone or the
-// write failed.
-bool writeProps(DbEngine& db, PropsKind kind, int id, const ObjectProps& props);
+// Writes the columns. False, with nothing written, when the row is gone (*error left empty) or the
+// write is refused: a text longer than its column, or the database's own reason (said in *error).
+bool writeProps(DbEngine& db, PropsKind kind, int id, const ObjectProps& props, QString* error = nullptr);
 
 // A date as the user typed it in the system's short format; nothing for a text that is no date.
 std::optional<QDate> parseUserDate(const QString& text);
@@ -40,7 +49,8 @@ struct GroupChange {
 };
 
 // Applies the change to the pages in list order (the numbering follows it), in one transaction;
-// pages deleted meanwhile are skipped. False when the write failed (nothing changed).
-bool applyGroup(DbEngine& db, const QList<int>& pageIds, const GroupChange& change);
+// pages deleted meanwhile are skipped. False when a page's write is refused (a numbered name or a
+// text longer than its column, or the database's reason, said in *error): nothing changed.
+bool applyGroup(DbEngine& db, const QList<int>& pageIds, const GroupChange& change, QString* error = nullptr);
 
 } // namespace orvo

@@ -32,8 +32,8 @@ TPropDlg::TPropDlg(DbEngine& db, QWidget* parent) : QDialog(parent, Qt::Tool), m
     setWindowTitle(tr("Properties"));
     setModal(false);
     m_pages = new QStackedWidget(this);
-    m_pages->addWidget(fieldsPage("edtf", &m_folder, 64));
-    m_pages->addWidget(fieldsPage("edtp", &m_page, 240));
+    m_pages->addWidget(fieldsPage("edtf", &m_folder));
+    m_pages->addWidget(fieldsPage("edtp", &m_page));
 
     auto* group = new QWidget(m_pages);
     lbGroup = new QListWidget(group);
@@ -59,7 +59,8 @@ TPropDlg::TPropDlg(DbEngine& db, QWidget* parent) : QDialog(parent, Qt::Tool), m
     m_useDescription = check("cbgDescription", tr("D&escription"), 2488);
     m_useKeywords = check("cbgKeywords", tr("&Keywords"), 2489);
     m_groupDate = edit("edtgDate", tr("Date"), 32);
-    m_groupName = edit("edtgName", tr("Name"), 64);
+    m_groupName = edit("edtgName", tr("Name"), kPropsNameWidth);
+    m_groupName->setToolTip(tr("At most %1 characters, with the number").arg(kPropsNameWidth));
     edtgStart = edit("edtgStart", tr("Start Suffix"), 6);
     edtgStart->setText(QStringLiteral("0001"));
     edtgStart->setValidator(new QIntValidator(0, 999999, edtgStart));
@@ -70,6 +71,7 @@ TPropDlg::TPropDlg(DbEngine& db, QWidget* parent) : QDialog(parent, Qt::Tool), m
     m_groupKeywords = new QPlainTextEdit(group);
     m_groupKeywords->setObjectName("edtgKeywords");
     m_groupKeywords->setAccessibleName(tr("Keywords"));
+    m_groupKeywords->setToolTip(tr("At most %1 characters").arg(kPropsTextWidth));
     auto* grid = new QGridLayout(group);
     grid->addWidget(lbGroup, 0, 0, 1, 4);
     grid->addWidget(m_useDate, 1, 0);
@@ -106,7 +108,7 @@ TPropDlg::TPropDlg(DbEngine& db, QWidget* parent) : QDialog(parent, Qt::Tool), m
     });
 }
 
-QWidget* TPropDlg::fieldsPage(const char* prefix, Fields* fields, int nameLimit) {
+QWidget* TPropDlg::fieldsPage(const char* prefix, Fields* fields) {
     auto* page = new QWidget(this);
     const auto edit = [&](const char* what, int limit) {
         auto* e = new QLineEdit(page);
@@ -115,10 +117,14 @@ QWidget* TPropDlg::fieldsPage(const char* prefix, Fields* fields, int nameLimit)
         return e;
     };
     fields->date = edit("Date", 32);
-    fields->name = edit("Name", nameLimit);
+    // The name field holds what the column holds; the keywords memo cannot be limited as it is
+    // typed, so a longer text is refused when applied. Both say so in their hints.
+    fields->name = edit("Name", kPropsNameWidth);
+    fields->name->setToolTip(tr("At most %1 characters").arg(kPropsNameWidth));
     fields->description = edit("Description", 240);
     fields->keywords = new QPlainTextEdit(page);
     fields->keywords->setObjectName(QLatin1String(prefix) + QLatin1String("Keywords"));
+    fields->keywords->setToolTip(tr("At most %1 characters").arg(kPropsTextWidth));
     const int base = QLatin1String(prefix) == QLatin1String("edtf") ? 2492 : 2496;
     auto* form = new QFormLayout(page);
     form->addRow(taggedLabel(page, "lblDate", tr("&Date"), base, fields->date), fields->date);
@@ -197,9 +203,21 @@ bool TPropDlg::apply() {
         if (!readDate(f.date, &p.date))
             return false;
         const int id = folder ? m_folderId : m_pageId;
-        // An object deleted meanwhile is not written.
-        if (!writeProps(m_db, folder ? PropsKind::Folder : PropsKind::Page, id, p))
+        QString error;
+        if (!writeProps(m_db, folder ? PropsKind::Folder : PropsKind::Page, id, p, &error)) {
+            if (!error.isEmpty()) {
+                QMessageBox::warning(this, QStringLiteral("ORVO"), tr("Nothing was saved. %1").arg(error));
+                return false;
+            }
+            // Deleted meanwhile: there is nothing left to write to.
+            if (folder)
+                QMessageBox::warning(
+                    this, QStringLiteral("ORVO"),
+                    tr("The folder no longer exists (deleted meanwhile); nothing was saved."));
+            else
+                Q_EMIT pageGone(id);
             return true;
+        }
         if (!p.name.isEmpty()) {
             if (folder)
                 Q_EMIT folderRenamed(id, p.name);
@@ -229,8 +247,10 @@ bool TPropDlg::apply() {
         QList<int> ids;
         for (int r = 0; r < lbGroup->count(); ++r)
             ids << lbGroup->item(r)->data(kPageIdRole).toInt();
-        if (!applyGroup(m_db, ids, change)) {
-            QMessageBox::warning(this, QStringLiteral("ORVO"), tr("The pages could not be changed."));
+        QString error;
+        if (!applyGroup(m_db, ids, change, &error)) {
+            QMessageBox::warning(this, QStringLiteral("ORVO"),
+                                 tr("The pages could not be changed; none was. %1").arg(error));
             return false;
         }
         Q_EMIT groupChanged();

@@ -38,6 +38,8 @@ Q_SIGNALS:
     // A folder or page got a new name; the tree or the list shows it.
     void folderRenamed(int folderId, const QString& name);
     void pageRenamed(int pageId, const QString& name);
+    // The page shown was deleted meanwhile: nothing was written.
+    void pageGone(int pageId);
     // The group's pages changed; the open folder is to be listed again.
     void groupChanged();
     void closed();
@@ -53,7 +55,7 @@ private:
         QLineEdit* description;
         QPlainTextEdit* keywords;
     };
-    QWidget* fieldsPage(const char* prefix, Fields* fields, int nameLimit);
+    QWidget* fieldsPage(const char* prefix, Fields* fields);
     void fill(const Fields& fields, const std::optional<ObjectProps>& props);
     bool apply();
     // The date field read as a date; a text that is no date stops the apply with a message.

@@ -3,8 +3,11 @@
 #include "check_in.h"
 #include "form_helpers.h"
 #include "hold_marks.h"
+#include "message_box.h"
 #include "message_catalog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +90,10 @@ void TUndoCheckoutDlg::grdCheckoutDblClick(int row) {
     const int depotId = m_grid->item(row, 0)->data(Qt::UserRole).toInt();
     QString error;
     if (m_mode == Mode::Undo) {
-        if (!UndoCheckOut(m_marks, depotId))
+        const QString copy = m_marks.workingCopy(depotId);
+        if (!copy.isEmpty() && !confirmUndo(m_grid->item(row, 1)->text(), copy))
+            return;
+        if (copy.isEmpty() || !UndoCheckOut(m_marks, depotId))
             error = tr("Document %1 is no longer checked out by you.").arg(depotId);
     } else {
         WaitCursor wait;
@@ -97,6 +103,18 @@ void TUndoCheckoutDlg::grdCheckoutDblClick(int row) {
     }
     m_status->setText(error);
     fill();
+}
+
+bool TUndoCheckoutDlg::confirmUndo(const QString& pageName, const QString& copy) {
+    // The working copy may hold days of edits: it goes only when the user says so.
+    const QString path = QDir::toNativeSeparators(QFileInfo(copy).absoluteFilePath());
+    const QString text =
+        QFileInfo::exists(copy)
+            ? tr("Undo the check-out of %1?\n\nThe working copy will be deleted, with every change made to "
+                 "it since the check-out:\n%2")
+            : tr("Undo the check-out of %1?\n\nIts working copy is no longer there:\n%2");
+    return textMessageBox(this, text.arg(pageName, path), QMessageBox::Question,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace orvo

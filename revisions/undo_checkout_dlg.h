@@ -11,8 +11,9 @@ namespace orvo {
 class DbEngine;
 class HoldMarks;
 
-// The documents the user holds. A double click on a row undoes its check-out, or checks it in
-// with the note typed, depending on how the dialog was opened; the list mode only shows them.
+// The documents the user holds. A double click on a row undoes its check-out (after asking, since
+// that deletes the working copy), or checks it in with the note typed, depending on how the dialog
+// was opened; the list mode only shows them.
 class TUndoCheckoutDlg : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,9 @@ public Q_SLOTS:
     void grdCheckoutDblClick(int row);
 
 private:
+    // Asks before the working copy at `copy` is deleted; true for Yes.
+    bool confirmUndo(const QString& pageName, const QString& copy);
+
     Mode m_mode;
     DbEngine& m_db;
     HoldMarks& m_marks;

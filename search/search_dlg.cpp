@@ -350,7 +350,6 @@ void TSearchDlg::closeEvent(QCloseEvent* event) {
     ini.writeInteger(kSection, "Left", x());
     ini.writeInteger(kSection, "Top", y());
     QDialog::closeEvent(event);
-    Q_EMIT closed();
 }
 
 } // namespace orvo

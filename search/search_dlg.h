@@ -52,7 +52,6 @@ Q_SIGNALS:
     // A folder hit, or a page hit with its folder, was clicked.
     void folderChosen(int folderId);
     void pageChosen(int folderId, int pageId);
-    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;

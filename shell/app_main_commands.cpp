@@ -125,12 +125,15 @@ void TAppMain::createToolbars() {
     }
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         const ButtonDef& b = *it;
-        // The twins of "Search Database" and "Delete Folder" carry no command.
-        const bool noHandler =
-            QLatin1String(b.name) == QLatin1String("sbt4") || QLatin1String(b.name) == QLatin1String("sbt3");
-        QAction* a = makeAction(QLatin1String(b.name) + 'A', tr(b.caption), mirroredTag(b.tag),
-                                noHandler ? nullptr : b.handler);
-        a->setIcon(m_actions.value(b.name)->icon());
+        QAction* twin = m_actions.value(b.name);
+        QAction* a = makeAction(QLatin1String(b.name) + 'A', tr(b.caption), mirroredTag(b.tag), nullptr);
+        // A mirrored button is its twin's command: it triggers the twin (whatever a plug-in routed
+        // the twin to) and is enabled exactly when the twin is.
+        a->setProperty("mirrors", QString::fromLatin1(b.name));
+        a->setEnabled(twin->isEnabled());
+        connect(twin, &QAction::enabledChanged, a, &QAction::setEnabled);
+        connect(a, &QAction::triggered, twin, &QAction::trigger);
+        a->setIcon(twin->icon());
         a->setToolTip(tr(b.caption));
         a->setVisible(!b.hidden);
         a->setCheckable(b.checkable);
@@ -178,10 +181,10 @@ QToolBar* TAppMain::createMaskBar(const QString& name, bool mirrored) {
 
 void TAppMain::applyCommandStates(const CommandStates& states) {
     for (auto it = states.begin(); it != states.end(); ++it) {
-        for (const QString& name : {it.key(), it.key() + 'A'}) {
-            if (QAction* a = m_actions.value(name))
-                a->setEnabled(it.value() && a->property("built").toBool());
-        }
+        QAction* a = m_actions.value(it.key());
+        // A mirrored button follows its twin by itself.
+        if (a && !a->property("mirrors").isValid())
+            a->setEnabled(it.value() && a->property("built").toBool());
     }
 }
 

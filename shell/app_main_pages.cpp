@@ -70,8 +70,11 @@ void TAppMain::Copy1Click() {
 void TAppMain::btnEditClick() {
     // Menu, toolbar and the viewer's own button all arrive here, so the right is checked here.
     if (m_explorer->mode() == ExplorerMode::Database) {
-        const std::optional<int> rights = m_explorer->highlightedPageRights(true);
-        if (rights && !IsBitOn(*rights, right::OpenPage)) {
+        // Nothing highlighted, or the page was deleted meanwhile and has left the list.
+        const std::optional<int> rights = m_explorer->recheckHighlightedPage();
+        if (!rights)
+            return;
+        if (!IsBitOn(*rights, right::OpenPage)) {
             m_status->showMessage(GetResString(44) + ' ' + m_explorer->pagesPane()->selectedPage()->name,
                                   Indicator::Red);
             return;

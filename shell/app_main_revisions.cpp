@@ -12,8 +12,10 @@
 #include "document_type.h"
 #include "history_dlg.h"
 #include "hold_marks.h"
+#include "message_catalog.h"
 #include "pages_pane.h"
 #include "rights.h"
+#include "status_line.h"
 #include "undo_checkout_dlg.h"
 #include "viewer_pane.h"
 
@@ -78,11 +80,21 @@ void TAppMain::History1Click() {
         OrvoShowHelp(3);
         return;
     }
+    // The right as it stands now, not as the page was listed. A page deleted meanwhile has left
+    // the list, and the status line says so.
+    const std::optional<int> rights = m_explorer->recheckHighlightedPage();
+    if (!rights)
+        return;
     const int depotId = page->documentId;
     // An image's history is its annotation sets; the type comes from the stored file's name.
     const std::optional<DepotHold> row = HoldMarks(m_ctx.db, m_ctx.user.name).read(depotId);
     const std::optional<DocumentTypeLists> lists = readDocumentTypeLists(m_ctx.db);
     const bool image = row && lists && GetDocumentType(row->fileName, *lists) == DocumentType::Graphics;
+    // Each history needs its own right, whichever menu asked for it.
+    if (!IsBitOn(*rights, image ? right::AnnotationHistory : right::ViewHistory)) {
+        m_status->showMessage(GetResString(44) + ' ' + page->name, Indicator::Red);
+        return;
+    }
     const QVector<HistoryRow> rows = documentHistory(m_ctx.db, depotId);
     if (image) {
         m_ctx.audit.AppendAuditRecord(audit::ViewHistory, page->name, depotId);

@@ -9,6 +9,15 @@
 namespace orvo {
 
 void TAppMain::Search1Click() {
+    // One search window at a time: the command brings the open one to the front, so that a window
+    // hidden behind others is found again instead of a second one opening.
+    for (TSearchDlg* open : findChildren<TSearchDlg*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
     auto* dlg = new TSearchDlg(m_ctx.db, m_ctx.audit, m_explorer->rights(), this);
     // A hit is shown in the database view, whichever view the user went to meanwhile.
     const auto bringIntoView = [this](int folderId, int pageId) {
@@ -18,9 +27,6 @@ void TAppMain::Search1Click() {
     };
     connect(dlg, &TSearchDlg::folderChosen, m_explorer, [bringIntoView](int id) { bringIntoView(id, 0); });
     connect(dlg, &TSearchDlg::pageChosen, m_explorer, bringIntoView);
-    // The menu item waits for the dialog to close; the tool button opens another meanwhile.
-    m_actions.value("Search1")->setEnabled(false);
-    connect(dlg, &TSearchDlg::closed, this, &TAppMain::updateCommands);
     dlg->show();
 }
 

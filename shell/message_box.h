@@ -15,7 +15,7 @@ int catalogMessageBox(QWidget* parent, int catalogNumber, QMessageBox::Icon icon
                       QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 // The same box with a fixed text: the administration programs speak English only, and so do the
-// questions the catalog has no text for.
+// questions the catalog has no text for, which may name what they concern (a file, a page).
 int textMessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon,
                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);

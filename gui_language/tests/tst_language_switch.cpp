@@ -1,6 +1,8 @@
 #include "all_n_one_dlg.h"
 #include "app_context.h"
 #include "app_main.h"
+#include "command_table.h"
+#include "folder_pane.h"
 #include "gui_walk.h"
 #include "ini_file.h"
 #include "main_window_fixture.h"
@@ -8,6 +10,7 @@
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "orvo_config.h"
+#include "search_dlg.h"
 #include "setup_app_dlg.h"
 
 #include <QAction>
@@ -126,6 +129,44 @@ private Q_SLOTS:
         m_main->English1Click();
         QVERIFY(m_main->findChild<QToolBar*>("ToolBar2")->isVisible());
         QVERIFY(!m_main->findChild<QToolBar*>("ToolBar4")->isVisible());
+    }
+
+    // Every button of the mirrored bar is enabled exactly when its twin is, in every view, and
+    // carries out the twin's command: "Search Database" opens the search, "Delete Folder" deletes
+    // the selected folder.
+    void mirroredButtonsAreTheirTwinsCommands() {
+        start(false, true);
+        {
+            DbEngine db("folders");
+            QVERIFY(db.open(config::kDefaultAlias, "", "", "", nullptr));
+            QVERIFY(db.query().exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
+                                    "(1, 0, 'Letters', ':0001:'), (2, 0, 'Old', ':0001:')"));
+        }
+        m_main->explorer()->RefreshFoldersTree();
+        m_main->Arabic1Click();
+        const auto sameAsTwins = [this] {
+            for (const ButtonDef& b : buttonDefs())
+                QVERIFY2(m_main->command(QLatin1String(b.name) + 'A')->isEnabled() ==
+                             m_main->command(b.name)->isEnabled(),
+                         b.name);
+        };
+        for (const char* view : {"Database2", "DesktopFolders1", "Routing1", "Database2"}) {
+            m_main->command(view)->trigger();
+            sameAsTwins();
+        }
+        QVERIFY(m_main->command("sbt4A")->isEnabled());
+        QVERIFY(m_main->command("sbt3A")->isEnabled());
+
+        m_main->command("sbt4A")->trigger();
+        QVERIFY(m_main->findChild<TSearchDlg*>());
+        m_main->explorer()->folderPane()->selectFolder(2);
+        m_main->explorer()->tvDatabaseClick();
+        sameAsTwins();
+        test::ModalDriver driver;
+        driver.answer = QMessageBox::Yes;
+        m_main->command("sbt3A")->trigger();
+        QVERIFY(!m_main->explorer()->folderPane()->findFolder(2).isValid());
+        QVERIFY(m_main->explorer()->folderPane()->findFolder(1).isValid());
     }
 
     // [LOCAL] START starts in the second language; the picture is kept for a look by eye.
@@ -270,7 +311,8 @@ private Q_SLOTS:
 private:
     void start(bool startInSecond, bool flip) {
         m_env = std::make_unique<test::TestEnv>();
-        DbEngine db;
+        // A connection of its own: the window's keeps working after this one is closed.
+        DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
         IniFile ini = configIni();
         ini.writeBool("LOCAL", "START", startInSecond);

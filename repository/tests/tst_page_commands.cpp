@@ -33,6 +33,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPdfDocument>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -219,6 +220,62 @@ private Q_SLOTS:
         QCOMPARE(names(), (QStringList{"Invoice-0008", "Invoice-0010", "Invoice-0012"}));
         QVERIFY(!props->isVisible());
         QVERIFY(m_main->command("Properties1")->isEnabled());
+    }
+
+    // A name longer than its column cannot be typed, a keywords text or a numbered name that would
+    // not fit is refused with the reason, and a save the database refuses says the database's
+    // reason: nothing is cut or lost without a word, and the dialog stays open.
+    void propertiesRefuseWhatDoesNotFitAndSayWhy() {
+        logOnAndOpen("admin", "qolst");
+        m_main->command("Properties1")->trigger();
+        TPropDlg* props = m_main->explorer()->propertiesDialog();
+        selectPage("b.txt");
+        m_main->explorer()->lvDatabaseClick();
+        auto* name = props->findChild<QLineEdit*>("edtpName");
+        QCOMPARE(name->maxLength(), 64);
+        QVERIFY(name->toolTip().contains("64"));
+        auto* keywords = props->findChild<QPlainTextEdit*>("edtpKeywords");
+        QVERIFY(keywords->toolTip().contains("255"));
+        keywords->setPlainText(QString(300, 'k'));
+        {
+            test::ModalDriver box;
+            props->btnOkClick();
+            QCOMPARE(box.messages.size(), 1);
+            QVERIFY2(box.messages.first().contains("255"), qPrintable(box.messages.first()));
+        }
+        QVERIFY(props->isVisible());
+        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE LENGTH(Keywords) > 200"), 0);
+
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->selectAll();
+        m_main->explorer()->lvDatabaseClick();
+        props->findChild<QCheckBox*>("cbgName")->setChecked(true);
+        props->findChild<QLineEdit*>("edtgName")->setText(QString(61, 'n')); // 65 with the number
+        {
+            test::ModalDriver box;
+            props->btnApplyClick();
+            QCOMPARE(box.messages.size(), 1);
+            QVERIFY2(box.messages.first().contains("64"), qPrintable(box.messages.first()));
+        }
+        QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+
+        {
+            DbEngine db("elsewhere");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QVERIFY(db.query().exec("CREATE TRIGGER frozen BEFORE UPDATE ON pages BEGIN "
+                                    "SELECT RAISE(ABORT, 'pages are frozen'); END"));
+        }
+        selectPage("b.txt");
+        m_main->explorer()->lvDatabaseClick();
+        name->setText("Other");
+        keywords->setPlainText("short");
+        {
+            test::ModalDriver box;
+            props->btnApplyClick();
+            QCOMPARE(box.messages.size(), 1);
+            QVERIFY2(box.messages.first().contains("pages are frozen"), qPrintable(box.messages.first()));
+        }
+        QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt"}));
     }
 
     // Export Graphics: pictures written in the chosen format, one audit record each.
@@ -641,11 +698,78 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 14 AND ObjectName = 'a.txt' AND "
                        "ObjectNewName = 'Invoice'"),
                  1);
-        // A page deleted meanwhile by another workstation keeps its caption.
-        QVERIFY(m_ctx->db.query().exec("DELETE FROM pages WHERE OrvName = 'b.txt'"));
-        m->setData(m->index(rowOf("b.txt"), 0), "Other");
+        // A name longer than the column keeps the caption, and the status line says why.
+        m->setData(m->index(rowOf("c.txt"), 0), QString(65, 'x'));
         QCOMPARE(names(), (QStringList{"Invoice", "b.txt", "c.txt"}));
+        QVERIFY2(m_main->statusLine()->panelText(5).contains("64"),
+                 qPrintable(m_main->statusLine()->panelText(5)));
+        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'c.txt'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 14"), 1);
+    }
+
+    // A page another workstation deleted meanwhile is not refused by the command that finds it
+    // gone: it leaves the list, and the status line says it no longer exists.
+    void aPageDeletedMeanwhileLeavesTheList_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command :
+             {"btnDelete", "btnProcess", "btnPrint", "btnEdit", "History1", "rename", "properties"})
+            QTest::newRow(command) << command;
+    }
+    void aPageDeletedMeanwhileLeavesTheList() {
+        QFETCH(QString, command);
+        logOnAndOpen("admin", "qolst");
+        m_main->command("Properties1")->trigger();
+        selectPage("b.txt");
+        m_main->explorer()->lvDatabaseClick(); // shown, and in the properties dialog
+        checkOnly("b.txt");
+        deleteElsewhere("b.txt");
+
+        test::ModalDriver driver(
+            [](QWidget* w) { QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection); });
+        if (command == "rename") {
+            QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+            m->setData(m->index(rowOf("b.txt"), 0), "Other");
+        } else if (command == "properties") {
+            m_main->explorer()->propertiesDialog()->findChild<QLineEdit*>("edtpName")->setText("Other");
+            m_main->explorer()->propertiesDialog()->btnApplyClick();
+        } else if (command == "History1") {
+            m_main->History1Click();
+        } else {
+            QMetaObject::invokeMethod(m_main.get(), qPrintable(command + "Click"));
+        }
+        QTRY_COMPARE(names(), (QStringList{"a.txt", "c.txt"}));
+        const QString status = m_main->statusLine()->panelText(5);
+        QVERIFY2(status.startsWith("No longer exists") && status.contains("b.txt"), qPrintable(status));
+        QVERIFY(driver.messages.isEmpty());
+        QVERIFY(m_main->explorer()->viewer()->shownFile() != m_ctx->workspace.root + "/orvo_alrt.htm");
+        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'Other'"), 0);
+    }
+
+    // Saving marks asks the database for the right as it stands now: a right withdrawn after the
+    // page was listed refuses the save, and nothing is stored.
+    void annotationSaveChecksTheRightAsItStandsNow() {
+        addPicture();
+        logOnAndOpen("admin", "qolst");
+        selectPage("scan.png");
+        m_main->explorer()->lvDatabaseClick();
+        ImagePage* page = m_main->explorer()->viewer()->imagePage();
+        QTRY_VERIFY(!page->decoding());
+        AnnotationTools* tools = page->annotations();
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Rectangle;
+        box.rect = QRectF(5, 5, 10, 10);
+        tools->layer()->set()->add(box);
+        {
+            // Another workstation leaves the page to the viewers only.
+            DbEngine db("elsewhere");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QVERIFY(db.query().exec("UPDATE pages SET SECURITY = ':0003:' WHERE OrvName = 'scan.png'"));
+        }
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger();
+        tools->menu()->findChild<QAction*>("Save1")->trigger();
+        QCOMPARE(count("SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"), 1); // the import's empty set
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(44) + " scan.png");
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
     }
 
     void movingFolders() {
@@ -686,6 +810,21 @@ private Q_SLOTS:
     }
 
 private:
+    // Deletes the page as another workstation would, through its own connection.
+    void deleteElsewhere(const QString& name) {
+        DbEngine db("elsewhere");
+        QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        Depot depot(db, audit, user, Workspace::at(m_env->path("data/orvo")));
+        QSqlQuery q = db.query();
+        QVERIFY(execBound(q, "SELECT PAGEID, LinkPageID FROM pages WHERE OrvName = ?", {name}) && q.next());
+        const int pageId = q.value(0).toInt();
+        const int documentId = q.value(1).toInt();
+        q.finish(); // no read left open to stand in the way of the write
+        QVERIFY(depot.DeletePage(pageId, documentId, name));
+    }
     // A green 40 x 30 picture "scan.png" stored in the folder Letters.
     void addPicture() {
         DbEngine db("fixture");

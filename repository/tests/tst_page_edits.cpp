@@ -157,9 +157,19 @@ private Q_SLOTS:
         QCOMPARE(q.value(3).toString(), QString("Invoice"));
         QVERIFY(!q.next());
 
-        // A page another workstation deleted keeps its row absent and writes no record.
+        // A name longer than the column is refused whole, with the reason, and writes no record.
+        QString error;
+        QVERIFY(!orvo::renamePage(*m_db, m_audit, 11, "Invoice", QString(65, 'x'), &error));
+        QVERIFY2(error.contains("64"), qPrintable(error));
+        QVERIFY(q.exec("SELECT OrvName FROM pages WHERE PAGEID = 11") && q.next());
+        QCOMPARE(q.value(0).toString().trimmed(), QString("Invoice"));
+        QCOMPARE(auditRows().size(), 1);
+
+        // A page another workstation deleted keeps its row absent and writes no record; it is gone,
+        // not refused.
         QVERIFY(q.exec("DELETE FROM pages WHERE PAGEID = 21"));
-        QVERIFY(!orvo::renamePage(*m_db, m_audit, 21, "b.txt", "Other"));
+        QVERIFY(!orvo::renamePage(*m_db, m_audit, 21, "b.txt", "Other", &error));
+        QVERIFY(error.isEmpty());
         QCOMPARE(auditRows().size(), 1);
     }
 

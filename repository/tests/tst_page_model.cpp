@@ -93,7 +93,8 @@ private Q_SLOTS:
         QVERIFY(stopped->pages.isEmpty());
     }
 
-    // Group lists read afresh: a withdrawal made after the listing counts at once.
+    // Group lists read afresh: a withdrawal made after the listing counts at once, and a deletion
+    // takes the page out.
     void securityIsReadAfresh_data() { test::TestEnv::addDialectRows(); }
     void securityIsReadAfresh() {
         QFETCH(QString, dialect);
@@ -111,6 +112,14 @@ private Q_SLOTS:
         QVERIFY(!deletablePageIds(pages, rights).contains(b));
         QCOMPARE(pageExists(*m_db, b), std::optional<bool>(true));
         QCOMPARE(pageExists(*m_db, 4242), std::optional<bool>(false));
+
+        // A page deleted meanwhile is told apart from one without rights: it is taken out.
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM pages WHERE PAGEID = %1").arg(b)));
+        const QVector<PageRef> gone = refreshSecurity(*m_db, pages);
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(gone.first().pageId, b);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages.first().pageId != b);
     }
 
     void modelKeepsNameOrderAndCheckBoxes() {

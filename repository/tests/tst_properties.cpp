@@ -77,7 +77,115 @@ private Q_SLOTS:
         QVERIFY(back.name.isEmpty());
         QCOMPARE(back.keywords, QString("a\nb"));
         QVERIFY(!readProps(db, PropsKind::Page, 99));
-        QVERIFY(!writeProps(db, PropsKind::Page, 99, back));
+        QString error = "stale";
+        QVERIFY(!writeProps(db, PropsKind::Page, 99, back, &error));
+        QVERIFY(error.isEmpty()); // gone, not refused
+    }
+
+    // A text longer than its column is refused whole, never cut, and the reason names the width;
+    // the columns count characters (one for a character outside the basic plane), as the databases
+    // do.
+    void textsLongerThanTheirColumnsAreRefused_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("keywords");
+        QTest::addColumn<QString>("refusal");                        // empty: written
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84"); // one character, two UTF-16 units
+        for (const QString& d : test::TestEnv::dialects()) {
+            const QByteArray tag = d.toLatin1();
+            QTest::newRow(tag + " name of 64") << d << QString(64, 'n') << "k"
+                                               << "";
+            QTest::newRow(tag + " name of 65") << d << QString(65, 'n') << "k"
+                                               << "64";
+            QTest::newRow(tag + " 64 characters, 128 units") << d << emoji.repeated(64) << "k"
+                                                             << "";
+            QTest::newRow(tag + " keywords of 255") << d << "n" << QString(255, 'k') << "";
+            QTest::newRow(tag + " keywords of 256") << d << "n" << QString(256, 'k') << "255";
+        }
+    }
+    void textsLongerThanTheirColumnsAreRefused() {
+        QFETCH(QString, dialect);
+        QFETCH(QString, name);
+        QFETCH(QString, keywords);
+        QFETCH(QString, refusal);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("properties-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Keywords) VALUES "
+                       "(11, 1, 0, 'old', 'old words')"));
+        ObjectProps props{{}, name, "d", keywords};
+        QString error;
+        QCOMPARE(writeProps(db, PropsKind::Page, 11, props, &error), refusal.isEmpty());
+        const ObjectProps stored = *readProps(db, PropsKind::Page, 11);
+        if (refusal.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(stored.name, name);
+            QCOMPARE(stored.keywords, keywords);
+        } else {
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+            QCOMPARE(stored.name, QString("old"));
+            QCOMPARE(stored.keywords, QString("old words"));
+        }
+    }
+
+    // The group page refuses a numbered name or a keywords text that outgrows its column, for all
+    // pages at once.
+    void groupChangesThatDoNotFitAreRefused_data() { test::TestEnv::addDialectRows(); }
+    void groupChangesThatDoNotFitAreRefused() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("properties-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Keywords) VALUES "
+                       "(11, 1, 0, 'p11', 'k'), (12, 1, 0, 'p12', 'k')"));
+        GroupChange change;
+        change.name = QString(61, 'n'); // with four digits, 65 characters
+        change.width = 4;
+        QString error;
+        QVERIFY(!applyGroup(db, {11, 12}, change, &error));
+        QVERIFY2(error.contains("64"), qPrintable(error));
+        change.name = QString(60, 'n');
+        change.keywords = QString(256, 'k');
+        QVERIFY(!applyGroup(db, {11, 12}, change, &error));
+        QVERIFY2(error.contains("255"), qPrintable(error));
+        QCOMPARE(readProps(db, PropsKind::Page, 11)->name, QString("p11"));
+        QCOMPARE(readProps(db, PropsKind::Page, 12)->keywords, QString("k"));
+        change.keywords = QString(255, 'k');
+        QVERIFY2(applyGroup(db, {11, 12}, change, &error), qPrintable(error));
+        QCOMPARE(readProps(db, PropsKind::Page, 12)->name, QString(60, 'n') + "0002");
+    }
+
+    // A write the database itself refuses says the database's reason, and changes nothing.
+    void theDatabasesReasonIsSaid_data() { test::TestEnv::addDialectRows(); }
+    void theDatabasesReasonIsSaid() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("properties-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (11, 1, 0, 'old')"));
+        if (dialect == "sqlite") {
+            QVERIFY(q.exec("CREATE TRIGGER frozen BEFORE UPDATE ON pages BEGIN "
+                           "SELECT RAISE(ABORT, 'pages are frozen'); END"));
+        } else {
+            QVERIFY(q.exec("CREATE FUNCTION frozen() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                           "RAISE EXCEPTION 'pages are frozen'; END $$"));
+            QVERIFY(q.exec(
+                "CREATE TRIGGER frozen BEFORE UPDATE ON pages FOR EACH ROW EXECUTE FUNCTION frozen()"));
+        }
+        QString error;
+        QVERIFY(!writeProps(db, PropsKind::Page, 11, ObjectProps{{}, "new", {}, {}}, &error));
+        QVERIFY2(error.contains("pages are frozen"), qPrintable(error));
+        GroupChange change;
+        change.description = "d";
+        QVERIFY(!applyGroup(db, {11}, change, &error));
+        QVERIFY2(error.contains("pages are frozen"), qPrintable(error));
+        QCOMPARE(readProps(db, PropsKind::Page, 11)->name, QString("old"));
     }
 };
 

@@ -6,10 +6,14 @@
 #include "revisions_fixture.h"
 #include "undo_checkout_dlg.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace orvo;
 
@@ -73,10 +77,41 @@ private Q_SLOTS:
         TUndoCheckoutDlg undo(TUndoCheckoutDlg::Mode::Undo, *m_db, *m_marks, m_ws.temp);
         QCOMPARE(undo.windowTitle(), QString("Undo Checkout"));
         QVERIFY(undo.findChild<QLineEdit*>("edtNote")->isHidden());
+        answerNextBox(QMessageBox::Yes);
         undo.grdCheckoutDblClick(0);
         QCOMPARE(undo.findChild<QTableWidget*>("grdCheckout")->rowCount(), 0);
         QCOMPARE(holder(id), QString());
         QVERIFY(!QFile::exists(m_folder + "/memo.txt"));
+    }
+
+    // Undoing deletes the edited working copy: the user is asked first, with the file's full path
+    // and No as the default; No leaves the copy, the hold and the list as they were.
+    void undoAsksBeforeDeletingTheWorkingCopy_data() { test::TestEnv::addDialectRows(); }
+    void undoAsksBeforeDeletingTheWorkingCopy() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const int id = store("memo.txt", "m");
+        QVERIFY(CheckOut(queue({id}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
+        const QString copy = QFileInfo(m_folder + "/memo.txt").absoluteFilePath();
+        write(copy, "a week of edits");
+        TUndoCheckoutDlg undo(TUndoCheckoutDlg::Mode::Undo, *m_db, *m_marks, m_ws.temp);
+        auto* grid = undo.findChild<QTableWidget*>("grdCheckout");
+
+        answerNextBox(QMessageBox::No);
+        undo.grdCheckoutDblClick(0);
+        QVERIFY2(m_asked.text.contains(copy), qPrintable(m_asked.text));
+        QCOMPARE(m_asked.defaultButton, QMessageBox::No);
+        QCOMPARE(read(copy), QByteArray("a week of edits"));
+        QCOMPARE(holder(id), m_user.name);
+        QCOMPARE(grid->rowCount(), 1);
+
+        answerNextBox(QMessageBox::Yes);
+        undo.grdCheckoutDblClick(0);
+        QVERIFY(m_asked.text.contains(copy));
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(holder(id), QString());
+        QCOMPARE(grid->rowCount(), 0);
     }
 
     // A click on the first of three versions hands over that version's file.
@@ -124,6 +159,25 @@ private Q_SLOTS:
         QCOMPARE(grid->item(1, 1)->text(), GetResString(37) + "bob");
         QVERIFY(dlg.findChild<QLabel*>("lblHeading")->isHidden());
     }
+
+private:
+    // What the last message box asked, once it has been answered.
+    struct AskedBox {
+        QString text;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    };
+    // Answers the next message box, which opens inside the call that follows, with `answer`.
+    void answerNextBox(QMessageBox::StandardButton answer) {
+        m_asked = {};
+        QTimer::singleShot(0, this, [this, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            m_asked.text = box->text();
+            m_asked.defaultButton = box->standardButton(box->defaultButton());
+            box->done(answer);
+        });
+    }
+    AskedBox m_asked;
 };
 
 QTEST_MAIN(TstRevisionsDlg)

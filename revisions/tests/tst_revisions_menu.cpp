@@ -6,9 +6,11 @@
 #include "doc_history_dlg.h"
 #include "folder_pane.h"
 #include "main_window_fixture.h"
+#include "message_catalog.h"
 #include "modal_driver.h"
 #include "pages_pane.h"
 #include "password_coder.h"
+#include "status_line.h"
 #include "undo_checkout_dlg.h"
 #include "viewer_pane.h"
 
@@ -108,6 +110,31 @@ private Q_SLOTS:
         m_main->command("History1")->trigger();
         QCOMPARE(versions, 2);
         QCOMPARE(read(m_main->explorer()->viewer()->shownFile()), QByteArray("a.txt"));
+    }
+
+    // History asks the database for the right as it stands now: a right withdrawn after the page
+    // was listed gets the refusal, and no history opens.
+    void historyChecksTheRightAsItStandsNow() {
+        logOnAndOpen("clerk", "pw");
+        PagesPane* list = m_main->explorer()->pagesPane();
+        list->setCurrentIndex(list->model()->index(0, 0)); // a.txt
+        m_main->explorer()->lvDatabaseClick();
+        QVERIFY(m_main->command("History1")->isEnabled());
+        {
+            // Another workstation leaves the page to the viewers only.
+            DbEngine db("elsewhere");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QVERIFY(db.query().exec("UPDATE pages SET SECURITY = ':0003:' WHERE OrvName = 'a.txt'"));
+        }
+        QStringList opened;
+        test::ModalDriver driver([&](QWidget* w) {
+            opened << w->objectName();
+            QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+        });
+        m_main->command("History1")->trigger();
+        QVERIFY2(opened.isEmpty(), qPrintable(opened.join(", ")));
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(44) + " a.txt");
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
     }
 
 private:

@@ -67,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(!dlg->isModal());
         QVERIFY(dlg->windowFlags().testFlag(Qt::Tool));
         QVERIFY(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(!m_main->command("Search1")->isEnabled());
+        QVERIFY(m_main->command("Search1")->isEnabled());
         QVERIFY(m_main->command("sbt4")->isEnabled());
         QCOMPARE(dlg->findChild<QComboBox*>("cmbDate")->count(), 5);
         QCOMPARE(dlg->findChild<QComboBox*>("cmbName")->count(), 7);
@@ -81,6 +81,30 @@ private Q_SLOTS:
         // The next one opens where this one was.
         QCOMPARE(configIni().readInteger("SearchDlg", "Left", -1), 140);
         QCOMPARE(open()->pos(), QPoint(140, 120));
+    }
+
+    // While the search window is open, folder and page clicks come and go, and both the menu item
+    // and the tool button bring that one window forward: no second one opens.
+    void searchAgainBringsTheOpenWindowForward() {
+        TSearchDlg* dlg = open();
+        TAllNOneDlg* explorer = m_main->explorer();
+        explorer->folderPane()->selectFolder(3);
+        explorer->tvDatabaseClick();
+        PagesPane* list = explorer->pagesPane();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        explorer->lvDatabaseClick();
+        for (const char* command : {"Search1", "sbt4", "Search1"}) {
+            QVERIFY2(m_main->command(command)->isEnabled(), command);
+            m_main->command(command)->trigger();
+            QCOMPARE(m_main->findChildren<TSearchDlg*>().size(), 1);
+            QVERIFY(dlg->isVisible());
+        }
+        // Once it is closed, the command opens a new one.
+        QPointer<TSearchDlg> gone(dlg);
+        dlg->close();
+        QTRY_VERIFY(gone.isNull());
+        QVERIFY(open() != nullptr);
+        QCOMPARE(m_main->findChildren<TSearchDlg*>().size(), 1);
     }
 
     void typingChecksTheRowAndEnablesSearch() {

@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(m_main->command("Search1")->isEnabled());
         QVERIFY(m_main->command("sbt4")->isEnabled());
         QVERIFY(m_main->command("btnPrint")->isEnabled());
-        QVERIFY(!m_main->command("sbt4A")->isEnabled()); // the twin that has no handler
+        QVERIFY(m_main->command("sbt4A")->isEnabled()); // the mirrored twin follows its command
     }
 
     void scanDocumentsOpensTheScanDialog() {
