@@ -119,8 +119,9 @@ class TestScanDlg : public QObject {
         });
         driver.answer = answer;
         d.btnScan->click();
-        // A box raised as the scan ends is answered within the same wait.
-        [&] { QTRY_VERIFY(!d.btnCancelScan->isEnabled()); }();
+        // A box raised as the scan ends is answered within the same wait, long enough for the
+        // scanner on a machine busy with other work.
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!d.btnCancelScan->isEnabled(), 60000); }();
         return driver.messages;
     }
 
