@@ -79,12 +79,13 @@ void TAllNOneDlg::CreateNewFolder() {
 
 void TAllNOneDlg::tvDatabaseEdited(int id, const QString& oldName, const QString& newName) {
     FolderOps ops(m_ctx.db, m_ctx.audit, m_ctx.user);
-    if (!ops.renameFolder(id, oldName, newName)) {
-        // The row is gone or could not be written: the tree keeps showing what the database has.
-        Q_EMIT statusMessage(GetResString(57), Indicator::Red);
+    QString error;
+    if (!ops.renameFolder(id, oldName, newName, &error)) {
+        // Too long, gone or not written: the tree keeps showing what the database has.
+        Q_EMIT statusMessage(error.isEmpty() ? GetResString(57) : error, Indicator::Red);
         return;
     }
-    m_tree->folderModel()->setFolderName(id, newName.left(64));
+    m_tree->folderModel()->setFolderName(id, newName);
     if (m_tree->selectedFolderId() == id)
         ShowTree();
 }

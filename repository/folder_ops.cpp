@@ -4,6 +4,7 @@
 #include "db_engine.h"
 #include "kill_point.h"
 #include "logon.h"
+#include "properties.h"
 #include "schema.h"
 
 #include <QDateTime>
@@ -50,14 +51,19 @@ int FolderOps::CreateNewDrawer(int parentId, const QString& namePrefix) {
     return id;
 }
 
-bool FolderOps::renameFolder(int id, const QString& oldName, const QString& newName) {
+bool FolderOps::renameFolder(int id, const QString& oldName, const QString& newName, QString* error) {
+    const QString overflow = columnOverflow(QObject::tr("name"), newName, kPropsNameWidth);
+    if (error)
+        *error = overflow;
+    if (!overflow.isEmpty())
+        return false;
     QSqlQuery q = m_db.query();
     if (!execBound(q, QStringLiteral("SELECT ID FROM %1 WHERE ID = ?").arg(m_db.table("folders")), {id}) ||
         !q.next())
         return false;
     q.finish();
     if (!execBound(q, QStringLiteral("UPDATE %1 SET OrvName = ? WHERE ID = ?").arg(m_db.table("folders")),
-                   {newName.left(64), id}) ||
+                   {newName, id}) ||
         q.numRowsAffected() != 1)
         return false;
     // Audited once the new name is written: a rename that failed did not happen.

@@ -21,8 +21,9 @@ public:
     bool CreateFolder(int parentId, int newId, const QString& name);
     // A new drawer (parentId 0) or folder with the default name; returns its ID, or 0 on failure.
     int CreateNewDrawer(int parentId, const QString& namePrefix);
-    // Renames a folder; false when its row no longer exists.
-    bool renameFolder(int id, const QString& oldName, const QString& newName);
+    // Renames a folder; false when its row no longer exists or the name does not fit its column
+    // (the reason in *error, never cut without a word).
+    bool renameFolder(int id, const QString& oldName, const QString& newName, QString* error = nullptr);
 
     // Makes `newParentId` the folder's parent. Refused (false, nothing written) when the two are the
     // same, when the new parent lies below the folder, or when either row no longer exists.

@@ -88,6 +88,13 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toString(), QString("Old"));
         QCOMPARE(q.value(1).toString(), QString("New name"));
         QVERIFY(!q.next());
+        // A name longer than its column is refused with the reason, never cut.
+        QString error;
+        QVERIFY(!ops.renameFolder(5, "New name", QString(65, 'x'), &error));
+        QVERIFY2(error.contains("65") && error.contains("64"), qPrintable(error));
+        QVERIFY(q.exec("SELECT OrvName FROM folders WHERE ID = 5") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("New name"));
+        QVERIFY(ops.renameFolder(5, "New name", QString(64, 'x'), &error) && error.isEmpty());
     }
 
     // A rename the database refuses is not audited: the record follows the change, never precedes it.
