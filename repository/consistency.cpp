@@ -100,6 +100,22 @@ void removeOrphanDepotRows(DbEngine& db, double graceSeconds, ConsistencyReport&
     }
 }
 
+// Removes the version `signature` if `condition` (on its history row) still holds; true when it
+// went. A removal that fails leaves the check incomplete.
+bool removeVersionWhile(const DbEngine& db, const QString& signature, const QString& condition,
+                        ConsistencyReport& report) {
+    bool removed = false;
+    if (!removeInTransaction(
+            db,
+            {{QStringLiteral("DELETE FROM %1 WHERE Signature = ? AND %2").arg(db.table("history"), condition),
+              {signature}}},
+            &removed)) {
+        report.completed = false;
+        return false;
+    }
+    return removed;
+}
+
 void removeOrphanVersions(DbEngine& db, double graceSeconds, ConsistencyReport& report) {
     const QString depot = db.table("doc_depot"), history = db.table("history");
     const QString documentGone =
@@ -117,16 +133,7 @@ void removeOrphanVersions(DbEngine& db, double graceSeconds, ConsistencyReport& 
         const bool old = made.isValid() ? made < cutoff : row[1].toInt() == 1;
         if (!old)
             continue;
-        bool removed = false;
-        if (!removeInTransaction(
-                db,
-                {{QStringLiteral("DELETE FROM %1 WHERE Signature = ? AND %2").arg(history, documentGone),
-                  {signature}}},
-                &removed)) {
-            report.completed = false;
-            continue;
-        }
-        if (removed) {
+        if (removeVersionWhile(db, signature, documentGone, report)) {
             qCWarning(lcConsistency).noquote()
                 << QStringLiteral("removed stored version %1: its document is gone").arg(signature);
             report.versionsRemoved << signature;
@@ -148,16 +155,7 @@ void removeUndatedVersions(DbEngine& db, double graceSeconds, ConsistencyReport&
         const QDateTime made = signatureTime(signature);
         if (!made.isValid() || made >= cutoff)
             continue;
-        bool removed = false;
-        if (!removeInTransaction(
-                db,
-                {{QStringLiteral("DELETE FROM %1 WHERE Signature = ? AND OrvDate IS NULL").arg(history),
-                  {signature}}},
-                &removed)) {
-            report.completed = false;
-            continue;
-        }
-        if (removed) {
+        if (removeVersionWhile(db, signature, QStringLiteral("OrvDate IS NULL"), report)) {
             qCWarning(lcConsistency).noquote()
                 << QStringLiteral("removed version %1 of stored document %2: its store never completed")
                        .arg(signature)
