@@ -2,6 +2,7 @@
 #include "app_context.h"
 #include "config_paths.h"
 #include "odbc_aliases.h"
+#include "log_file.h"
 #include "orvo_application.h"
 
 using namespace orvo;

@@ -5,7 +5,7 @@
 #include "cdpub_command_line.h"
 #include "config_paths.h"
 #include "odbc_aliases.h"
-#include "orvo_application.h"
+#include "log_file.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,5 @@
 #include "config_paths.h"
+#include "log_file.h"
 #include "orvo_application.h"
 #include "vt_viewer_main.h"
 

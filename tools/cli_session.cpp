@@ -5,7 +5,7 @@
 #include "config_paths.h"
 #include "logon.h"
 #include "message_catalog.h"
-#include "orvo_application.h"
+#include "log_file.h"
 #include "orvo_config.h"
 #include "startup.h"
 #include "table_prefix.h"

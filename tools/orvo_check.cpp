@@ -7,7 +7,7 @@
 #include "consistency.h"
 #include "db_engine.h"
 #include "odbc_aliases.h"
-#include "orvo_application.h"
+#include "log_file.h"
 #include "orvo_config.h"
 #include "table_prefix.h"
 #include "workspace.h"

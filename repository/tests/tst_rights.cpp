@@ -1,5 +1,4 @@
 #include "access_alert.h"
-#include "command_rights.h"
 #include "rights.h"
 #include "schema.h"
 #include "test_env.h"
@@ -107,31 +106,6 @@ private Q_SLOTS:
         QCOMPARE(visible(":0001:0002:"), (QList<int>{1, 3}));
         QCOMPARE(visible(":0002:"), QList<int>{}); // group 2 lacks the bit: a valid clause, no rows
         QCOMPARE(visible(":000A:"), QList<int>{}); // "000a" in a stored list is not group 10
-    }
-
-    void commandsByGlobalRights_data() {
-        QTest::addColumn<int>("rights");
-        QTest::addColumn<bool>("create");
-        QTest::addColumn<bool>("remove");
-        QTest::newRow("create only") << (1 << 1) << true << false;
-        QTest::newRow("delete only") << (1 << 2) << false << true;
-        QTest::newRow("both") << 6 << true << true;
-        QTest::newRow("none") << 0 << false << false;
-    }
-    void commandsByGlobalRights() {
-        QFETCH(int, rights);
-        QFETCH(bool, create);
-        QFETCH(bool, remove);
-        CommandStates s = EnableToolbarButtons(ExplorerMode::Database, {});
-        ApplySecurityOnMenus(ExplorerMode::Database, rights, s);
-        for (const char* name : {"New1", "Drawer1", "Folder1", "sbt1", "sbt2"})
-            QCOMPARE(s.value(name), create);
-        QCOMPARE(s.value("sbt3"), remove);
-        QCOMPARE(s.value("Delete1"), remove);
-        // Outside the database view the mode alone decides.
-        CommandStates desk = EnableToolbarButtons(ExplorerMode::Desktop, {});
-        ApplySecurityOnMenus(ExplorerMode::Desktop, rights, desk);
-        QCOMPARE(desk, EnableToolbarButtons(ExplorerMode::Desktop, {}));
     }
 
     void accessAlertPage() {

@@ -1,0 +1,310 @@
+#include "content_index.h"
+
+#include "db_engine.h"
+#include "page_visibility.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+// Controls other than line breaks and tabs become blanks: the snippet marks stay unambiguous and
+// PostgreSQL takes no NUL in text.
+QString indexable(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 && c != '\n' && c != '\t')
+            c = ' ';
+    return text;
+}
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+// A typed prefix split into its runs of word characters: the runs before the last are whole words.
+void addPrefix(const QString& typed, ContentQuery* q) {
+    QStringList runs;
+    QString run;
+    for (QChar c : typed + ' ') {
+        if (isWordChar(c)) {
+            run += c;
+        } else if (!run.isEmpty()) {
+            runs << run;
+            run.clear();
+        }
+    }
+    if (runs.isEmpty())
+        return;
+    q->prefixes << runs.takeLast();
+    q->words << runs;
+}
+
+// An FTS5 string: the text in double quotes, its own quotes doubled.
+QString ftsString(const QString& text) {
+    return '"' + QString(text).replace('"', QStringLiteral("\"\"")) + '"';
+}
+
+QString sqliteMatch(const ContentQuery& q) {
+    QStringList terms;
+    for (const QString& w : q.words + q.phrases)
+        terms << ftsString(w);
+    for (const QString& p : q.prefixes)
+        terms << ftsString(p) + QStringLiteral(" *");
+    return terms.join(' ');
+}
+
+// The query as one tsquery built from bound values.
+QString postgresqlQuery(const ContentQuery& q, QVariantList* values) {
+    QStringList parts;
+    for (const QString& w : q.words) {
+        parts << QStringLiteral("plainto_tsquery('simple', ?)");
+        *values << w;
+    }
+    for (const QString& p : q.phrases) {
+        parts << QStringLiteral("phraseto_tsquery('simple', ?)");
+        *values << p;
+    }
+    for (const QString& p : q.prefixes) {
+        parts << QStringLiteral("to_tsquery('simple', ?)");
+        *values << '\'' + p + QStringLiteral("':*"); // word characters only: nothing to escape
+    }
+    return '(' + parts.join(QStringLiteral(" && ")) + ')';
+}
+
+// A text's runs of word characters, as the index splits words.
+struct WordRun {
+    qsizetype from, size;
+};
+QList<WordRun> wordRuns(const QString& text) {
+    QList<WordRun> runs;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool word = i < text.size() && isWordChar(text[i]);
+        if (word && start < 0)
+            start = i;
+        if (!word && start >= 0) {
+            runs.append({start, i - start});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+// A word compared as the index compares it: case and accents aside.
+QString folded(const QString& word) {
+    QString out;
+    for (QChar c : word.normalized(QString::NormalizationForm_D))
+        if (!c.isMark())
+            out += c;
+    return out.toCaseFolded();
+}
+
+QStringList foldedWords(const QString& text) {
+    QStringList words;
+    for (const WordRun& r : wordRuns(text))
+        words << folded(text.mid(r.from, r.size));
+    return words;
+}
+
+constexpr int kSnippetWords = 16;
+
+} // namespace
+
+QString markedSnippet(const QString& text, const ContentQuery& query, int* termsFound) {
+    // Each term as the words the index holds for it, in a row; a prefix's last word is a prefix.
+    struct Term {
+        QStringList words;
+        bool prefix = false;
+    };
+    QList<Term> terms;
+    for (const QString& w : query.words + query.phrases)
+        terms.append({foldedWords(w), false});
+    for (const QString& p : query.prefixes)
+        terms.append({foldedWords(p), true});
+    const QList<WordRun> runs = wordRuns(text);
+    const QStringList words = foldedWords(text);
+    QList<bool> marked(runs.size(), false);
+    *termsFound = 0;
+    for (const Term& t : terms) {
+        bool found = false;
+        const qsizetype n = t.words.size();
+        for (qsizetype i = 0; n > 0 && i + n <= words.size(); ++i) {
+            bool match = true;
+            for (qsizetype k = 0; match && k < n; ++k)
+                match = (t.prefix && k == n - 1) ? words[i + k].startsWith(t.words[k])
+                                                 : words[i + k] == t.words[k];
+            if (!match)
+                continue;
+            found = true;
+            for (qsizetype k = 0; k < n; ++k)
+                marked[i + k] = true;
+        }
+        *termsFound += found ? 1 : 0;
+    }
+    const qsizetype first = marked.indexOf(true);
+    if (first < 0)
+        return {};
+    const qsizetype begin = std::max<qsizetype>(0, first - kSnippetWords / 4);
+    const qsizetype end = std::min<qsizetype>(runs.size(), begin + kSnippetWords);
+    QString snippet = begin > 0 ? QStringLiteral("... ") : QString();
+    for (qsizetype i = begin; i < end; ++i) {
+        if (i > begin)
+            snippet += text.mid(runs[i - 1].from + runs[i - 1].size,
+                                runs[i].from - runs[i - 1].from - runs[i - 1].size);
+        const QString word = text.mid(runs[i].from, runs[i].size);
+        snippet += marked[i] ? kMarkStart + word + kMarkEnd : word;
+    }
+    if (end < runs.size())
+        snippet += QStringLiteral(" ...");
+    return snippet.simplified();
+}
+
+namespace {
+
+// ts_headline's options for snippets like SQLite's.
+QString headlineOptions() {
+    return QStringLiteral("StartSel=%1, StopSel=%2, MaxWords=24, MinWords=8, MaxFragments=2, "
+                          "FragmentDelimiter=\" ... \"")
+        .arg(kMarkStart)
+        .arg(kMarkEnd);
+}
+
+// Placeholders enough for a statement of either database.
+constexpr qsizetype kSnippetBatch = 500;
+
+} // namespace
+
+bool replaceDocumentText(const DbEngine& db, int docId, const QStringList& pages) {
+    const QString table = db.table("content_text");
+    QSqlQuery q = db.query();
+    if (!execBound(q, QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(table), {docId}))
+        return false;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (pages[i].trimmed().isEmpty())
+            continue;
+        if (!execBound(q, QStringLiteral("INSERT INTO %1 (DOCID, PAGENO, BODY) VALUES (?, ?, ?)").arg(table),
+                       {docId, i + 1, indexable(pages[i])}))
+            return false;
+    }
+    return true;
+}
+
+ContentQuery parseContentQuery(const QString& text) {
+    ContentQuery q;
+    static const QRegularExpression term(QStringLiteral("\"([^\"]*)\"?|(\\S+)"));
+    for (auto it = term.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart(1) >= 0) {
+            const QString phrase = m.captured(1).simplified();
+            if (std::any_of(phrase.begin(), phrase.end(), isWordChar))
+                q.phrases << phrase;
+            continue;
+        }
+        const QString word = m.captured(2);
+        if (word.endsWith('*'))
+            addPrefix(word, &q);
+        else if (std::any_of(word.begin(), word.end(), isWordChar))
+            q.words << word;
+    }
+    return q;
+}
+
+QString contentCondition(const DbEngine& db, const ContentQuery& query, QVariantList* values) {
+    if (query.isEmpty())
+        return {};
+    if (db.dialect() == Dialect::Sqlite) {
+        *values << sqliteMatch(query);
+        return QStringLiteral("LinkPageID IN (SELECT t.DOCID FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
+                              "WHERE content_fts MATCH ?)")
+            .arg(db.table("content_fts"), db.table("content_text"));
+    }
+    const QString tsquery = postgresqlQuery(query, values);
+    return QStringLiteral("LinkPageID IN (SELECT DOCID FROM %1 WHERE BODY_TSV @@ %2)")
+        .arg(db.table("content_text"), tsquery);
+}
+
+std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap& rights, const QString& text,
+                                             int limit, QString* error) {
+    const ContentQuery query = parseContentQuery(text);
+    if (query.isEmpty()) {
+        *error = QStringLiteral("no word to look for");
+        return std::nullopt;
+    }
+    QVariantList values;
+    QString sql;
+    if (db.dialect() == Dialect::Sqlite) {
+        values << QString(kMarkStart) << QString(kMarkEnd) << sqliteMatch(query);
+        sql = QStringLiteral(
+                  "SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
+                  "snippet(content_fts, 0, ?, ?, ' ... ', 16) FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
+                  "JOIN %3 p ON p.LinkPageID = t.DOCID WHERE content_fts MATCH ? AND %4 "
+                  "ORDER BY bm25(content_fts), p.PAGEID, t.PAGENO LIMIT ?")
+                  .arg(db.table("content_fts"), db.table("content_text"), db.table("pages"),
+                       pageVisibilityFilter(db, rights, &values));
+    } else {
+        values << headlineOptions();
+        const QString tsquery = postgresqlQuery(query, &values);
+        sql =
+            QStringLiteral("SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
+                           "ts_headline('simple', t.BODY, q.query, ?) FROM (SELECT %1 AS query) q "
+                           "JOIN %2 t ON t.BODY_TSV @@ q.query JOIN %3 p ON p.LinkPageID = t.DOCID "
+                           "WHERE %4 ORDER BY ts_rank(t.BODY_TSV, q.query) DESC, p.PAGEID, t.PAGENO LIMIT ?")
+                .arg(tsquery, db.table("content_text"), db.table("pages"),
+                     pageVisibilityFilter(db, rights, &values));
+    }
+    values << limit;
+    QSqlQuery q = db.query();
+    if (!execBound(q, sql, values)) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    QList<ContentHit> hits;
+    while (q.next())
+        hits << ContentHit{q.value(0).toInt(),
+                           q.value(1).toInt(),
+                           q.value(3).toInt(),
+                           q.value(4).toInt(),
+                           q.value(2).toString().trimmed(),
+                           q.value(5).toString().simplified()};
+    return hits;
+}
+
+QHash<int, QString> pageSnippets(const DbEngine& db, const ContentQuery& query, const QList<int>& pageIds) {
+    QHash<int, QString> snippets;
+    if (query.isEmpty())
+        return snippets;
+    QHash<int, int> found; // of each page's snippet
+    QSqlQuery q = db.query();
+    q.setForwardOnly(true);
+    for (qsizetype from = 0; from < pageIds.size(); from += kSnippetBatch) {
+        const QList<int> batch = pageIds.mid(from, kSnippetBatch);
+        QVariantList values;
+        for (int id : batch)
+            values << id;
+        // The texts read by key and marked here: asking the index to mark them costs as much as
+        // matching every text that holds a common word or a prefix.
+        if (!execBound(q,
+                       QStringLiteral("SELECT p.PAGEID, t.BODY FROM %1 p JOIN %2 t ON t.DOCID = p.LinkPageID "
+                                      "WHERE p.PAGEID IN (%3) ORDER BY p.PAGEID, t.PAGENO")
+                           .arg(db.table("pages"), db.table("content_text"),
+                                QStringList(batch.size(), QStringLiteral("?")).join(", ")),
+                       values))
+            return snippets; // a snippet is an aid: the hits stand without it
+        while (q.next()) {
+            const int pageId = q.value(0).toInt();
+            int terms = 0;
+            const QString snippet = markedSnippet(q.value(1).toString(), query, &terms);
+            if (terms > found.value(pageId)) {
+                found.insert(pageId, terms);
+                snippets.insert(pageId, snippet);
+            }
+        }
+    }
+    return snippets;
+}
+
+} // namespace orvo

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "odbc_aliases.h"
+
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+// Database work logs under this category, wherever it happens.
+Q_DECLARE_LOGGING_CATEGORY(lcDb)
+
+namespace orvo {
+
+// The one database connection of a program: opens an alias with the native Qt driver of its
+// dialect, knows the table-name prefix and creates the schema on an empty database.
+class DbEngine {
+public:
+    explicit DbEngine(QString connectionName = QStringLiteral("orvo"));
+    ~DbEngine();
+    DbEngine(const DbEngine&) = delete;
+    DbEngine& operator=(const DbEngine&) = delete;
+
+    // Opens the named alias with the database login; the prefix must already be validated.
+    // On failure *error gets a text fit for the log (never the password).
+    bool open(const QString& aliasName, const QString& user, const QString& password, const QString& prefix,
+              QString* error);
+    bool open(const OdbcAlias& alias, const QString& user, const QString& password, const QString& prefix,
+              QString* error);
+    void close();
+    bool isOpen() const;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }
+    QSqlQuery query() const { return QSqlQuery(db()); }
+    Dialect dialect() const { return m_alias.dialect; }
+    const OdbcAlias& alias() const { return m_alias; }
+    const QString& prefix() const { return m_prefix; }
+    // Opens a transaction that may write; commit or roll back through db(). On SQLite it holds the
+    // write lock from the start (waiting for it up to the busy timeout), so that a transaction
+    // that reads before it writes is never refused because another connection wrote meanwhile.
+    bool beginTransaction() const;
+    // True when a statement failed only because another connection holds a lock it needs (SQLite
+    // busy or locked; PostgreSQL lock time-out, deadlock or serialization failure): worth trying
+    // again, unlike a lost connection or a missing table.
+    bool isLockContention(const QSqlError& error) const;
+    // The prefixed name of a server table, as every SQL text names it.
+    QString table(const QString& name) const { return m_prefix + name.toLower(); }
+
+    // Creates every table, key and index on an empty database and brings an older one up to this
+    // release's version, step by step. A database of a newer release is refused. Returns false
+    // with *error on failure.
+    bool ensureSchema(QString* error);
+    int schemaVersion() const;
+    bool isFromNewerRelease() const;
+
+    // The schema version of this release. The version-1 scripts (sql/schema_<dialect>.sql) never
+    // change: a later change raises this number by one and adds sql/upgrade_<number>_sqlite.sql and
+    // sql/upgrade_<number>_postgresql.sql to the resources (core/CMakeLists.txt).
+    static constexpr int kSchemaVersion = 3;
+
+private:
+    bool prepareSession(QString* error);
+    bool attachOwnerDatabase(QString* error);
+
+    QString m_connection;
+    OdbcAlias m_alias;
+    QString m_prefix;
+};
+
+// Runs a prepared statement with the values bound in order; logs and returns false on failure.
+bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values = {});
+
+// A writing transaction (see DbEngine::beginTransaction) that is rolled back unless committed,
+// also when an exception leaves the scope.
+class DbTransaction {
+public:
+    explicit DbTransaction(const DbEngine& db) : m_db(db), m_open(db.beginTransaction()) {}
+    ~DbTransaction() {
+        if (m_open)
+            m_db.db().rollback();
+    }
+    DbTransaction(const DbTransaction&) = delete;
+    DbTransaction& operator=(const DbTransaction&) = delete;
+
+    bool isOpen() const { return m_open; }
+    // False when the commit failed; the transaction is then rolled back.
+    bool commit() {
+        if (!m_open)
+            return false;
+        m_open = false;
+        if (m_db.db().commit())
+            return true;
+        m_db.db().rollback();
+        return false;
+    }
+
+private:
+    const DbEngine& m_db;
+    bool m_open;
+};
+
+} // namespace orvo

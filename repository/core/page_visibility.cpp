@@ -1,0 +1,31 @@
+#include "page_visibility.h"
+
+#include "db_engine.h"
+#include "rights.h"
+
+#include <QStringList>
+
+namespace orvo {
+
+QString viewPageGroups(const RightsMap& rights, QVariantList* values) {
+    QStringList marks;
+    for (const RightsMap::Pair& p : rights.pairs()) {
+        if (!IsBitOn(p.mask, right::ViewPage))
+            continue;
+        marks << QStringLiteral("?");
+        *values << p.groupId;
+    }
+    return marks.join(", ");
+}
+
+// Pages are visible through the table of their groups, which the database keeps in step with
+// their group lists, so the filter is an index lookup instead of a scan of every list.
+QString pageVisibilityFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values) {
+    const QString groups = viewPageGroups(rights, values);
+    if (groups.isEmpty())
+        return QStringLiteral("1 = 0");
+    return QStringLiteral("PAGEID IN (SELECT PAGEID FROM %1 WHERE GROUPID IN (%2))")
+        .arg(db.table("page_groups"), groups);
+}
+
+} // namespace orvo
