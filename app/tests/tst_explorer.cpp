@@ -82,6 +82,7 @@ private Q_SLOTS:
         FolderPane* tree = m_main->explorer()->folderPane();
         tree->selectFolder(1);
         m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         for (const char* name : {"sbt1", "sbt2", "sbt3", "Drawer1", "New1"})
             QVERIFY2(!m_main->command(name)->isEnabled(), name);
         const int before = tree->drawerCount();
@@ -93,6 +94,7 @@ private Q_SLOTS:
         tree = m_main->explorer()->folderPane();
         tree->selectFolder(1);
         m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         for (const char* name : {"sbt1", "sbt2", "sbt3", "Drawer1", "New1"})
             QVERIFY2(m_main->command(name)->isEnabled(), name);
     }
@@ -140,6 +142,7 @@ private Q_SLOTS:
         auto deleteFolder = [&](int id) {
             clickFolder(id);
             m_main->command("sbt3")->trigger();
+            QVERIFY(test::waitUntilListed(m_main->explorer())); // the pages go once listed
         };
         deleteFolder(6); // locked
         QVERIFY(tree->findFolder(6).isValid());
@@ -203,6 +206,7 @@ private Q_SLOTS:
         QVERIFY(tree->findFolder(3).isValid());
         boxes.answer = QMessageBox::Yes;
         m_main->command("sbt3")->trigger();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         QVERIFY(!tree->findFolder(3).isValid());
     }
 
@@ -219,6 +223,7 @@ private:
         FolderPane* tree = m_main->explorer()->folderPane();
         tree->selectFolder(id);
         m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
     }
     void logOn(const QString& name, const QString& password) {
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, name, password));

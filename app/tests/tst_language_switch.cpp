@@ -161,10 +161,12 @@ private Q_SLOTS:
         QVERIFY(m_main->findChild<TSearchDlg*>());
         m_main->explorer()->folderPane()->selectFolder(2);
         m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         sameAsTwins();
         test::ModalDriver driver;
         driver.answer = QMessageBox::Yes;
         m_main->command("sbt3A")->trigger();
+        QVERIFY(test::waitUntilListed(m_main->explorer())); // the folder goes once its pages are listed
         QVERIFY(!m_main->explorer()->folderPane()->findFolder(2).isValid());
         QVERIFY(m_main->explorer()->folderPane()->findFolder(1).isValid());
     }

@@ -473,7 +473,7 @@ private:
         m_main->explorer()->FilterTree(right::ViewFolder);
         m_main->explorer()->folderPane()->selectFolder(2);
         m_main->explorer()->tvDatabaseClick();
-        QCOMPARE(m_main->explorer()->pagesPane()->model()->rowCount(), 5);
+        QTRY_COMPARE(m_main->explorer()->pagesPane()->model()->rowCount(), 5);
     }
     // Shows the picture's page and waits until it is decoded; its marks are offered.
     AnnotationTools* showPicture(const QString& name) {

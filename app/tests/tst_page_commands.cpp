@@ -195,6 +195,7 @@ private Q_SLOTS:
         QVERIFY(!m_main->command("Properties1")->isEnabled());
         m_main->explorer()->forgetCurrent();
         m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         QCOMPARE(props->shown(), TPropDlg::Shown::Folder);
         QCOMPARE(props->findChild<QLineEdit*>("edtfName")->text(), QString("Letters"));
 
@@ -217,6 +218,7 @@ private Q_SLOTS:
         props->findChild<QLineEdit*>("edtgStart")->setText("0008");
         props->findChild<QLineEdit*>("edtgInc")->setText("2");
         props->btnOkClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer())); // the new names are listed afresh
         QCOMPARE(names(), (QStringList{"Invoice-0008", "Invoice-0010", "Invoice-0012"}));
         QVERIFY(!props->isVisible());
         QVERIFY(m_main->command("Properties1")->isEnabled());
@@ -469,6 +471,7 @@ private Q_SLOTS:
         QSignalSpy events(m_main->explorer(), &TAllNOneDlg::pluginEvent);
         m_main->explorer()->folderPane()->selectFolder(2);
         m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         selectPage("a.txt");
         m_main->explorer()->lvDatabaseClick();
         // A document whose content is gone is not opened.
@@ -497,14 +500,16 @@ private Q_SLOTS:
     void folderWithPagesIsDeletedWithThemOnlyWhenAllMayGo() {
         logOnAndOpen("clerk", "pw");
         FolderPane* tree = m_main->explorer()->folderPane();
-        m_main->command("sbt3")->trigger();     // Letters, open and selected
-        QVERIFY(tree->findFolder(2).isValid()); // b.txt may not be deleted by clerks
+        m_main->command("sbt3")->trigger();                 // Letters, open and selected
+        QVERIFY(test::waitUntilListed(m_main->explorer())); // its pages go once listed
+        QVERIFY(tree->findFolder(2).isValid());             // b.txt may not be deleted by clerks
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3); // the folder cannot go, so nothing went
         cleanup();
         init();
         logOnAndOpen("admin", "qolst");
         m_main->command("sbt3")->trigger();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         QVERIFY(!m_main->explorer()->folderPane()->findFolder(2).isValid());
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 0);
@@ -529,6 +534,7 @@ private Q_SLOTS:
         }
         logOnAndOpen("admin", "qolst");
         m_main->command("sbt3")->trigger();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         QVERIFY(m_main->explorer()->folderPane()->findFolder(2).isValid());
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
         QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3);
@@ -625,6 +631,7 @@ private Q_SLOTS:
         FolderPane* tree = m_main->explorer()->folderPane();
         tree->selectFolder(1);
         m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         selectPage("a.txt");
         m_main->explorer()->lvDatabaseClick();
         QCOMPARE(read(m_main->explorer()->viewer()->shownFile()), QByteArray("a.txt"));
@@ -859,6 +866,7 @@ private:
         FolderPane* tree = m_main->explorer()->folderPane();
         tree->selectFolder(2);
         m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
     }
     void checkAll() {
         QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();

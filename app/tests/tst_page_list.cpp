@@ -8,6 +8,7 @@
 #include "main_window_fixture.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
+#include "page_list_loader.h"
 #include "page_listing.h"
 #include "page_tiles.h"
 #include "pages_pane.h"
@@ -20,8 +21,12 @@
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 
 using namespace orvo;
 
@@ -94,13 +99,14 @@ private Q_SLOTS:
     }
 
     void init() {
+        m_hold = std::make_unique<Hold>();
         m_env = std::make_unique<test::TestEnv>();
         DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
         QSqlQuery q = db.query();
-        QVERIFY(q.exec(
-            "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Letters', ':0001:')"));
-        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 2"));
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Letters', "
+                       "':0001:'), (2, 0, 'Archive', ':0001:')"));
+        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 3"));
         AuditTrail audit;
         const LoggedOnUser user{"admin", 1, ":0001:"};
         const Workspace ws = Workspace::at(m_env->path("data/orvo"));
@@ -124,6 +130,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        m_hold->release.release(1000); // a listing still held goes on, so that the window can go
         m_main.reset();
         m_ctx.reset();
         m_env.reset();
@@ -146,6 +153,7 @@ private Q_SLOTS:
         logOnAndOpenFolder();
         PagesPane* list = m_main->explorer()->pagesPane();
         m_main->explorer()->Details1Click(true); // reloads the open folder with tiles
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         QCOMPARE(list->listStyle(), PagesPane::Style::Icons);
         QCOMPARE(list->entries()->rowCount(), 9);
         const QString temp = m_ctx->workspace.temp;
@@ -234,22 +242,159 @@ private Q_SLOTS:
         QCOMPARE(list->entries()->checkedCount(), 0);
     }
 
-    void escapeStopsAListing() {
+    // Esc during a long listing stops it: the pages listed so far stay, and the next listing
+    // starts afresh.
+    void escapeStopsAListingWithWhatItListed() {
         logOnAndOpenFolder();
+        fillArchive(3000);
+        holdListing(3000, 100);
+        openFolder(2);
+        QVERIFY(m_hold->reached.tryAcquire(1, 30000));
         PagesPane* list = m_main->explorer()->pagesPane();
-        QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QTest::keyClick(list, Qt::Key_Escape);
+        m_hold->release.release();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        const int listed = m_hold->listed;
+        QVERIFY(listed >= 100 && listed < 2700);
+        QCOMPARE(list->entries()->rowCount(), listed);
+        QCOMPARE(m_main->statusLine()->panelText(3), QString::number(listed) + "/3000");
         m_main->explorer()->Details1Click(false);
-        QVERIFY(list->entries()->rowCount() < 9);
-        m_main->explorer()->Details1Click(false); // the next listing starts afresh
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        QCOMPARE(list->entries()->rowCount(), 2700);
+    }
+
+    // Clicking another folder while one is listed: only the newest folder's pages ever show, and
+    // the plug-ins hear of that folder alone.
+    void theNewestFolderWins() {
+        logOnAndOpenFolder();
+        fillArchive(3000);
+        holdListing(3000, 0);
+        PagesPane* list = m_main->explorer()->pagesPane();
+        QList<int> shown;
+        connect(list->entries(), &QAbstractItemModel::modelReset, this,
+                [&] { shown << list->entries()->rowCount(); });
+        QSignalSpy events(m_main->explorer(), &TAllNOneDlg::pluginEvent);
+        openFolder(2);
+        QVERIFY(m_hold->reached.tryAcquire(1, 30000));
+        openFolder(1);
+        m_hold->release.release();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        QCOMPARE(m_hold->steps.load(), 1); // the archive's listing stopped at the step it was held
         QCOMPARE(list->entries()->rowCount(), 9);
+        QVERIFY(find(list, "letter0.txt").isValid());
+        QVERIFY(!shown.contains(2700) && shown.contains(9));
+        QCOMPARE(m_main->statusLine()->panelText(3), QString("9/12"));
+        QCOMPARE(m_main->explorer()->currentFolderId(), 1);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().first().toInt(), int(TAllNOneDlg::kFolderOpenedEvent));
+    }
+
+    // Switching to the icon style while the report style is listed ends with the whole list as
+    // tiles, thumbnails and type icons filled.
+    void switchingStyleDuringAListing() {
+        logOnAndOpenFolder();
+        holdListing(12, 0);
+        m_main->explorer()->Details1Click(false);
+        QVERIFY(m_hold->reached.tryAcquire(1, 30000));
+        m_main->explorer()->Details1Click(true);
+        m_hold->release.release();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        PagesPane* list = m_main->explorer()->pagesPane();
+        QCOMPARE(list->listStyle(), PagesPane::Style::Icons);
+        QCOMPARE(list->entries()->rowCount(), 9);
+        QCOMPARE(find(list, "photo.png").data(PageListModel::ThumbnailRole).toString(),
+                 cachedThumbnailPath(m_ctx->workspace.temp, m_photoPage - 1));
+        QCOMPARE(find(list, "memo.doc").data(PageListModel::TypeIconRole).toString(),
+                 QString("x-office-document"));
+    }
+
+    // A listing of thousands of pages leaves the window's thread free: its timer keeps firing
+    // while the worker lists.
+    void theWindowStaysResponsive() {
+        logOnAndOpenFolder();
+        fillArchive(3000);
+        QSemaphore ticks;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] { ticks.release(); });
+        timer.start(10);
+        std::atomic_bool tickedMeanwhile = false;
+        PageListLoader* loader = m_main->explorer()->findChild<PageListLoader*>();
+        connect(
+            loader, &PageListLoader::stepped, loader,
+            [&](quint64, int listed, int total) {
+                if (total == 3000 && listed == 0)
+                    tickedMeanwhile = ticks.tryAcquire(3, 30000);
+            },
+            Qt::DirectConnection);
+        openFolder(2);
+        QVERIFY(m_main->explorer()->isListing()); // the click returned before the pages came
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        QVERIFY(tickedMeanwhile);
+        QCOMPARE(m_main->explorer()->pagesPane()->entries()->rowCount(), 2700);
+    }
+
+    // The window closed in the middle of a listing: the worker stops and its connection goes.
+    void closingTheWindowDuringAListing() {
+        logOnAndOpenFolder();
+        fillArchive(3000);
+        m_main->explorer()->Details1Click(true);
+        holdListing(3000, 0);
+        openFolder(2);
+        QVERIFY(m_hold->reached.tryAcquire(1, 30000));
+        m_hold->release.release();
+        m_main.reset();
+        for (const QString& name : QSqlDatabase::connectionNames())
+            QVERIFY2(!name.startsWith("orvo-page-list"), qPrintable(name));
     }
 
 private:
     void logOnAndOpenFolder() {
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
-        FolderPane* tree = m_main->explorer()->folderPane();
-        tree->selectFolder(1);
+        openFolder(1);
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+    }
+    void openFolder(int id) {
+        m_main->explorer()->folderPane()->selectFolder(id);
         m_main->explorer()->tvDatabaseClick();
+    }
+    // Puts `count` pages into the Archive behind the explorer's back; every tenth one names only
+    // a group the admin is not in.
+    void fillArchive(int count) {
+        DbTransaction t(m_ctx->db);
+        QSqlQuery q = m_ctx->db.query();
+        for (int i = 0; i < count; ++i) {
+            const int depot = 100000 + 2 * i;
+            QVERIFY(execBound(q,
+                              "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, FILE_NAME, EXT) VALUES (?, 1, ?, "
+                              "'.TIF')",
+                              {depot, QStringLiteral("scan%1.tif").arg(i)}));
+            QVERIFY(execBound(
+                q,
+                "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) "
+                "VALUES (?, 2, ?, ?, 'TIF', ?)",
+                {depot + 1, depot, QStringLiteral("scan%1.tif").arg(i), i % 10 == 9 ? ":0002:" : ":0001:"}));
+        }
+        QVERIFY(t.commit());
+    }
+    // Holds the explorer's next listing of a folder of `total` rows, on the worker's thread, at
+    // its first step with at least `listed` pages listed, until the hold is released; counts its
+    // steps.
+    void holdListing(int total, int listed) {
+        PageListLoader* loader = m_main->explorer()->findChild<PageListLoader*>();
+        QVERIFY(loader);
+        connect(
+            loader, &PageListLoader::stepped, loader,
+            [this, total, listed](quint64, int done, int rows) {
+                if (rows != total)
+                    return;
+                ++m_hold->steps;
+                if (done < listed || m_hold->listed >= 0)
+                    return;
+                m_hold->listed = done;
+                m_hold->reached.release();
+                m_hold->release.acquire();
+            },
+            Qt::DirectConnection);
     }
     static QModelIndex find(PagesPane* list, const QString& name) {
         for (int r = 0; r < list->entries()->rowCount(); ++r)
@@ -268,6 +413,11 @@ private:
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<TAppMain> m_main;
     int m_photoPage = 0;
+    struct Hold {
+        QSemaphore reached, release;
+        std::atomic_int listed = -1, steps = 0;
+    };
+    std::unique_ptr<Hold> m_hold;
 };
 
 QTEST_MAIN(TstPageList)

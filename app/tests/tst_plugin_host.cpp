@@ -138,6 +138,7 @@ private Q_SLOTS:
         show.document_id = pageId;
         vtxShowDocument(&show);
         QCOMPARE(m_main->explorer()->currentFolderId(), 3);
+        QVERIFY(test::waitUntilListed(m_main->explorer())); // the page is shown once its folder is listed
         QCOMPARE(m_main->explorer()->shownPageId(), pageId);
         QCOMPARE(
             probeLog("probe_9"),
@@ -279,6 +280,7 @@ private Q_SLOTS:
         show.position = 1;
         vtxShowDocument(&show);
         QCOMPARE(m_main->explorer()->currentFolderId(), 2);
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         QCOMPARE(m_main->explorer()->shownPageId(), 21);
 
         VtxRequest custom = request(0);
@@ -423,6 +425,7 @@ private Q_SLOTS:
         QVERIFY(
             q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (9, 1, 'Late', ':0001:')"));
         vtxRefreshPagesList();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
         QCOMPARE(list->entries()->rowCount(), 3);
         QCOMPARE(m_main->explorer()->currentFolderId(), 2);
         QVERIFY(!m_main->explorer()->folderPane()->findFolder(9).isValid());
@@ -635,6 +638,7 @@ private Q_SLOTS:
         QCOMPARE(m_main->pluginHost()->searchCommandTag(), tag(100, 2));
         // The Search command now runs the sample's search, which shows the note and hands it back.
         m_main->command("Search1")->trigger();
+        QVERIFY(test::waitUntilListed(m_main->explorer())); // the note is shown once its folder is listed
         QCOMPARE(m_main->explorer()->shownPageId(), pageId);
         QCOMPARE(m_main->pluginHost()->searchCommandTag(), -1);
     }
@@ -692,6 +696,7 @@ private:
     void clickFolder(int id) {
         m_main->explorer()->folderPane()->selectFolder(id);
         m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
     }
     int auditCount(int code) {
         QSqlQuery q = m_ctx->db.query();

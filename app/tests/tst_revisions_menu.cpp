@@ -142,6 +142,7 @@ private:
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, name, password));
         m_main->explorer()->folderPane()->selectFolder(2);
         m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
     }
     void checkAll() {
         QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();

@@ -90,6 +90,7 @@ private Q_SLOTS:
         TAllNOneDlg* explorer = m_main->explorer();
         explorer->folderPane()->selectFolder(3);
         explorer->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(explorer));
         PagesPane* list = explorer->pagesPane();
         list->setCurrentIndex(list->model()->index(0, 0));
         explorer->lvDatabaseClick();
@@ -259,9 +260,11 @@ private:
             qFatal("the Search command opened no dialog");
         return dlg;
     }
-    static void clickRow(QTableWidget* grid, int row) {
+    // Clicks the hit and waits until its folder is listed, and so its page highlighted.
+    void clickRow(QTableWidget* grid, int row) {
         const QRect cell = grid->visualItemRect(grid->item(row, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
     }
     QString write(const QString& name, const QByteArray& text = "text") {
         const QString path = m_env->path("in/" + name);

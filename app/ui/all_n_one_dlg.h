@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QSet>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -21,6 +23,7 @@ namespace orvo {
 struct AppContext;
 class DesktopPane;
 class FolderPane;
+class PageListLoader;
 class PagesPane;
 class TPropDlg;
 class ViewerPane;
@@ -59,8 +62,14 @@ public:
     void FilterTree(int bit);
     void RefreshFoldersTree();
     // Selects and opens the folder in the tree and, when pageId is above 0, highlights that page
-    // in its list. False when the folder is not in the tree or the page not in its list.
-    bool showFolderAndPage(int folderId, int pageId = 0);
+    // in its list once it is listed (and opens it when `open`). False when the folder is not in
+    // the tree.
+    bool showFolderAndPage(int folderId, int pageId = 0, bool open = false);
+    // Whether the page list is being filled (on a worker; Esc stops it).
+    bool isListing() const;
+    // Runs `then` once the listing under way has filled the page list, or now when none is; a
+    // listing that another one replaces (another folder, another style) drops it.
+    void whenListed(std::function<void()> then);
 
     // Shows the left page with that objectName ("TabSheetDB", "TabSheetDesktop", "TabSheetWorkflow").
     void showTab(const QString& name);
@@ -148,6 +157,8 @@ Q_SIGNALS:
     void panelText(int panel, const QString& text);
     // A file (true) or an archive (false) was clicked in the desktop view.
     void archiveEnabled(bool enabled);
+    // The page list is filled, as far as the listing went.
+    void listingFinished();
 
 private:
     // Offers the marks of the page's image (by the page's rights) and loads its newest set.
@@ -166,8 +177,13 @@ private:
     QString ShowTree();
     void createTreeMenu();
     void createListMenu();
-    // Fills the page list with the folder's pages the user may view, in the style in force.
+    // Fills the page list with the folder's pages the user may view, in the style in force: the
+    // pages come from a worker, the newest listing replacing one still under way.
     void listFolder(int folderId);
+    void pagesListed(const QVector<PageRef>& pages, int total);
+    void listingEnded();
+    // The second half of mnuDeleteClick, once the folder's pages are listed.
+    void deleteListedFolder(int id);
     void readLayout();
 
     TPropDlg* m_props;
@@ -186,7 +202,10 @@ private:
     int m_shownDocumentId = -1;
     int m_shownPageId = -1;
     QString m_shownFile;
-    bool m_busy = false;
+    PageListLoader* m_loader = nullptr; // made at the first listing, when the database is open
+    std::unique_ptr<QObject> m_escape;  // watches for Esc while a listing runs
+    bool m_listingIcons = false;        // the style of the listing under way
+    QVector<std::function<void()>> m_whenListed;
 };
 
 } // namespace orvo

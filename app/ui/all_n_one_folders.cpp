@@ -4,7 +4,6 @@
 #include "folder_ops.h"
 #include "folder_pane.h"
 #include "folder_tree_model.h"
-#include "form_helpers.h"
 #include "message_box.h"
 #include "message_catalog.h"
 #include "page_deletion.h"
@@ -32,18 +31,18 @@ void TAllNOneDlg::tvDatabaseClick() {
     m_mode = ExplorerMode::Database;
     Q_EMIT commandsChanged();
     const int id = m_tree->selectedFolderId();
-    if (m_busy || id < 0 || id == m_currentFolderId)
+    if (id < 0 || id == m_currentFolderId)
         return;
     m_ctx.audit.AppendAuditRecord(audit::OpenFolder, m_tree->findFolder(id).data().toString(), id);
-    m_busy = true;
-    WaitCursor wait;
     listFolder(id);
     ShowTree();
     m_currentFolderId = id;
     m_props->FolderProp(id);
-    m_busy = false;
-    Q_EMIT commandsChanged();
-    Q_EMIT pluginEvent(kFolderOpenedEvent);
+    // The plug-ins hear of the folder once its pages are listed.
+    whenListed([this] {
+        Q_EMIT commandsChanged();
+        Q_EMIT pluginEvent(kFolderOpenedEvent);
+    });
 }
 
 QString TAllNOneDlg::ShowTree() {
@@ -115,6 +114,15 @@ void TAllNOneDlg::mnuDeleteClick() {
     }
     m_currentFolderId = -1;
     tvDatabaseClick();
+    // The pages go once they are listed; Esc leaves some unlisted, and the folder then stays.
+    whenListed([this, id] { deleteListedFolder(id); });
+}
+
+void TAllNOneDlg::deleteListedFolder(int id) {
+    // Not opened (its viewer's marks were kept), or the user went elsewhere meanwhile.
+    if (m_currentFolderId != id)
+        return;
+    FolderOps ops(m_ctx.db, m_ctx.audit, m_ctx.user);
     QVector<PageRef> listed = m_list->entries()->pages();
     dropGonePages(refreshSecurity(m_ctx.db, listed));
     const QSet<int> deletable = deletablePageIds(listed, m_rights);
@@ -135,7 +143,7 @@ void TAllNOneDlg::mnuDeleteClick() {
     Q_EMIT commandsChanged();
 }
 
-bool TAllNOneDlg::showFolderAndPage(int folderId, int pageId) {
+bool TAllNOneDlg::showFolderAndPage(int folderId, int pageId, bool open) {
     const QModelIndex node = m_tree->findFolder(folderId);
     if (!node.isValid())
         return false; // not in the tree: the user may not view it
@@ -144,12 +152,16 @@ bool TAllNOneDlg::showFolderAndPage(int folderId, int pageId) {
     tvDatabaseClick();
     if (pageId <= 0)
         return true;
-    const int row = m_list->entries()->rowOf(pageId);
-    if (row < 0)
-        return false;
-    const QModelIndex entry = m_list->entries()->index(row, 0);
-    m_list->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
-    m_list->scrollTo(entry);
+    whenListed([this, folderId, pageId, open] {
+        const int row = m_list->entries()->rowOf(pageId);
+        if (m_currentFolderId != folderId || row < 0)
+            return;
+        const QModelIndex entry = m_list->entries()->index(row, 0);
+        m_list->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+        m_list->scrollTo(entry);
+        if (open)
+            lvDatabaseClick();
+    });
     return true;
 }
 

@@ -10,8 +10,8 @@
 #include "image_page.h"
 #include "message_catalog.h"
 #include "page_deletion.h"
+#include "page_list_loader.h"
 #include "page_listing.h"
-#include "page_tiles.h"
 #include "pages_pane.h"
 #include "properties_dlg.h"
 #include "rights.h"
@@ -25,57 +25,85 @@ namespace orvo {
 
 namespace {
 
-// Notices the Esc key anywhere in the program while a listing runs.
+// Notices the Esc key pressed in the explorer's window while a listing runs, and stops it.
 class EscapeWatcher : public QObject {
 public:
-    EscapeWatcher() { qApp->installEventFilter(this); }
+    EscapeWatcher(QWidget* window, PageListLoader* loader) : m_window(window), m_loader(loader) {
+        qApp->installEventFilter(this);
+    }
     ~EscapeWatcher() override { qApp->removeEventFilter(this); }
-    bool pressed = false;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            pressed = true;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->window() == m_window)
+                m_loader->cancel();
+        }
         return false;
     }
+
+private:
+    QWidget* m_window;
+    PageListLoader* m_loader;
 };
 
 } // namespace
 
 void TAllNOneDlg::listFolder(int folderId) {
-    const bool icons = m_list->listStyle() == PagesPane::Style::Icons;
-    PageListModel* model = m_list->entries();
-    model->clear();
+    if (!m_loader) {
+        m_loader = new PageListLoader(
+            {m_ctx.db.alias(), m_ctx.dbase.userId, m_ctx.dbase.password, m_ctx.db.prefix()},
+            m_ctx.workspace.temp, this);
+        connect(m_loader, &PageListLoader::progress, this, [this](int listed, int total) {
+            Q_EMIT panelText(3, QString::number(listed) + '/' + QString::number(total));
+        });
+        connect(m_loader, &PageListLoader::pagesListed, this, &TAllNOneDlg::pagesListed);
+        connect(m_loader, &PageListLoader::tilesReady, m_list->entries(), &PageListModel::setTiles);
+        connect(m_loader, &PageListLoader::finished, this, &TAllNOneDlg::listingEnded);
+    }
+    // What waited for a listing this one replaces waits no more.
+    m_whenListed.clear();
+    m_listingIcons = m_list->listStyle() == PagesPane::Style::Icons;
+    m_list->entries()->clear();
     Q_EMIT statusMessage(QString(), Indicator::Green);
     Q_EMIT panelText(3, QString());
-    WaitCursor wait;
-    EscapeWatcher esc;
-    // The window stays alive while the rows are read; Esc stops the listing with what it has.
-    const auto listing = listViewablePages(m_ctx.db, m_rights, folderId, [&](int listed, int total) {
-        QApplication::processEvents();
-        Q_EMIT panelText(3, QString::number(listed) + '/' + QString::number(total));
-        return !esc.pressed;
-    });
-    if (!listing) {
-        return;
-    }
-    model->setCaptionsShown(!icons || m_ctx.settings.FShowText == 1);
-    if (icons) {
-        ThumbnailCache cache(m_ctx.db, m_ctx.workspace.temp);
-        cache.fill(listing->pages, [&] {
-            QApplication::processEvents();
-            return !esc.pressed;
-        });
-        const auto lists = readDocumentTypeLists(m_ctx.db);
-        model->setEntries(cache.tiles(listing->pages, lists ? &*lists : nullptr));
-    } else {
-        QVector<PageListModel::Entry> entries;
-        entries.reserve(listing->pages.size());
-        for (const PageRef& p : listing->pages)
-            entries.append({p, {}, {}});
-        model->setEntries(std::move(entries));
-    }
-    Q_EMIT panelText(3, QString::number(model->rowCount()) + '/' + QString::number(listing->total));
+    m_list->viewport()->setCursor(Qt::BusyCursor);
+    if (!m_escape)
+        m_escape = std::make_unique<EscapeWatcher>(window(), m_loader);
+    m_loader->list(folderId, m_rights, m_listingIcons);
+}
+
+void TAllNOneDlg::pagesListed(const QVector<PageRef>& pages, int total) {
+    PageListModel* model = m_list->entries();
+    model->setCaptionsShown(!m_listingIcons || m_ctx.settings.FShowText == 1);
+    // The icon style shows bare tiles until the tiles follow.
+    QVector<PageListModel::Entry> entries;
+    entries.reserve(pages.size());
+    for (const PageRef& p : pages)
+        entries.append({p, {}, {}});
+    model->setEntries(std::move(entries));
+    Q_EMIT panelText(3, QString::number(model->rowCount()) + '/' + QString::number(total));
+}
+
+void TAllNOneDlg::listingEnded() {
+    m_escape.reset();
+    m_list->viewport()->unsetCursor();
+    const QVector<std::function<void()>> then = std::exchange(m_whenListed, {});
+    for (const auto& step : then)
+        step();
+    Q_EMIT listingFinished();
+}
+
+bool TAllNOneDlg::isListing() const {
+    return m_loader && m_loader->isListing();
+}
+
+void TAllNOneDlg::whenListed(std::function<void()> then) {
+    if (isListing())
+        m_whenListed.append(std::move(then));
+    else
+        then();
 }
 
 void TAllNOneDlg::Details1Click(bool icons) {

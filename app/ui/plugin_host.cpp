@@ -11,7 +11,6 @@
 #include "ini_file.h"
 #include "message_catalog.h"
 #include "page_listing.h"
-#include "pages_pane.h"
 #include "plugdock/vtx.h"
 #include "plugin_host_records.h"
 #include "rights.h"
@@ -233,20 +232,8 @@ void PluginHost::showPage(int pageId) {
     const auto row = viewableRow(PropsKind::Page, pageId, 0, nullptr);
     if (!row)
         return;
-    FolderPane* tree = m_explorer->folderPane();
-    if (!tree->findFolder(row->folderId).isValid())
-        return;
-    tree->selectFolder(row->folderId);
-    m_explorer->tvDatabaseClick();
-    PagesPane* list = m_explorer->pagesPane();
-    const int at = list->entries()->rowOf(pageId);
-    if (at < 0)
-        return;
-    const QModelIndex index = list->entries()->index(at);
-    list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-    list->setCurrentIndex(index);
-    list->scrollTo(index);
-    m_explorer->lvDatabaseClick();
+    // The page is highlighted and opened once its folder is listed.
+    m_explorer->showFolderAndPage(row->folderId, pageId, true);
 }
 
 void PluginHost::scan(VtxRequest& r) {

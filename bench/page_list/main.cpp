@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -77,10 +78,16 @@ int main(int argc, char** argv) {
     listFolderPages(ctx.db, 1, &rows);
     const double baseline = t.nsecsElapsed() / 1e6;
 
+    // Until the list is filled: the listing runs on a worker.
     auto time = [&](auto&& step) {
         QElapsedTimer clock;
         clock.start();
         step();
+        if (explorer.isListing()) {
+            QEventLoop loop;
+            QObject::connect(&explorer, &TAllNOneDlg::listingFinished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         QApplication::processEvents();
         return clock.nsecsElapsed() / 1e6;
     };

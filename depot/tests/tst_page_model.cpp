@@ -147,6 +147,16 @@ private Q_SLOTS:
         QCOMPARE(model.checkedCount(), 2);
         QVERIFY(model.isChecked(1) && !model.isChecked(2) && model.isChecked(3));
 
+        // Tiles that follow the listing fill their entries in place, the check boxes kept; a tile
+        // of a page no longer listed is left out.
+        PageRef gone;
+        gone.pageId = 4242;
+        model.setTiles({{model.page(2), "/t/delta.BMP", {}}, {gone, "/t/gone.BMP", "text-x-generic"}});
+        QCOMPARE(model.index(2).data(PageListModel::ThumbnailRole).toString(), QString("/t/delta.BMP"));
+        QVERIFY(model.index(1).data(PageListModel::ThumbnailRole).toString().isEmpty());
+        QCOMPARE(model.rowCount(), 4);
+        QVERIFY(model.isChecked(1) && !model.isChecked(2) && model.isChecked(3));
+
         // The icon style may show bare tiles: the caption goes, the name stays.
         model.setCaptionsShown(false);
         QVERIFY(model.index(0).data().toString().isEmpty());

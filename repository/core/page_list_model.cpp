@@ -2,6 +2,7 @@
 
 #include "folder_tree.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace orvo {
@@ -17,6 +18,19 @@ void PageListModel::setEntries(QVector<Entry> entries) {
 
 void PageListModel::clear() {
     setEntries({});
+}
+
+void PageListModel::setTiles(const QVector<Entry>& tiles) {
+    QHash<int, const Entry*> byPage;
+    for (const Entry& t : tiles)
+        byPage.insert(t.page.pageId, &t);
+    for (Entry& e : m_entries)
+        if (const Entry* t = byPage.value(e.page.pageId)) {
+            e.thumbnail = t->thumbnail;
+            e.typeIcon = t->typeIcon;
+        }
+    if (!m_entries.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_entries.size()) - 1), {ThumbnailRole, TypeIconRole});
 }
 
 void PageListModel::setCaptionsShown(bool shown) {

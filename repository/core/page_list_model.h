@@ -28,6 +28,8 @@ public:
     // Replaces every entry in one step, unchecked, sorted by page name.
     void setEntries(QVector<Entry> entries);
     void clear();
+    // Gives the listed pages among `tiles` their thumbnail and type icon, keeping the check boxes.
+    void setTiles(const QVector<Entry>& tiles);
     // Whether captions show the page names; the icon style may show bare tiles.
     void setCaptionsShown(bool shown);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "all_n_one_dlg.h"
 #include "app_context.h"
 #include "app_main.h"
 #include "app_settings.h"
@@ -10,6 +11,7 @@
 #include "startup.h"
 #include "test_env.h"
 
+#include <QTest>
 #include <memory>
 
 namespace orvo::test {
@@ -40,6 +42,11 @@ inline bool logOnMainWindow(std::unique_ptr<AppContext>& ctx, std::unique_ptr<TA
         return false;
     main->show();
     return true;
+}
+
+// Waits until the explorer's page list is filled: the pages are listed on a worker.
+inline bool waitUntilListed(const TAllNOneDlg* explorer) {
+    return QTest::qWaitFor([explorer] { return !explorer->isListing(); }, 30000);
 }
 
 } // namespace orvo::test
