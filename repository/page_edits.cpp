@@ -18,8 +18,8 @@ namespace {
 // Writes one copy and its reference; false, with nothing written, when the page or its document
 // has gone.
 bool writeCopy(DbEngine& db, const PageRef& page, int newId, int targetFolderId) {
-    QSqlDatabase connection = db.db();
-    if (!db.beginTransaction())
+    DbTransaction transaction(db);
+    if (!transaction.isOpen())
         return false;
     QSqlQuery q = db.query();
     const QString pages = db.table("pages");
@@ -44,11 +44,7 @@ bool writeCopy(DbEngine& db, const PageRef& page, int newId, int targetFolderId)
                  .arg(db.table("doc_depot")),
              {page.documentId}) &&
          q.numRowsAffected() == 1;
-    if (!ok || !connection.commit()) {
-        connection.rollback();
-        return false;
-    }
-    return true;
+    return ok && transaction.commit();
 }
 
 } // namespace
