@@ -67,15 +67,17 @@ bool AuditTrail::appendWithin(DbEngine& db, const AuditAction& action, const QSt
         Q_EMIT recordFailed(action.code, text);
         return false;
     }
-    // A failed statement would spoil the whole transaction on PostgreSQL.
-    QSqlQuery q = db.query();
-    const bool savepoint = q.exec(QStringLiteral("SAVEPOINT audit_record"));
-    const bool written = insertRecord(db, action.code, text, objectName, newName, objectId,
-                                      QLatin1String(action.objectType), sourcePath);
-    if (savepoint)
-        q.exec(written ? QStringLiteral("RELEASE SAVEPOINT audit_record")
-                       : QStringLiteral("ROLLBACK TO SAVEPOINT audit_record"));
-    return written;
+    // In a savepoint of the caller's transaction: a failed statement would spoil the whole
+    // transaction on PostgreSQL.
+    DbTransaction record(db);
+    if (!record.isOpen()) {
+        qCWarning(lcAudit) << "audit record" << action.code << "not written";
+        Q_EMIT recordFailed(action.code, text);
+        return false;
+    }
+    return insertRecord(db, action.code, text, objectName, newName, objectId,
+                        QLatin1String(action.objectType), sourcePath) &&
+           record.commit();
 }
 
 bool AuditTrail::AppendAuditRecord(const AuditAction& action, const QString& objectName, int objectId,

@@ -46,16 +46,95 @@ bool DbEngine::isOpen() const {
     return QSqlDatabase::contains(m_connection) && db().isOpen();
 }
 
-bool DbEngine::beginTransaction() const {
-    if (dialect() != Dialect::Sqlite)
-        return db().transaction();
-    // A plain BEGIN is deferred: SQLite refuses the first write at once ("database is locked")
-    // when another connection committed after this transaction's first read.
-    QSqlQuery q = query();
-    if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+DbTransaction::DbTransaction(const DbEngine& db)
+    : m_connection(db.db()), m_depth(&db.m_openTransactions), m_level(db.m_openTransactions) {
+    begin(db.dialect());
+}
+
+DbTransaction::DbTransaction(const QSqlDatabase& connection, Dialect dialect)
+    : m_connection(connection), m_depth(nullptr) {
+    begin(dialect);
+}
+
+DbTransaction::~DbTransaction() {
+    rollback();
+}
+
+void DbTransaction::begin(Dialect dialect) {
+    if (m_level > 0) {
+        m_open = run(QStringLiteral("SAVEPOINT ") + savepoint(), &m_error);
+    } else if (dialect == Dialect::Sqlite) {
+        // A plain BEGIN is deferred: SQLite refuses the first write at once ("database is locked")
+        // when another connection committed after this transaction's first read.
+        m_open = run(QStringLiteral("BEGIN IMMEDIATE"), &m_error);
+    } else {
+        m_open = m_connection.transaction();
+        if (!m_open)
+            m_error = m_connection.lastError().text();
+    }
+    if (!m_open) {
+        // Some drivers refuse without a reason (a connection that is not open).
+        if (m_error.trimmed().isEmpty())
+            m_error = QStringLiteral("the database refused to begin a transaction");
+        qCWarning(lcDb).noquote() << "cannot begin a transaction:" << m_error;
+        return;
+    }
+    if (m_depth)
+        ++*m_depth;
+}
+
+bool DbTransaction::commit() {
+    if (!m_open)
+        return false;
+    bool committed = false;
+    if (m_level > 0) {
+        committed = run(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(), &m_error);
+    } else {
+        committed = m_connection.commit();
+        if (!committed)
+            m_error = m_connection.lastError().text();
+    }
+    if (!committed) {
+        qCWarning(lcDb).noquote() << "cannot commit a transaction:" << m_error;
+        rollback();
+        return false;
+    }
+    end();
+    return true;
+}
+
+void DbTransaction::rollback() {
+    if (!m_open)
+        return;
+    if (m_level > 0) {
+        // Released once undone, so that the outer transaction goes on as it was before this one.
+        QString why;
+        if (!run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint(), &why) ||
+            !run(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(), &why))
+            qCWarning(lcDb).noquote() << "cannot roll back a savepoint:" << why;
+    } else {
+        m_connection.rollback();
+    }
+    end();
+}
+
+void DbTransaction::end() {
+    m_open = false;
+    if (m_depth)
+        --*m_depth;
+}
+
+bool DbTransaction::run(const QString& statement, QString* error) {
+    QSqlQuery q(m_connection);
+    if (q.exec(statement))
         return true;
-    qCWarning(lcDb).noquote() << "cannot begin a transaction:" << q.lastError().text();
+    if (error)
+        *error = q.lastError().text();
     return false;
+}
+
+QString DbTransaction::savepoint() const {
+    return QStringLiteral("orvo_savepoint_%1").arg(m_level);
 }
 
 bool DbEngine::isLockContention(const QSqlError& error) const {

@@ -36,10 +36,6 @@ public:
     Dialect dialect() const { return m_alias.dialect; }
     const OdbcAlias& alias() const { return m_alias; }
     const QString& prefix() const { return m_prefix; }
-    // Opens a transaction that may write; commit or roll back through db(). On SQLite it holds the
-    // write lock from the start (waiting for it up to the busy timeout), so that a transaction
-    // that reads before it writes is never refused because another connection wrote meanwhile.
-    bool beginTransaction() const;
     // True when a statement failed only because another connection holds a lock it needs (SQLite
     // busy or locked; PostgreSQL lock time-out, deadlock or serialization failure): worth trying
     // again, unlike a lost connection or a missing table.
@@ -60,44 +56,57 @@ public:
     static constexpr int kSchemaVersion = 3;
 
 private:
+    friend class DbTransaction;
     bool prepareSession(QString* error);
     bool attachOwnerDatabase(QString* error);
 
     QString m_connection;
     OdbcAlias m_alias;
     QString m_prefix;
+    mutable int m_openTransactions = 0; // DbTransaction guards open on the connection, nested ones too
 };
 
 // Runs a prepared statement with the values bound in order; logs and returns false on failure.
 bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values = {});
 
-// A writing transaction (see DbEngine::beginTransaction) that is rolled back unless committed,
-// also when an exception leaves the scope.
+// A writing transaction, rolled back unless committed, also when an exception leaves the scope:
+// every write that must happen whole or not at all goes through one. On SQLite it holds the write
+// lock from its start (waiting for it up to the busy timeout), so that a transaction that reads
+// before it writes is never refused because another connection wrote meanwhile.
+//
+// One opened while another is open on the same engine is a savepoint inside it: its commit leaves
+// its work to the outer transaction, its rollback undoes its own work only and the outer one goes
+// on. So a writer opens its own transaction whether or not its caller has one.
 class DbTransaction {
 public:
-    explicit DbTransaction(const DbEngine& db) : m_db(db), m_open(db.beginTransaction()) {}
-    ~DbTransaction() {
-        if (m_open)
-            m_db.db().rollback();
-    }
+    explicit DbTransaction(const DbEngine& db);
+    // On a connection that no engine holds (a file of its own); never nested.
+    DbTransaction(const QSqlDatabase& connection, Dialect dialect);
+    ~DbTransaction();
     DbTransaction(const DbTransaction&) = delete;
     DbTransaction& operator=(const DbTransaction&) = delete;
 
     bool isOpen() const { return m_open; }
+    // The database's reason when the transaction could not begin or commit; empty otherwise.
+    const QString& error() const { return m_error; }
     // False when the commit failed; the transaction is then rolled back.
-    bool commit() {
-        if (!m_open)
-            return false;
-        m_open = false;
-        if (m_db.db().commit())
-            return true;
-        m_db.db().rollback();
-        return false;
-    }
+    bool commit();
+    // Undoes the work at once, for what has to happen outside the transaction before the scope
+    // ends; nothing when it is not open.
+    void rollback();
 
 private:
-    const DbEngine& m_db;
-    bool m_open;
+    void begin(Dialect dialect);
+    void end();
+    // Runs one statement of the transaction's own; on failure *error gets the reason when given.
+    bool run(const QString& statement, QString* error);
+    QString savepoint() const;
+
+    QSqlDatabase m_connection;
+    int* m_depth;    // the engine's count of open guards; null on a connection of its own
+    int m_level = 0; // 0: the outermost transaction, else the savepoint's number
+    bool m_open = false;
+    QString m_error;
 };
 
 } // namespace orvo

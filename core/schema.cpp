@@ -100,49 +100,21 @@ int GetSafeID(DbEngine& db, const QString& counter, int increment, const SafeIdO
 
 namespace {
 
-// A transaction that holds the database's write lock from its start, so that two workstations
-// making the initial rows at once do it one after the other. Rolled back unless committed, also
-// when an exception leaves the scope.
-class LockedTransaction {
-public:
-    explicit LockedTransaction(DbEngine& db) : m_db(db) {
-        QSqlQuery q = db.query();
-        if (db.dialect() == Dialect::Sqlite) {
-            m_open = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            m_locked = m_open;
-        } else {
-            m_open = db.db().transaction();
-            m_locked =
-                m_open &&
-                q.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(db.table("control")));
-        }
-        if (!m_locked)
-            qCWarning(lcDb).noquote() << "cannot lock the database:" << q.lastError().text();
+// Makes two workstations that create the initial rows at once do it one after the other: SQLite's
+// transaction holds the write lock from its start already, PostgreSQL's takes the CONTROL table's.
+bool lockForInitialRows(DbEngine& db, const DbTransaction& transaction) {
+    if (!transaction.isOpen()) {
+        qCWarning(lcDb).noquote() << "cannot lock the database:" << transaction.error();
+        return false;
     }
-    ~LockedTransaction() {
-        if (m_open)
-            end(QStringLiteral("ROLLBACK"));
-    }
-    LockedTransaction(const LockedTransaction&) = delete;
-    LockedTransaction& operator=(const LockedTransaction&) = delete;
-
-    bool locked() const { return m_locked; }
-    bool commit() {
-        m_open = false;
-        return end(QStringLiteral("COMMIT"));
-    }
-
-private:
-    bool end(const QString& statement) {
-        if (m_db.dialect() == Dialect::Sqlite)
-            return m_db.query().exec(statement);
-        return statement == QLatin1String("COMMIT") ? m_db.db().commit() : m_db.db().rollback();
-    }
-
-    DbEngine& m_db;
-    bool m_open = false;
-    bool m_locked = false;
-};
+    if (db.dialect() == Dialect::Sqlite)
+        return true;
+    QSqlQuery q = db.query();
+    if (q.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(db.table("control"))))
+        return true;
+    qCWarning(lcDb).noquote() << "cannot lock the database:" << q.lastError().text();
+    return false;
+}
 
 // LASTIMAGE of the first CONTROL row (0 for an empty table) and whether USERS holds anyone.
 struct InitialState {
@@ -193,8 +165,8 @@ bool InitDatabase(DbEngine& db, const QString& adminPassword,
     };
     if (readInitialState(db).complete())
         return true;
-    LockedTransaction transaction(db);
-    if (!transaction.locked())
+    DbTransaction transaction(db);
+    if (!lockForInitialRows(db, transaction))
         return false;
     // Looked at again under the lock: another workstation may have finished meanwhile.
     const InitialState state = readInitialState(db);

@@ -61,13 +61,13 @@ bool runStep(DbEngine& db, const SchemaStep& step, QString* error) {
     // An owner's schema must exist before its tables on PostgreSQL.
     if (step.version == 1 && !db.prefix().isEmpty() && db.dialect() == Dialect::Postgresql)
         todo.prepend(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(db.prefix().chopped(1)));
-    QSqlDatabase d = db.db();
-    if (!d.transaction()) {
+    DbTransaction transaction(db);
+    if (!transaction.isOpen()) {
         if (error)
-            *error = d.lastError().text();
+            *error = transaction.error();
         return false;
     }
-    QSqlQuery q(d);
+    QSqlQuery q = db.query();
     for (const QString& stmt : todo) {
         if (!q.exec(stmt)) {
             if (error)
@@ -75,16 +75,14 @@ bool runStep(DbEngine& db, const SchemaStep& step, QString* error) {
             qCWarning(lcDb).noquote()
                 << "schema version" << step.version << "failed:" << q.lastError().text() << "in" << stmt;
             q.finish();
-            d.rollback();
             return false;
         }
     }
     if (!execBound(q, QStringLiteral("INSERT INTO %1 (VERSION) VALUES (?)").arg(db.table("orvo_schema")),
                    {step.version}) ||
-        !d.commit()) {
+        !transaction.commit()) {
         if (error)
             *error = QStringLiteral("schema version %1 could not be recorded").arg(step.version);
-        d.rollback();
         return false;
     }
     qCInfo(lcDb) << "database schema now at version" << step.version;

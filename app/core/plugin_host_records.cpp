@@ -135,8 +135,10 @@ bool writeRowInfo(DbEngine& db, PropsKind kind, int id, const ObjectProps& props
     if (!names || std::any_of(names->begin(), names->end(),
                               [kind](const QString& c) { return isGuardedColumn(kind, c); }))
         return false;
-    QSqlDatabase conn = db.db();
-    db.beginTransaction();
+    // Nothing is written when the transaction cannot begin: the row and its columns go together.
+    DbTransaction transaction(db);
+    if (!transaction.isOpen())
+        return false;
     bool ok = writeProps(db, kind, id, props);
     if (ok && !names->isEmpty()) {
         QStringList sets;
@@ -152,10 +154,7 @@ bool writeRowInfo(DbEngine& db, PropsKind kind, int id, const ObjectProps& props
                            .arg(tableOf(db, kind), sets.join(", "), keyOf(kind)),
                        bound);
     }
-    if (ok)
-        return conn.commit();
-    conn.rollback();
-    return false;
+    return ok && transaction.commit();
 }
 
 } // namespace orvo

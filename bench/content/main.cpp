@@ -75,9 +75,9 @@ bool generate(DbEngine& db, int documents) {
                                 "'Contract' WHEN 3 THEN 'Memo' ELSE 'Report' END || ' ' || n")
                : QStringLiteral("(ARRAY['Invoice', 'Letter', 'Contract', 'Memo', 'Report'])[1 + (n / 7) "
                                 "% 5] || ' ' || n");
-    QSqlDatabase d = db.db();
-    d.transaction();
-    bool ok = exec(q, head(kGroups) +
+    DbTransaction transaction(db);
+    bool ok = transaction.isOpen() &&
+              exec(q, head(kGroups) +
                           QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) SELECT n, 'group ' || n, %2")
                               .arg(db.table("groups"))
                               .arg(acl) +
@@ -101,11 +101,7 @@ bool generate(DbEngine& db, int documents) {
                                 QStringList(last - first + 1, QStringLiteral("(?, ?, ?)")).join(", ")),
                        values);
     }
-    if (!ok) {
-        d.rollback();
-        return false;
-    }
-    return d.commit();
+    return ok && transaction.commit();
 }
 
 // The baseline's condition: every word, phrase and prefix looked for in the text by LIKE.

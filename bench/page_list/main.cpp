@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
 
     QSqlQuery q = ctx.db.query();
     q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Big', ':0001:')");
-    ctx.db.db().transaction();
-    for (int i = 0; i < pages; ++i) {
+    DbTransaction transaction(ctx.db);
+    for (int i = 0; transaction.isOpen() && i < pages; ++i) {
         const int depot = 10 + 2 * i;
         execBound(
             q,
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
             "'TIF', ':0001:')",
             {depot + 1, depot, QStringLiteral("scan%1.tif").arg(i)});
     }
-    ctx.db.db().commit();
+    if (!transaction.commit())
+        return 1;
 
     TAllNOneDlg explorer(ctx);
     explorer.resize(1280, 800);

@@ -52,9 +52,9 @@ bool generate(DbEngine& db, int pages) {
     for (int k = 0; k < kWords.size(); ++k)
         if (!execBound(q, "INSERT INTO bench_words (k, word) VALUES (?, ?)", {k, kWords[k]}))
             return false;
-    const QSqlDatabase d = db.db();
-    QSqlDatabase(d).transaction();
+    DbTransaction transaction(db);
     const bool ok =
+        transaction.isOpen() &&
         exec(q, head(kGroups) +
                     QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) SELECT n, 'group ' || n, %2")
                         .arg(db.table("groups"))
@@ -76,11 +76,7 @@ bool generate(DbEngine& db, int pages) {
                         .arg(kFolders)
                         .arg(number, token.arg("1 + n % 200"), token.arg("1 + (n / 10) % 200")) +
                     from(pages) + QStringLiteral(" JOIN bench_words w ON w.k = n % %1").arg(kWords.size()));
-    if (!ok) {
-        QSqlDatabase(d).rollback();
-        return false;
-    }
-    return QSqlDatabase(d).commit();
+    return ok && transaction.commit();
 }
 
 int rowsOf(const DbEngine& db, const SearchStatement& s) {

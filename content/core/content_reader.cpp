@@ -68,15 +68,14 @@ ContentReader::Outcome ContentReader::readNext(QString* error) {
     if (!text.ok())
         return fail(claim->docId, claim->token, text.error, error);
 
-    QSqlDatabase connection = m_db.db();
-    if (!m_db.beginTransaction())
+    DbTransaction transaction(m_db);
+    if (!transaction.isOpen())
         return fail(claim->docId, claim->token, QStringLiteral("the text could not be stored"), error);
-    if (!content_queue::markDone(m_db, *claim)) {
-        connection.rollback();
+    if (!content_queue::markDone(m_db, *claim))
         return Outcome::Dropped;
-    }
-    if (!replaceDocumentText(m_db, claim->docId, text.pages) || !connection.commit()) {
-        connection.rollback();
+    if (!replaceDocumentText(m_db, claim->docId, text.pages) || !transaction.commit()) {
+        // The failure is recorded outside the transaction, or it would be undone with it.
+        transaction.rollback();
         return fail(claim->docId, claim->token, QStringLiteral("the text could not be stored"), error);
     }
     qCInfo(lcContent).noquote() << "document" << claim->docId << "read:" << text.pages.size() << "pages,"

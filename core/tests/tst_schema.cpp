@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <optional>
 
 using namespace orvo;
 
@@ -249,15 +250,17 @@ private Q_SLOTS:
             first.query().exec(dialect == "sqlite" ? "PRAGMA busy_timeout = 0" : "SET lock_timeout = 50"));
 
         int rounds = 0, retries = -1;
+        std::optional<DbTransaction> held;
         SafeIdOptions options;
         options.retries = &retries;
         options.retryDelayMs = 5;
         options.afterRead = [&] {
             if (++rounds == 1) { // the other connection holds the CONTROL row's lock
-                QVERIFY(second.beginTransaction());
+                held.emplace(second);
+                QVERIFY(held->isOpen());
                 QVERIFY(second.query().exec("UPDATE control SET LASTMSG = LASTMSG"));
             } else if (rounds == 2) {
-                QVERIFY(second.db().commit());
+                QVERIFY(held->commit());
             }
         };
         QCOMPARE(GetSafeID(first, "LastImage", 2, options), 1);
@@ -313,14 +316,15 @@ private Q_SLOTS:
         if (dialect == "sqlite")
             QVERIFY(other.exec("PRAGMA busy_timeout = 100"));
 
-        QVERIFY(first.beginTransaction());
+        DbTransaction transaction(first);
+        QVERIFY(transaction.isOpen());
         QSqlQuery q = first.query();
         QVERIFY(q.exec("SELECT NFOLDERS FROM control") && q.next());
         q.finish();
         const bool otherWrote = other.exec("UPDATE control SET LASTMSG = LASTMSG + 1");
         QCOMPARE(otherWrote, dialect != "sqlite"); // SQLite: it waits for the lock this one holds
         QVERIFY2(q.exec("UPDATE control SET NFOLDERS = NFOLDERS + 1"), qPrintable(q.lastError().text()));
-        QVERIFY(first.db().commit());
+        QVERIFY(transaction.commit());
     }
 
     void twoProcessesGetDisjointRanges_data() { test::TestEnv::addDialectRows(); }

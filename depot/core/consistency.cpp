@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -47,8 +46,8 @@ QList<QVariantList> rows(const DbEngine& db, const QString& sql, const QVariantL
 // Runs the statements in one transaction; true when the first one changed a row and all committed.
 bool removeInTransaction(const DbEngine& db, const QList<std::pair<QString, QVariantList>>& statements,
                          bool* removed) {
-    QSqlDatabase connection = db.db();
-    if (!db.beginTransaction())
+    DbTransaction transaction(db);
+    if (!transaction.isOpen())
         return false;
     QSqlQuery q = db.query();
     *removed = false;
@@ -60,8 +59,7 @@ bool removeInTransaction(const DbEngine& db, const QList<std::pair<QString, QVar
         if (!*removed)
             break;
     }
-    if (!ok || !connection.commit()) {
-        connection.rollback();
+    if (!ok || !transaction.commit()) {
         *removed = false;
         return false;
     }

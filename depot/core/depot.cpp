@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 
 Q_LOGGING_CATEGORY(lcDepot, "orvo.depot")
@@ -216,8 +215,8 @@ QList<int> Depot::removeInterruptedStores(DbEngine& db, const QString& dataRoot)
     for (const auto& [depotId, mark] : StoreMark::abandoned(dataRoot)) {
         // A store that committed has its page, and then nothing goes. In one transaction: a
         // failure leaves the mark for the next start.
-        QSqlDatabase connection = db.db();
-        if (!db.beginTransaction())
+        DbTransaction transaction(db);
+        if (!transaction.isOpen())
             continue;
         QSqlQuery q = db.query();
         bool ok = execBound(
@@ -231,10 +230,8 @@ QList<int> Depot::removeInterruptedStores(DbEngine& db, const QString& dataRoot)
                                  .arg(db.table("history"), db.table("doc_depot")),
                              {depotId, depotId});
         rows += ok ? q.numRowsAffected() : 0;
-        if (!ok || !connection.commit()) {
-            connection.rollback();
+        if (!ok || !transaction.commit())
             continue;
-        }
         mark->finish();
         if (rows > 0) {
             qCWarning(lcDepot).noquote()
@@ -255,8 +252,8 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
     const bool image = doc.image;
     const QString name = storedFileName(info.fileName());
     // The rows that complete the document go in one transaction: one commit per document.
-    QSqlDatabase connection = m_db.db();
-    bool ok = m_db.beginTransaction();
+    DbTransaction transaction(m_db);
+    bool ok = transaction.isOpen();
     QSqlQuery q = m_db.query();
     ok = ok &&
          (image ||
@@ -315,10 +312,10 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
         if (importAudit)
             auditWithin(*importAudit, info.fileName(), 0, doc.sourcePath);
     }
-    ok = ok && connection.commit();
+    ok = ok && transaction.commit();
     if (!ok) {
         // Nothing half-stored stays behind: no depot row without its page, no orphaned versions.
-        connection.rollback();
+        transaction.rollback();
         discardDocument(n, doc);
         fail(error,
              paged && !folderThere ? folderGone : info.fileName() + ": the document could not be stored");
@@ -413,8 +410,8 @@ QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QStr
 bool Depot::DeletePage(int pageId, int depotId, const QString& caption) {
     // One transaction: a crash anywhere inside leaves the page, its reference and its document
     // as they were, never a count that no page will take away again.
-    QSqlDatabase connection = m_db.db();
-    if (!m_db.beginTransaction())
+    DbTransaction transaction(m_db);
+    if (!transaction.isOpen())
         return false;
     QSqlQuery q = m_db.query();
     // Only the workstation whose delete removed the row takes the reference away, so a page
@@ -438,10 +435,8 @@ bool Depot::DeletePage(int pageId, int depotId, const QString& caption) {
     // The record goes with the deletion, so no kill can separate them.
     if (ok)
         auditWithin(audit::DeleteDocument, caption, pageId, QString());
-    if (!ok || !connection.commit()) {
-        connection.rollback();
+    if (!ok || !transaction.commit())
         return false;
-    }
     killPoint("delete-page:committed");
     return true;
 }

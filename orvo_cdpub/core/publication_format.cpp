@@ -1,5 +1,7 @@
 #include "publication_format.h"
 
+#include "db_engine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,7 +103,8 @@ bool removeTableFile(const QString& file) {
     return !QFileInfo::exists(file) || QFile::remove(file);
 }
 
-bool createTable(const QString& connection, const QString& file, const QString& sql, QString* error) {
+bool createTable(const QString& connection, const QString& file, const QString& sql,
+                 std::unique_ptr<DbTransaction>* writing, QString* error) {
     if (!removeTableFile(file))
         return fail(error, QStringLiteral("Cannot replace %1.").arg(QDir::toNativeSeparators(file)));
     QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", connection);
@@ -111,11 +114,16 @@ bool createTable(const QString& connection, const QString& file, const QString& 
             error,
             QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(file), d.lastError().text()));
     QSqlQuery q(d);
+    if (!q.exec(sql))
+        return fail(
+            error,
+            QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(file), q.lastError().text()));
     // One transaction for the whole table: its commit is the one wait for the disk.
-    if (!q.exec(sql) || !d.transaction())
-        return fail(error, QStringLiteral("Cannot create %1: %2")
-                               .arg(QDir::toNativeSeparators(file),
-                                    (q.lastError().isValid() ? q.lastError() : d.lastError()).text()));
+    *writing = std::make_unique<DbTransaction>(d, Dialect::Sqlite);
+    if (!(*writing)->isOpen())
+        return fail(
+            error,
+            QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(file), (*writing)->error()));
     return true;
 }
 
@@ -279,9 +287,9 @@ bool Publication::create(const QString& dir, QString* error) {
     m_dir = dir;
     m_writing = true;
     if (!createTable(m_foldersConnection, d.filePath(kFoldersFile) + kNewSuffix,
-                     createSql(kFoldersTable, kFolderColumns), error) ||
+                     createSql(kFoldersTable, kFolderColumns), &m_foldersWrite, error) ||
         !createTable(m_pagesConnection, d.filePath(kPagesFile) + kNewSuffix,
-                     createSql(kPagesTable, kPageColumns), error)) {
+                     createSql(kPagesTable, kPageColumns), &m_pagesWrite, error)) {
         close();
         return false;
     }
@@ -292,13 +300,16 @@ bool Publication::create(const QString& dir, QString* error) {
 bool Publication::commit(QString* error) {
     if (!m_open || !m_writing)
         return fail(error, QStringLiteral("No publication tables are being written."));
-    for (const QString& connection : {m_foldersConnection, m_pagesConnection}) {
-        QSqlDatabase d = QSqlDatabase::database(connection, false);
-        if (!d.commit())
+    for (const auto& [connection, writing] : {std::pair{m_foldersConnection, m_foldersWrite.get()},
+                                              std::pair{m_pagesConnection, m_pagesWrite.get()}})
+        if (!writing->commit())
             return fail(error, QStringLiteral("Cannot complete %1: %2")
-                                   .arg(QDir::toNativeSeparators(d.databaseName()), d.lastError().text()));
-    }
+                                   .arg(QDir::toNativeSeparators(
+                                            QSqlDatabase::database(connection, false).databaseName()),
+                                        writing->error()));
     const QDir d(m_dir);
+    m_foldersWrite.reset();
+    m_pagesWrite.reset();
     removeConnection(m_foldersConnection);
     removeConnection(m_pagesConnection);
     m_writing = false;
@@ -332,6 +343,9 @@ bool Publication::openReadOnly(const QString& dir, QString* error) {
 }
 
 void Publication::close() {
+    // Rolled back before their connections go.
+    m_foldersWrite.reset();
+    m_pagesWrite.reset();
     removeConnection(m_foldersConnection);
     removeConnection(m_pagesConnection);
     if (m_writing) {

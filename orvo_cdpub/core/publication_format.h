@@ -6,6 +6,11 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <chrono>
+#include <memory>
+
+namespace orvo {
+class DbTransaction;
+}
 
 // The layout of a publication directory, shared by the publisher that writes it and the viewer
 // that reads it: two SQLite files, folders.db and pages.db, each holding one table of that name,
@@ -129,6 +134,8 @@ private:
 
     QString m_dir;
     QString m_foldersConnection, m_pagesConnection;
+    // Each new table's one transaction, from create() to commit().
+    std::unique_ptr<DbTransaction> m_foldersWrite, m_pagesWrite;
     bool m_open = false;
     bool m_writing = false; // tables begun by create(), not yet committed
     std::chrono::milliseconds m_readLimit;

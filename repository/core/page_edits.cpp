@@ -13,45 +13,47 @@
 
 namespace orvo {
 
-namespace {
-
-// Writes one copy and its reference; false, with nothing written, when the page or its document
-// has gone.
-bool writeCopy(DbEngine& db, const PageRef& page, int newId, int targetFolderId) {
-    QSqlDatabase connection = db.db();
-    if (!db.beginTransaction())
+bool addDocumentPage(DbEngine& db, const PageRef& source, int folderId, int pageId,
+                     const NewPageColumns& columns) {
+    DbTransaction transaction(db);
+    if (!transaction.isOpen())
         return false;
+    // A column given is bound, one not given is read from the source row.
+    QVariantList values{pageId, folderId};
+    const auto column = [&values](const std::optional<QString>& value, const char* sourceColumn) {
+        if (!value)
+            return QString::fromLatin1(sourceColumn);
+        values << *value;
+        return QStringLiteral("?");
+    };
+    const QString description = column(columns.description, "Description");
+    const QString security = column(columns.security, "SECURITY");
+    const QString keywords = column(columns.keywords, "Keywords");
+    values << (columns.userDate.isValid() ? QVariant(QDateTime(columns.userDate, QTime(0, 0)))
+                                          : QVariant(QMetaType(QMetaType::QDateTime)))
+           << source.pageId << source.documentId;
     QSqlQuery q = db.query();
-    const QString pages = db.table("pages");
-    // The copy keeps its source's group list; reading and writing in one statement means a source
-    // deleted meanwhile yields no row at all.
+    // Reading and writing in one statement means a source deleted meanwhile yields no row at all.
     bool ok =
         execBound(q,
                   QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, Ext, Description, "
                                  "SECURITY, Keywords, UserDate1, Locked, NLinks, Linked, Imported, "
                                  "LinkFolderID, Deleted, LinkPath, FolderName) "
-                                 "SELECT ?, ?, LinkPageID, OrvName, Ext, Description, SECURITY, Keywords, "
-                                 "?, 0, 0, 0, 0, 0, 0, '_', '_' FROM %1 WHERE PAGEID = ? AND LinkPageID = ?")
-                      .arg(pages),
-                  {newId, targetFolderId, QDateTime(QDate::currentDate(), QTime(0, 0)), page.pageId,
-                   page.documentId}) &&
+                                 "SELECT ?, ?, LinkPageID, OrvName, Ext, %2, %3, %4, ?, 0, 0, 0, 0, 0, 0, "
+                                 "'_', '_' FROM %1 WHERE PAGEID = ? AND LinkPageID = ?")
+                      .arg(db.table("pages"), description, security, keywords),
+                  values) &&
         q.numRowsAffected() == 1;
-    // A document whose last page went meanwhile is gone or going: no copy may point at it.
+    // A document whose last page went meanwhile is gone or going: no page may point at it.
     ok = ok &&
          execBound(
              q,
              QStringLiteral("UPDATE %1 SET REF_COUNT = REF_COUNT + 1 WHERE DD_PAGEID = ? AND REF_COUNT > 0")
                  .arg(db.table("doc_depot")),
-             {page.documentId}) &&
+             {source.documentId}) &&
          q.numRowsAffected() == 1;
-    if (!ok || !connection.commit()) {
-        connection.rollback();
-        return false;
-    }
-    return true;
+    return ok && transaction.commit();
 }
-
-} // namespace
 
 QVector<int> copyPages(DbEngine& db, AuditTrail& audit, const QVector<PageRef>& pages, int targetFolderId) {
     QVector<int> copies;
@@ -60,7 +62,10 @@ QVector<int> copyPages(DbEngine& db, AuditTrail& audit, const QVector<PageRef>& 
         if (pageExists(db, page.pageId) == false)
             continue;
         const int newId = GetSafeID(db, "LastImage", 1);
-        if (newId <= 0 || !writeCopy(db, page, newId, targetFolderId))
+        // The copy keeps its source's texts and group list, and is dated today.
+        NewPageColumns copy;
+        copy.userDate = QDate::currentDate();
+        if (newId <= 0 || !addDocumentPage(db, page, targetFolderId, newId, copy))
             continue;
         // Audited once written: a copy that failed did not happen.
         audit.AppendAuditRecord(audit::CopyDocumentSource, page.name, page.documentId);

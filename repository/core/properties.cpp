@@ -91,9 +91,9 @@ QString seriesName(const QString& base, int n, int width) {
 }
 
 bool applyGroup(DbEngine& db, const QList<int>& pageIds, const GroupChange& change, QString* error) {
-    QSqlDatabase connection = db.db();
-    if (!db.beginTransaction())
-        return refuse(error, connection.lastError().text());
+    DbTransaction transaction(db);
+    if (!transaction.isOpen())
+        return refuse(error, transaction.error());
     int n = change.start;
     QSqlQuery q = db.query();
     for (int id : pageIds) {
@@ -112,16 +112,11 @@ bool applyGroup(DbEngine& db, const QList<int>& pageIds, const GroupChange& chan
         if (change.keywords)
             p.keywords = *change.keywords;
         QString why;
-        if (!writeProps(db, PropsKind::Page, id, p, &why) && !why.isEmpty()) {
-            connection.rollback();
+        if (!writeProps(db, PropsKind::Page, id, p, &why) && !why.isEmpty())
             return refuse(error, current->name + QStringLiteral(": ") + why);
-        }
     }
-    if (!connection.commit()) {
-        const QString why = connection.lastError().text();
-        connection.rollback();
-        return refuse(error, why);
-    }
+    if (!transaction.commit())
+        return refuse(error, transaction.error());
     return true;
 }
 

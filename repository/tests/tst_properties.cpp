@@ -187,6 +187,39 @@ private Q_SLOTS:
         QVERIFY2(error.contains("pages are frozen"), qPrintable(error));
         QCOMPARE(readProps(db, PropsKind::Page, 11)->name, QString("old"));
     }
+
+    // A change that another workstation's lock holds off is refused whole, and says why: on SQLite
+    // the transaction cannot begin, on PostgreSQL the page's row cannot be written.
+    void aChangeHeldOffSaysWhy_data() { test::TestEnv::addDialectRows(); }
+    void aChangeHeldOffSaysWhy() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        test::TestEnv env;
+        DbEngine db("properties-test");
+        QVERIFY(env.openFresh(db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Description) "
+                       "VALUES (11, 1, 0, 'old', 'd')"));
+        // The lock is refused at once instead of waited for.
+        QVERIFY(q.exec(dialect == "sqlite" ? "PRAGMA busy_timeout = 0" : "SET lock_timeout = 50"));
+        DbEngine other("properties-other");
+        QString error;
+        QVERIFY2(other.open(db.alias(), "orvo", "KQZT", QString(), &error), qPrintable(error));
+        {
+            DbTransaction held(other);
+            QVERIFY(held.isOpen());
+            if (dialect != "sqlite")
+                QVERIFY(other.query().exec("LOCK TABLE pages IN EXCLUSIVE MODE"));
+            GroupChange change;
+            change.name = "new";
+            change.description = "changed";
+            QVERIFY(!applyGroup(db, {11}, change, &error));
+            QVERIFY2(!error.trimmed().isEmpty(), "no reason given");
+        }
+        const ObjectProps page = *readProps(db, PropsKind::Page, 11);
+        QCOMPARE(page.name, QString("old"));
+        QCOMPARE(page.description, QString("d"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstProperties)

@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace orvo {
@@ -56,9 +55,9 @@ CheckInResult UpdateDocumentRevision(DbEngine& db, HoldMarks& marks, const QStri
 
     // The version gets its date (which makes it the latest) in the same transaction that releases
     // the hold: either both happen or neither.
-    QSqlDatabase connection = db.db();
+    DbTransaction transaction(db);
     QSqlQuery q = db.query();
-    bool ok = db.beginTransaction();
+    bool ok = transaction.isOpen();
     ok = ok &&
          execBound(q,
                    QStringLiteral("UPDATE %1 SET OrvUser = ?, OrvDate = ?, Subject = ? WHERE Signature = ?")
@@ -68,9 +67,10 @@ CheckInResult UpdateDocumentRevision(DbEngine& db, HoldMarks& marks, const QStri
     // The new version's text takes the old one's place once the background reader gets to it.
     ok = ok && content_queue::enqueue(db, depotId);
     ok = ok && marks.release(depotId) == copy;
-    ok = ok && connection.commit();
+    ok = ok && transaction.commit();
     if (!ok) {
-        connection.rollback();
+        // Undone first: the version's row is taken away outside the transaction.
+        transaction.rollback();
         execBound(q, QStringLiteral("DELETE FROM %1 WHERE Signature = ?").arg(db.table("history")),
                   {signature});
         return fail(error, CheckInResult::Failed,

@@ -2,6 +2,7 @@
 
 #include "audit.h"
 #include "db_engine.h"
+#include "page_edits.h"
 #include "rights.h"
 #include "schema.h"
 
@@ -247,27 +248,15 @@ RoutingResult Mailbox::file(int folderId, int targetFolderId, const RightsMap& r
         return RoutingResult::Failed;
     if (q.numRowsAffected() < 1)
         return RoutingResult::NotHolder;
+    // A filed document takes the folder's group list and starts without texts or date.
+    NewPageColumns filed;
+    filed.description = QStringLiteral("_");
+    filed.keywords = QStringLiteral("_");
+    filed.security = security;
     QVector<int> made;
     for (int i = 0; i < docs.size(); ++i) {
         const int pageId = firstId + i;
-        const bool ok =
-            execBound(
-                q,
-                QStringLiteral(
-                    "INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, Ext, Description, SECURITY, "
-                    "Keywords, Locked, NLinks, Linked, Imported, LinkFolderID, Deleted, LinkPath, "
-                    "FolderName) SELECT ?, ?, LinkPageID, OrvName, Ext, '_', ?, '_', 0, 0, 0, 0, 0, "
-                    "0, '_', '_' FROM %1 WHERE PAGEID = ?")
-                    .arg(m_db.table("pages")),
-                {pageId, targetFolderId, security, docs[i].pageId}) &&
-            q.numRowsAffected() == 1 &&
-            execBound(q,
-                      QStringLiteral(
-                          "UPDATE %1 SET REF_COUNT = REF_COUNT + 1 WHERE DD_PAGEID = ? AND REF_COUNT > 0")
-                          .arg(m_db.table("doc_depot")),
-                      {docs[i].documentId}) &&
-            q.numRowsAffected() == 1;
-        if (!ok)
+        if (!addDocumentPage(m_db, docs[i], targetFolderId, pageId, filed))
             return RoutingResult::Failed;
         made.append(pageId);
     }
