@@ -636,9 +636,9 @@ private Q_SLOTS:
         QVERIFY(q.next());
         const int pageId = q.value(0).toInt();
         QCOMPARE(m_main->pluginHost()->searchCommandTag(), tag(100, 2));
-        // The Search command now runs the sample's search, which shows the note and hands it back.
+        // The Search command now runs the sample's search, which shows the note and hands it back:
+        // the request to show it returns once the note is shown.
         m_main->command("Search1")->trigger();
-        QVERIFY(test::waitUntilListed(m_main->explorer())); // the note is shown once its folder is listed
         QCOMPARE(m_main->explorer()->shownPageId(), pageId);
         QCOMPARE(m_main->pluginHost()->searchCommandTag(), -1);
     }

@@ -20,6 +20,7 @@
 #include "status_line.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 
 Q_LOGGING_CATEGORY(lcPluginHost, "orvo.plugins.host")
@@ -232,8 +233,14 @@ void PluginHost::showPage(int pageId) {
     const auto row = viewableRow(PropsKind::Page, pageId, 0, nullptr);
     if (!row)
         return;
-    // The page is highlighted and opened once its folder is listed.
-    m_explorer->showFolderAndPage(row->folderId, pageId, true);
+    // The page is highlighted and opened once its folder is listed. A plug-in reads the shown
+    // document right after asking for it, so the request returns only then (Esc still stops the
+    // listing, and the window goes on drawing meanwhile).
+    if (!m_explorer->showFolderAndPage(row->folderId, pageId, true) || !m_explorer->isListing())
+        return;
+    QEventLoop listed;
+    connect(m_explorer, &TAllNOneDlg::listingFinished, &listed, &QEventLoop::quit);
+    listed.exec();
 }
 
 void PluginHost::scan(VtxRequest& r) {
