@@ -13,6 +13,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
 namespace orvo {
 
+// What a worker needs to open a connection of its own to the program's database.
+struct DbLogin {
+    OdbcAlias alias;
+    QString user, password, prefix;
+};
+
 // The one database connection of a program: opens an alias with the native Qt driver of its
 // dialect, knows the table-name prefix and creates the schema on an empty database.
 class DbEngine {
@@ -28,6 +34,9 @@ public:
               QString* error);
     bool open(const OdbcAlias& alias, const QString& user, const QString& password, const QString& prefix,
               QString* error);
+    bool open(const DbLogin& login, QString* error) {
+        return open(login.alias, login.user, login.password, login.prefix, error);
+    }
     void close();
     bool isOpen() const;
 

@@ -18,7 +18,7 @@ constexpr int kRestMs = 10000;
 
 } // namespace
 
-ContentWorker::ContentWorker(Login login, QString workDir, QString worker, QString ocrLanguages,
+ContentWorker::ContentWorker(DbLogin login, QString workDir, QString worker, QString ocrLanguages,
                              QObject* parent)
     : QThread(parent), m_login(std::move(login)), m_workDir(std::move(workDir)), m_worker(std::move(worker)),
       m_languages(std::move(ocrLanguages)) {}
@@ -65,7 +65,7 @@ void ContentWorker::run() {
     {
         DbEngine db(name);
         QString error;
-        if (!db.open(m_login.alias, m_login.user, m_login.password, m_login.prefix, &error)) {
+        if (!db.open(m_login, &error)) {
             qCWarning(lcContent).noquote() << "no connection for reading documents' text:" << error;
             return;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "odbc_aliases.h"
+#include "db_engine.h"
 
 #include <QMutex>
 #include <QThread>
@@ -15,14 +15,9 @@ namespace orvo {
 class ContentWorker : public QThread {
     Q_OBJECT
 public:
-    struct Login {
-        OdbcAlias alias;
-        QString user, password, prefix;
-    };
-
     // `workDir` is the worker's own directory of temporary files; `worker` names this
     // workstation in the queue; `ocrLanguages` as the settings give them.
-    ContentWorker(Login login, QString workDir, QString worker, QString ocrLanguages,
+    ContentWorker(DbLogin login, QString workDir, QString worker, QString ocrLanguages,
                   QObject* parent = nullptr);
     // Stops the worker after the page it reads, giving the document back, and waits for it.
     ~ContentWorker() override;
@@ -49,7 +44,7 @@ private:
     // The OCR languages once after each change (the first time: those given at construction).
     std::optional<QString> changedLanguages();
 
-    const Login m_login;
+    const DbLogin m_login;
     const QString m_workDir, m_worker;
     QString m_languages; // guarded by m_mutex once the thread runs
     int m_thumbnailBox = 0;

@@ -9,7 +9,7 @@
 
 namespace orvo {
 
-PageListLoader::PageListLoader(Login login, QString tempDir, QObject* parent)
+PageListLoader::PageListLoader(DbLogin login, QString tempDir, QObject* parent)
     : QObject(parent), m_login(std::move(login)), m_temp(std::move(tempDir)) {
     connect(
         this, &PageListLoader::stepped, this,
@@ -85,7 +85,7 @@ void PageListLoader::run() {
 
 void PageListLoader::runJob(DbEngine& db, const Job& job) {
     QString error;
-    if (!db.isOpen() && !db.open(m_login.alias, m_login.user, m_login.password, m_login.prefix, &error)) {
+    if (!db.isOpen() && !db.open(m_login, &error)) {
         qCWarning(lcDb).noquote() << "no connection for listing pages:" << error;
         deliver(job.request, [this] {
             m_listing = false;

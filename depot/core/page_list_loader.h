@@ -1,6 +1,6 @@
 #pragma once
 
-#include "odbc_aliases.h"
+#include "db_engine.h"
 #include "page_list_model.h"
 #include "rights.h"
 
@@ -26,13 +26,8 @@ class DbEngine;
 class PageListLoader : public QObject {
     Q_OBJECT
 public:
-    struct Login {
-        OdbcAlias alias;
-        QString user, password, prefix;
-    };
-
     // `tempDir` is where the thumbnail bitmaps are kept.
-    PageListLoader(Login login, QString tempDir, QObject* parent = nullptr);
+    PageListLoader(DbLogin login, QString tempDir, QObject* parent = nullptr);
     // Stops the running listing and waits for the thread; nothing more is reported.
     ~PageListLoader() override;
 
@@ -73,7 +68,7 @@ private:
     // Runs `report` on the loader's thread, unless a newer request was made meanwhile.
     void deliver(quint64 request, std::function<void()> report);
 
-    const Login m_login;
+    const DbLogin m_login;
     const QString m_temp;
     std::unique_ptr<QThread> m_thread;
     QMutex m_mutex;

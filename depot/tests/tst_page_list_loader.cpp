@@ -118,7 +118,7 @@ private Q_SLOTS:
         nowhere.name = "NOWHERE";
         nowhere.dialect = Dialect::Sqlite;
         nowhere.database = m_env->path("gone/orvo.db");
-        m_loader = std::make_unique<PageListLoader>(PageListLoader::Login{nowhere, {}, {}, {}}, m_ws.temp);
+        m_loader = std::make_unique<PageListLoader>(DbLogin{nowhere, {}, {}, {}}, m_ws.temp);
         watch();
         m_loader->list(1, m_rights, false);
         QTRY_COMPARE_WITH_TIMEOUT(m_reports.finished.size(), 1, 30000);
@@ -160,7 +160,7 @@ private:
                        "(2, 0, 'B', ':0001:')"));
         m_rights = RightsMap::FillUserGroupsACLMap(*m_db, ":0001:");
         m_loader = std::make_unique<PageListLoader>(
-            PageListLoader::Login{
+            DbLogin{
                 m_db->alias(), qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", {}},
             m_ws.temp);
     }
