@@ -9,13 +9,16 @@ namespace orvo {
 // What the explorer shows: nothing yet, the repository, the local disks or the mailbox.
 enum class ExplorerMode { None = 0, Database = 1, Desktop = 3, Routing = 4 };
 
-// Every command of the main window; a menu item and a toolbar button may share one.
+// Every command of the main window; a menu item and a toolbar button that do the same share one.
+// None is an item that does nothing and stays disabled.
 enum class Cmd {
     None,
-    NewDrawer,
+    NewDrawer, // File > New > Drawer: the rights on the commands are set afresh first
+    AddDrawer, // the toolbar's New Drawer
     NewFolder,
     Open,
-    Delete,
+    DeletePages,
+    DeleteFolder,
     Export,
     Archive,
     Process,
@@ -41,7 +44,6 @@ enum class Cmd {
     RoutingArchive,
     RoutingRefresh,
     RoutingDelete,
-    Plugins,
     Arabic,
     English,
     SetupApplication,
@@ -69,7 +71,6 @@ struct MenuItemDef {
     const char* menu; // objectName of its menu
     Cmd cmd;
     const char* shortcut = nullptr;
-    const char* handler = nullptr; // the slot that carries the command out
     bool hidden = false;
     bool startsDisabled = false;
 };
@@ -81,7 +82,6 @@ struct ButtonDef {
     int tag;
     Cmd cmd;
     const char* icon; // freedesktop icon name
-    const char* handler;
     bool hidden = false;
     bool checkable = false;
 };
