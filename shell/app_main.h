@@ -143,7 +143,7 @@ private:
     void closeSplash();
     void saveWindowPlacement();
     // Edit Files: a copy of the fetched file for the desktop's editor; empty with *error.
-    QString editingCopy(const QString& file, QString* error);
+    QString editingCopy(const HandOutFile& file, QString* error);
     // The background reader of documents' text, with the waiting count in the status line.
     void startContentWorker();
     // The Search command: a plug-in's command when one took it, else the search dialog.

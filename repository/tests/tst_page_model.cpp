@@ -283,8 +283,9 @@ private Q_SLOTS:
         QCOMPARE(queue.pages[0].name, QString("a.txt"));
         QCOMPARE(queue.pages[1].name, QString("c.txt"));
         QCOMPARE(queue.files.size(), 2);
-        QVERIFY(queue.files[1].endsWith("/c.txt"));
-        QFile fetched(queue.files[1]);
+        QVERIFY(queue.files[1].path.endsWith("/c.txt"));
+        QCOMPARE(queue.files[1].handOutName, QString("c.txt"));
+        QFile fetched(queue.files[1].path);
         QVERIFY(fetched.open(QIODevice::ReadOnly));
         QCOMPARE(fetched.readAll(), QByteArray("c.txt"));
         QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 22") && q.next());
@@ -297,7 +298,7 @@ private Q_SLOTS:
         const ProcessQueue desk = FillProcessFiles(ExplorerMode::Desktop, right::ProcessPage, pages,
                                                    {m_env->path("in/a.txt"), m_env->path("in/gone.txt")},
                                                    rights, depot, audit, m_ws.temp);
-        QCOMPARE(desk.files, QStringList{m_env->path("in/a.txt")});
+        QCOMPARE(desk.paths(), QStringList{m_env->path("in/a.txt")});
         QCOMPARE(desk.pages.size(), 1);
         QCOMPARE(desk.pages[0].pageId, 0);
         QCOMPARE(desk.pages[0].name, QString("a.txt"));

@@ -59,7 +59,7 @@ protected:
     ProcessQueue queue(const QVector<int>& ids) {
         ProcessQueue q;
         for (int id : ids) {
-            q.files << m_depot->GetDocumentFromServer(id, m_ws.temp);
+            q.files << HandOutFile::plain(m_depot->GetDocumentFromServer(id, m_ws.temp));
             QSqlQuery s = m_db->query();
             execBound(s, "SELECT PAGEID, OrvName FROM pages WHERE LinkPageID = ?", {id});
             s.next();

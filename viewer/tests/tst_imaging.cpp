@@ -350,8 +350,7 @@ private Q_SLOTS:
     void exportsEveryFormat() {
         QFETCH(QString, caption);
         QVERIFY(redSquare().save(path("source.png")));
-        const QString target =
-            pictureExport::exportedFileName(path("out") + "/", path("~__~source.TIF"), caption);
+        const QString target = pictureExport::exportedFileName(path("out") + "/", "source.TIF", caption);
         QCOMPARE(target, path("out/source." + caption));
         QVERIFY(QDir().mkpath(path("out")));
         QString error;
