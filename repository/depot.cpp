@@ -4,7 +4,6 @@
 #include "audit.h"
 #include "content_queue.h"
 #include "db_engine.h"
-#include "document_type.h"
 #include "kill_point.h"
 #include "logon.h"
 #include "orvblobs.h"
@@ -69,11 +68,6 @@ QString Depot::makeSignature(int depotId) {
            '_' + QString::number(tickCount());
 }
 
-bool Depot::isImage(const QString& fileName) {
-    const auto lists = readDocumentTypeLists(m_db);
-    return lists && GetDocumentType(fileName, *lists) == DocumentType::Graphics;
-}
-
 QString Depot::folderIsThere() const {
     // A message folder has no FOLDERS row: its thread's ROUTING rows stand for it.
     return QStringLiteral(
@@ -108,34 +102,6 @@ void Depot::reserveDocumentIds(int documents) {
 
 void Depot::auditWithin(const AuditAction& action, const QString& name, int objectId, const QString& path) {
     m_audit.appendWithin(m_db, action, name, objectId, path);
-}
-
-int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
-                                const QString& source, QString* error) {
-    const QFileInfo info(file);
-    if (!info.isFile()) {
-        fail(error, file + ": the file does not exist");
-        return 0;
-    }
-    const int n = newDocumentId(info.fileName(), folderId, error);
-    if (n == 0)
-        return 0;
-    DocumentArchive doc;
-    doc.sourcePath = file;
-    doc.image = isImage(info.fileName());
-    doc.archive = archivePath(m_workspace.temp, n);
-    QString zipError;
-    if (!zip::packFile(file, doc.archive, &zipError)) {
-        fail(error, zipError);
-        return 0;
-    }
-    if (!thumbnail.isEmpty()) {
-        QFile bitmap(thumbnail);
-        if (bitmap.open(QIODevice::ReadOnly))
-            doc.thumbArchive = zip::packBytesInMemory(bitmap.readAll(), QFileInfo(thumbnail).fileName(),
-                                                      zip::Method::Deflate);
-    }
-    return storeContent(n, doc, folderId, source, error);
 }
 
 int Depot::storeArchive(const DocumentArchive& doc, int folderId, const QString& source, QString* error,

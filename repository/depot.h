@@ -35,10 +35,6 @@ public:
     Depot(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user, Workspace workspace)
         : m_db(db), m_audit(audit), m_user(user), m_workspace(std::move(workspace)) {}
 
-    // Stores `file` as a new document whose first page goes into `folderId`, with the thumbnail
-    // bitmap when one is given. Returns the new page ID, or 0 with *error when nothing was stored.
-    int SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
-                             const QString& source, QString* error = nullptr);
     // Stores a prepared archive as a new document with its first page, in one transaction after
     // the transfer, which also holds the audit records (and `importAudit` when given); the archive
     // is removed either way. Returns the new page ID, or 0 with *error.
@@ -105,7 +101,6 @@ public:
     static QString makeSignature(int depotId);
 
 private:
-    bool isImage(const QString& fileName);
     // The condition, on two parameters both the folder ID, that the folder exists.
     QString folderIsThere() const;
     bool folderExists(int folderId);

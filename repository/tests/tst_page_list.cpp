@@ -14,6 +14,7 @@
 #include "schema.h"
 #include "startup.h"
 #include "status_line.h"
+#include "store_file.h"
 #include "test_env.h"
 #include "viewer_pane.h"
 
@@ -107,8 +108,8 @@ private Q_SLOTS:
         Depot depot(db, audit, user, ws);
         QDir().mkpath(m_env->path("in"));
         for (int i = 0; i < 10; ++i)
-            QVERIFY(depot.SendDocumentToServer(write(QStringLiteral("in/letter%1.txt").arg(i), "text"),
-                                               QString(), 1, "t"));
+            QVERIFY(test::storeFile(depot, db, write(QStringLiteral("in/letter%1.txt").arg(i), "text"),
+                                    QString(), 1, "t"));
         // Three of them name only a group the admin is not in.
         QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:' WHERE OrvName IN ('letter1.txt', 'letter4.txt', "
                        "'letter7.txt')"));
@@ -119,8 +120,8 @@ private Q_SLOTS:
         photo.fill(Qt::green);
         QVERIFY(photo.save(m_env->path("in/photo.png")));
         m_photoPage =
-            depot.SendDocumentToServer(m_env->path("in/photo.png"), m_env->path("in/photo_t.BMP"), 1, "t");
-        QVERIFY(depot.SendDocumentToServer(write("in/memo.doc", "doc"), QString(), 1, "t"));
+            test::storeFile(depot, db, m_env->path("in/photo.png"), m_env->path("in/photo_t.BMP"), 1, "t");
+        QVERIFY(test::storeFile(depot, db, write("in/memo.doc", "doc"), QString(), 1, "t"));
     }
 
     void cleanup() {

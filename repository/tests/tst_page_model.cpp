@@ -12,6 +12,7 @@
 #include "process_queue.h"
 #include "rights.h"
 #include "schema.h"
+#include "store_file.h"
 #include "test_env.h"
 #include "workspace.h"
 #include "zip_archive.h"
@@ -265,7 +266,7 @@ private Q_SLOTS:
             QFile f(m_env->path("in/") + name);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(name) > 0);
             f.close();
-            QVERIFY(depot.SendDocumentToServer(f.fileName(), QString(), 1, "t"));
+            QVERIFY(test::storeFile(depot, *m_db, f.fileName(), QString(), 1, "t"));
         }
         QSqlQuery q = m_db->query();
         QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:' WHERE OrvName = 'b.txt'"));
