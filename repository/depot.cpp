@@ -424,20 +424,6 @@ bool Depot::updateRefCount(int depotId, int delta, std::optional<int>* count) {
     return true;
 }
 
-int Depot::AdjustRefCount(int depotId, int delta) {
-    std::optional<int> count;
-    return updateRefCount(depotId, delta, &count) && count ? *count : 1;
-}
-
-bool Depot::DeleteDocDepotDcoument(int depotId) {
-    QSqlQuery q = m_db.query();
-    return execBound(q,
-                     QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ? AND REF_COUNT <= 0")
-                         .arg(m_db.table("doc_depot")),
-                     {depotId}) &&
-           q.numRowsAffected() == 1;
-}
-
 bool Depot::DeleteHistoryDcoument(int depotId) {
     QSqlQuery q = m_db.query();
     return execBound(q, QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(m_db.table("history")),

@@ -78,14 +78,6 @@ public:
     // are) or the deletion failed (nothing changed).
     bool DeletePage(int pageId, int depotId, const QString& caption);
 
-    // Adds `delta` to the reference count in one statement and returns the new count; 1 when the
-    // row does not exist.
-    int AdjustRefCount(int depotId, int delta);
-    // Deletes the depot row when no page refers to it any more; true when it was deleted.
-    bool DeleteDocDepotDcoument(int depotId);
-    // Deletes every version of the document; false when the statement failed.
-    bool DeleteHistoryDcoument(int depotId);
-
     // The working directory of a document below `directory`: two documents that share a file
     // name never share working files.
     static QString workDir(const QString& directory, int depotId);
@@ -120,6 +112,8 @@ private:
     // Adds `delta` to the count in one statement: false when the statement failed; *count is
     // the new count, or empty when the row does not exist.
     bool updateRefCount(int depotId, int delta, std::optional<int>* count);
+    // Deletes every version of the document; false when the statement failed.
+    bool DeleteHistoryDcoument(int depotId);
 
     DbEngine& m_db;
     AuditTrail& m_audit;

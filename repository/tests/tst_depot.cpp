@@ -160,30 +160,6 @@ private Q_SLOTS:
         QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("version two"));
     }
 
-    void referenceCounts_data() { test::TestEnv::addDialectRows(); }
-    void referenceCounts() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        open(dialect);
-        test::storeFile(*m_depot, *m_db, write("in/memo.txt", "memo"), QString(), 1, "s");
-        QCOMPARE(m_depot->AdjustRefCount(1, +1), 2); // two copies
-        QCOMPARE(m_depot->AdjustRefCount(1, +1), 3);
-        QCOMPARE(m_depot->AdjustRefCount(1, -1), 2); // the first page deleted
-        QVERIFY(!m_depot->DeleteDocDepotDcoument(1));
-        QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("memo"));
-        QCOMPARE(m_depot->AdjustRefCount(1, -1), 1);
-        QCOMPARE(m_depot->AdjustRefCount(1, -1), 0); // the last copy
-        QVERIFY(m_depot->DeleteDocDepotDcoument(1));
-        m_depot->DeleteHistoryDcoument(1);
-        QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("SELECT (SELECT COUNT(*) FROM doc_depot) + (SELECT COUNT(*) FROM history)") &&
-                q.next());
-        QCOMPARE(q.value(0).toInt(), 0);
-        // A page whose depot row is already gone changes nothing.
-        QCOMPARE(m_depot->AdjustRefCount(1, -1), 1);
-        QVERIFY(m_depot->GetDocumentFromServer(1, m_ws.temp).isEmpty());
-    }
-
     // The stored name keeps its extension, and the document comes back under its full name.
     void longNamesKeepTheirExtension_data() {
         QTest::addColumn<QString>("dialect");
@@ -603,7 +579,9 @@ private:
         QVERIFY(
             execBound(q, "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (?, 1, ?, 'copy')",
                       {pageId, depotId}));
-        QCOMPARE(m_depot->AdjustRefCount(depotId, +1), 2);
+        QVERIFY(
+            execBound(q, "UPDATE doc_depot SET REF_COUNT = REF_COUNT + 1 WHERE DD_PAGEID = ?", {depotId}));
+        QCOMPARE(refCount(depotId), 2);
     }
     int count(const QString& tableAndWhere) {
         QSqlQuery q = m_db->query();

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -459,9 +460,9 @@ private Q_SLOTS:
         m_main->explorer()->lvDatabaseClick();
         ViewerPane* viewer = m_main->explorer()->viewer();
         QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabUnknown"));
-        QVERIFY2(viewer->problemText().startsWith("a.txt cannot be shown: ") &&
-                     viewer->problemText().contains("no stored content"),
-                 qPrintable(viewer->problemText()));
+        const QString problem = viewer->findChild<QLabel*>("lblNotShown")->text();
+        QVERIFY2(problem.startsWith("a.txt cannot be shown: ") && problem.contains("no stored content"),
+                 qPrintable(problem));
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(3));
     }
 

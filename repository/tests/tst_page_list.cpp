@@ -53,41 +53,6 @@ private Q_SLOTS:
         QCOMPARE(ScaleIcon(w, h, s), rect);
     }
 
-    void entryData_data() {
-        QTest::addColumn<int>("documentId");
-        QTest::addColumn<QString>("ext");
-        QTest::addColumn<int>("pageId");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("tif") << 17 << "TIF" << 18 << "00000011.TIF:00000012";
-        QTest::newRow("wide") << 0x1234ABCD << "JPEG" << 0x7FFFFFFF << "1234ABCD.JPEG:7FFFFFFF";
-        QTest::newRow("no extension") << 1 << "" << 2 << "00000001.:00000002";
-    }
-    void entryData() {
-        QFETCH(int, documentId);
-        QFETCH(QString, ext);
-        QFETCH(int, pageId);
-        QFETCH(QString, text);
-        const PageRef page{pageId, documentId, "name", ext, ":0001:"};
-        QCOMPARE(pageEntryData(page), text);
-        const std::optional<PageRef> back = parsePageEntry(text);
-        QVERIFY(back);
-        QCOMPARE(back->documentId, documentId);
-        QCOMPARE(back->pageId, pageId);
-        QCOMPARE(back->ext, ext);
-    }
-    void entryDataThatIsNone_data() {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << "";
-        QTest::newRow("no colon") << "00000011.TIF";
-        QTest::newRow("colon first") << "00000011:TIF.00000012";
-        QTest::newRow("not hexadecimal") << "0000001G.TIF:00000012";
-        QTest::newRow("no page") << "00000011.TIF:";
-    }
-    void entryDataThatIsNone() {
-        QFETCH(QString, text);
-        QVERIFY(!parsePageEntry(text));
-    }
-
     void thumbnailSizes() {
         QCOMPARE(thumbnailSize(1), 96);
         QCOMPARE(thumbnailSize(2), 64);

@@ -284,8 +284,8 @@ private Q_SLOTS:
         selectPage("notes.txt");
         m_main->explorer()->lvDatabaseClick();
         ViewerPane* viewer = m_main->explorer()->viewer();
-        QVERIFY2(viewer->problemText().startsWith("notes.txt cannot be shown"),
-                 qPrintable(viewer->problemText()));
+        const QString problem = viewer->findChild<QLabel*>("lblNotShown")->text();
+        QVERIFY2(problem.startsWith("notes.txt cannot be shown"), qPrintable(problem));
         exec("UPDATE history SET DOCID = " + doc + " WHERE DOCID = -" + doc);
         m_main->explorer()->lvDatabaseClick();
         QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabText"));

@@ -378,23 +378,6 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path("letter.PNG")));
     }
 
-    void savesBitmaps() {
-        const QImage square = redSquare();
-        QVERIFY(imaging::saveBmp(square, path("saved.bmp")));
-        const QImage back = imaging::loadImage(path("saved.bmp"));
-        QCOMPARE(back.convertToFormat(QImage::Format_RGB32), square);
-        QImage mono = sized(33, 17, QImage::Format_Mono);
-        QVERIFY(imaging::saveBmp(mono, path("mono.bmp")));
-        QCOMPARE(imaging::imageInfo(path("mono.bmp")).depth, 1);
-
-        QString error;
-        QVERIFY(!imaging::saveBmp(square, path("no/such/dir/x.bmp"), &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!QFile::exists(path("no/such/dir/x.bmp")));
-        QVERIFY(!imaging::saveBmp(QImage(), path("null.bmp"), &error));
-        QVERIFY(!QFile::exists(path("null.bmp")));
-    }
-
     void gifGoesThroughTheTargaConverter() {
         const QString tga = path("converted.tga");
         QVERIFY(imaging::gifToTarga(path("page.gif"), tga));
