@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "db_engine.h"
+#include "group_list.h"
 #include "password_coder.h"
 
 #include <QElapsedTimer>
@@ -194,8 +195,7 @@ bool InitDatabase(DbEngine& db, const QString& adminPassword,
     const int groupId = adminsGroup(db);
     if (groupId == 0)
         return false;
-    // Group tokens are four hexadecimal digits, as everywhere else.
-    const QString groupList = ':' + QString::number(groupId, 16).toUpper().rightJustified(4, '0') + ':';
+    const QString groupList = GroupList::of({groupId}).toString();
     if (!execBound(q, QStringLiteral("SELECT ID FROM %1 WHERE OrvName = ?").arg(db.table("users")),
                    {"admin"}))
         return false;

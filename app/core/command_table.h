@@ -8,13 +8,16 @@
 
 namespace orvo {
 
-// Every command of the main window; a menu item and a toolbar button may share one.
+// Every command of the main window; a menu item and a toolbar button that do the same share one.
+// None is an item that does nothing and stays disabled.
 enum class Cmd {
     None,
-    NewDrawer,
+    NewDrawer, // File > New > Drawer: the rights on the commands are set afresh first
+    AddDrawer, // the toolbar's New Drawer
     NewFolder,
     Open,
-    Delete,
+    DeletePages,
+    DeleteFolder,
     Export,
     Archive,
     Process,
@@ -40,7 +43,6 @@ enum class Cmd {
     RoutingArchive,
     RoutingRefresh,
     RoutingDelete,
-    Plugins,
     Arabic,
     English,
     SetupApplication,
@@ -68,7 +70,6 @@ struct MenuItemDef {
     const char* menu; // objectName of its menu
     Cmd cmd;
     const char* shortcut = nullptr;
-    const char* handler = nullptr; // the slot that carries the command out
     bool hidden = false;
     bool startsDisabled = false;
 };
@@ -80,7 +81,6 @@ struct ButtonDef {
     int tag;
     Cmd cmd;
     const char* icon; // freedesktop icon name
-    const char* handler;
     bool hidden = false;
     bool checkable = false;
 };

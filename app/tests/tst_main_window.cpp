@@ -13,6 +13,7 @@
 #include "print_dialogs.h"
 #include "rights.h"
 #include "status_line.h"
+#include "store_file.h"
 #include "test_env.h"
 #include "viewer_dispatch.h"
 #include "viewer_pane.h"
@@ -283,8 +284,8 @@ private Q_SLOTS:
         selectPage("notes.txt");
         m_main->explorer()->lvDatabaseClick();
         ViewerPane* viewer = m_main->explorer()->viewer();
-        QVERIFY2(viewer->problemText().startsWith("notes.txt cannot be shown"),
-                 qPrintable(viewer->problemText()));
+        const QString problem = viewer->findChild<QLabel*>("lblNotShown")->text();
+        QVERIFY2(problem.startsWith("notes.txt cannot be shown"), qPrintable(problem));
         exec("UPDATE history SET DOCID = " + doc + " WHERE DOCID = -" + doc);
         m_main->explorer()->lvDatabaseClick();
         QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabText"));
@@ -465,8 +466,8 @@ private:
             write("in/page.htm", "<html><body><h1>Hello</h1></body></html>");
             Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
             for (const char* name : {"scan.png", "other.png", "notes.txt", "setup.ini", "page.htm"})
-                QVERIFY(
-                    depot.SendDocumentToServer(m_env.path(QStringLiteral("in/") + name), QString(), 2, "t"));
+                QVERIFY(test::storeFile(depot, m_ctx->db, m_env.path(QStringLiteral("in/") + name), QString(),
+                                        2, "t"));
             m_stored = true;
         }
         m_main->Database2Click();

@@ -18,6 +18,7 @@
 #include "schema.h"
 #include "startup.h"
 #include "status_line.h"
+#include "store_file.h"
 #include "test_env.h"
 #include "viewer_pane.h"
 #include "zip_archive.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -75,7 +77,7 @@ private Q_SLOTS:
         Depot depot(db, audit, user, ws);
         QDir().mkpath(m_env->path("in"));
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
-            QVERIFY(depot.SendDocumentToServer(write(QStringLiteral("in/") + name, name), QString(), 2, "t"));
+            QVERIFY(test::storeFile(depot, db, write(QStringLiteral("in/") + name, name), QString(), 2, "t"));
         QVERIFY(q.exec(
             "UPDATE pages SET SECURITY = ':0001:0003:' WHERE OrvName = 'b.txt'")); // clerks may only view it
     }
@@ -323,7 +325,7 @@ private Q_SLOTS:
             const Workspace workspace = Workspace::at(m_env->path("data/orvo"));
             Depot depot(db, audit, user, workspace);
             QDir().mkpath(m_env->path("other"));
-            QVERIFY(depot.SendDocumentToServer(write("other/a.txt", "other a"), QString(), 2, "t"));
+            QVERIFY(test::storeFile(depot, db, write("other/a.txt", "other a"), QString(), 2, "t"));
         }
         logOnAndOpen("admin", "qolst");
         checkAll();
@@ -460,9 +462,9 @@ private Q_SLOTS:
         m_main->explorer()->lvDatabaseClick();
         ViewerPane* viewer = m_main->explorer()->viewer();
         QCOMPARE(QString(pageObjectName(viewer->currentPage())), QString("TabUnknown"));
-        QVERIFY2(viewer->problemText().startsWith("a.txt cannot be shown: ") &&
-                     viewer->problemText().contains("no stored content"),
-                 qPrintable(viewer->problemText()));
+        const QString problem = viewer->findChild<QLabel*>("lblNotShown")->text();
+        QVERIFY2(problem.startsWith("a.txt cannot be shown: ") && problem.contains("no stored content"),
+                 qPrintable(problem));
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(3));
     }
 
@@ -843,7 +845,7 @@ private:
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::green);
         QVERIFY(picture.save(m_env->path("in/scan.png")));
-        QVERIFY(depot.SendDocumentToServer(m_env->path("in/scan.png"), QString(), 2, "t"));
+        QVERIFY(test::storeFile(depot, db, m_env->path("in/scan.png"), QString(), 2, "t"));
     }
     int rowOf(const QString& name) const {
         QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();

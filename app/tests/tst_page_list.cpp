@@ -15,6 +15,7 @@
 #include "schema.h"
 #include "startup.h"
 #include "status_line.h"
+#include "store_file.h"
 #include "test_env.h"
 #include "viewer_pane.h"
 
@@ -57,41 +58,6 @@ private Q_SLOTS:
         QCOMPARE(ScaleIcon(w, h, s), rect);
     }
 
-    void entryData_data() {
-        QTest::addColumn<int>("documentId");
-        QTest::addColumn<QString>("ext");
-        QTest::addColumn<int>("pageId");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("tif") << 17 << "TIF" << 18 << "00000011.TIF:00000012";
-        QTest::newRow("wide") << 0x1234ABCD << "JPEG" << 0x7FFFFFFF << "1234ABCD.JPEG:7FFFFFFF";
-        QTest::newRow("no extension") << 1 << "" << 2 << "00000001.:00000002";
-    }
-    void entryData() {
-        QFETCH(int, documentId);
-        QFETCH(QString, ext);
-        QFETCH(int, pageId);
-        QFETCH(QString, text);
-        const PageRef page{pageId, documentId, "name", ext, ":0001:"};
-        QCOMPARE(pageEntryData(page), text);
-        const std::optional<PageRef> back = parsePageEntry(text);
-        QVERIFY(back);
-        QCOMPARE(back->documentId, documentId);
-        QCOMPARE(back->pageId, pageId);
-        QCOMPARE(back->ext, ext);
-    }
-    void entryDataThatIsNone_data() {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << "";
-        QTest::newRow("no colon") << "00000011.TIF";
-        QTest::newRow("colon first") << "00000011:TIF.00000012";
-        QTest::newRow("not hexadecimal") << "0000001G.TIF:00000012";
-        QTest::newRow("no page") << "00000011.TIF:";
-    }
-    void entryDataThatIsNone() {
-        QFETCH(QString, text);
-        QVERIFY(!parsePageEntry(text));
-    }
-
     void thumbnailSizes() {
         QCOMPARE(thumbnailSize(1), 96);
         QCOMPARE(thumbnailSize(2), 64);
@@ -113,8 +79,8 @@ private Q_SLOTS:
         Depot depot(db, audit, user, ws);
         QDir().mkpath(m_env->path("in"));
         for (int i = 0; i < 10; ++i)
-            QVERIFY(depot.SendDocumentToServer(write(QStringLiteral("in/letter%1.txt").arg(i), "text"),
-                                               QString(), 1, "t"));
+            QVERIFY(test::storeFile(depot, db, write(QStringLiteral("in/letter%1.txt").arg(i), "text"),
+                                    QString(), 1, "t"));
         // Three of them name only a group the admin is not in.
         QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:' WHERE OrvName IN ('letter1.txt', 'letter4.txt', "
                        "'letter7.txt')"));
@@ -125,8 +91,8 @@ private Q_SLOTS:
         photo.fill(Qt::green);
         QVERIFY(photo.save(m_env->path("in/photo.png")));
         m_photoPage =
-            depot.SendDocumentToServer(m_env->path("in/photo.png"), m_env->path("in/photo_t.BMP"), 1, "t");
-        QVERIFY(depot.SendDocumentToServer(write("in/memo.doc", "doc"), QString(), 1, "t"));
+            test::storeFile(depot, db, m_env->path("in/photo.png"), m_env->path("in/photo_t.BMP"), 1, "t");
+        QVERIFY(test::storeFile(depot, db, write("in/memo.doc", "doc"), QString(), 1, "t"));
     }
 
     void cleanup() {

@@ -11,6 +11,7 @@
 #include "pages_pane.h"
 #include "password_coder.h"
 #include "status_line.h"
+#include "store_file.h"
 #include "undo_checkout_dlg.h"
 #include "viewer_pane.h"
 
@@ -50,7 +51,7 @@ private Q_SLOTS:
         Depot depot(db, audit, user, Workspace::at(m_env->path("data/orvo")));
         QDir().mkpath(m_env->path("in"));
         for (const char* name : {"a.txt", "b.txt", "scan.png"})
-            QVERIFY(depot.SendDocumentToServer(write(QStringLiteral("in/") + name, name), QString(), 2, "t"));
+            QVERIFY(test::storeFile(depot, db, write(QStringLiteral("in/") + name, name), QString(), 2, "t"));
         QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0001:0003:' WHERE OrvName = 'b.txt'")); // only viewers
         m_out = m_env->path("out");
         QVERIFY(QDir().mkpath(m_out));

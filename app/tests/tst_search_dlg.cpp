@@ -11,6 +11,7 @@
 #include "pages_pane.h"
 #include "search_dlg.h"
 #include "snippet_delegate.h"
+#include "store_file.h"
 #include "test_env.h"
 
 #include <QAction>
@@ -49,8 +50,8 @@ private Q_SLOTS:
         Depot depot(db, audit, user, Workspace::at(m_env->path("data/orvo")));
         QDir().mkpath(m_env->path("in"));
         for (const char* name : {"letter.txt", "invoice a.txt", "invoice b.txt"})
-            QVERIFY(depot.SendDocumentToServer(write(name), QString(), 3, "t"));
-        m_hiddenPage = depot.SendDocumentToServer(write("invoice hidden.txt"), QString(), 2, "t");
+            QVERIFY(test::storeFile(depot, db, write(name), QString(), 3, "t"));
+        m_hiddenPage = test::storeFile(depot, db, write("invoice hidden.txt"), QString(), 2, "t");
         QVERIFY(m_hiddenPage);
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
     }
@@ -192,8 +193,9 @@ private Q_SLOTS:
     void aPageFoundByItsTextShowsTheWordsMarked() {
         Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
         const QByteArray text = "The harbour <crane> was inspected on Monday";
-        const int seen = depot.SendDocumentToServer(write("crane.txt", text), QString(), 3, "t");
-        const int hidden = depot.SendDocumentToServer(write("crane hidden.txt", text), QString(), 2, "t");
+        const int seen = test::storeFile(depot, m_ctx->db, write("crane.txt", text), QString(), 3, "t");
+        const int hidden =
+            test::storeFile(depot, m_ctx->db, write("crane hidden.txt", text), QString(), 2, "t");
         QVERIFY(seen && hidden);
         QTRY_VERIFY_WITH_TIMEOUT(indexed(seen) && indexed(hidden), 60000);
 

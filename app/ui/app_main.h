@@ -45,6 +45,8 @@ public:
     StatusLine* statusLine() const { return m_status; }
     TAllNOneDlg* explorer() const { return m_explorer; }
     QAction* command(const QString& name) const { return m_actions.value(name); }
+    // Carries out a command of the menus and toolbars.
+    void run(Cmd cmd);
 
     // Shows catalog message `number` as the help page in the viewer.
     void OrvoShowHelp(int number);
@@ -53,7 +55,7 @@ public:
     // Fills the processing queue for a command that needs the right `rightBit`.
     void FillProcessFiles(int rightBit);
     const ProcessQueue& processQueue() const { return m_queue; }
-    // Sets the command states for the explorer mode, keeping unbuilt commands disabled.
+    // Sets the command states for the explorer mode.
     void applyCommandStates(const CommandStates& states);
     // Recomputes the commands from the explorer mode and the user's rights.
     void updateCommands();
@@ -79,16 +81,9 @@ public Q_SLOTS:
     void Database2Click();
     void DesktopFolders1Click();
     void Routing1Click();
-    void btnExplorerDBClick() { Database2Click(); }
-    void btnExplorerClick() { DesktopFolders1Click(); }
-    void btnRoutingClick() { Routing1Click(); }
     void MIHelpContentsClick();
-    void btnHelpClick() { MIHelpContentsClick(); }
     void Drawer1Click();
-    void AddDrawerClick();
     void Folder1Click();
-    void AddFolderClick();
-    void mnuDeleteClick();
     void btnDeleteClick();
     void btnProcessClick();
     void btnArchiveClick();
@@ -99,7 +94,6 @@ public Q_SLOTS:
     void btnExportClick();
     // Unpacks the zip archive selected in the desktop file list into the ZIP Files panel.
     void btnUnzipClick();
-    void Process1Click() { btnProcessClick(); }
     void CheckOut2Click();
     void GetLatestversion1Click();
     void UndoCheckout1Click();
@@ -131,7 +125,7 @@ private:
     void createMenus();
     void createToolbars();
     QToolBar* createMaskBar(const QString& name, bool mirrored);
-    QAction* makeAction(const QString& name, const QString& caption, int tag, const char* handler);
+    QAction* makeAction(const QString& name, const QString& caption, int tag, Cmd cmd);
     void switchView(ExplorerMode mode);
     void switchLanguage(bool second);
     // Asks for scale and copies and prints the processing queue as one job.
@@ -149,12 +143,11 @@ private:
     void closeSplash();
     void saveWindowPlacement();
     // Edit Files: a copy of the fetched file for the desktop's editor; empty with *error.
-    QString editingCopy(const QString& file, QString* error);
+    QString editingCopy(const HandOutFile& file, QString* error);
     // The background reader of documents' text, with the waiting count in the status line.
     void startContentWorker();
     // The Search command: a plug-in's command when one took it, else the search dialog.
     void searchCommand();
-    void routeSearchCommand(int tag);
 
     AppContext& m_ctx;
     QPointer<TSplashScreen> m_splash;

@@ -24,28 +24,106 @@
 
 namespace orvo {
 
-namespace {
-
-bool hasSlot(const QObject* o, const char* handler) {
-    return handler && o->metaObject()->indexOfSlot(QByteArray(handler) + "()") >= 0;
-}
-
-} // namespace
-
-QAction* TAppMain::makeAction(const QString& name, const QString& caption, int tag, const char* handler) {
+QAction* TAppMain::makeAction(const QString& name, const QString& caption, int tag, Cmd cmd) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
     setTag(a, tag);
-    // A command whose handler is not part of this program yet stays disabled.
-    const bool built = hasSlot(this, handler);
-    a->setProperty("built", built);
-    a->setEnabled(built);
-    if (built)
-        connect(a, &QAction::triggered, this,
-                [this, h = QByteArray(handler)] { QMetaObject::invokeMethod(this, h); });
+    if (cmd == Cmd::None)
+        a->setEnabled(false);
+    else
+        connect(a, &QAction::triggered, this, [this, cmd] { run(cmd); });
     m_actions.insert(name, a);
     return a;
 }
+
+// Every command is carried out here; a command left out of the switch does not compile.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+void TAppMain::run(Cmd cmd) {
+    switch (cmd) {
+    case Cmd::None:
+        return;
+    case Cmd::NewDrawer:
+        return Drawer1Click();
+    case Cmd::AddDrawer:
+        return m_explorer->CreateNewDrawer();
+    case Cmd::NewFolder:
+        return Folder1Click();
+    case Cmd::Open:
+        return btnEditClick();
+    case Cmd::DeletePages:
+        return btnDeleteClick();
+    case Cmd::DeleteFolder:
+        return m_explorer->mnuDeleteClick();
+    case Cmd::Export:
+        return btnExportClick();
+    case Cmd::Archive:
+        return btnArchiveClick();
+    case Cmd::Process:
+        return btnProcessClick();
+    case Cmd::Print:
+        return btnPrintClick();
+    case Cmd::Properties:
+        return Properties1Click();
+    case Cmd::Exit:
+        return MIExitClick();
+    case Cmd::Copy:
+        return Copy1Click();
+    case Cmd::SelectAll:
+        return SelectAll1Click();
+    case Cmd::DeselectAll:
+        return DeselectAll1Click();
+    case Cmd::InvertSelection:
+        return InvertSelection1Click();
+    case Cmd::ViewDatabase:
+        return Database2Click();
+    case Cmd::ViewDesktop:
+        return DesktopFolders1Click();
+    case Cmd::ViewRouting:
+        return Routing1Click();
+    case Cmd::Search:
+        return searchCommand();
+    case Cmd::CheckOut:
+        return CheckOut2Click();
+    case Cmd::UndoCheckOut:
+        return UndoCheckout1Click();
+    case Cmd::CheckIn:
+        return CheckIn1Click();
+    case Cmd::CheckedDocuments:
+        return CheckedoutList1Click();
+    case Cmd::GetLatest:
+        return GetLatestversion1Click();
+    case Cmd::History:
+        return History1Click();
+    case Cmd::RoutingNew:
+        return New1Click();
+    case Cmd::RoutingForward:
+        return Forward1Click();
+    case Cmd::RoutingArchive:
+        return Archive2Click();
+    case Cmd::RoutingRefresh:
+        return Refresh1Click();
+    case Cmd::RoutingDelete:
+        return Delete2Click();
+    case Cmd::Arabic:
+        return Arabic1Click();
+    case Cmd::English:
+        return English1Click();
+    case Cmd::SetupApplication:
+        return Application1Click();
+    case Cmd::ChangePassword:
+        return ChangePassword1Click();
+    case Cmd::HelpContents:
+        return MIHelpContentsClick();
+    case Cmd::About:
+        return MIAboutClick();
+    case Cmd::Scan:
+        return btnScanClick();
+    case Cmd::Unzip:
+        return btnUnzipClick();
+    }
+}
+#pragma GCC diagnostic pop
 
 void TAppMain::createMenus() {
     QHash<QString, QMenu*> menus;
@@ -55,7 +133,6 @@ void TAppMain::createMenus() {
         menu->setObjectName(m.name);
         menu->menuAction()->setObjectName(m.name);
         setTag(menu->menuAction(), m.tag);
-        menu->menuAction()->setProperty("built", true);
         menu->menuAction()->setVisible(!m.hidden);
         menus.insert(m.name, menu);
         m_actions.insert(m.name, menu->menuAction());
@@ -63,20 +140,19 @@ void TAppMain::createMenus() {
         if (QLatin1String(m.name) == QLatin1String("View1")) {
             for (const MenuItemDef& item : menuItemDefs())
                 if (!item.menu)
-                    menuBar()->addAction(makeAction(item.name, tr(item.caption), item.tag, item.handler));
+                    menuBar()->addAction(makeAction(item.name, tr(item.caption), item.tag, item.cmd));
         }
     }
     auto* views = new QActionGroup(this);
     for (const MenuItemDef& item : menuItemDefs()) {
         if (!item.menu)
             continue;
-        QAction* a = makeAction(item.name, tr(item.caption), item.tag, item.handler);
-        if (item.shortcut && item.hidden && a->property("built").toBool()) {
+        QAction* a = makeAction(item.name, tr(item.caption), item.tag, item.cmd);
+        if (item.shortcut && item.hidden && item.cmd != Cmd::None) {
             // A hidden action is disabled and deaf to its key and to trigger(); the key goes
-            // straight to the handler, which checks for itself whether it applies.
+            // straight to the command, which checks for itself whether it applies.
             auto* key = new QShortcut(QKeySequence(QLatin1String(item.shortcut)), this);
-            connect(key, &QShortcut::activated, this,
-                    [this, h = QByteArray(item.handler)] { QMetaObject::invokeMethod(this, h); });
+            connect(key, &QShortcut::activated, this, [this, cmd = item.cmd] { run(cmd); });
         } else if (item.shortcut) {
             a->setShortcut(QKeySequence(QLatin1String(item.shortcut)));
         }
@@ -113,7 +189,7 @@ void TAppMain::createToolbars() {
     auto* views3 = new QActionGroup(this);
     const auto buttons = buttonDefs();
     for (const ButtonDef& b : buttons) {
-        QAction* a = makeAction(b.name, tr(b.caption), b.tag, b.handler);
+        QAction* a = makeAction(b.name, tr(b.caption), b.tag, b.cmd);
         a->setIcon(themeIcon(b.icon, b.caption));
         a->setToolTip(tr(b.caption));
         a->setStatusTip(tr(b.caption));
@@ -126,7 +202,7 @@ void TAppMain::createToolbars() {
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         const ButtonDef& b = *it;
         QAction* twin = m_actions.value(b.name);
-        QAction* a = makeAction(QLatin1String(b.name) + 'A', tr(b.caption), mirroredTag(b.tag), nullptr);
+        QAction* a = makeAction(QLatin1String(b.name) + 'A', tr(b.caption), mirroredTag(b.tag), Cmd::None);
         // A mirrored button is its twin's command: it triggers the twin (whatever a plug-in routed
         // the twin to) and is enabled exactly when the twin is.
         a->setProperty("mirrors", QString::fromLatin1(b.name));
@@ -184,7 +260,7 @@ void TAppMain::applyCommandStates(const CommandStates& states) {
         QAction* a = m_actions.value(it.key());
         // A mirrored button follows its twin by itself.
         if (a && !a->property("mirrors").isValid())
-            a->setEnabled(it.value() && a->property("built").toBool());
+            a->setEnabled(it.value());
     }
 }
 
@@ -235,17 +311,8 @@ void TAppMain::Drawer1Click() {
         m_explorer->CreateNewDrawer();
 }
 
-void TAppMain::AddDrawerClick() {
-    m_explorer->CreateNewDrawer();
-}
 void TAppMain::Folder1Click() {
     m_explorer->CreateNewFolder();
-}
-void TAppMain::AddFolderClick() {
-    m_explorer->CreateNewFolder();
-}
-void TAppMain::mnuDeleteClick() {
-    m_explorer->mnuDeleteClick();
 }
 
 void TAppMain::Database2Click() {

@@ -44,7 +44,7 @@ void TAppMain::doFolderPrint() {
     converter.setDirectories(QDir(m_ctx.workspace.temp).filePath(QStringLiteral("OfficePdf")),
                              QDir(m_ctx.workspace.cache).filePath(QStringLiteral("LibreOffice")));
     const DocumentTypeLists types = readDocumentTypeLists(m_ctx.db).value_or(DocumentTypeLists{});
-    const QStringList files = printableFiles(m_queue.files, types, converter, progress);
+    const QStringList files = printableFiles(m_queue.paths(), types, converter, progress);
     if (progress.aborted())
         return;
     QList<int> printed;
@@ -53,7 +53,7 @@ void TAppMain::doFolderPrint() {
     // One record per printed copy, naming the file the user chose, not the preview made for it.
     for (int file : std::as_const(printed))
         m_ctx.audit.AppendAuditRecord(audit::PrintDocument, m_queue.pages[file].name,
-                                      m_queue.pages[file].pageId, m_queue.files[file]);
+                                      m_queue.pages[file].pageId, m_queue.files[file].path);
     if (!result.problems.isEmpty())
         m_status->showMessage(tr("Not printed: %1").arg(result.problems.join(QStringLiteral("; "))),
                               Indicator::Red);

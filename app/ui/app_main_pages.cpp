@@ -59,7 +59,7 @@ void TAppMain::btnArchiveClick() {
     FillProcessFiles(-1);
     if (m_queue.files.isEmpty() || m_explorer->mode() != ExplorerMode::Desktop)
         return;
-    TArchiveDlg dlg(m_ctx, m_explorer->rights(), m_queue.files, this);
+    TArchiveDlg dlg(m_ctx, m_explorer->rights(), m_queue.paths(), this);
     dlg.exec();
 }
 
@@ -86,10 +86,10 @@ void TAppMain::btnEditClick() {
     if (!path.isEmpty()) {
         // A picture opens as the copy that carries its marks, like every copy that leaves.
         QString error;
-        path = AnnotationStore(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace)
-                   .handOutCopy(depotId, path, &error);
-        if (!path.isEmpty())
-            path = editingCopy(path, &error);
+        const std::optional<HandOutFile> file =
+            AnnotationStore(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace)
+                .handOutCopy(depotId, path, &error);
+        path = file ? editingCopy(*file, &error) : QString();
         if (path.isEmpty())
             m_status->showMessage(tr("%1 cannot be opened: %2").arg(name, error), Indicator::Red);
     }
@@ -98,7 +98,7 @@ void TAppMain::btnEditClick() {
         m_status->showMessage(resourceString(4), Indicator::Red);
 }
 
-QString TAppMain::editingCopy(const QString& file, QString* error) {
+QString TAppMain::editingCopy(const HandOutFile& file, QString* error) {
     // The editor may still be open when this program ends, so the copy it gets lives apart from the
     // working files that go at exit; a copy already there is never replaced under an editor.
     if (!m_editCopies)

@@ -24,18 +24,12 @@ void TAppMain::loadPlugins(const QStringList& directories) {
         setTag(item, tag);
         connect(item, &QAction::triggered, this, [this, tag] { vtx_DoCommand(tag); });
     });
-    connect(m_plugins, &PluginHost::searchCommandChanged, this, &TAppMain::routeSearchCommand);
     connect(menu, &QMenu::aboutToShow, this, &TAppMain::Plugins1Click, Qt::UniqueConnection);
     if (m_explorer)
         connect(m_explorer, &TAllNOneDlg::pluginEvent, this, &TAppMain::vtx_NotifyEvent,
                 Qt::UniqueConnection);
-    // The Search command goes through the plug-ins' choice from now on.
-    for (const char* name : {"Search1", "sbt4"}) {
-        QAction* a = m_actions.value(name);
-        disconnect(a, &QAction::triggered, this, nullptr);
-        connect(a, &QAction::triggered, this, [this] { searchCommand(); });
-    }
-    routeSearchCommand(-1);
+    // The commands as the explorer's mode and the user's rights set them.
+    updateCommands();
 
     QList<QByteArray> paths;
     for (const QString& d : directories)
@@ -72,16 +66,8 @@ void TAppMain::searchCommand() {
     const int tag = m_plugins ? m_plugins->searchCommandTag() : -1;
     if (tag != -1)
         vtx_DoCommand(tag);
-    else if (metaObject()->indexOfSlot("Search1Click()") >= 0)
-        QMetaObject::invokeMethod(this, "Search1Click");
-}
-
-void TAppMain::routeSearchCommand(int tag) {
-    // A plug-in's command makes the Search command usable even in a build without the dialog.
-    const bool built = tag != -1 || metaObject()->indexOfSlot("Search1Click()") >= 0;
-    for (const char* name : {"Search1", "sbt4"})
-        m_actions.value(name)->setProperty("built", built);
-    updateCommands();
+    else
+        Search1Click();
 }
 
 } // namespace orvo

@@ -437,7 +437,6 @@ void PluginHost::customSearch(VtxRequest& r, bool folders) {
 void PluginHost::replaceToolbar(VtxRequest& r) {
     r.value = 0;
     m_searchTag = r.argument.value == VTX_BUTTON_SEARCH ? commandTag(r.identifier, r.index) : -1;
-    Q_EMIT searchCommandChanged(m_searchTag);
 }
 
 } // namespace orvo

@@ -46,8 +46,6 @@ public:
 Q_SIGNALS:
     // A plug-in registered a menu command.
     void commandRegistered(const QString& caption, int tag);
-    // The Search command was given to a plug-in command (tag) or back (-1).
-    void searchCommandChanged(int tag);
 
 private:
     void registerCommand(VtxRegistration& r);

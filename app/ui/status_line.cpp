@@ -81,12 +81,4 @@ void StatusLine::applyLayout(Indicator layout) {
     }
 }
 
-void StatusLine::ShowStatusError() {
-    applyLayout(Indicator::Red);
-}
-
-void StatusLine::HideStatusError() {
-    applyLayout(Indicator::Green);
-}
-
 } // namespace orvo

@@ -28,10 +28,6 @@ public:
     // Tells the user that the audit record of an action could not be written.
     void showAuditFailure(int code, const QString& actionText);
 
-    // The two layouts; drawing the indicator chooses the one that matches its colour again.
-    void ShowStatusError();
-    void HideStatusError();
-
 private:
     void applyLayout(Indicator layout);
     std::array<QLabel*, 7> m_panels{};

@@ -103,32 +103,34 @@ bool AnnotationStore::save(int depotId, const QList<AnnotationMark>& marks, cons
     return true;
 }
 
-QString AnnotationStore::handOutCopy(int depotId, const QString& image, QString* error) {
+std::optional<HandOutFile> AnnotationStore::handOutCopy(int depotId, const QString& image, QString* error) {
     QList<AnnotationMark> marks;
     if (!load(depotId, &marks, error))
-        return {};
+        return std::nullopt;
     if (marks.isEmpty())
-        return image;
+        return HandOutFile::plain(image);
     QString reason;
     const QImage picture = imaging::loadImage(image, 0, &reason);
     if (picture.isNull()) {
         fail(error, reason);
-        return {};
+        return std::nullopt;
     }
     const QFileInfo info(image);
-    // The prefix and the saving file's working suffix (".XXXXXX") must not push a long name past
-    // the file system's limit.
-    const QString copy = info.absolutePath() + QStringLiteral("/~__~") +
-                         paths::fitFileName(info.completeBaseName() + QStringLiteral(".TIF"), 4 + 7);
+    // The copy lies beside the image, its name set apart by a prefix, which with the saving file's
+    // working suffix (".XXXXXX") must not push a long name past the file system's limit.
+    const QString prefix = QStringLiteral("~__~");
+    const QString name =
+        paths::fitFileName(info.completeBaseName() + QStringLiteral(".TIF"), prefix.size() + 7);
+    const QString copy = info.absolutePath() + u'/' + prefix + name;
     QSaveFile file(copy);
     QImageWriter writer(&file, "tiff");
     if (!file.open(QIODevice::WriteOnly) || !writer.write(annotations::burnIn(picture, marks)) ||
         !file.commit()) {
         fail(error,
              QObject::tr("the copy with the annotations could not be written: %1").arg(file.errorString()));
-        return {};
+        return std::nullopt;
     }
-    return copy;
+    return HandOutFile{copy, name};
 }
 
 } // namespace orvo

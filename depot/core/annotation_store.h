@@ -1,10 +1,12 @@
 #pragma once
 
 #include "annotation_mark.h"
+#include "hand_out_file.h"
 #include "logon.h"
 #include "workspace.h"
 
 #include <QList>
+#include <optional>
 
 namespace orvo {
 
@@ -32,11 +34,11 @@ public:
     bool save(int depotId, const QList<AnnotationMark>& marks, const QString& documentName, bool audited,
               QString* error = nullptr);
 
-    // The copy of an image that leaves the system: when the image has marks, a TIFF beside it named
-    // "~__~" + its base name + ".TIF" with the marks burnt in; otherwise the image itself. The
-    // stored document is never changed. Empty with the reason when the marks or the image cannot
-    // be read or the copy cannot be written: an image never leaves without its marks.
-    QString handOutCopy(int depotId, const QString& image, QString* error = nullptr);
+    // The copy of an image that leaves the system: when the image has marks, a TIFF with the marks
+    // burnt in, written beside the image and leaving as its base name + ".TIF"; otherwise the image
+    // itself. The stored document is never changed. Nothing, with the reason, when the marks or the
+    // image cannot be read or the copy cannot be written: an image never leaves without its marks.
+    std::optional<HandOutFile> handOutCopy(int depotId, const QString& image, QString* error = nullptr);
 
 private:
     DbEngine& m_db;

@@ -4,7 +4,6 @@
 #include "audit.h"
 #include "content_queue.h"
 #include "db_engine.h"
-#include "document_type.h"
 #include "kill_point.h"
 #include "logon.h"
 #include "orvblobs.h"
@@ -68,11 +67,6 @@ QString Depot::makeSignature(int depotId) {
            '_' + QString::number(tickCount());
 }
 
-bool Depot::isImage(const QString& fileName) {
-    const auto lists = readDocumentTypeLists(m_db);
-    return lists && GetDocumentType(fileName, *lists) == DocumentType::Graphics;
-}
-
 QString Depot::folderIsThere() const {
     // A message folder has no FOLDERS row: its thread's ROUTING rows stand for it.
     return QStringLiteral(
@@ -107,34 +101,6 @@ void Depot::reserveDocumentIds(int documents) {
 
 void Depot::auditWithin(const AuditAction& action, const QString& name, int objectId, const QString& path) {
     m_audit.appendWithin(m_db, action, name, objectId, path);
-}
-
-int Depot::SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
-                                const QString& source, QString* error) {
-    const QFileInfo info(file);
-    if (!info.isFile()) {
-        fail(error, file + ": the file does not exist");
-        return 0;
-    }
-    const int n = newDocumentId(info.fileName(), folderId, error);
-    if (n == 0)
-        return 0;
-    DocumentArchive doc;
-    doc.sourcePath = file;
-    doc.image = isImage(info.fileName());
-    doc.archive = archivePath(m_workspace.temp, n);
-    QString zipError;
-    if (!zip::packFile(file, doc.archive, &zipError)) {
-        fail(error, zipError);
-        return 0;
-    }
-    if (!thumbnail.isEmpty()) {
-        QFile bitmap(thumbnail);
-        if (bitmap.open(QIODevice::ReadOnly))
-            doc.thumbArchive = zip::packBytesInMemory(bitmap.readAll(), QFileInfo(thumbnail).fileName(),
-                                                      zip::Method::Deflate);
-    }
-    return storeContent(n, doc, folderId, source, error);
 }
 
 int Depot::storeArchive(const DocumentArchive& doc, int folderId, const QString& source, QString* error,
@@ -451,20 +417,6 @@ bool Depot::updateRefCount(int depotId, int delta, std::optional<int>* count) {
         return false;
     *count = q.next() ? std::optional<int>(q.value(0).toInt()) : std::nullopt;
     return true;
-}
-
-int Depot::AdjustRefCount(int depotId, int delta) {
-    std::optional<int> count;
-    return updateRefCount(depotId, delta, &count) && count ? *count : 1;
-}
-
-bool Depot::DeleteDocDepotDcoument(int depotId) {
-    QSqlQuery q = m_db.query();
-    return execBound(q,
-                     QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ? AND REF_COUNT <= 0")
-                         .arg(m_db.table("doc_depot")),
-                     {depotId}) &&
-           q.numRowsAffected() == 1;
 }
 
 bool Depot::DeleteHistoryDcoument(int depotId) {

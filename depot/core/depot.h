@@ -35,10 +35,6 @@ public:
     Depot(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user, Workspace workspace)
         : m_db(db), m_audit(audit), m_user(user), m_workspace(std::move(workspace)) {}
 
-    // Stores `file` as a new document whose first page goes into `folderId`, with the thumbnail
-    // bitmap when one is given. Returns the new page ID, or 0 with *error when nothing was stored.
-    int SendDocumentToServer(const QString& file, const QString& thumbnail, int folderId,
-                             const QString& source, QString* error = nullptr);
     // Stores a prepared archive as a new document with its first page, in one transaction after
     // the transfer, which also holds the audit records (and `importAudit` when given); the archive
     // is removed either way. Returns the new page ID, or 0 with *error.
@@ -82,14 +78,6 @@ public:
     // are) or the deletion failed (nothing changed).
     bool DeletePage(int pageId, int depotId, const QString& caption);
 
-    // Adds `delta` to the reference count in one statement and returns the new count; 1 when the
-    // row does not exist.
-    int AdjustRefCount(int depotId, int delta);
-    // Deletes the depot row when no page refers to it any more; true when it was deleted.
-    bool DeleteDocDepotDcoument(int depotId);
-    // Deletes every version of the document; false when the statement failed.
-    bool DeleteHistoryDcoument(int depotId);
-
     // The working directory of a document below `directory`: two documents that share a file
     // name never share working files.
     static QString workDir(const QString& directory, int depotId);
@@ -105,7 +93,6 @@ public:
     static QString makeSignature(int depotId);
 
 private:
-    bool isImage(const QString& fileName);
     // The condition, on two parameters both the folder ID, that the folder exists.
     QString folderIsThere() const;
     bool folderExists(int folderId);
@@ -125,6 +112,8 @@ private:
     // Adds `delta` to the count in one statement: false when the statement failed; *count is
     // the new count, or empty when the row does not exist.
     bool updateRefCount(int depotId, int delta, std::optional<int>* count);
+    // Deletes every version of the document; false when the statement failed.
+    bool DeleteHistoryDcoument(int depotId);
 
     DbEngine& m_db;
     AuditTrail& m_audit;

@@ -21,7 +21,7 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Pag
         for (const QString& f : desktopFiles) {
             if (!QFileInfo(f).isFile())
                 continue;
-            q.files << f;
+            q.files << HandOutFile::plain(f);
             PageRef file;
             file.name = QFileInfo(f).fileName();
             q.pages << file;
@@ -32,21 +32,22 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Pag
         // The document selected in the open message: routed documents are not checked against rights,
         // and the import takes nothing from the repository.
         for (const PageRef& p : rightBit < 0 ? QVector<PageRef>{} : pages) {
-            QString path = depot.GetDocumentFromServer(p.documentId, tempDir);
+            const QString path = depot.GetDocumentFromServer(p.documentId, tempDir);
             if (path.isEmpty())
                 continue;
+            HandOutFile file = HandOutFile::plain(path);
             if (annotations) {
                 QString error;
-                const QString copy = annotations->handOutCopy(p.documentId, path, &error);
-                if (copy.isEmpty()) {
+                const std::optional<HandOutFile> copy = annotations->handOutCopy(p.documentId, path, &error);
+                if (!copy) {
                     q.refused << p.name + QStringLiteral(" (") + error + u')';
                     continue;
                 }
-                path = copy;
+                file = *copy;
             }
-            q.files << path;
+            q.files << file;
             q.pages << PageRef{0, p.documentId, p.name, p.ext, QString()};
-            audit.AppendAuditRecord(audit::QueueingRoutedDocument, p.name, 0, path);
+            audit.AppendAuditRecord(audit::QueueingRoutedDocument, p.name, 0, file.path);
         }
         return q;
     }
@@ -58,24 +59,32 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Pag
             q.refused << p.name;
             continue;
         }
-        QString path = depot.GetDocumentFromServer(p.documentId, tempDir);
+        const QString path = depot.GetDocumentFromServer(p.documentId, tempDir);
+        HandOutFile file = HandOutFile::plain(path);
         if (annotations && QFileInfo(path).isFile()) {
             QString error;
-            const QString copy = annotations->handOutCopy(p.documentId, path, &error);
-            if (copy.isEmpty()) {
+            const std::optional<HandOutFile> copy = annotations->handOutCopy(p.documentId, path, &error);
+            if (!copy) {
                 q.refused << p.name + QStringLiteral(" (") + error + u')';
                 continue;
             }
-            path = copy;
+            file = *copy;
         }
-        q.files << path;
+        q.files << file;
         q.pages << p;
-        audit.AppendAuditRecord(audit::QueueingDocument, p.name, p.pageId, path);
+        audit.AppendAuditRecord(audit::QueueingDocument, p.name, p.pageId, file.path);
     }
     return q;
 }
 
-QStringList handOutFiles(const QStringList& files, const QString& processDir) {
+QStringList ProcessQueue::paths() const {
+    QStringList out;
+    for (const HandOutFile& f : files)
+        out << f.path;
+    return out;
+}
+
+QStringList handOutFiles(const QVector<HandOutFile>& files, const QString& processDir) {
     CleanDir(processDir);
     QStringList written;
     copyHandedOut(files, processDir, &written);
@@ -95,13 +104,10 @@ QString freePath(const QString& directory, const QString& name) {
     return target;
 }
 
-void copyHandedOut(const QStringList& files, const QString& directory, QStringList* written) {
-    for (const QString& f : files) {
-        QString name = QFileInfo(f).fileName();
-        if (name.startsWith(QLatin1String("~__~")))
-            name = name.mid(4);
-        const QString target = freePath(directory, name);
-        *written << (!f.isEmpty() && QFile::copy(f, target) ? target : QString());
+void copyHandedOut(const QVector<HandOutFile>& files, const QString& directory, QStringList* written) {
+    for (const HandOutFile& f : files) {
+        const QString target = freePath(directory, f.handOutName);
+        *written << (!f.path.isEmpty() && QFile::copy(f.path, target) ? target : QString());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "explorer_mode.h"
+#include "hand_out_file.h"
 #include "page_ref.h"
 
 #include <QString>
@@ -16,10 +17,12 @@ class RightsMap;
 
 // The files a page command works on, and the pages it refused.
 struct ProcessQueue {
-    QStringList files;      // local paths, in list order
-    QVector<PageRef> pages; // one per file: its page, or page ID 0 and the file name for a desktop file
-    QStringList refused;    // names of the pages the user's rights refused
+    QVector<HandOutFile> files; // in list order
+    QVector<PageRef> pages;     // one per file: its page, or page ID 0 and the file name for a desktop file
+    QStringList refused;        // names of the pages the user's rights refused
     bool isEmpty() const { return files.isEmpty() && refused.isEmpty(); }
+    // The files' local paths, in list order.
+    QStringList paths() const;
 };
 
 // Fills the queue for a command that needs `rightBit` (-1 for the import, which no page satisfies):
@@ -33,17 +36,16 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Pag
                               AuditTrail& audit, const QString& tempDir,
                               AnnotationStore* annotations = nullptr);
 
-// Copies the queued files into the Process directory after emptying it; a copy with burnt-in
-// annotations ("~__~name") is handed out under its own name, and a name already handed out gets a
-// number ("name (2).ext"), so two documents that share a name are both there. Returns the paths
-// written.
-QStringList handOutFiles(const QStringList& files, const QString& processDir);
+// Copies the queued files into the Process directory after emptying it, each under its hand-out
+// name; a name already handed out gets a number ("name (2).ext"), so two documents that share a
+// name are both there. Returns the paths written.
+QStringList handOutFiles(const QVector<HandOutFile>& files, const QString& processDir);
 // The path for `name` in the directory that names no file yet: "name (2).ext", "name (3).ext" ...
 // when the name is taken.
 QString freePath(const QString& directory, const QString& name);
 // The same copies into a directory that keeps what it holds: a name already there gets a number.
 // `written` receives, for each file, the path of its copy or an empty text when it failed.
-void copyHandedOut(const QStringList& files, const QString& directory, QStringList* written);
+void copyHandedOut(const QVector<HandOutFile>& files, const QString& directory, QStringList* written);
 
 // Deletes every file directly in `directory` (not in sub-directories), or only those matching the
 // mask; errors are ignored.

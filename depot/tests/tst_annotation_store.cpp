@@ -74,8 +74,8 @@ private Q_SLOTS:
         QCOMPARE(marks.size(), 1);
     }
 
-    // An image leaves the system as a TIFF copy with its marks burnt in; the image itself, and an
-    // image without marks, leave as they are.
+    // An image leaves the system as a TIFF copy with its marks burnt in, under the image's name;
+    // the image itself, and an image without marks, leave as they are.
     void handedOutCopiesCarryTheMarks_data() { test::TestEnv::addDialectRows(); }
     void handedOutCopiesCarryTheMarks() {
         QFETCH(QString, dialect);
@@ -87,9 +87,10 @@ private Q_SLOTS:
         picture.fill(Qt::white);
         QVERIFY(picture.save(image));
         const QByteArray before = read(image);
-        QCOMPARE(m_store->handOutCopy(7, image), image); // no set saved
+        const HandOutFile asItIs{image, "scan.png"};
+        QCOMPARE(m_store->handOutCopy(7, image).value_or(HandOutFile()), asItIs); // no set saved
         QVERIFY(m_store->save(7, {}, "scan.png", false));
-        QCOMPARE(m_store->handOutCopy(7, image), image); // a set without marks
+        QCOMPARE(m_store->handOutCopy(7, image).value_or(HandOutFile()), asItIs); // a set without marks
         AnnotationMark box;
         box.type = AnnotationMark::Type::Rectangle;
         box.rect = QRectF(10, 10, 30, 20);
@@ -97,9 +98,12 @@ private Q_SLOTS:
         box.penWidth = 0;
         QVERIFY(m_store->save(7, {box}, "scan.png", true));
         QString error;
-        const QString copy = m_store->handOutCopy(7, image, &error);
-        QVERIFY2(copy == m_env->path("work/~__~scan.TIF"), qPrintable(copy + error));
-        const QImage burnt(copy);
+        const std::optional<HandOutFile> copy = m_store->handOutCopy(7, image, &error);
+        QVERIFY2(copy, qPrintable(error));
+        QCOMPARE(copy->handOutName, QString("scan.TIF"));
+        QCOMPARE(QFileInfo(copy->path).dir(), QFileInfo(image).dir()); // beside the image, apart from it
+        QVERIFY(copy->path != image);
+        const QImage burnt(copy->path);
         QCOMPARE(burnt.pixelColor(20, 20), QColor(Qt::red));
         QCOMPARE(burnt.pixelColor(70, 60), QColor(Qt::white));
         QCOMPARE(read(image), before);
@@ -107,10 +111,11 @@ private Q_SLOTS:
         // A name as long as the file system allows still gets its copy, shortened to fit.
         const QString longImage = m_env->path("work/" + QString(251, 'L') + ".png");
         QVERIFY(picture.save(longImage, "PNG"));
-        const QString longCopy = m_store->handOutCopy(7, longImage, &error);
-        QVERIFY2(!longCopy.isEmpty() && longCopy != longImage, qPrintable(error));
-        QCOMPARE(QFileInfo(longCopy).fileName(), "~__~" + QString(240, 'L') + ".TIF");
-        QCOMPARE(QImage(longCopy).pixelColor(20, 20), QColor(Qt::red));
+        const std::optional<HandOutFile> longCopy = m_store->handOutCopy(7, longImage, &error);
+        QVERIFY2(longCopy && longCopy->path != longImage, qPrintable(error));
+        QCOMPARE(longCopy->handOutName, QString(240, 'L') + ".TIF");
+        QVERIFY(QFileInfo(longCopy->path).fileName().toUtf8().size() + 7 <= 255); // with the saving suffix
+        QCOMPARE(QImage(longCopy->path).pixelColor(20, 20), QColor(Qt::red));
     }
 
 private:

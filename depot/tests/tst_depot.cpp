@@ -8,6 +8,7 @@
 #include "orvblobs.h"
 #include "orvo_config.h"
 #include "schema.h"
+#include "store_file.h"
 #include "store_mark.h"
 #include "test_env.h"
 #include "workspace.h"
@@ -66,8 +67,8 @@ private Q_SLOTS:
         ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
         const QByteArray content = bytes(70000, 3);
-        const int page =
-            m_depot->SendDocumentToServer(write("in/report.doc", content), QString(), 1, "Imported by:clerk");
+        const int page = test::storeFile(*m_depot, *m_db, write("in/report.doc", content), QString(), 1,
+                                         "Imported by:clerk");
         QCOMPARE(page, 2); // depot 1, page 2 on a new database
         QSqlQuery q = m_db->query();
         QVERIFY(q.exec("SELECT REF_COUNT, DOCUMENT, EXT, FILE_NAME, SOURCE, USER_ID FROM doc_depot WHERE "
@@ -108,7 +109,7 @@ private Q_SLOTS:
         open(dialect);
         const QByteArray content = bytes(120000, 5);
         const QString thumb = write("in/scan_t.BMP", bytes(900, 9));
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/scan.tif", content), thumb, 1, "scan"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/scan.tif", content), thumb, 1, "scan"), 2);
         QSqlQuery q = m_db->query();
         QVERIFY(q.exec("SELECT DOCUMENT IS NULL, THUMB FROM doc_depot WHERE DD_PAGEID = 1") && q.next());
         QVERIFY(!q.value(0).toBool());
@@ -132,8 +133,8 @@ private Q_SLOTS:
 
     void documentsSharingAFileNameKeepTheirOwnBytes() {
         open("sqlite");
-        m_depot->SendDocumentToServer(write("a/same.txt", "first"), QString(), 1, "s");
-        m_depot->SendDocumentToServer(write("b/same.txt", "second"), QString(), 1, "s");
+        test::storeFile(*m_depot, *m_db, write("a/same.txt", "first"), QString(), 1, "s");
+        test::storeFile(*m_depot, *m_db, write("b/same.txt", "second"), QString(), 1, "s");
         const QString one = m_depot->GetDocumentFromServer(1, m_ws.temp);
         const QString two = m_depot->GetDocumentFromServer(3, m_ws.temp);
         QVERIFY(one != two);
@@ -147,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QString, dialect);
         ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
-        m_depot->SendDocumentToServer(write("in/notes.txt", "version one"), QString(), 1, "s");
+        test::storeFile(*m_depot, *m_db, write("in/notes.txt", "version one"), QString(), 1, "s");
         QVERIFY(zip::packFile(write("v2/notes.txt", "version two"), m_env->path("v2.zip")));
         const QString signature = Depot::makeSignature(1) + "b";
         QCOMPARE(Orv_SendDocumentToServerHistory(1, signature.toUtf8().constData(),
@@ -157,30 +158,6 @@ private Q_SLOTS:
         QVERIFY(execBound(q, "UPDATE history SET OrvDate = ? WHERE Signature = ?",
                           {QDateTime::currentDateTime().addSecs(60), signature}));
         QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("version two"));
-    }
-
-    void referenceCounts_data() { test::TestEnv::addDialectRows(); }
-    void referenceCounts() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        open(dialect);
-        m_depot->SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 1, "s");
-        QCOMPARE(m_depot->AdjustRefCount(1, +1), 2); // two copies
-        QCOMPARE(m_depot->AdjustRefCount(1, +1), 3);
-        QCOMPARE(m_depot->AdjustRefCount(1, -1), 2); // the first page deleted
-        QVERIFY(!m_depot->DeleteDocDepotDcoument(1));
-        QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp)), QByteArray("memo"));
-        QCOMPARE(m_depot->AdjustRefCount(1, -1), 1);
-        QCOMPARE(m_depot->AdjustRefCount(1, -1), 0); // the last copy
-        QVERIFY(m_depot->DeleteDocDepotDcoument(1));
-        m_depot->DeleteHistoryDcoument(1);
-        QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("SELECT (SELECT COUNT(*) FROM doc_depot) + (SELECT COUNT(*) FROM history)") &&
-                q.next());
-        QCOMPARE(q.value(0).toInt(), 0);
-        // A page whose depot row is already gone changes nothing.
-        QCOMPARE(m_depot->AdjustRefCount(1, -1), 1);
-        QVERIFY(m_depot->GetDocumentFromServer(1, m_ws.temp).isEmpty());
     }
 
     // The stored name keeps its extension, and the document comes back under its full name.
@@ -199,7 +176,7 @@ private Q_SLOTS:
         ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
         const QByteArray content = bytes(30000, 4);
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/" + name, content), QString(), 1, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/" + name, content), QString(), 1, "s"), 2);
         const QString stored = Depot::storedFileName(name);
         QCOMPARE(stored.size(), 64);
         QSqlQuery q = m_db->query();
@@ -239,7 +216,7 @@ private Q_SLOTS:
         QSqlQuery q = m_db->query();
         QVERIFY(execBound(q, "UPDATE control SET TYPE_GRAPHICS = ?", {graphicsBefore}));
         const QByteArray content = bytes(5000, 8);
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/" + name, content), QString(), 1, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/" + name, content), QString(), 1, "s"), 2);
         QVERIFY(execBound(q, "UPDATE control SET TYPE_GRAPHICS = ?", {graphicsAfter}));
         QString error;
         QCOMPARE(read(m_depot->GetDocumentFromServer(1, m_ws.temp, &error)), content);
@@ -260,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(zip::packFile(write("inner/letter.txt", "inner letter"), archive));
         QVERIFY(QDir().mkpath(m_env->path("in")) && QFile::rename(archive, m_env->path("in/" + name)));
         const QByteArray content = read(m_env->path("in/" + name));
-        QCOMPARE(m_depot->SendDocumentToServer(m_env->path("in/" + name), QString(), 1, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, m_env->path("in/" + name), QString(), 1, "s"), 2);
         const QString fetched = m_depot->GetDocumentFromServer(1, m_ws.temp);
         QVERIFY2(fetched.endsWith('/' + name), qPrintable(fetched));
         QCOMPARE(read(fetched), content);
@@ -295,7 +272,8 @@ private Q_SLOTS:
         }
         QString error;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("folder no longer exists"));
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/" + name, "content"), QString(), 1, "s", &error), 0);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/" + name, "content"), QString(), 1, "s", &error),
+                 0);
         QVERIFY2(error.contains("folder no longer exists"), qPrintable(error));
         QCOMPARE(count("pages") + count("doc_depot") + count("history") + count("audit_ WHERE OpCode = 32"),
                  0);
@@ -312,7 +290,7 @@ private Q_SLOTS:
                           "INSERT INTO routing (ID, FOLDERID, OrvFrom, OrvTo, OrvDate, R, D1, D2) "
                           "VALUES (1, 500, 'clerk', 'boss', ?, '0', '0', '0')",
                           {QDateTime::currentDateTime()}));
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 500, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/memo.txt", "memo"), QString(), 500, "s"), 2);
         QVERIFY(q.exec("SELECT FolderID, SECURITY FROM pages WHERE PAGEID = 2") && q.next());
         QCOMPARE(q.value(0).toInt(), 500);
         QCOMPARE(q.value(1).toString(), QString());
@@ -332,7 +310,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/" + name, "content"), QString(), 1, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/" + name, "content"), QString(), 1, "s"), 2);
         // The connection of the transfer library fails: its data source is gone.
         IniFile ini = configIni();
         ini.writeString("DBASE", "ODBC", "ORVO_NO_SUCH_SOURCE");
@@ -357,7 +335,7 @@ private Q_SLOTS:
         QFETCH(QString, dialect);
         ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 1, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/memo.txt", "memo"), QString(), 1, "s"), 2);
         addCopy(1, 3);
         QVERIFY(m_depot->DeletePage(2, 1, "memo.txt"));
         QVERIFY(!m_depot->DeletePage(2, 1, "memo.txt"));
@@ -387,7 +365,7 @@ private Q_SLOTS:
         QFETCH(bool, lastPage);
         ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 1, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/memo.txt", "memo"), QString(), 1, "s"), 2);
         if (!lastPage)
             addCopy(1, 3);
         const int pagesBefore = count("pages");
@@ -410,7 +388,7 @@ private Q_SLOTS:
         QFETCH(QString, dialect);
         ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 1, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/memo.txt", "memo"), QString(), 1, "s"), 2);
         crashAt("delete-page:reference-taken", [&] { m_depot->DeletePage(2, 1, "memo.txt"); });
         QCOMPARE(count("pages"), 1);
         QCOMPARE(count("audit_ WHERE OpCode = 8"), 0);
@@ -435,10 +413,10 @@ private Q_SLOTS:
         ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
         const bool image = name.endsWith(".tif");
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/kept.tif", "kept image"), QString(), 1, "s"), 2);
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/kept.txt", "kept text"), QString(), 1, "s"), 4);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/kept.tif", "kept image"), QString(), 1, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/kept.txt", "kept text"), QString(), 1, "s"), 4);
         crashAt("store:content-sent",
-                [&] { m_depot->SendDocumentToServer(write("in/" + name, "lost"), QString(), 1, "s"); });
+                [&] { test::storeFile(*m_depot, *m_db, write("in/" + name, "lost"), QString(), 1, "s"); });
         QCOMPARE(count("doc_depot"), image ? 3 : 2);
         QCOMPARE(count("history"), image ? 2 : 3); // the kept image's first annotation set counts too
 
@@ -480,8 +458,8 @@ private Q_SLOTS:
         QFETCH(bool, imported);
         ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/kept.tif", "kept image"), QString(), 1, "s"), 2);
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/kept.txt", "kept text"), QString(), 1, "s"), 4);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/kept.tif", "kept image"), QString(), 1, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/kept.txt", "kept text"), QString(), 1, "s"), 4);
         const auto types = readDocumentTypeLists(*m_db);
         QVERIFY(types);
         Importer importer(*m_depot, m_ws, *types, 1, "s");
@@ -491,7 +469,7 @@ private Q_SLOTS:
                 PreparedDocument doc = importer.prepareAndSend(file, importer.takeId(1));
                 importer.store(doc, 1);
             } else {
-                m_depot->SendDocumentToServer(file, QString(), 1, "s");
+                test::storeFile(*m_depot, *m_db, file, QString(), 1, "s");
             }
         });
         QCOMPARE(count("doc_depot WHERE DD_PAGEID = 5") + count("history WHERE DOCID = 5"), 1);
@@ -522,7 +500,7 @@ private Q_SLOTS:
         QFETCH(QString, dialect);
         ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
-        QCOMPARE(m_depot->SendDocumentToServer(write("in/a.txt", "a"), QString(), 1, "s"), 2);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, write("in/a.txt", "a"), QString(), 1, "s"), 2);
         addCopy(1, 3);
         QSqlQuery q = m_db->query();
         QVERIFY(q.exec("UPDATE doc_depot SET REF_COUNT = 1 WHERE DD_PAGEID = 1")); // one reference short
@@ -553,7 +531,7 @@ private Q_SLOTS:
     void failuresStoreNothing() {
         open("sqlite");
         QString error;
-        QCOMPARE(m_depot->SendDocumentToServer(m_env->path("nowhere.doc"), QString(), 1, "s", &error), 0);
+        QCOMPARE(test::storeFile(*m_depot, *m_db, m_env->path("nowhere.doc"), QString(), 1, "s", &error), 0);
         QVERIFY(!error.isEmpty());
         QVERIFY(m_depot->GetDocumentFromServer(77, m_ws.temp).isEmpty());
         QSqlQuery q = m_db->query();
@@ -601,7 +579,9 @@ private:
         QVERIFY(
             execBound(q, "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (?, 1, ?, 'copy')",
                       {pageId, depotId}));
-        QCOMPARE(m_depot->AdjustRefCount(depotId, +1), 2);
+        QVERIFY(
+            execBound(q, "UPDATE doc_depot SET REF_COUNT = REF_COUNT + 1 WHERE DD_PAGEID = ?", {depotId}));
+        QCOMPARE(refCount(depotId), 2);
     }
     int count(const QString& tableAndWhere) {
         QSqlQuery q = m_db->query();

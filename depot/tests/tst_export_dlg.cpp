@@ -30,11 +30,11 @@ private Q_SLOTS:
     // format is chosen; one audit record per file written.
     void exportsTheCollectedPicturesInTheChosenFormat() {
         QList<std::pair<int, QString>> written;
-        TExportDlg dialog(
-            {{m_env.path("in/scan.tif"), 11, "scan.tif"}, {m_env.path("in/~__~photo.TIF"), 12, "photo.jpg"}},
-            90, [&](const ExportItem& item, const QString& target) {
-                written.append({item.pageId, target});
-            });
+        TExportDlg dialog({{HandOutFile::plain(m_env.path("in/scan.tif")), 11, "scan.tif"},
+                           {{m_env.path("in/~__~photo.TIF"), "photo.TIF"}, 12, "photo.jpg"}},
+                          90, [&](const ExportItem& item, const QString& target) {
+                              written.append({item.pageId, target});
+                          });
         QCOMPARE(dialog.caption(), QString("JPG"));
         dialog.findChild<QRadioButton*>("RadioButton1")->click(); // TIF, then
         dialog.findChild<QRadioButton*>("RadioButton7")->click(); // PNG
@@ -54,7 +54,7 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         int written = 0;
-        TExportDlg dialog({{m_env.path("in/scan.tif"), 11, "scan.tif"}}, 90,
+        TExportDlg dialog({{HandOutFile::plain(m_env.path("in/scan.tif")), 11, "scan.tif"}}, 90,
                           [&](const ExportItem&, const QString&) { ++written; });
         dialog.findChild<QLineEdit*>("edtExportDir")->setText(m_env.path("blocker/out"));
         test::ModalDriver driver;
@@ -71,9 +71,9 @@ private Q_SLOTS:
         doc.write("not a picture");
         doc.close();
         int written = 0;
-        TExportDlg dialog(
-            {{m_env.path("in/letter.doc"), 13, "letter.doc"}, {m_env.path("in/scan.tif"), 11, "scan.tif"}},
-            90, [&](const ExportItem&, const QString&) { ++written; });
+        TExportDlg dialog({{HandOutFile::plain(m_env.path("in/letter.doc")), 13, "letter.doc"},
+                           {HandOutFile::plain(m_env.path("in/scan.tif")), 11, "scan.tif"}},
+                          90, [&](const ExportItem&, const QString&) { ++written; });
         dialog.findChild<QLineEdit*>("edtExportDir")->setText(m_env.path("out2"));
         test::ModalDriver driver;
         dialog.findChild<QPushButton*>("btnExport")->click();

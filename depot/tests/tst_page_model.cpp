@@ -11,6 +11,7 @@
 #include "process_queue.h"
 #include "rights.h"
 #include "schema.h"
+#include "store_file.h"
 #include "test_env.h"
 #include "workspace.h"
 #include "zip_archive.h"
@@ -274,7 +275,7 @@ private Q_SLOTS:
             QFile f(m_env->path("in/") + name);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(name) > 0);
             f.close();
-            QVERIFY(depot.SendDocumentToServer(f.fileName(), QString(), 1, "t"));
+            QVERIFY(test::storeFile(depot, *m_db, f.fileName(), QString(), 1, "t"));
         }
         QSqlQuery q = m_db->query();
         QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:' WHERE OrvName = 'b.txt'"));
@@ -292,8 +293,9 @@ private Q_SLOTS:
         QCOMPARE(queue.pages[0].name, QString("a.txt"));
         QCOMPARE(queue.pages[1].name, QString("c.txt"));
         QCOMPARE(queue.files.size(), 2);
-        QVERIFY(queue.files[1].endsWith("/c.txt"));
-        QFile fetched(queue.files[1]);
+        QVERIFY(queue.files[1].path.endsWith("/c.txt"));
+        QCOMPARE(queue.files[1].handOutName, QString("c.txt"));
+        QFile fetched(queue.files[1].path);
         QVERIFY(fetched.open(QIODevice::ReadOnly));
         QCOMPARE(fetched.readAll(), QByteArray("c.txt"));
         QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 22") && q.next());
@@ -306,7 +308,7 @@ private Q_SLOTS:
         const ProcessQueue desk = FillProcessFiles(ExplorerMode::Desktop, right::ProcessPage, pages,
                                                    {m_env->path("in/a.txt"), m_env->path("in/gone.txt")},
                                                    rights, depot, audit, m_ws.temp);
-        QCOMPARE(desk.files, QStringList{m_env->path("in/a.txt")});
+        QCOMPARE(desk.paths(), QStringList{m_env->path("in/a.txt")});
         QCOMPARE(desk.pages.size(), 1);
         QCOMPARE(desk.pages[0].pageId, 0);
         QCOMPARE(desk.pages[0].name, QString("a.txt"));

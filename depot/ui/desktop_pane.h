@@ -31,7 +31,6 @@ public:
     // name does not end in .zip or the archive cannot be read.
     bool UnZip(const QString& archive);
     QListView* fileList() const { return m_files; }
-    QListView* zipList() const { return m_zipList; }
 
 Q_SIGNALS:
     void folderClicked();

@@ -95,9 +95,9 @@ bool TExportDlg::ExportGraphicsFiles() {
     QStringList failed;
     for (const ExportItem& item : std::as_const(m_items)) {
         const QString target =
-            pictureExport::exportedFileName(edtExportDir->text().trimmed(), item.file, caption());
+            pictureExport::exportedFileName(edtExportDir->text().trimmed(), item.file.handOutName, caption());
         QString error;
-        if (pictureExport::exportPicture(item.file, target, caption(), m_quality, &error)) {
+        if (pictureExport::exportPicture(item.file.path, target, caption(), m_quality, &error)) {
             if (m_exported)
                 m_exported(item, target);
         } else {

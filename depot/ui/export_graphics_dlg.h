@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hand_out_file.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -8,9 +10,9 @@ class QLineEdit;
 
 namespace orvo {
 
-// A collected picture to export: the local file, and the page it came from.
+// A collected picture to export: the file, and the page it came from.
 struct ExportItem {
-    QString file;
+    HandOutFile file;
     int pageId = 0;
     QString name;
 };

@@ -10,7 +10,7 @@
 
 namespace orvo {
 
-TProcessDlg::TProcessDlg(const QStringList& files, const QString& processDir, QWidget* parent)
+TProcessDlg::TProcessDlg(const QVector<HandOutFile>& files, const QString& processDir, QWidget* parent)
     : QDialog(parent) {
     setObjectName("TProcessDlg");
     setTag(this, 10000);

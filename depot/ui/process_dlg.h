@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hand_out_file.h"
+
 #include <QDialog>
 
 namespace orvo {
@@ -8,7 +10,7 @@ namespace orvo {
 class TProcessDlg : public QDialog {
     Q_OBJECT
 public:
-    TProcessDlg(const QStringList& files, const QString& processDir, QWidget* parent = nullptr);
+    TProcessDlg(const QVector<HandOutFile>& files, const QString& processDir, QWidget* parent = nullptr);
 };
 
 } // namespace orvo

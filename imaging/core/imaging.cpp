@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtMath>
@@ -381,28 +380,6 @@ QImage loadThumbnail(const QString& path, int maxSide, QString* error) {
     if (target != image.size())
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
-}
-
-bool saveBmp(const QImage& image, const QString& path, QString* error) {
-    if (image.isNull()) {
-        setError(error, QObject::tr("there is no picture to save"));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    if (!image.save(&file, "BMP")) {
-        file.cancelWriting();
-        setError(error, QObject::tr("the bitmap could not be written: %1").arg(path));
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
 }
 
 bool canRead(const QString& path) {

@@ -43,9 +43,6 @@ QImage loadForZoom(const QString& path, int page, int percent, QString* error = 
 // size directly, which is far faster than decoding the whole picture.
 QImage loadThumbnail(const QString& path, int maxSide, QString* error = nullptr);
 
-// Writes the image as a Windows bitmap; the file is replaced only when the whole bitmap was written.
-bool saveBmp(const QImage& image, const QString& path, QString* error = nullptr);
-
 // Whether loadImage can decode the file, judged from its content and name without decoding it.
 bool canRead(const QString& path);
 

@@ -10,11 +10,8 @@
 
 namespace orvo::pictureExport {
 
-QString exportedFileName(const QString& directory, const QString& collectedFile, const QString& caption) {
-    QString base = QFileInfo(collectedFile).completeBaseName();
-    if (base.startsWith(QLatin1String("~__~")))
-        base = base.mid(4);
-    return QDir(QDir::cleanPath(directory)).filePath(base + u'.' + caption);
+QString exportedFileName(const QString& directory, const QString& fileName, const QString& caption) {
+    return QDir(QDir::cleanPath(directory)).filePath(QFileInfo(fileName).completeBaseName() + u'.' + caption);
 }
 
 bool exportPicture(const QString& source, const QString& target, const QString& caption, int jpegQuality,

@@ -15,9 +15,9 @@ struct Format {
 inline constexpr Format kFormats[] = {{"TIF", 40}, {"JPG", 21}, {"PCX", 31}, {"TGA", 39}, {"XBM", 43},
                                       {"PSD", 36}, {"PNG", 33}, {"SGI", 38}, {"BMP", 2}};
 
-// The exported file for a collected file: the directory, the file's name without its extension
-// and without the "~__~" of a copy with burnt-in annotations, "." and the caption.
-QString exportedFileName(const QString& directory, const QString& collectedFile, const QString& caption);
+// The exported file for a file handed out under `fileName`: the directory, the name without its
+// extension, "." and the caption.
+QString exportedFileName(const QString& directory, const QString& fileName, const QString& caption);
 
 // Reads the picture (a GIF through the Targa converter, as everywhere) and writes it in the
 // format; an existing file is replaced only once the new one is complete. `jpegQuality` is 1 to

@@ -19,24 +19,26 @@ std::optional<QString> readText(DbEngine& db, const QString& sql, int id) {
 
 } // namespace
 
-std::optional<QString> AccessLists::folderSecurity(int folderId) const {
-    return readText(m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
-                    folderId);
+std::optional<GroupList> AccessLists::folderSecurity(int folderId) const {
+    const std::optional<QString> text = readText(
+        m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")), folderId);
+    return text ? std::optional(GroupList::parse(*text)) : std::nullopt;
 }
 
-std::optional<QString> AccessLists::pageSecurity(int pageId) const {
-    return readText(m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")),
-                    pageId);
+std::optional<GroupList> AccessLists::pageSecurity(int pageId) const {
+    const std::optional<QString> text = readText(
+        m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), pageId);
+    return text ? std::optional(GroupList::parse(*text)) : std::nullopt;
 }
 
-std::optional<bool> AccessLists::grantFolderRow(int folderId, const QString& groupList) {
+std::optional<bool> AccessLists::grantFolderRow(int folderId, const GroupList& groups) {
     const std::optional<QString> name = readText(
         m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(m_db.table("folders")), folderId);
     if (!name)
         return false;
     QSqlQuery q = m_db.query();
     if (!execBound(q, QStringLiteral("UPDATE %1 SET SECURITY = ? WHERE ID = ?").arg(m_db.table("folders")),
-                   {groupList, folderId}))
+                   {groups.toString(), folderId}))
         return std::nullopt;
     if (q.numRowsAffected() != 1)
         return false;
@@ -44,21 +46,21 @@ std::optional<bool> AccessLists::grantFolderRow(int folderId, const QString& gro
     return true;
 }
 
-bool AccessLists::grantPageRow(int pageId, const QString& name, const QString& groupList) {
+bool AccessLists::grantPageRow(int pageId, const QString& name, const GroupList& groups) {
     QSqlQuery q = m_db.query();
     if (!execBound(q, QStringLiteral("UPDATE %1 SET SECURITY = ? WHERE PAGEID = ?").arg(m_db.table("pages")),
-                   {groupList, pageId}))
+                   {groups.toString(), pageId}))
         return false;
     if (q.numRowsAffected() == 1)
         m_audit.AppendAuditRecord(audit::GrantDocumentPrivileges, name, pageId);
     return true;
 }
 
-bool AccessLists::grantFolder(int folderId, const QString& groupList) {
-    return grantFolderRow(folderId, groupList).value_or(false);
+bool AccessLists::grantFolder(int folderId, const GroupList& groups) {
+    return grantFolderRow(folderId, groups).value_or(false);
 }
 
-std::optional<int> AccessLists::grantPages(const QVector<int>& pageIds, const QString& groupList) {
+std::optional<int> AccessLists::grantPages(const QVector<int>& pageIds, const GroupList& groups) {
     DbTransaction t(m_db);
     if (!t.isOpen())
         return std::nullopt;
@@ -68,7 +70,7 @@ std::optional<int> AccessLists::grantPages(const QVector<int>& pageIds, const QS
             m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), id);
         if (!name)
             continue; // gone meanwhile
-        if (!grantPageRow(id, *name, groupList))
+        if (!grantPageRow(id, *name, groups))
             return std::nullopt;
         ++changed;
     }
@@ -78,7 +80,7 @@ std::optional<int> AccessLists::grantPages(const QVector<int>& pageIds, const QS
 }
 
 std::optional<GrantCount> AccessLists::grantSubtree(const FolderTree& tree, int folderId,
-                                                    const QString& groupList) {
+                                                    const GroupList& groups) {
     const FolderRow* top = tree.folder(folderId);
     if (!top)
         return std::nullopt;
@@ -94,7 +96,7 @@ std::optional<GrantCount> AccessLists::grantSubtree(const FolderTree& tree, int 
     GrantCount count;
     for (int row : rows) {
         const int id = tree.rows()[row].id;
-        const std::optional<bool> granted = grantFolderRow(id, groupList);
+        const std::optional<bool> granted = grantFolderRow(id, groups);
         if (!granted)
             return std::nullopt;
         if (!*granted)
@@ -111,7 +113,7 @@ std::optional<GrantCount> AccessLists::grantSubtree(const FolderTree& tree, int 
         while (q.next())
             pages.append({q.value(0).toInt(), q.value(1).toString().trimmed()});
         for (const auto& [pageId, name] : pages) {
-            if (!grantPageRow(pageId, name, groupList))
+            if (!grantPageRow(pageId, name, groups))
                 return std::nullopt;
             ++count.pages;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "group_list.h"
+
 #include <QString>
 #include <QVector>
 #include <optional>
@@ -26,21 +28,21 @@ public:
     AccessLists(DbEngine& db, AuditTrail& audit) : m_db(db), m_audit(audit) {}
 
     // Nothing when the folder or page is gone (or cannot be read).
-    std::optional<QString> folderSecurity(int folderId) const;
-    std::optional<QString> pageSecurity(int pageId) const;
+    std::optional<GroupList> folderSecurity(int folderId) const;
+    std::optional<GroupList> pageSecurity(int pageId) const;
 
     // False when the folder is gone or the list cannot be stored.
-    bool grantFolder(int folderId, const QString& groupList);
+    bool grantFolder(int folderId, const GroupList& groups);
     // Pages that are gone are skipped; the number of pages changed, nothing on a failure.
-    std::optional<int> grantPages(const QVector<int>& pageIds, const QString& groupList);
+    std::optional<int> grantPages(const QVector<int>& pageIds, const GroupList& groups);
     // The folder, every folder below it in the tree and all their pages, in one transaction: on a
     // failure nothing is changed. Only this folder's own subtree, whatever its siblings are named.
-    std::optional<GrantCount> grantSubtree(const FolderTree& tree, int folderId, const QString& groupList);
+    std::optional<GrantCount> grantSubtree(const FolderTree& tree, int folderId, const GroupList& groups);
 
 private:
     // False when the folder is gone, nothing when the list could not be stored.
-    std::optional<bool> grantFolderRow(int folderId, const QString& groupList);
-    bool grantPageRow(int pageId, const QString& name, const QString& groupList);
+    std::optional<bool> grantFolderRow(int folderId, const GroupList& groups);
+    bool grantPageRow(int pageId, const QString& name, const GroupList& groups);
 
     DbEngine& m_db;
     AuditTrail& m_audit;

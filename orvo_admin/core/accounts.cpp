@@ -51,8 +51,9 @@ std::optional<UserRecord> Accounts::user(const QString& name) const {
                    {name}) ||
         !q.next())
         return std::nullopt;
+    const GroupList groups = GroupList::parse(text(q, 5));
     return UserRecord{
-        q.value(0).toInt(), text(q, 1), text(q, 2), text(q, 3), text(q, 4) == QLatin1String("Y"), text(q, 5)};
+        q.value(0).toInt(), text(q, 1), text(q, 2), text(q, 3), text(q, 4) == QLatin1String("Y"), groups};
 }
 
 QVector<GroupRecord> Accounts::groups() const {
@@ -150,12 +151,12 @@ bool Accounts::deleteGroup(const QString& name) {
     return true;
 }
 
-bool Accounts::setUserGroups(const QString& userName, const QString& groupList) {
+bool Accounts::setUserGroups(const QString& userName, const GroupList& groups) {
     const std::optional<UserRecord> found = user(userName);
     if (!found ||
         !changeOneRow(m_db,
                       QStringLiteral("UPDATE %1 SET Groups = ? WHERE OrvName = ?").arg(m_db.table("users")),
-                      {groupList, userName}))
+                      {groups.toString(), userName}))
         return false;
     m_audit.AppendAuditRecord(audit::ChangeUserGroups, userName, found->id);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "group_list.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -19,7 +21,7 @@ struct UserRecord {
     QString fullName;
     QString description;
     bool administrator = false;
-    QString groups; // the user's group list
+    GroupList groups;
 };
 
 struct GroupRecord {
@@ -63,7 +65,7 @@ public:
     AddResult addGroup(const QString& name, const QString& description);
     // The group's token stays in the lists that hold it; it names no group any more.
     bool deleteGroup(const QString& name);
-    bool setUserGroups(const QString& userName, const QString& groupList);
+    bool setUserGroups(const QString& userName, const GroupList& groups);
     bool setGroupRights(const QString& groupName, int mask);
 
 private:

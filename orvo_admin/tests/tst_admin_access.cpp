@@ -15,6 +15,9 @@ using namespace orvo::admin;
 
 namespace {
 
+// The list of the group Sales alone, ":000A:".
+const GroupList sales = GroupList::of({10});
+
 // A repository of drawers, folders and pages, all closed to the group Sales (ID 10) until granted.
 //   Sales (100)             Sales2 (200)       Misc (300)
 //     Deals (101)             Deals (201)        A (301)   A (302)
@@ -104,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(f.visiblePages(":000A:", 103), 0);
 
         const FolderTree tree = FolderTree::build(FolderTree::loadFolders(f.db));
-        const auto count = f.lists.grantSubtree(tree, 100, ":0001:000A:");
+        const auto count = f.lists.grantSubtree(tree, 100, GroupList::parse(":0001:000A:"));
         QVERIFY(count);
         QCOMPARE(count->folders, 4);
         QCOMPARE(count->pages, 8);
@@ -127,10 +130,10 @@ private Q_SLOTS:
         QCOMPARE(f.visiblePages(":000A:", 201), 0);
 
         // Revoking everything: no group checked stores ":".
-        QVERIFY(f.lists.grantSubtree(tree, 101, ":"));
+        QVERIFY(f.lists.grantSubtree(tree, 101, GroupList()));
         QCOMPARE(f.visibleFolders(":000A:"), QStringList{"Sales"});
-        QCOMPARE(f.lists.folderSecurity(103), QString(":"));
-        QCOMPARE(f.lists.pageSecurity(1007), QString(":"));
+        QCOMPARE(f.lists.folderSecurity(103)->toString(), QString(":"));
+        QCOMPARE(f.lists.pageSecurity(1007)->toString(), QString(":"));
     }
 
     // Two folders of the same name under one parent: granting one leaves the other alone.
@@ -141,10 +144,10 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.open(dialect));
         const FolderTree tree = FolderTree::build(FolderTree::loadFolders(f.db));
-        QCOMPARE(f.lists.grantSubtree(tree, 301, ":000A:")->pages, 2);
-        QCOMPARE(f.lists.folderSecurity(302), QString(":0001:"));
+        QCOMPARE(f.lists.grantSubtree(tree, 301, sales)->pages, 2);
+        QCOMPARE(f.lists.folderSecurity(302)->toString(), QString(":0001:"));
         QCOMPARE(f.visiblePages(":000A:", 302), 0);
-        QVERIFY(!f.lists.grantSubtree(tree, 999, ":000A:"));
+        QVERIFY(!f.lists.grantSubtree(tree, 999, sales));
     }
 
     // A folder of more pages than a fixed list would hold is granted and listed in full.
@@ -178,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(f.db.db().commit());
 
         const FolderTree tree = FolderTree::build(FolderTree::loadFolders(f.db));
-        QCOMPARE(f.lists.grantSubtree(tree, 102, ":000A:")->pages, 2 + 2 + kPages);
+        QCOMPARE(f.lists.grantSubtree(tree, 102, sales)->pages, 2 + 2 + kPages);
         QCOMPARE(f.visiblePages(":000A:", 103), 2 + kPages);
         QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008"), 2 + 2 + kPages);
     }
@@ -189,19 +192,19 @@ private Q_SLOTS:
         ORVO_REQUIRE_DIALECT(dialect);
         Fixture f;
         QVERIFY(f.open(dialect));
-        QVERIFY(f.lists.grantFolder(201, ":000A:"));
-        QVERIFY(!f.lists.grantFolder(999, ":000A:"));
-        QCOMPARE(f.lists.folderSecurity(201), QString(":000A:"));
+        QVERIFY(f.lists.grantFolder(201, sales));
+        QVERIFY(!f.lists.grantFolder(999, sales));
+        QCOMPARE(f.lists.folderSecurity(201)->toString(), QString(":000A:"));
         QVERIFY(!f.lists.folderSecurity(999));
         // Its drawer is closed to the group, so the folder stays out of the tree.
         QVERIFY(f.visibleFolders(":000A:").isEmpty());
-        QVERIFY(f.lists.grantFolder(200, ":000A:"));
+        QVERIFY(f.lists.grantFolder(200, sales));
         QCOMPARE(f.visibleFolders(":000A:"), (QStringList{"Sales2", "Sales2/Deals"}));
 
         // Selected pages only; a page gone meanwhile is skipped.
-        QCOMPARE(f.lists.grantPages({1011, 4242}, ":000A:"), 1);
-        QCOMPARE(f.lists.pageSecurity(1011), QString(":000A:"));
-        QCOMPARE(f.lists.pageSecurity(1009), QString(":0001:"));
+        QCOMPARE(f.lists.grantPages({1011, 4242}, sales), 1);
+        QCOMPARE(f.lists.pageSecurity(1011)->toString(), QString(":000A:"));
+        QCOMPARE(f.lists.pageSecurity(1009)->toString(), QString(":0001:"));
         QCOMPARE(f.visiblePages(":000A:", 102), 1);
         QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008"), 1);
         QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2007 AND ObjectName = 'Deals' AND "

@@ -152,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(!f.accounts.deleteUser("admin"));
         QVERIFY(!f.accounts.deleteGroup("Admins"));
         QVERIFY(!f.accounts.setPassword("admin", "new"));
-        QVERIFY(!f.accounts.setUserGroups("admin", ":"));
+        QVERIFY(!f.accounts.setUserGroups("admin", GroupList()));
         QVERIFY(!f.accounts.setGroupRights("Admins", 1));
         QCOMPARE(f.auditTrail(), QStringList());
         QCOMPARE(f.accounts.userNames(), QStringList{"admin"});
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(f.db.query().exec("UPDATE control SET LASTGROUP = 65535"));
         const AddResult last = f.accounts.addGroup("Last", "");
         QCOMPARE(last.status, AddStatus::Added);
-        QCOMPARE(grouplist::tokenFor(last.id), QString("FFFF"));
+        QCOMPARE(GroupList::tokenFor(last.id), QString("FFFF"));
         QCOMPARE(f.accounts.addGroup("Beyond", "").status, AddStatus::NoIdLeft);
         QVERIFY(!f.accounts.group("Beyond"));
     }
@@ -191,23 +191,23 @@ private Q_SLOTS:
         for (const GroupRecord& g : f.accounts.groups())
             if (g.id == 1 || g.id == 10)
                 checked << g.id;
-        QVERIFY(f.accounts.setUserGroups("clerk", grouplist::join(checked)));
-        QCOMPARE(f.accounts.user("clerk")->groups, QString(":0001:000A:"));
+        QVERIFY(f.accounts.setUserGroups("clerk", GroupList::of(checked)));
+        QCOMPARE(f.accounts.user("clerk")->groups.toString(), QString(":0001:000A:"));
         QVERIFY(f.auditTrail().contains("2005 clerk 2 USER Admin"));
-        QCOMPARE(grouplist::join({}), QString(":"));
-        QVERIFY(!f.accounts.setUserGroups("ghost", ":"));
+        QCOMPARE(GroupList::of({}).toString(), QString(":"));
+        QVERIFY(!f.accounts.setUserGroups("ghost", GroupList()));
 
-        QVERIFY(f.accounts.setUserGroups("clerk", ":0001:0005:000a:"));
+        QVERIFY(f.accounts.setUserGroups("clerk", GroupList::parse(":0001:0005:000a:")));
         QVERIFY(f.accounts.deleteGroup("Interns"));
         QVector<int> shown;
-        const QString stored = f.accounts.user("clerk")->groups;
-        QCOMPARE(stored, QString(":0001:0005:000a:")); // the deletion leaves the user's list alone
+        const GroupList stored = f.accounts.user("clerk")->groups;
+        QCOMPARE(stored.toString(), QString(":0001:0005:000a:")); // the deletion leaves the user's list alone
         for (const GroupRecord& g : f.accounts.groups())
-            if (grouplist::names(stored, g.id))
+            if (stored.names(g.id))
                 shown << g.id;
         QCOMPARE(shown, QVector<int>{1}); // 0005 is stale, 000a is not group 10's token
-        QVERIFY(f.accounts.setUserGroups("clerk", grouplist::join(shown)));
-        QCOMPARE(f.accounts.user("clerk")->groups, QString(":0001:"));
+        QVERIFY(f.accounts.setUserGroups("clerk", GroupList::of(shown)));
+        QCOMPARE(f.accounts.user("clerk")->groups.toString(), QString(":0001:"));
     }
 
     void rightsMaskRoundTrip_data() {

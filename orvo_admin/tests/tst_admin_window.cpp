@@ -237,7 +237,7 @@ private Q_SLOTS:
         itemNamed(groups, "Sales")->setCheckState(Qt::Checked);
         child<QPushButton>(&window, "btnSaveUserGroup")->click();
         QCOMPARE(scalar(db, "SELECT Groups FROM users WHERE OrvName = 'clerk'"),
-                 ':' + grouplist::tokenFor(salesToken.toInt()) + ':');
+                 ':' + GroupList::tokenFor(salesToken.toInt()) + ':');
 
         // Rights: the folders' "All" and one box of the files.
         window.btnGroupRightsClick();
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(itemNamed(access, "Admins")->checkState(), Qt::Checked);
         itemNamed(access, "Sales")->setCheckState(Qt::Checked);
         child<QPushButton>(&window, "btnGrantSubTree")->click();
-        const QString both = ":0001:" + grouplist::tokenFor(salesToken.toInt()) + ':';
+        const QString both = ":0001:" + GroupList::tokenFor(salesToken.toInt()) + ':';
         QCOMPARE(scalar(db, "SELECT SECURITY FROM folders WHERE ID = 52"), both);
         QCOMPARE(scalar(db, "SELECT SECURITY FROM pages WHERE PAGEID = 71"), both);
         QCOMPARE(scalar(db, "SELECT SECURITY FROM folders WHERE ID = 60"), QString(":0001:"));
@@ -283,7 +283,7 @@ private Q_SLOTS:
         itemNamed(access, "Admins")->setCheckState(Qt::Unchecked);
         child<QPushButton>(&window, "btnGrantDocs")->click();
         QCOMPARE(scalar(db, "SELECT SECURITY FROM pages WHERE PAGEID = 71"),
-                 ':' + grouplist::tokenFor(salesToken.toInt()) + ':');
+                 ':' + GroupList::tokenFor(salesToken.toInt()) + ':');
         itemNamed(access, "Sales")->setCheckState(Qt::Unchecked);
         child<QPushButton>(&window, "btnGrantFolder")->click();
         QCOMPARE(scalar(db, "SELECT SECURITY FROM folders WHERE ID = 52"), QString(":"));

@@ -100,7 +100,7 @@ void TDatabaseAccessPage::fillGroups() {
 
 void TDatabaseAccessPage::tvDatabaseClick() {
     const int folderId = GetFolderID();
-    checkGroups(clbDatabaseGroups, m_lists.folderSecurity(folderId).value_or(QString()));
+    checkGroups(clbDatabaseGroups, m_lists.folderSecurity(folderId).value_or(GroupList()));
     CollectPages2(folderId);
 }
 
@@ -122,7 +122,7 @@ void TDatabaseAccessPage::lvDatabaseClick() {
     const QListWidgetItem* item = lvDatabase->currentItem();
     if (item && item->isSelected())
         checkGroups(clbDatabaseGroups,
-                    m_lists.pageSecurity(item->data(Qt::UserRole).toInt()).value_or(QString()));
+                    m_lists.pageSecurity(item->data(Qt::UserRole).toInt()).value_or(GroupList()));
 }
 
 void TDatabaseAccessPage::grantFailed() {

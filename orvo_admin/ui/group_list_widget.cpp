@@ -1,7 +1,5 @@
 #include "group_list_widget.h"
 
-#include "rights.h"
-
 #include <QListWidget>
 
 namespace orvo::admin {
@@ -18,19 +16,18 @@ void fillGroupList(QListWidget* list, const QVector<GroupRecord>& groups, bool c
     }
 }
 
-QString checkedGroupList(const QListWidget* list) {
+GroupList checkedGroupList(const QListWidget* list) {
     QVector<int> ids;
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->checkState() == Qt::Checked)
             ids << list->item(i)->data(Qt::UserRole).toInt();
-    return grouplist::join(ids);
+    return GroupList::of(ids);
 }
 
-void checkGroups(QListWidget* list, const QString& groupList) {
+void checkGroups(QListWidget* list, const GroupList& groups) {
     for (int i = 0; i < list->count(); ++i) {
         QListWidgetItem* item = list->item(i);
-        item->setCheckState(grouplist::names(groupList, item->data(Qt::UserRole).toInt()) ? Qt::Checked
-                                                                                          : Qt::Unchecked);
+        item->setCheckState(groups.names(item->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
     }
 }
 

@@ -44,7 +44,7 @@ void TUserGroupsPage::fillGroups() {
 
 void TUserGroupsPage::lbUserGroupClick() {
     const auto user = m_accounts.user(currentName(lbUserGroup));
-    checkGroups(clbGroups, user ? user->groups : QString());
+    checkGroups(clbGroups, user ? user->groups : GroupList());
 }
 
 void TUserGroupsPage::btnSaveUserGroupClick() {

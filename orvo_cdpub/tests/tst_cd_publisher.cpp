@@ -6,6 +6,7 @@
 #include "modal_driver.h"
 #include "orvo_config.h"
 #include "publication_format.h"
+#include "store_file.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -153,7 +154,7 @@ private:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("report");
         f.close();
-        m_report = depot.SendDocumentToServer(f.fileName(), QString(), 2, "s");
+        m_report = test::storeFile(depot, *m_db, f.fileName(), QString(), 2, "s");
         QVERIFY(m_report > 0);
 
         m_ctx = std::make_unique<AppContext>();

@@ -6,6 +6,7 @@
 #include "orvo_config.h"
 #include "password_coder.h"
 #include "publication_format.h"
+#include "store_file.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -141,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(audit.open(m_db.get()));
         const LoggedOnUser user{"admin", 1, ":0001:"};
         const Workspace ws = Workspace::at(m_env->path("root"));
-        const int page = Depot(*m_db, audit, user, ws).SendDocumentToServer(scan, QString(), 1, "s");
+        Depot depot(*m_db, audit, user, ws);
+        const int page = test::storeFile(depot, *m_db, scan, QString(), 1, "s");
         QVERIFY(page > 0);
         AnnotationMark text;
         text.type = AnnotationMark::Type::Text;
@@ -226,8 +228,8 @@ private:
         QVERIFY(audit.open(m_db.get()));
         const LoggedOnUser user{"admin", 1, ":0001:"};
         Depot depot(*m_db, audit, user, ws);
-        m_report = depot.SendDocumentToServer(write("in/report.txt", "report"), QString(), 1, "s");
-        m_memo = depot.SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 2, "s");
+        m_report = test::storeFile(depot, *m_db, write("in/report.txt", "report"), QString(), 1, "s");
+        m_memo = test::storeFile(depot, *m_db, write("in/memo.txt", "memo"), QString(), 2, "s");
         QVERIFY(m_report > 0 && m_memo > 0);
     }
 

@@ -8,6 +8,7 @@
 #include "orvblobs.h"
 #include "publication_format.h"
 #include "publisher.h"
+#include "store_file.h"
 #include "test_env.h"
 #include "workspace.h"
 #include "zip_archive.h"
@@ -380,13 +381,13 @@ private:
                        "(3, 2, 'Leaf', 'the leaf', ':0001:'), (4, 0, 'Other', '', ':0001:')"));
         m_depot = std::make_unique<Depot>(*m_db, m_audit, m_user, m_ws);
         AnnotationStore marks(*m_db, m_audit, m_user, m_ws);
-        m_scan = m_depot->SendDocumentToServer(image("in/scan.tif"), QString(), 3, "s");
+        m_scan = test::storeFile(*m_depot, *m_db, image("in/scan.tif"), QString(), 3, "s");
         m_redBox.type = AnnotationMark::Type::Rectangle;
         m_redBox.rect = QRectF(10, 10, 40, 40);
         m_redBox.fill = Qt::red;
         m_redBox.penWidth = 0;
         QVERIFY(marks.save(m_scan - 1, {m_redBox}, "scan.tif", true));
-        m_offer = m_depot->SendDocumentToServer(write("in/offer.doc", "first version"), QString(), 3, "s");
+        m_offer = test::storeFile(*m_depot, *m_db, write("in/offer.doc", "first version"), QString(), 3, "s");
         m_offerLatest = QByteArray("latest\0version\xff", 15);
         QVERIFY(zip::packFile(write("v2/offer.doc", m_offerLatest), m_env->path("v2.zip")));
         const QString signature = Depot::makeSignature(m_offer - 1) + "b";
@@ -395,9 +396,9 @@ private:
                  0);
         QVERIFY(execBound(q, "UPDATE history SET OrvDate = ? WHERE Signature = ?",
                           {QDateTime::currentDateTime().addSecs(60), signature}));
-        m_myScan = m_depot->SendDocumentToServer(image("in/my.scan.tif"), QString(), 3, "s");
-        m_secret = m_depot->SendDocumentToServer(write("in/secret.doc", "secret"), QString(), 3, "s");
-        m_depot->SendDocumentToServer(write("in/memo.txt", "memo"), QString(), 2, "s");
+        m_myScan = test::storeFile(*m_depot, *m_db, image("in/my.scan.tif"), QString(), 3, "s");
+        m_secret = test::storeFile(*m_depot, *m_db, write("in/secret.doc", "secret"), QString(), 3, "s");
+        test::storeFile(*m_depot, *m_db, write("in/memo.txt", "memo"), QString(), 2, "s");
         QVERIFY(m_scan > 0 && m_offer > 0 && m_myScan > 0 && m_secret > 0);
         QVERIFY(execBound(q, "UPDATE pages SET Keywords = ? WHERE PAGEID = ?", {"scanned", m_scan}));
         QVERIFY(

@@ -147,11 +147,12 @@ private Q_SLOTS:
             QVERIFY(w.openDirectory(copy));
             showEveryPage(w);
             // A page without its file says so; one of a type without a viewer says that.
+            const QLabel* notShown = w.viewer()->findChild<QLabel*>("lblNotShown");
             w.fileList()->setCurrentRow(samplePages().size() - 1);
-            QVERIFY(w.viewer()->problemText().contains("lost~86.txt was not found"));
+            QVERIFY(notShown->text().contains("lost~86.txt was not found"));
             w.fileList()->setCurrentRow(samplePages().size() - 2);
-            QVERIFY(w.viewer()->problemText().contains("bundle~85.zip"));
-            QVERIFY(w.viewer()->problemText().contains("no viewer"));
+            QVERIFY(notShown->text().contains("bundle~85.zip"));
+            QVERIFY(notShown->text().contains("no viewer"));
         }
         QCOMPARE(snapshot(copy), before);
         setTreeWritable(copy, true);

@@ -9,6 +9,7 @@
 #include "image_page.h"
 #include "publisher.h"
 #include "sample_publication.h"
+#include "store_file.h"
 #include "test_env.h"
 #include "viewer_pane.h"
 #include "vt_viewer_main.h"
@@ -68,7 +69,7 @@ private Q_SLOTS:
             else
                 orvo::test::writeBytes(path, "<html><body>" + s.file.toUtf8() + "</body></html>\n");
             QString error;
-            s.pageId = depot.SendDocumentToServer(path, QString(), 3, "test", &error);
+            s.pageId = orvo::test::storeFile(depot, db, path, QString(), 3, "test", &error);
             QVERIFY2(s.pageId > 0, qPrintable(error));
         }
 

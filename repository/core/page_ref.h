@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVector>
-#include <optional>
 
 namespace orvo {
 
@@ -17,13 +16,5 @@ struct PageRef {
 
     bool operator==(const PageRef&) const = default;
 };
-
-// The text of a stored list entry: the document ID in upper-case hexadecimal of at least eight
-// digits, ".", the extension, ":", the page ID the same way ("00000011.TIF:00000012"). This pair
-// is the only place that writes or reads it.
-QString pageEntryData(const PageRef& page);
-// The document ID (before the first "."), the extension and the page ID (after the first ":")
-// read back; nothing when the text holds no such numbers. Name and group list stay empty.
-std::optional<PageRef> parsePageEntry(const QString& entry);
 
 } // namespace orvo

@@ -3,80 +3,33 @@
 #include "db_engine.h"
 
 #include <QSqlQuery>
-#include <cmath>
 
 namespace orvo {
-
-namespace grouplist {
-
-int count(const QString& list) {
-    return static_cast<int>(std::lround(list.size() / 5.0));
-}
-
-QString token(const QString& list, int k) {
-    return list.mid(5 * k + 1, 4);
-}
-
-QString tokenFor(int groupId) {
-    return QStringLiteral("%1").arg(groupId, 4, 16, QChar('0')).toUpper();
-}
-
-bool isToken(const QString& token) {
-    if (token.size() != 4)
-        return false;
-    for (QChar c : token)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
-QString join(const QVector<int>& groupIds) {
-    QString list = QStringLiteral(":");
-    for (int id : groupIds)
-        list += tokenFor(id) + ':';
-    return list;
-}
-
-bool names(const QString& list, int groupId) {
-    const QString t = tokenFor(groupId);
-    const int n = count(list);
-    for (int k = 0; k < n; ++k)
-        if (token(list, k) == t)
-            return true;
-    return false;
-}
-
-} // namespace grouplist
 
 bool IsBitOn(int mask, int bit) {
     return (static_cast<unsigned>(mask) & (1u << (bit % 32))) != 0;
 }
 
-QString GetIntersection(const QString& a, const QString& b) {
-    QString result;
-    const int na = grouplist::count(a);
-    const int nb = grouplist::count(b);
-    for (int i = 0; i < na; ++i) {
-        const QString ti = grouplist::token(a, i);
-        for (int j = 0; j < nb; ++j)
-            if (ti == grouplist::token(b, j))
-                result += ti;
-    }
-    return result;
-}
-
 RightsMap RightsMap::build(const QVector<Pair>& groups, const QString& userGroups) {
     RightsMap map;
-    map.m_userGroups = userGroups.trimmed();
-    const int n = grouplist::count(map.m_userGroups);
-    for (const Pair& g : groups) {
-        for (int k = 0; k < n; ++k) {
-            bool ok = false;
-            const QString t = grouplist::token(map.m_userGroups, k);
-            const int id = grouplist::isToken(t) ? t.toInt(&ok, 16) : -1;
-            if (ok && id == g.groupId)
-                map.m_pairs.append({id, g.mask});
-        }
+    map.m_userGroups = GroupList::parse(userGroups);
+    const QStringList& tokens = map.m_userGroups.tokens();
+    for (const Pair& g : groups)
+        for (const QString& t : tokens)
+            if (GroupList::groupOf(t) == g.groupId)
+                map.m_pairs.append({g.groupId, g.mask});
+    // An entry grants the masks of the groups its hexadecimal number names; a cut entry (shorter
+    // than four characters) grants nothing.
+    for (const QString& t : tokens) {
+        if (t.size() != 4)
+            continue;
+        bool ok = false;
+        const int id = t.toInt(&ok, 16);
+        int mask = 0;
+        for (const Pair& p : map.m_pairs)
+            if (ok && p.groupId == id)
+                mask |= p.mask;
+        map.m_entryRights.insert(t, mask);
     }
     return map;
 }
@@ -90,46 +43,35 @@ RightsMap RightsMap::FillUserGroupsACLMap(DbEngine& db, const QString& userGroup
     return build(groups, userGroups);
 }
 
-int RightsMap::GetObjACL(const QString& bareTokens) const {
-    int mask = 0;
-    for (int i = 0; i + 4 <= bareTokens.size(); i += 4) {
-        bool ok = false;
-        const int id = bareTokens.mid(i, 4).toInt(&ok, 16);
-        if (!ok)
-            continue;
-        for (const Pair& p : m_pairs)
-            if (p.groupId == id)
-                mask |= p.mask;
-    }
-    return mask;
-}
-
 int RightsMap::GetGroupACL(const QString& token) const {
-    bool ok = false;
-    const QString t = token.left(4);
-    const int id = grouplist::isToken(t) ? t.toInt(&ok, 16) : -1;
-    if (!ok)
+    const std::optional<int> id = GroupList::groupOf(token.left(4));
+    if (!id)
         return 0;
     for (const Pair& p : m_pairs)
-        if (p.groupId == id)
+        if (p.groupId == *id)
             return p.mask;
     return 0;
 }
 
 int RightsMap::globalRights() const {
-    return GetObjACL(GetIntersection(m_userGroups, m_userGroups));
+    int mask = 0;
+    for (int m : m_entryRights)
+        mask |= m;
+    return mask;
 }
 
 int RightsMap::objectRights(const QString& objectGroups) const {
-    return GetObjACL(GetIntersection(m_userGroups, objectGroups.trimmed()));
+    const GroupList object = GroupList::parse(objectGroups);
+    int mask = 0;
+    for (const QString& t : object.tokens())
+        mask |= m_entryRights.value(t, 0);
+    return mask;
 }
 
 QString RightsMap::GetViewFilter(const QString& column, int bit) const {
     QString clause = QStringLiteral("( ");
-    const int n = grouplist::count(m_userGroups);
-    for (int k = 0; k < n; ++k) {
-        const QString t = grouplist::token(m_userGroups, k);
-        if (!grouplist::isToken(t) || !IsBitOn(GetGroupACL(t), bit))
+    for (const QString& t : m_userGroups.tokens()) {
+        if (!GroupList::groupOf(t) || !IsBitOn(GetGroupACL(t), bit))
             continue;
         if (clause.size() > 4)
             clause += QStringLiteral(" OR ");

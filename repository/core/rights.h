@@ -1,7 +1,9 @@
 #pragma once
 
 #include "folder_tree.h"
+#include "group_list.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -30,29 +32,7 @@ inline constexpr int ModifyAnnotations = 20;
 inline constexpr int AnnotationHistory = 21;
 } // namespace right
 
-// Group list strings: ":" before each four-digit upper-case hexadecimal group token, and one more
-// ":" at the end (":0001:000A:").
-namespace grouplist {
-// Number of entries: the length divided by 5, rounded to the nearest integer.
-int count(const QString& list);
-// The k-th token (0-based): four characters from offset 5k+1.
-QString token(const QString& list, int k);
-// The token of a group ID, zero-padded upper-case hexadecimal (10 gives "000A").
-QString tokenFor(int groupId);
-// True for four hexadecimal digits and nothing else.
-bool isToken(const QString& token);
-// The list of the given groups, in the order given; ":" for none.
-QString join(const QVector<int>& groupIds);
-// Whether an entry of the list is the group's token, compared exactly (a stale or lower-case
-// token names no group).
-bool names(const QString& list, int groupId);
-} // namespace grouplist
-
 bool IsBitOn(int mask, int bit);
-
-// The tokens two group lists have in common, as bare tokens without separators, in the order
-// of the first list (a token repeated in a list may appear twice).
-QString GetIntersection(const QString& a, const QString& b);
 
 // The logged-on user's groups with their rights masks, built once at logon.
 class RightsMap {
@@ -69,15 +49,13 @@ public:
     // Reads GROUPS (in key order) and builds the map. Returns an empty map when the table cannot be read.
     static RightsMap FillUserGroupsACLMap(DbEngine& db, const QString& userGroups);
 
-    // OR of the masks of the pairs whose group ID equals one of the bare tokens.
-    int GetObjACL(const QString& bareTokens) const;
     // Mask of the group whose token starts the argument; 0 when the user has no such group.
     int GetGroupACL(const QString& token) const;
 
-    const QString& userGroups() const { return m_userGroups; }
     // OR of the masks of all the user's groups.
     int globalRights() const;
-    // OR of the masks of the groups that the object's list and the user's list have in common.
+    // OR of the masks of the groups that the object's list and the user's list have in common;
+    // entries compare exactly, as four characters.
     int objectRights(const QString& objectGroups) const;
 
     // The SQL condition that selects the rows whose group list column names at least one of the
@@ -89,7 +67,9 @@ public:
 
 private:
     QVector<Pair> m_pairs;
-    QString m_userGroups;
+    GroupList m_userGroups;
+    // What each whole entry of the user's list grants, worked out once.
+    QHash<QString, int> m_entryRights;
 };
 
 // The folder tree as the user's windows show it: each folder whose own group list grants `bit`,

@@ -15,6 +15,7 @@ using namespace orvo;
 class TstRights : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // How a stored list reads: odd lists are not refused, their odd entries name no group.
     void groupListParsing_data() {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QStringList>("tokens");
@@ -22,51 +23,91 @@ private Q_SLOTS:
         QTest::newRow("one") << ":0001:" << QStringList{"0001"};
         QTest::newRow("colon only") << ":" << QStringList{};
         QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("blanks around") << "  :0001:  " << QStringList{"0001"};
         QTest::newRow("without closing colon") << ":0001:0002" << QStringList{"0001", "0002"}; // 10/5 = 2
+        QTest::newRow("cut short") << ":0001:00" << QStringList{"0001", "00"}; // 8/5 rounds to 2
+        QTest::newRow("cut shorter") << ":0001:0" << QStringList{"0001"};      // 7/5 rounds to 1
         QTest::newRow("repeated") << ":0003:0003:" << QStringList{"0003", "0003"};
+        QTest::newRow("blank inside") << ": 001:" << QStringList{" 001"};
+        QTest::newRow("no leading colon") << "0001:0002:" << QStringList{"001:", "002:"};
+        QTest::newRow("not a number") << ":ZZZZ:x:" << QStringList{"ZZZZ", "x:"};
     }
     void groupListParsing() {
         QFETCH(QString, list);
         QFETCH(QStringList, tokens);
-        QCOMPARE(grouplist::count(list), tokens.size());
-        for (int k = 0; k < tokens.size(); ++k)
-            QCOMPARE(grouplist::token(list, k), tokens[k]);
+        QCOMPARE(GroupList::parse(list).tokens(), tokens);
     }
 
     void tokens() {
-        QCOMPARE(grouplist::tokenFor(10), QString("000A"));
-        QCOMPARE(grouplist::tokenFor(65535), QString("FFFF"));
-        QVERIFY(grouplist::isToken("00aF"));
-        QVERIFY(!grouplist::isToken("00G1"));
-        QVERIFY(!grouplist::isToken("001"));
-        QVERIFY(!grouplist::isToken("1'--"));
+        QCOMPARE(GroupList::tokenFor(10), QString("000A"));
+        QCOMPARE(GroupList::tokenFor(65535), QString("FFFF"));
+        QCOMPARE(GroupList::of({1, 10}).toString(), QString(":0001:000A:"));
+        QCOMPARE(GroupList::of({}).toString(), QString(":"));
+        QCOMPARE(GroupList::groupOf("00aF"), 0xAF);
+        QVERIFY(!GroupList::groupOf("00G1"));
+        QVERIFY(!GroupList::groupOf("001"));
+        QVERIFY(!GroupList::groupOf(" 001"));
+        QVERIFY(!GroupList::groupOf("1'--"));
+        QVERIFY(GroupList::parse(":0001:000A:").names(10));
+        QVERIFY(!GroupList::parse(":0001:000a:").names(10)); // a lower-case token names no group
+        QVERIFY(!GroupList::parse(":0001:").names(2));
         QVERIFY(IsBitOn(1 << 8, 8));
         QVERIFY(IsBitOn(1, 32)); // bits count modulo 32
         QVERIFY(!IsBitOn(0xFFFFFF, 24));
     }
 
-    void intersectionKeepsOrderAndRepeats() {
-        QCOMPARE(GetIntersection(":0001:0002:0003:", ":0003:0001:"), QString("00010003"));
-        QCOMPARE(GetIntersection(":0003:0003:", ":0003:"), QString("00030003"));
-        QCOMPARE(GetIntersection(":000A:", ":000a:"), QString()); // tokens compare with case
-        QCOMPARE(GetIntersection(":", ":0001:"), QString());
+    // Object rights: the masks of the entries the object's list and the user's list have in
+    // common, compared as they are written.
+    void objectRightsByCommonEntries_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<int>("rights");
+        // Group 1 may view pages (bit 8), group 2 create folders (bit 1), group 10 delete them (bit 2).
+        const struct {
+            const char* name;
+            const char* user;
+            const char* object;
+            int rights;
+        } rows[] = {
+            {"one in common", ":0001:0002:", ":0003:0001:", 1 << 8},
+            {"both in common", ":0001:0002:", ":0002:0001:", (1 << 8) | (1 << 1)},
+            {"none in common", ":0001:", ":0002:", 0},
+            {"repeated", ":0001:0001:", ":0001:0001:0001:", 1 << 8},
+            {"blanks around", " :0001: ", "  :0001:", 1 << 8},
+            {"object empty", ":0001:", "", 0},
+            {"object colon only", ":0001:", ":", 0},
+            {"user empty", "", ":0001:", 0},
+            {"case differs", ":000A:", ":000a:", 0},
+            {"lower case on both", ":000a:", ":000a:", 1 << 2},
+            {"cut entry on both", ":0002:01", ":01", 0},
+            {"not a number on both", ":ZZZZ:0002:", ":ZZZZ:", 0},
+            {"blank inside on both", ":000A: 00A:", ": 00A:", 1 << 2}, // the entry's digits read as 10
+            {"group not in GROUPS", ":0007:", ":0007:", 0},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.name) << QString(r.user) << QString(r.object) << r.rights;
+    }
+    void objectRightsByCommonEntries() {
+        QFETCH(QString, user);
+        QFETCH(QString, object);
+        QFETCH(int, rights);
+        const RightsMap map = RightsMap::build({{2, 1 << 1}, {1, 1 << 8}, {10, 1 << 2}}, user);
+        QCOMPARE(map.objectRights(object), rights);
     }
 
-    void globalAndObjectRights() {
-        // Group 1 may view pages, group 2 may not; group 9 exists but the user is not in it.
+    void globalRights() {
+        // Group 9 exists but the user is not in it; group 7 is not in GROUPS.
         const RightsMap map =
             RightsMap::build({{2, 1 << 1}, {1, 1 << 8}, {9, 0xFFFFFF}}, " :0001:0002:0007: ");
         QCOMPARE(map.pairs().size(), 2);     // group 7 is not in GROUPS
         QCOMPARE(map.pairs()[0].groupId, 2); // in table order
         QCOMPARE(map.globalRights(), (1 << 1) | (1 << 8));
-        QVERIFY(!IsBitOn(map.objectRights(":0002:"), right::ViewPage));
-        QVERIFY(IsBitOn(map.objectRights(":0001:0002:"), right::ViewPage));
-        QCOMPARE(map.objectRights(":0009:"), 0);
-        QCOMPARE(map.objectRights(""), 0);
-        QCOMPARE(map.objectRights(":"), 0);
         QCOMPARE(map.GetGroupACL("0001"), 1 << 8);
+        QCOMPARE(map.GetGroupACL("0001:rest"), 1 << 8); // the token that starts the argument
+        QCOMPARE(map.GetGroupACL("0007"), 0);
         QCOMPARE(map.GetGroupACL("0009"), 0);
-        QCOMPARE(RightsMap::build({{10, 4}}, ":000a:").objectRights(":000A:"), 0);
+        QCOMPARE(RightsMap::build({{1, 1}}, "").globalRights(), 0);
+        QCOMPARE(RightsMap().objectRights(":0001:"), 0);
     }
 
     void viewFilterText() {

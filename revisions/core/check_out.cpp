@@ -42,7 +42,7 @@ QVector<CheckoutReportRow> CheckOut(const ProcessQueue& queue, const QString& fo
     }
     const std::optional<DocumentTypeLists> lists = readDocumentTypeLists(db);
     for (qsizetype i = 0; i < queue.files.size() && i < queue.pages.size(); ++i) {
-        const QString& source = queue.files[i];
+        const QString& source = queue.files[i].path;
         const PageRef& page = queue.pages[i];
         if (source.isEmpty() || !QFileInfo(source).isFile()) {
             report.append({page.name, QObject::tr("the document could not be fetched")});
@@ -55,8 +55,7 @@ QVector<CheckoutReportRow> CheckOut(const ProcessQueue& queue, const QString& fo
             continue;
         }
         // The working copy carries the depot's file name: that is where check-in looks for it.
-        const QString fileName =
-            row && !row->fileName.isEmpty() ? row->fileName : QFileInfo(source).fileName();
+        const QString fileName = row && !row->fileName.isEmpty() ? row->fileName : queue.files[i].handOutName;
         const QString target = QDir(folder).filePath(fileName);
         const QString pending = pendingName(target);
         QFile::remove(pending);

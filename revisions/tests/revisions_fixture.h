@@ -6,6 +6,7 @@
 #include "logon.h"
 #include "message_catalog.h"
 #include "process_queue.h"
+#include "store_file.h"
 #include "test_env.h"
 #include "zip_archive.h"
 
@@ -51,15 +52,15 @@ protected:
     }
     // Stores a new document with its first page; returns its depot ID.
     int store(const QString& name, const QByteArray& content) {
-        const int page = m_depot->SendDocumentToServer(write(m_env->path("in/" + name), content), QString(),
-                                                       1, "Imported by:admin");
+        const int page = test::storeFile(*m_depot, *m_db, write(m_env->path("in/" + name), content),
+                                         QString(), 1, "Imported by:admin");
         return page - 1;
     }
     // The queue a page command makes: each document fetched into Temp with its page.
     ProcessQueue queue(const QVector<int>& ids) {
         ProcessQueue q;
         for (int id : ids) {
-            q.files << m_depot->GetDocumentFromServer(id, m_ws.temp);
+            q.files << HandOutFile::plain(m_depot->GetDocumentFromServer(id, m_ws.temp));
             QSqlQuery s = m_db->query();
             execBound(s, "SELECT PAGEID, OrvName FROM pages WHERE LinkPageID = ?", {id});
             s.next();

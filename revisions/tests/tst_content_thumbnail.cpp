@@ -84,8 +84,8 @@ private Q_SLOTS:
             picture.fill(Qt::black);
             QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
         }
-        const int id = m_depot->SendDocumentToServer(write(m_env->path("in/" + name), content), bitmap, 1,
-                                                     "Imported by:admin") -
+        const int id = test::storeFile(*m_depot, *m_db, write(m_env->path("in/" + name), content), bitmap, 1,
+                                       "Imported by:admin") -
                        1;
         const QByteArray before = readThumbnails(*m_db, {id}).value(id);
         QVERIFY(!before.isEmpty());

@@ -101,7 +101,7 @@ private Q_SLOTS:
         const int id = store("memo.txt", "memo");
         addPage(id, "memo, copy");
         ProcessQueue q = queue({id});
-        q.files << m_depot->GetDocumentFromServer(id, m_ws.temp);
+        q.files << HandOutFile::plain(m_depot->GetDocumentFromServer(id, m_ws.temp));
         q.pages << PageRef{9000 + id, id, "memo, copy", "txt", ":0001:"};
         const QVector<CheckoutReportRow> report = CheckOut(q, m_folder, false, *m_db, *m_marks, m_audit);
         QCOMPARE(report, (QVector<CheckoutReportRow>{{"memo.txt", GetResString(37) + "admin"}}));

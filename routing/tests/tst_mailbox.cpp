@@ -185,8 +185,8 @@ private Q_SLOTS:
         ProcessQueue q = FillProcessFiles(ExplorerMode::Routing, right::CheckoutPage, {doc}, {}, none,
                                           *bob.depot, bob.audit, m_ws.temp);
         QCOMPARE(q.files.size(), 1);
-        QVERIFY(q.files[0].startsWith(m_ws.temp));
-        QFile fetched(q.files[0]);
+        QVERIFY(q.files[0].path.startsWith(m_ws.temp));
+        QFile fetched(q.files[0].path);
         QVERIFY(fetched.open(QIODevice::ReadOnly));
         QCOMPARE(fetched.readAll(), QByteArray("the notes"));
         QCOMPARE(q.pages, (QVector<PageRef>{PageRef{0, doc.documentId, doc.name, doc.ext, QString()}}));

@@ -32,7 +32,6 @@ public:
     void hideDocuments();
     // Adds a file to attach.
     void addAttachment(const QString& path);
-    TUsersDlg* usersDialog() const { return m_users; }
 
 public Q_SLOTS:
     // Both "To ..." and "CC ...": the receivers are chosen in the users dialog.

@@ -229,11 +229,12 @@ private Q_SLOTS:
         QCOMPARE(current(), QString("TabUnknown"));
         QVERIFY(m_pane->shownFile().isEmpty());
         QVERIFY(!canvas()->hasImage());
-        QVERIFY2(m_pane->problemText().contains(reason), qPrintable(m_pane->problemText()));
+        const QLabel* notShown = m_pane->findChild<QLabel*>("lblNotShown");
+        QVERIFY2(notShown->text().contains(reason), qPrintable(notShown->text()));
         // The next document shows normally and the reason goes.
         show(file("notes.txt"));
         QCOMPARE(current(), QString("TabText"));
-        QVERIFY(m_pane->problemText().isEmpty());
+        QVERIFY(notShown->text().isEmpty());
     }
 
     void lightDispatchByType_data() {
@@ -712,7 +713,8 @@ private Q_SLOTS:
         QVERIFY(qAbs(taken.width() * 7.0 / taken.height() - 8.0) < 0.01);
         QList<AnnotationMark> read;
         QString error;
-        QVERIFY2(annotations::read(annotations::write(layer->set()->marks()), &read, &error), qPrintable(error));
+        QVERIFY2(annotations::read(annotations::write(layer->set()->marks()), &read, &error),
+                 qPrintable(error));
         m_pane->findChild<QAction*>("ViewMode1")->trigger();
     }
 

@@ -177,7 +177,6 @@ void ImagePage::applySettings(const ViewerSettings& settings) {
 
 void ImagePage::reportFailure(const QString& name, const QString& error, bool clearPicture) {
     qCWarning(lcImagePage).noquote() << name << error;
-    m_lastProblem = error;
     if (clearPicture)
         m_canvas->clearImage();
     for (int panel = 0; panel <= 3; ++panel)
@@ -232,12 +231,10 @@ void ImagePage::pictureDecoded(const DecodedImage& result) {
             reportFailure(statusFileName(request.path, m_lowercaseNames), result.error, true);
         } else {
             qCWarning(lcImagePage).noquote() << request.path << result.error;
-            m_lastProblem = result.error;
         }
         Q_EMIT problem(request.path, result.error);
         return;
     }
-    m_lastProblem.clear();
     m_pageCount = qMax(1, result.info.pages);
     // A picture of several pages takes no marks.
     const auto& rights = m_annotationRights;

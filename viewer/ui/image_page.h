@@ -53,8 +53,6 @@ public:
     void setAnnotationRights(bool offered, bool mayModify, bool mayViewHistory);
     // Clears the picture and its marks (a change of view).
     void clear();
-    // Why the last picture could not be shown; empty after a picture was shown or for a missing file.
-    QString lastProblem() const { return m_lastProblem; }
 
     ImageCanvas* canvas() const { return m_canvas; }
     // Switches the magnifier off as if its button were released (leaving the Database tab).
@@ -92,7 +90,6 @@ private:
     QLabel* m_zoomLabel;
     QMenu* m_rotateMenu;
     QString m_tempDir;
-    QString m_lastProblem;
     ImageLoader* m_loader;
     AnnotationTools* m_annotations;
     struct {

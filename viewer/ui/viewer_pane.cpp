@@ -104,10 +104,6 @@ void ViewerPane::showProblem(const QString& reason) {
     m_problem->setText(reason);
 }
 
-QString ViewerPane::problemText() const {
-    return m_problem->text();
-}
-
 void ViewerPane::showHtml(const QString& path) {
     display(path, ViewerPage::Browser, ShowMode::Full);
 }

@@ -43,8 +43,6 @@ public:
     void showDocument(const QString& path);
     // Clears the pane and shows the reason on the empty page (a document that could not be fetched).
     void showProblem(const QString& reason);
-    // The text of the empty page; empty when nothing went wrong.
-    QString problemText() const;
     // The light viewer for files taken out of a zip archive: no status line, no conversion copies;
     // unknown types and report files show the empty page.
     void viewFile(const QString& path);
