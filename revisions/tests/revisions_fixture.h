@@ -6,7 +6,10 @@
 #include "logon.h"
 #include "message_catalog.h"
 #include "process_queue.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_files.h"
+#include "world.h"
 #include "zip_archive.h"
 
 #include <QDir>
@@ -40,9 +43,7 @@ protected:
     void open(const QString& dialect, const QString& userName = "admin") {
         m_db = std::make_unique<DbEngine>("revisions-test");
         QVERIFY(m_env->openForTransfers(*m_db, dialect));
-        QSqlQuery q = m_db->query();
-        QVERIFY(
-            q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'In', ':0001:')"));
+        QVERIFY(test::World(*m_db).addFolder(1, 0, "In", ":0001:"));
         QVERIFY(m_audit.open(m_db.get()));
         m_audit.setUser(1, userName);
         m_user = LoggedOnUser{userName, 1, ":0001:"};
@@ -51,8 +52,8 @@ protected:
     }
     // Stores a new document with its first page; returns its depot ID.
     int store(const QString& name, const QByteArray& content) {
-        const int page = m_depot->SendDocumentToServer(write(m_env->path("in/" + name), content), QString(),
-                                                       1, "Imported by:admin");
+        const int page = m_depot->SendDocumentToServer(m_env->file("in/" + name, content), QString(), 1,
+                                                       "Imported by:admin");
         return page - 1;
     }
     // The queue a page command makes: each document fetched into Temp with its page.
@@ -86,22 +87,7 @@ protected:
                    ? q.value(0).toString()
                    : "<no row>";
     }
-    int count(const QString& sql) {
-        QSqlQuery q = m_db->query();
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-    }
     static bool zipOf(const QString& file, const QString& archive) { return zip::packFile(file, archive); }
-    static QString write(const QString& path, const QByteArray& content) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return path;
-    }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
 
     std::unique_ptr<test::TestEnv> m_env;
     Workspace m_ws;
