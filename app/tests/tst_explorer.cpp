@@ -6,7 +6,6 @@
 #include "main_window_fixture.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
-#include "password_coder.h"
 #include "schema.h"
 #include "startup.h"
 #include "status_line.h"
@@ -32,15 +31,15 @@ private Q_SLOTS:
         settings.ConfDelF = 0;
         DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db, settings));
+        test::World world(db);
+        QVERIFY(world.addGroup(2, "Readers", 1));
+        QVERIFY(world.addUser(2, "reader", "pw", ":0002:"));
         QSqlQuery q = db.query();
-        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'Readers', 1)"));
-        QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (2, 'reader', '" +
-                       hashPassword("pw") + "', ':0002:', 'N')"));
         QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY, Locked) VALUES "
                        "(1, 0, 'Drawer', ':0001:0002:', 0), (2, 1, 'Folder', ':0001:0002:', 0), "
                        "(3, 2, 'Sub', ':0001:0002:', 0), (4, 0, 'Secret', ':0001:', 0), "
                        "(5, 4, 'Inside secret', ':0002:', 0), (6, 1, 'Locked', ':0001:0002:', 1)"));
-        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 7"));
+        QVERIFY(world.setLastFolder(7));
     }
 
     void cleanup() {

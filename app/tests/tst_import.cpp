@@ -14,12 +14,15 @@
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "orvblobs.h"
-#include "password_coder.h"
 #include "schema.h"
 #include "startup.h"
 #include "store_mark.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_files.h"
+#include "test_main.h"
 #include "workspace.h"
+#include "world.h"
 #include "zip_archive.h"
 
 #include <QCheckBox>
@@ -81,14 +84,12 @@ private Q_SLOTS:
         settings.ISize = 2;
         DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db, settings));
-        QSqlQuery q = db.query();
+        test::World world(db);
         // Group 2 may archive into Inbox but not into the Closed drawer.
-        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'Clerks', 9)"));
-        QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (2, 'clerk', '" +
-                       hashPassword("pw") + "', ':0002:', 'N')"));
-        QVERIFY(q.exec(
-            "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
-            "(1, 0, 'Inbox', ':0001:0002:'), (2, 0, 'Closed', ':0001:'), (3, 2, 'Below closed', ':0002:')"));
+        QVERIFY(world.addGroup(2, "Clerks", 9));
+        QVERIFY(world.addUser(2, "clerk", "pw", ":0002:"));
+        QVERIFY(world.addFolders(
+            {{1, 0, "Inbox", ":0001:0002:"}, {2, 0, "Closed", ":0001:"}, {3, 2, "Below closed", ":0002:"}}));
         QDir().mkpath(m_env->path("disk"));
         QImage photo(640, 320, QImage::Format_RGB32);
         photo.fill(Qt::blue);
@@ -96,11 +97,8 @@ private Q_SLOTS:
         // Qt writes no GIF; ImageMagick makes one.
         QCOMPARE(QProcess::execute("convert", {m_env->path("disk/photo.png"), m_env->path("disk/anim.gif")}),
                  0);
-        for (const char* name : {"a.txt", "b.txt"}) {
-            QFile f(m_env->path(QStringLiteral("disk/") + name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(name);
-        }
+        for (const char* name : {"a.txt", "b.txt"})
+            QVERIFY(test::writeFile(m_env->path(QStringLiteral("disk/") + name), name));
     }
 
     void cleanup() {
@@ -131,10 +129,13 @@ private Q_SLOTS:
         // The end of the run shows what was done, not an empty bar.
         QCOMPARE(progress, "3 / 3");
         QCOMPARE(summary, "3 of 3 file(s) stored.");
-        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE FolderID = 1 AND SECURITY = ':0001:0002:'"), 3);
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 3);
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NOT NULL"), 1); // the picture
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 3);
+        QCOMPARE(test::count(m_ctx->db,
+                             "SELECT COUNT(*) FROM pages WHERE FolderID = 1 AND SECURITY = ':0001:0002:'"),
+                 3);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot"), 3);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NOT NULL"),
+                 1); // the picture
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 3);
         QVERIFY(QFile::exists(m_env->path("disk/a.txt"))); // the files stay on disk
     }
 
@@ -165,7 +166,7 @@ private Q_SLOTS:
         m_main->command("btnArchive")->trigger();
         QCOMPARE(listed, 2);
         QCOMPARE(stored, 2);
-        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'extra.txt'"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE OrvName = 'extra.txt'"), 1);
     }
 
     void aDamagedPictureIsStoredWithoutThumbnail() {
@@ -183,7 +184,7 @@ private Q_SLOTS:
         });
         m_main->command("btnArchive")->trigger();
         QCOMPARE(status, "1 of 1 file(s) stored.\nbroken.tif: " + GetResString(59));
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NULL"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NULL"), 1);
     }
 
     void keepingTheListImportsAgain() {
@@ -197,7 +198,7 @@ private Q_SLOTS:
             dlg->btnCloseClick();
         });
         m_main->command("btnArchive")->trigger();
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 2);
     }
 
     void aGifIsStoredAsItselfWithAThumbnail() {
@@ -208,8 +209,10 @@ private Q_SLOTS:
             dlg->btnCloseClick();
         });
         m_main->command("btnArchive")->trigger();
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NOT NULL AND FILE_NAME = 'anim.gif'"),
-                 1);
+        QCOMPARE(
+            test::count(m_ctx->db,
+                        "SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NOT NULL AND FILE_NAME = 'anim.gif'"),
+            1);
     }
 
     // The import runs while the window goes on: a second drop meanwhile must neither import the
@@ -235,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(!acceptedDrops);
         QVERIFY(!nested);
         QCOMPARE(stored, 3);
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 3);
     }
 
     // Esc and the window's close button stop a running import between documents, and the dialog
@@ -273,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(summary.cancelled);
         QVERIFY(visibleWhileImporting);
         QVERIFY(!dialog || !dialog->isVisible());
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), int(summary.stored.size()));
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), int(summary.stored.size()));
         QVERIFY(summary.stored.size() < 3);
     }
 
@@ -297,10 +300,11 @@ private Q_SLOTS:
         QVERIFY2(status.startsWith("0 of 1 file(s) stored.\na.txt: ") && status.contains("folder"),
                  qPrintable(status));
         QCOMPARE(listed, 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND "
-                       "ObjectNewName = 'the folder no longer exists'"),
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 0);
+        QCOMPARE(test::count(m_ctx->db,
+                             "SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND "
+                             "ObjectNewName = 'the folder no longer exists'"),
                  1);
     }
 
@@ -323,54 +327,12 @@ private Q_SLOTS:
         QCOMPARE(stored, 0);
         QCOMPARE(status, "0 of 1 file(s) stored.\na.txt: the file changed while it was read");
         QCOMPARE(listed, 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND "
-                       "ObjectNewName = 'the file changed while it was read'"),
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 0);
+        QCOMPARE(test::count(m_ctx->db,
+                             "SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND "
+                             "ObjectNewName = 'the file changed while it was read'"),
                  1);
     }
-
-    // Only a stored document is audited as archived, any other as a failed import, on both
-    // databases.
-    void onlyStoredDocumentsAreAudited_data() { test::TestEnv::addDialectRows(); }
-    void onlyStoredDocumentsAreAudited() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        DbEngine db("import-test");
-        QVERIFY(m_env->openFresh(db, dialect));
-        QVERIFY(InitDatabase(db, "qolst"));
-        QSqlQuery q = db.query();
-        QVERIFY(
-            q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Inbox', ':0001:')"));
-        AuditTrail audit;
-        QVERIFY(audit.open(&db));
-        const LoggedOnUser user{"admin", 1, ":0001:"};
-        const Workspace ws = Workspace::at(m_env->path("data/" + dialect));
-        QVERIFY(ws.ensure());
-        Depot depot(db, audit, user, ws);
-        const auto types = readDocumentTypeLists(db);
-        QVERIFY(types);
-        Importer importer(depot, ws, *types, 1, "test");
-        QString error;
-        QCOMPARE(importer.importFile(m_env->path("disk/missing.txt"), 1, &error), -1);
-        QVERIFY(!error.isEmpty());
-        QCOMPARE(importer.importFile(m_env->path("disk/a.txt"), 42, &error), -1); // no such folder
-        QVERIFY(importer.importFile(m_env->path("disk/b.txt"), 1, &error) > 0);
-        QVERIFY(q.exec("SELECT ObjectName FROM audit_ WHERE OpCode = 25") && q.next());
-        QCOMPARE(q.value(0).toString(), QString("b.txt"));
-        QVERIFY(!q.next());
-        // The others are audited as failed imports, with their reasons.
-        QVERIFY(q.exec("SELECT ObjectName, ObjectNewName, SourcePath FROM audit_ WHERE OpCode = 3002 "
-                       "ORDER BY ObjectName"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QString("a.txt"));
-        QCOMPARE(q.value(1).toString(), QString("the folder no longer exists"));
-        QCOMPARE(q.value(2).toString(), m_env->path("disk/a.txt"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QString("missing.txt"));
-        QCOMPARE(q.value(1).toString(), QString("the file does not exist"));
-        QVERIFY(!q.next());
-    }
-
     // A store of this workstation killed before its rows were complete leaves its content behind
     // under a mark no process holds: the window's next start removes it at once.
     void theNextStartRemovesAKilledStore() {
@@ -382,7 +344,7 @@ private Q_SLOTS:
         } // let go unfinished, as by a killed program
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed what the store of document 500 left"));
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot"), 0);
         QVERIFY(QDir(m_env->path("data/orvo/Storing")).isEmpty());
     }
 
@@ -437,15 +399,60 @@ private:
         }
         m_main->explorer()->PTxShList1Click(m_env->path("disk/a.txt")); // a plain file enables Archive Files
     }
-    int count(const QString& sql) {
-        QSqlQuery q = m_ctx->db.query();
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-    }
 
     std::unique_ptr<test::TestEnv> m_env;
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<TAppMain> m_main;
 };
 
-QTEST_MAIN(TstImport)
+// What the importer audits, on both databases.
+class TstImportOnDatabases : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+
+    // Only a stored document is audited as archived, any other as a failed import, on both
+    // databases.
+    void onlyStoredDocumentsAreAudited() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        for (const char* name : {"a.txt", "b.txt"})
+            QVERIFY(test::writeFile(env.path(QStringLiteral("disk/") + name), name));
+        DbEngine db("import-test");
+        QVERIFY(env.openForTransfers(db, dialect));
+        QVERIFY(test::World(db).addFolder(1, 0, "Inbox", ":0001:"));
+        QSqlQuery q = db.query();
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        const Workspace ws = Workspace::at(env.path("data/" + dialect));
+        QVERIFY(ws.ensure());
+        Depot depot(db, audit, user, ws);
+        const auto types = readDocumentTypeLists(db);
+        QVERIFY(types);
+        Importer importer(depot, ws, *types, 1, "test");
+        QString error;
+        QCOMPARE(importer.importFile(env.path("disk/missing.txt"), 1, &error), -1);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(importer.importFile(env.path("disk/a.txt"), 42, &error), -1); // no such folder
+        QVERIFY(importer.importFile(env.path("disk/b.txt"), 1, &error) > 0);
+        QVERIFY(q.exec("SELECT ObjectName FROM audit_ WHERE OpCode = 25") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("b.txt"));
+        QVERIFY(!q.next());
+        // The others are audited as failed imports, with their reasons.
+        QVERIFY(q.exec("SELECT ObjectName, ObjectNewName, SourcePath FROM audit_ WHERE OpCode = 3002 "
+                       "ORDER BY ObjectName"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("a.txt"));
+        QCOMPARE(q.value(1).toString(), QString("the folder no longer exists"));
+        QCOMPARE(q.value(2).toString(), env.path("disk/a.txt"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("missing.txt"));
+        QCOMPARE(q.value(1).toString(), QString("the file does not exist"));
+        QVERIFY(!q.next());
+    }
+};
+
+ORVO_TEST_MAIN(TstImport, TstImportOnDatabases)
 #include "tst_import.moc"

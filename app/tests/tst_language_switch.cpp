@@ -139,8 +139,7 @@ private Q_SLOTS:
         {
             DbEngine db("folders");
             QVERIFY(db.open(config::kDefaultAlias, "", "", "", nullptr));
-            QVERIFY(db.query().exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
-                                    "(1, 0, 'Letters', ':0001:'), (2, 0, 'Old', ':0001:')"));
+            QVERIFY(test::World(db).addFolders({{1, 0, "Letters", ":0001:"}, {2, 0, "Old", ":0001:"}}));
         }
         m_main->explorer()->RefreshFoldersTree();
         m_main->Arabic1Click();

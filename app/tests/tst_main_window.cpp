@@ -14,9 +14,12 @@
 #include "rights.h"
 #include "status_line.h"
 #include "store_file.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_files.h"
 #include "viewer_dispatch.h"
 #include "viewer_pane.h"
+#include "world.h"
 
 #include <QAction>
 #include <QDir>
@@ -278,8 +281,8 @@ private Q_SLOTS:
     // A document that could not be fetched is not on screen: the next click fetches it again.
     void aFailedFetchIsTriedAgain() {
         openLetters();
-        const QString doc =
-            QString::number(count("SELECT LinkPageID FROM pages WHERE OrvName = 'notes.txt'"));
+        const QString doc = QString::number(
+            test::count(m_ctx->db, "SELECT LinkPageID FROM pages WHERE OrvName = 'notes.txt'"));
         exec("UPDATE history SET DOCID = -DOCID WHERE DOCID = " + doc); // the content out of reach
         selectPage("notes.txt");
         m_main->explorer()->lvDatabaseClick();
@@ -353,7 +356,8 @@ private Q_SLOTS:
     void anotherAnnotationSetAsksAboutUnsavedMarks() {
         openLetters();
         AnnotationTools* tools = showPicture("scan.png");
-        const QString doc = QString::number(count("SELECT LinkPageID FROM pages WHERE OrvName = 'scan.png'"));
+        const QString doc = QString::number(
+            test::count(m_ctx->db, "SELECT LinkPageID FROM pages WHERE OrvName = 'scan.png'"));
         QSqlQuery q = m_ctx->db.query();
         // The first set, stored empty with the picture.
         QVERIFY(q.exec("SELECT Signature FROM history WHERE TYPE_ = 'SAF' AND DOCID = " + doc +
@@ -453,17 +457,17 @@ private:
     // and a web page, stored at the first call; then opened in the Database view.
     void openLetters() {
         if (!m_stored) {
-            exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Drawer', ':0001:'), "
-                 "(2, 1, 'Letters', ':0001:')");
-            exec("UPDATE control SET LASTFOLDER = 3");
+            test::World world(m_ctx->db);
+            QVERIFY(world.addFolders({{1, 0, "Drawer", ":0001:"}, {2, 1, "Letters", ":0001:"}}));
+            QVERIFY(world.setLastFolder(3));
             QVERIFY(QDir().mkpath(m_env.path("in")));
             QImage picture(40, 30, QImage::Format_RGB32);
             picture.fill(Qt::green);
             QVERIFY(picture.save(m_env.path("in/scan.png")));
             QVERIFY(picture.save(m_env.path("in/other.png")));
-            write("in/notes.txt", "first line\n");
-            write("in/setup.ini", "[Main]\nkey=value\n");
-            write("in/page.htm", "<html><body><h1>Hello</h1></body></html>");
+            QVERIFY(test::writeFile(m_env.path("in/notes.txt"), "first line\n"));
+            QVERIFY(test::writeFile(m_env.path("in/setup.ini"), "[Main]\nkey=value\n"));
+            QVERIFY(test::writeFile(m_env.path("in/page.htm"), "<html><body><h1>Hello</h1></body></html>"));
             Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
             for (const char* name : {"scan.png", "other.png", "notes.txt", "setup.ini", "page.htm"})
                 QVERIFY(test::storeFile(depot, m_ctx->db, m_env.path(QStringLiteral("in/") + name), QString(),
@@ -534,19 +538,10 @@ private:
                        names.contains(m->index(r, 0).data().toString()) ? Qt::Checked : Qt::Unchecked,
                        Qt::CheckStateRole);
     }
-    int savedSets() { return count("SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"); }
-    int count(const QString& sql) {
-        QSqlQuery q = m_ctx->db.query();
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-    }
+    int savedSets() { return test::count(m_ctx->db, "SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"); }
     void exec(const QString& sql) {
         QSqlQuery q = m_ctx->db.query();
         QVERIFY2(q.exec(sql), qPrintable(sql));
-    }
-    void write(const QString& name, const QByteArray& content) {
-        QFile f(m_env.path(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
     }
 
     test::TestEnv m_env;

@@ -12,14 +12,15 @@
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "pages_pane.h"
-#include "password_coder.h"
 #include "print_dialogs.h"
 #include "properties_dlg.h"
 #include "schema.h"
 #include "startup.h"
 #include "status_line.h"
 #include "store_file.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_files.h"
 #include "viewer_pane.h"
 #include "zip_archive.h"
 
@@ -60,24 +61,18 @@ private Q_SLOTS:
         settings.ConfDelF = 0;
         DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db, settings));
-        QSqlQuery q = db.query();
         // Clerks may view, delete and process pages and delete folders; Viewers may only look.
         const int clerks = (1 << 0) | (1 << 2) | (1 << 8) | (1 << 11) | (1 << 12);
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'Clerks', %1), "
-                                      "(3, 'Viewers', 257)")
-                           .arg(clerks)));
-        QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (2, 'clerk', '" +
-                       hashPassword("pw") + "', ':0002:0003:', 'N')"));
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
-                       "(1, 0, 'Drawer', ':0001:0002:0003:'), (2, 1, 'Letters', ':0001:0002:0003:')"));
-        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 3"));
+        QVERIFY(test::addClerks(db, clerks));
+        QSqlQuery q = db.query();
         AuditTrail audit;
         const LoggedOnUser user{"admin", 1, ":0001:"};
         const Workspace ws = Workspace::at(m_env->path("data/orvo"));
         Depot depot(db, audit, user, ws);
         QDir().mkpath(m_env->path("in"));
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
-            QVERIFY(test::storeFile(depot, db, write(QStringLiteral("in/") + name, name), QString(), 2, "t"));
+            QVERIFY(test::storeFile(depot, db, m_env->file(QStringLiteral("in/") + name, name), QString(), 2,
+                                    "t"));
         QVERIFY(q.exec(
             "UPDATE pages SET SECURITY = ':0001:0003:' WHERE OrvName = 'b.txt'")); // clerks may only view it
     }
@@ -93,10 +88,11 @@ private Q_SLOTS:
         checkAll();
         m_main->command("btnDelete")->trigger();
         QCOMPARE(names(), QStringList{"b.txt"});
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 1); // the last reference took its document along
-        QCOMPARE(count("SELECT COUNT(*) FROM history"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 8"), 2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot"),
+                 1); // the last reference took its document along
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM history"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 8"), 2);
         const QString alert = m_ctx->workspace.root + "/orvo_alrt.htm";
         QCOMPARE(m_main->explorer()->viewer()->shownFile(), alert);
         QFile f(alert);
@@ -119,7 +115,7 @@ private Q_SLOTS:
         checkAll();
         test::ModalDriver refused;
         m_main->command("btnPrint")->trigger();
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 13"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 13"), 0);
         cleanup();
         init();
         logOnAndOpen("admin", "qolst");
@@ -134,7 +130,8 @@ private Q_SLOTS:
             }
         });
         m_main->command("btnPrint")->trigger();
-        QTRY_COMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 13"), 6); // three pages, two copies
+        QTRY_COMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 13"),
+                     6); // three pages, two copies
         QPdfDocument printed;
         QCOMPARE(printed.load(pdf), QPdfDocument::Error::None);
         QCOMPARE(printed.pageCount(), 6);
@@ -160,8 +157,8 @@ private Q_SLOTS:
         tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode: Save is offered
         tools->menu()->findChild<QAction*>("Save1")->trigger();
         // The first, empty set came with the import, unaudited; the save adds the second.
-        QCOMPARE(count("SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"), 2);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 15"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"), 2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 15"), 1);
 
         selectPage("a.txt");
         m_main->explorer()->lvDatabaseClick();
@@ -209,7 +206,8 @@ private Q_SLOTS:
         test::ModalDriver box;
         props->btnApplyClick();
         QCOMPARE(box.messages.size(), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE UserDate1 IS NULL"), 0); // nothing written
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE UserDate1 IS NULL"),
+                 0); // nothing written
 
         PagesPane* list = m_main->explorer()->pagesPane();
         list->selectAll();
@@ -248,7 +246,7 @@ private Q_SLOTS:
             QVERIFY2(box.messages.first().contains("255"), qPrintable(box.messages.first()));
         }
         QVERIFY(props->isVisible());
-        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE LENGTH(Keywords) > 200"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE LENGTH(Keywords) > 200"), 0);
 
         PagesPane* list = m_main->explorer()->pagesPane();
         list->selectAll();
@@ -297,7 +295,7 @@ private Q_SLOTS:
         });
         m_main->command("btnExport")->trigger();
         QCOMPARE(QImage(out + "/scan.PNG").size(), QSize(40, 30));
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 27"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 27"), 1);
     }
 
     void processFilesHandsOutCopies() {
@@ -311,8 +309,8 @@ private Q_SLOTS:
         m_main->command("btnProcess")->trigger();
         QCOMPARE(QDir(m_ctx->workspace.process).entryList(QDir::Files),
                  QStringList({"a.txt", "b.txt", "c.txt"}));
-        QCOMPARE(read(m_ctx->workspace.process + "/c.txt"), QByteArray("c.txt"));
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 22"), 3);
+        QCOMPARE(test::readFile(m_ctx->workspace.process + "/c.txt"), QByteArray("c.txt"));
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 22"), 3);
     }
 
     // Two pages whose documents share a file name are both handed out, the second under a numbered name.
@@ -325,7 +323,7 @@ private Q_SLOTS:
             const Workspace workspace = Workspace::at(m_env->path("data/orvo"));
             Depot depot(db, audit, user, workspace);
             QDir().mkpath(m_env->path("other"));
-            QVERIFY(test::storeFile(depot, db, write("other/a.txt", "other a"), QString(), 2, "t"));
+            QVERIFY(test::storeFile(depot, db, m_env->file("other/a.txt", "other a"), QString(), 2, "t"));
         }
         logOnAndOpen("admin", "qolst");
         checkAll();
@@ -334,7 +332,7 @@ private Q_SLOTS:
         m_main->command("btnProcess")->trigger();
         const QString out = m_ctx->workspace.process;
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({"a (2).txt", "a.txt", "b.txt", "c.txt"}));
-        QCOMPARE(QSet<QByteArray>({read(out + "/a.txt"), read(out + "/a (2).txt")}),
+        QCOMPARE(QSet<QByteArray>({test::readFile(out + "/a.txt"), test::readFile(out + "/a (2).txt")}),
                  QSet<QByteArray>({"a.txt", "other a"}));
     }
 
@@ -391,7 +389,7 @@ private Q_SLOTS:
         QSqlQuery q = m_ctx->db.query();
         QVERIFY(q.exec("SELECT SourcePath FROM audit_ WHERE OpCode = 24") && q.next());
         const QString copy = q.value(0).toString();
-        QCOMPARE(read(copy), QByteArray("a.txt"));
+        QCOMPARE(test::readFile(copy), QByteArray("a.txt"));
         QVERIFY(!copy.startsWith(m_ctx->workspace.temp + '/'));
         QFile editor(copy);
         QVERIFY(editor.open(QIODevice::ReadOnly));
@@ -412,7 +410,7 @@ private Q_SLOTS:
         logOnAndOpen("admin", "qolst");
         QDir().mkpath(m_env->path("disk"));
         for (const char* name : {"disk/one.txt", "disk/two.txt", "disk/three.txt"})
-            write(name, name);
+            m_env->file(name, name);
         m_main->command("btnExplorer")->trigger();
         DesktopPane* desk = m_main->explorer()->desktopPane();
         desk->setCurrentDirectory(m_env->path("disk"));
@@ -448,9 +446,9 @@ private Q_SLOTS:
             }
         }
         logOnAndOpen("admin", "qolst");
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 900"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 902"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 4);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 900"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 902"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot"), 4);
     }
 
     // A document whose content cannot be fetched is not shown, and the page says what failed.
@@ -494,7 +492,7 @@ private Q_SLOTS:
         QVERIFY(!m_main->command("Open1")->isEnabled());
         Q_EMIT m_main->explorer()->viewer()->editFilesRequested();
         m_main->btnEditClick();
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 24"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 24"), 0);
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(44) + " a.txt");
         QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
     }
@@ -506,15 +504,16 @@ private Q_SLOTS:
         QVERIFY(test::waitUntilListed(m_main->explorer())); // its pages go once listed
         QVERIFY(tree->findFolder(2).isValid());             // b.txt may not be deleted by clerks
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3); // the folder cannot go, so nothing went
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"),
+                 3); // the folder cannot go, so nothing went
         cleanup();
         init();
         logOnAndOpen("admin", "qolst");
         m_main->command("sbt3")->trigger();
         QVERIFY(test::waitUntilListed(m_main->explorer()));
         QVERIFY(!m_main->explorer()->folderPane()->findFolder(2).isValid());
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot"), 0);
         QCOMPARE(m_main->windowTitle(), QString("Orvo")); // not the deleted folder's path
     }
 
@@ -530,24 +529,22 @@ private Q_SLOTS:
         {
             DbEngine db("fixture");
             QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
-            QSqlQuery q = db.query();
-            QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (3, 2, 'Sub', '" +
-                           security + "')"));
+            QVERIFY(test::World(db).addFolder(3, 2, "Sub", security));
         }
         logOnAndOpen("admin", "qolst");
         m_main->command("sbt3")->trigger();
         QVERIFY(test::waitUntilListed(m_main->explorer()));
         QVERIFY(m_main->explorer()->folderPane()->findFolder(2).isValid());
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 8"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 3);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 8"), 0);
     }
 
     void desktopViewFilesAndArchives() {
         logOnAndOpen("admin", "qolst");
         QDir().mkpath(m_env->path("disk"));
-        write("disk/notes.txt", "notes");
-        write("disk/photo.txt", "photo");
+        m_env->file("disk/notes.txt", "notes");
+        m_env->file("disk/photo.txt", "photo");
         QVERIFY(zip::packFile(m_env->path("disk/notes.txt"), m_env->path("disk/bundle.zip")));
         m_main->command("btnExplorer")->trigger();
         DesktopPane* desk = m_main->explorer()->desktopPane();
@@ -570,7 +567,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_ctx->workspace.zipFiles1 + "/notes.txt"));
         files->clearSelection();
 
-        write("disk/broken.zip", "not an archive");
+        m_env->file("disk/broken.zip", "not an archive");
         m_main->explorer()->PTxShList1Click(m_env->path("disk/broken.zip"));
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(58));
 
@@ -594,7 +591,7 @@ private Q_SLOTS:
         picture.fill(Qt::blue);
         QVERIFY(picture.save(zipDir + "/scan.png"));
         QDir().mkpath(m_env->path("disk"));
-        write("disk/notes.txt", "notes");
+        m_env->file("disk/notes.txt", "notes");
         QFile::copy(m_env->path("disk/notes.txt"), zipDir + "/notes.txt");
         QFile::copy(m_env->path("disk/notes.txt"), zipDir + "/data.xyz");
         ViewerPane* viewer = m_main->explorer()->viewer();
@@ -619,16 +616,17 @@ private Q_SLOTS:
             list->selectionModel()->select(list->model()->index(rowOf(name), 0), QItemSelectionModel::Select);
         checkOnly("a.txt");
         Q_EMIT m_main->explorer()->folderPane()->pagesDropped(1);
-        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 2);
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE REF_COUNT = 2"), 2);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode IN (11, 12)"), 4);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot WHERE REF_COUNT = 2"), 2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode IN (11, 12)"), 4);
         QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt"})); // the list is not refreshed
 
         m_main->command("btnDelete")->trigger();
         QCOMPARE(names(), (QStringList{"b.txt", "c.txt"}));
         // The copy keeps the document, now with one reference, and still opens.
-        QCOMPARE(count("SELECT d.REF_COUNT FROM doc_depot d JOIN pages p ON p.LinkPageID = d.DD_PAGEID "
-                       "WHERE p.FolderID = 1 AND p.OrvName = 'a.txt'"),
+        QCOMPARE(test::count(m_ctx->db,
+                             "SELECT d.REF_COUNT FROM doc_depot d JOIN pages p ON p.LinkPageID = d.DD_PAGEID "
+                             "WHERE p.FolderID = 1 AND p.OrvName = 'a.txt'"),
                  1);
         FolderPane* tree = m_main->explorer()->folderPane();
         tree->selectFolder(1);
@@ -636,7 +634,7 @@ private Q_SLOTS:
         QVERIFY(test::waitUntilListed(m_main->explorer()));
         selectPage("a.txt");
         m_main->explorer()->lvDatabaseClick();
-        QCOMPARE(read(m_main->explorer()->viewer()->shownFile()), QByteArray("a.txt"));
+        QCOMPARE(test::readFile(m_main->explorer()->viewer()->shownFile()), QByteArray("a.txt"));
     }
 
     void copyPutsTheShownPictureOnTheClipboard() {
@@ -675,7 +673,7 @@ private Q_SLOTS:
         logOnAndOpen("admin", "qolst");
         selectPage("a.txt");
         Q_EMIT m_main->explorer()->folderPane()->pagesDropped(2);
-        QCOMPARE(count("SELECT COUNT(*) FROM pages"), 3);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 3);
         QCOMPARE(m_main->explorer()->viewer()->shownFile(), m_ctx->workspace.root + "/orvo_hlp.htm");
     }
 
@@ -702,18 +700,19 @@ private Q_SLOTS:
         QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
         m->setData(m->index(rowOf("a.txt"), 0), "Invoice");
         QCOMPARE(names(), (QStringList{"Invoice", "b.txt", "c.txt"}));
-        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'Invoice'"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM doc_depot WHERE FILE_NAME = 'a.txt'"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 14 AND ObjectName = 'a.txt' AND "
-                       "ObjectNewName = 'Invoice'"),
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE OrvName = 'Invoice'"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot WHERE FILE_NAME = 'a.txt'"), 1);
+        QCOMPARE(test::count(m_ctx->db,
+                             "SELECT COUNT(*) FROM audit_ WHERE OpCode = 14 AND ObjectName = 'a.txt' AND "
+                             "ObjectNewName = 'Invoice'"),
                  1);
         // A name longer than the column keeps the caption, and the status line says why.
         m->setData(m->index(rowOf("c.txt"), 0), QString(65, 'x'));
         QCOMPARE(names(), (QStringList{"Invoice", "b.txt", "c.txt"}));
         QVERIFY2(m_main->statusLine()->panelText(5).contains("64"),
                  qPrintable(m_main->statusLine()->panelText(5)));
-        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'c.txt'"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 14"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE OrvName = 'c.txt'"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 14"), 1);
     }
 
     // A page another workstation deleted meanwhile is not refused by the command that finds it
@@ -751,7 +750,7 @@ private Q_SLOTS:
         QVERIFY2(status.startsWith("No longer exists") && status.contains("b.txt"), qPrintable(status));
         QVERIFY(driver.messages.isEmpty());
         QVERIFY(m_main->explorer()->viewer()->shownFile() != m_ctx->workspace.root + "/orvo_alrt.htm");
-        QCOMPARE(count("SELECT COUNT(*) FROM pages WHERE OrvName = 'Other'"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE OrvName = 'Other'"), 0);
     }
 
     // Saving marks asks the database for the right as it stands now: a right withdrawn after the
@@ -776,7 +775,8 @@ private Q_SLOTS:
         }
         tools->menu()->findChild<QAction*>("ViewMode1")->trigger();
         tools->menu()->findChild<QAction*>("Save1")->trigger();
-        QCOMPARE(count("SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"), 1); // the import's empty set
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM history WHERE TYPE_ = 'SAF'"),
+                 1); // the import's empty set
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(44) + " scan.png");
         QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
     }
@@ -785,8 +785,7 @@ private Q_SLOTS:
         {
             DbEngine db("fixture");
             QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
-            QVERIFY(db.query().exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
-                                    "(3, 2, 'Old', ':0001:'), (4, 0, 'Archive', ':0001:')"));
+            QVERIFY(test::World(db).addFolders({{3, 2, "Old", ":0001:"}, {4, 0, "Archive", ":0001:"}}));
         }
         logOnAndOpen("admin", "qolst");
         FolderPane* tree = m_main->explorer()->folderPane();
@@ -795,8 +794,8 @@ private Q_SLOTS:
         Q_EMIT tree->folderDropped(1, 3);
         QCOMPARE(tree->findFolder(3).parent(), tree->findFolder(2));
         QCOMPARE(tree->findFolder(1).parent(), QModelIndex());
-        QCOMPARE(count("SELECT COUNT(*) FROM folders WHERE ID = 1 AND ParentID = 0"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode IN (9, 10)"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM folders WHERE ID = 1 AND ParentID = 0"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode IN (9, 10)"), 0);
 
         // On a drawer's label the drop lands; right of the label and on an expand button it does not.
         const QRect archive = tree->visualRect(tree->findFolder(4));
@@ -809,9 +808,9 @@ private Q_SLOTS:
 
         Q_EMIT tree->folderDropped(3, tree->folderDropTarget(label));
         QCOMPARE(tree->findFolder(3).parent(), tree->findFolder(4));
-        QCOMPARE(count("SELECT ParentID FROM folders WHERE ID = 3"), 4);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 9 AND ObjectID = 3"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 10 AND ObjectID = 4"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT ParentID FROM folders WHERE ID = 3"), 4);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 9 AND ObjectID = 3"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 10 AND ObjectID = 4"), 1);
 
         // The open folder moved: the caption shows its new path.
         Q_EMIT tree->folderDropped(2, 4);
@@ -881,20 +880,6 @@ private:
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 0).data().toString();
         return out;
-    }
-    int count(const QString& sql) {
-        QSqlQuery q = m_ctx->db.query();
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-    }
-    QString write(const QString& name, const QByteArray& content) {
-        QFile f(m_env->path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return f.fileName();
-    }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     std::unique_ptr<test::TestEnv> m_env;

@@ -69,17 +69,17 @@ private Q_SLOTS:
         m_env = std::make_unique<test::TestEnv>();
         DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
+        test::World world(db);
+        QVERIFY(world.addFolders({{1, 0, "Letters", ":0001:"}, {2, 0, "Archive", ":0001:"}}));
+        QVERIFY(world.setLastFolder(3));
         QSqlQuery q = db.query();
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Letters', "
-                       "':0001:'), (2, 0, 'Archive', ':0001:')"));
-        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 3"));
         AuditTrail audit;
         const LoggedOnUser user{"admin", 1, ":0001:"};
         const Workspace ws = Workspace::at(m_env->path("data/orvo"));
         Depot depot(db, audit, user, ws);
         QDir().mkpath(m_env->path("in"));
         for (int i = 0; i < 10; ++i)
-            QVERIFY(test::storeFile(depot, db, write(QStringLiteral("in/letter%1.txt").arg(i), "text"),
+            QVERIFY(test::storeFile(depot, db, m_env->file(QStringLiteral("in/letter%1.txt").arg(i), "text"),
                                     QString(), 1, "t"));
         // Three of them name only a group the admin is not in.
         QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:' WHERE OrvName IN ('letter1.txt', 'letter4.txt', "
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(photo.save(m_env->path("in/photo.png")));
         m_photoPage =
             test::storeFile(depot, db, m_env->path("in/photo.png"), m_env->path("in/photo_t.BMP"), 1, "t");
-        QVERIFY(test::storeFile(depot, db, write("in/memo.doc", "doc"), QString(), 1, "t"));
+        QVERIFY(test::storeFile(depot, db, m_env->file("in/memo.doc", "doc"), QString(), 1, "t"));
     }
 
     void cleanup() {
@@ -328,17 +328,15 @@ private:
     void fillArchive(int count) {
         DbTransaction t(m_ctx->db);
         QSqlQuery q = m_ctx->db.query();
+        test::World world(m_ctx->db);
         for (int i = 0; i < count; ++i) {
             const int depot = 100000 + 2 * i;
             QVERIFY(execBound(q,
                               "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, FILE_NAME, EXT) VALUES (?, 1, ?, "
                               "'.TIF')",
                               {depot, QStringLiteral("scan%1.tif").arg(i)}));
-            QVERIFY(execBound(
-                q,
-                "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) "
-                "VALUES (?, 2, ?, ?, 'TIF', ?)",
-                {depot + 1, depot, QStringLiteral("scan%1.tif").arg(i), i % 10 == 9 ? ":0002:" : ":0001:"}));
+            QVERIFY(world.addPage(depot + 1, 2, depot, QStringLiteral("scan%1.tif").arg(i), "TIF",
+                                  i % 10 == 9 ? ":0002:" : ":0001:"));
         }
         QVERIFY(t.commit());
     }
@@ -367,12 +365,6 @@ private:
             if (list->entries()->page(r).name == name)
                 return list->model()->index(r, 0);
         return {};
-    }
-    QString write(const QString& name, const QByteArray& content) {
-        QFile f(m_env->path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return f.fileName();
     }
 
     std::unique_ptr<test::TestEnv> m_env;

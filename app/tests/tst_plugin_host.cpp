@@ -6,7 +6,6 @@
 #include "main_window_fixture.h"
 #include "modal_driver.h"
 #include "pages_pane.h"
-#include "password_coder.h"
 #include "plugdock/vtx.h"
 #include "plugin_host.h"
 #include "test_env.h"
@@ -74,10 +73,10 @@ private Q_SLOTS:
         m_env = std::make_unique<test::TestEnv>();
         DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
+        test::World world(db);
+        QVERIFY(world.addGroup(2, "Readers", 257));
+        QVERIFY(world.addUser(2, "reader", "pw", ":0002:"));
         QSqlQuery q = db.query();
-        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'Readers', 257)"));
-        QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (2, 'reader', '" +
-                       hashPassword("pw") + "', ':0002:', 'N')"));
         QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY, Remarks) VALUES "
                        "(1, 0, 'Drawer', ':0001:0002:', 'first'), (2, 1, 'Folder', ':0001:0002:', 'r2'), "
                        "(3, 1, 'Alpha', ':0001:0002:', 'r3'), (4, 0, 'Secret', ':0001:', 'r4'), "
@@ -419,11 +418,9 @@ private Q_SLOTS:
         clickFolder(2);
         const PagesPane* list = m_main->explorer()->pagesPane();
         QCOMPARE(list->entries()->rowCount(), 2);
-        QSqlQuery q = m_ctx->db.query();
-        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) VALUES "
-                       "(23, 2, 19, 'Late', ':0001:')"));
-        QVERIFY(
-            q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (9, 1, 'Late', ':0001:')"));
+        test::World world(m_ctx->db);
+        QVERIFY(world.addPage(23, 2, 19, "Late", {}, ":0001:"));
+        QVERIFY(world.addFolder(9, 1, "Late", ":0001:"));
         vtxRefreshPagesList();
         QVERIFY(test::waitUntilListed(m_main->explorer()));
         QCOMPARE(list->entries()->rowCount(), 3);
@@ -488,12 +485,10 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(QString, pageName);
         logOn("reader", "pw");
-        QSqlQuery q = m_ctx->db.query();
-        QVERIFY(q.exec(
-            "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (6, 4, 'Inner', ':0001:0002:')"));
-        QVERIFY(
-            q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) VALUES "
-                   "(23, 6, 19, 'Inner page', ':0001:0002:'), (24, 4, 19, 'Drawer page', ':0001:0002:')"));
+        test::World world(m_ctx->db);
+        QVERIFY(world.addFolder(6, 4, "Inner", ":0001:0002:"));
+        QVERIFY(world.addPage(23, 6, 19, "Inner page", {}, ":0001:0002:") &&
+                world.addPage(24, 4, 19, "Drawer page", {}, ":0001:0002:"));
 
         Record<VtxFolderInfo> folderInfo;
         folderInfo.info.folder_id = folder;

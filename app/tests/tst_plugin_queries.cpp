@@ -3,6 +3,8 @@
 #include "plugin_host_search.h"
 #include "rights.h"
 #include "test_env.h"
+#include "test_main.h"
+#include "world.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -11,6 +13,121 @@ using namespace orvo;
 
 // What the plug-ins' requests read, write and search, without widgets, on both databases.
 class TstPluginQueries : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
+    void customSearchKeepsToTheFilter() {
+        const QString dialect = test::dialect();
+        openWithPages(dialect);
+        const RightsMap rights = RightsMap::build({{2, 1 << right::ViewPage}}, ":0002:");
+        const auto run = [&](const QString& condition) {
+            const auto s = customSearchStatement(*m_db, rights, SearchTarget::Pages, condition);
+            if (!s)
+                return QVector<int>{-2};
+            const auto rows = customSearchRows(*m_db, *s);
+            if (!rows)
+                return QVector<int>{-1};
+            QVector<int> ids;
+            for (const CustomSearchRow& row : *rows) {
+                if (row.folderId != 1)
+                    return QVector<int>{-3};
+                ids << row.id;
+            }
+            return ids;
+        };
+        QCOMPARE(run("PAGEID < 14 ORDER BY OrvName DESC"), QVector<int>({12, 11}));
+        QCOMPARE(run("PAGEID < 14 ORDER BY OrvName"), QVector<int>({11, 12}));
+        // An OR reaches only as far as its parentheses.
+        QCOMPARE(run("OrvName = 'hidden' OR 1 = 1 ORDER BY PAGEID"), QVector<int>({11, 12, 14}));
+        QCOMPARE(run("OrvName = 'it''s' OR PAGEID = 11"), QVector<int>{11});
+        // Nothing but the row's own columns: the text of the hidden page cannot be probed through
+        // the visible ones, and what the table lacks is refused before it reaches the database.
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("INSERT INTO content_text (DOCID, PAGENO, BODY) VALUES (13, 1, 'secret')"));
+        QCOMPARE(run("LinkPageID IN (SELECT DOCID FROM content_text WHERE BODY LIKE 'sec%')"),
+                 QVector<int>{-2});
+        QCOMPARE(run("EXISTS (SELECT 1 FROM content_text WHERE DOCID = 13 AND BODY LIKE 's%')"),
+                 QVector<int>{-2});
+        QCOMPARE(run("NoSuchColumn = 1"), QVector<int>{-2});
+    }
+
+    void rowsWithExtraColumns() {
+        const QString dialect = test::dialect();
+        openWithPages(dialect);
+        const auto row = readRowInfo(*m_db, PropsKind::Page, 11, {"LinkPath", "nlinks"});
+        QVERIFY(row);
+        QCOMPARE(row->folderId, 1);
+        QCOMPARE(row->props.name, QString("a_1"));
+        QCOMPARE(row->extras, QStringList({"/somewhere", "3"}));
+        QVERIFY(!readRowInfo(*m_db, PropsKind::Page, 11, {"NoSuchColumn"}));
+        QVERIFY(!readRowInfo(*m_db, PropsKind::Page, 99, {}));
+
+        // A column the site added for its own use is the plug-ins' to write.
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("ALTER TABLE pages ADD COLUMN InvoiceNo VARCHAR(20)"));
+        const ObjectProps props{QDate(2026, 3, 4), "renamed", "described", "keyed"};
+        QVERIFY(writeRowInfo(*m_db, PropsKind::Page, 11, props, {"InvoiceNo"}, {"R-17"}));
+        const auto back = readRowInfo(*m_db, PropsKind::Page, 11, {"InvoiceNo"});
+        QCOMPARE(back->props.name, QString("renamed"));
+        QCOMPARE(back->props.keywords, QString("keyed"));
+        QCOMPARE(back->props.date, QDate(2026, 3, 4));
+        QCOMPARE(back->extras, QStringList({"R-17"}));
+        // The key is not the plug-ins' to change, nor a column the table lacks; nothing is written then.
+        QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 11, {QDate(), "again", "", ""}, {"pageid"}, {"5"}));
+        QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 11, {QDate(), "again", "", ""}, {"Nope"}, {"5"}));
+        QCOMPARE(readRowInfo(*m_db, PropsKind::Page, 11, {})->props.name, QString("renamed"));
+        QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 99, props, {}, {}));
+    }
+
+    // The columns that place, link or guard a row are read but never written, in any spelling, and
+    // a write naming one writes nothing at all.
+    void guardedColumnsAreNotWritten_data() {
+        QTest::addColumn<QString>("column");
+        for (const char* column : {"LinkPageID", "security", "FolderID", "PAGEID", "Ext", "Locked", "NLinks",
+                                   "Linked", "Imported", "LinkPath", "LinkFolderID", "Deleted", "FolderName"})
+            QTest::newRow(column) << QString(column);
+    }
+    void guardedColumnsAreNotWritten() {
+        const QString dialect = test::dialect();
+        QFETCH(QString, column);
+        openWithPages(dialect);
+        const auto before = readRowInfo(*m_db, PropsKind::Page, 11, {column});
+        QVERIFY(before);
+        QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 11, {QDate(), "again", "", ""}, {"Keywords", column},
+                              {"keyed", "7"}));
+        const auto after = readRowInfo(*m_db, PropsKind::Page, 11, {column, "Keywords"});
+        QCOMPARE(after->extras, QStringList({before->extras.first(), QString()}));
+        QCOMPARE(after->props.name, QString("a_1"));
+    }
+
+    void cleanup() {
+        m_db.reset();
+        m_env.reset();
+    }
+
+private:
+    void openWithPages(const QString& dialect) {
+        m_env = std::make_unique<test::TestEnv>();
+        m_db = std::make_unique<DbEngine>();
+        QVERIFY(m_env->openFresh(*m_db, dialect));
+        test::World world(*m_db);
+        QVERIFY(world.addGroup(1, "One", 0) && world.addGroup(2, "Two", 256));
+        QVERIFY(world.addFolder(1, 0, "Drawer", ":0002:"));
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec(
+            "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, SECURITY, LinkPath, NLinks) VALUES "
+            "(11, 1, 10, 'a_1', ':0002:', '/somewhere', 3), (12, 1, 10, 'a_2', ':0001:0002:', '', 0), "
+            "(13, 1, 10, 'hidden', ':0001:', '', 0), (14, 1, 10, 'ab', ':0002:', '', 0)"));
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<DbEngine> m_db;
+};
+
+// What the requests' texts and buffers come to: a custom search's statement (on SQLite), extra column names,
+// bounded copies.
+class TstPluginRequestTexts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void statementOfACustomSearch_data() {
@@ -98,11 +215,11 @@ private Q_SLOTS:
     void statementOfACustomSearch() {
         QFETCH(QString, condition);
         QFETCH(QString, statement);
-        m_env = std::make_unique<test::TestEnv>();
-        m_db = std::make_unique<DbEngine>();
-        QVERIFY(m_env->openFresh(*m_db, "sqlite"));
+        test::TestEnv env;
+        DbEngine db;
+        QVERIFY(env.openFresh(db, "sqlite"));
         const RightsMap rights = RightsMap::build({{2, 1 << right::ViewFolder}}, ":0002:");
-        const auto s = customSearchStatement(*m_db, rights, SearchTarget::Folders, condition);
+        const auto s = customSearchStatement(db, rights, SearchTarget::Folders, condition);
         QCOMPARE(s ? s->sql : QString(),
                  statement.arg(rights.GetViewFilter(" SECURITY ", right::ViewFolder)));
     }
@@ -151,122 +268,7 @@ private Q_SLOTS:
         // Nothing past the bound.
         QVERIFY(buffer.mid(size).count('x') == 16 - size);
     }
-
-    void customSearchKeepsToTheFilter_data() { test::TestEnv::addDialectRows(); }
-    void customSearchKeepsToTheFilter() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        openWithPages(dialect);
-        const RightsMap rights = RightsMap::build({{2, 1 << right::ViewPage}}, ":0002:");
-        const auto run = [&](const QString& condition) {
-            const auto s = customSearchStatement(*m_db, rights, SearchTarget::Pages, condition);
-            if (!s)
-                return QVector<int>{-2};
-            const auto rows = customSearchRows(*m_db, *s);
-            if (!rows)
-                return QVector<int>{-1};
-            QVector<int> ids;
-            for (const CustomSearchRow& row : *rows) {
-                if (row.folderId != 1)
-                    return QVector<int>{-3};
-                ids << row.id;
-            }
-            return ids;
-        };
-        QCOMPARE(run("PAGEID < 14 ORDER BY OrvName DESC"), QVector<int>({12, 11}));
-        QCOMPARE(run("PAGEID < 14 ORDER BY OrvName"), QVector<int>({11, 12}));
-        // An OR reaches only as far as its parentheses.
-        QCOMPARE(run("OrvName = 'hidden' OR 1 = 1 ORDER BY PAGEID"), QVector<int>({11, 12, 14}));
-        QCOMPARE(run("OrvName = 'it''s' OR PAGEID = 11"), QVector<int>{11});
-        // Nothing but the row's own columns: the text of the hidden page cannot be probed through
-        // the visible ones, and what the table lacks is refused before it reaches the database.
-        QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("INSERT INTO content_text (DOCID, PAGENO, BODY) VALUES (13, 1, 'secret')"));
-        QCOMPARE(run("LinkPageID IN (SELECT DOCID FROM content_text WHERE BODY LIKE 'sec%')"),
-                 QVector<int>{-2});
-        QCOMPARE(run("EXISTS (SELECT 1 FROM content_text WHERE DOCID = 13 AND BODY LIKE 's%')"),
-                 QVector<int>{-2});
-        QCOMPARE(run("NoSuchColumn = 1"), QVector<int>{-2});
-    }
-
-    void rowsWithExtraColumns_data() { test::TestEnv::addDialectRows(); }
-    void rowsWithExtraColumns() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        openWithPages(dialect);
-        const auto row = readRowInfo(*m_db, PropsKind::Page, 11, {"LinkPath", "nlinks"});
-        QVERIFY(row);
-        QCOMPARE(row->folderId, 1);
-        QCOMPARE(row->props.name, QString("a_1"));
-        QCOMPARE(row->extras, QStringList({"/somewhere", "3"}));
-        QVERIFY(!readRowInfo(*m_db, PropsKind::Page, 11, {"NoSuchColumn"}));
-        QVERIFY(!readRowInfo(*m_db, PropsKind::Page, 99, {}));
-
-        // A column the site added for its own use is the plug-ins' to write.
-        QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("ALTER TABLE pages ADD COLUMN InvoiceNo VARCHAR(20)"));
-        const ObjectProps props{QDate(2026, 3, 4), "renamed", "described", "keyed"};
-        QVERIFY(writeRowInfo(*m_db, PropsKind::Page, 11, props, {"InvoiceNo"}, {"R-17"}));
-        const auto back = readRowInfo(*m_db, PropsKind::Page, 11, {"InvoiceNo"});
-        QCOMPARE(back->props.name, QString("renamed"));
-        QCOMPARE(back->props.keywords, QString("keyed"));
-        QCOMPARE(back->props.date, QDate(2026, 3, 4));
-        QCOMPARE(back->extras, QStringList({"R-17"}));
-        // The key is not the plug-ins' to change, nor a column the table lacks; nothing is written then.
-        QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 11, {QDate(), "again", "", ""}, {"pageid"}, {"5"}));
-        QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 11, {QDate(), "again", "", ""}, {"Nope"}, {"5"}));
-        QCOMPARE(readRowInfo(*m_db, PropsKind::Page, 11, {})->props.name, QString("renamed"));
-        QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 99, props, {}, {}));
-    }
-
-    // The columns that place, link or guard a row are read but never written, in any spelling, and
-    // a write naming one writes nothing at all.
-    void guardedColumnsAreNotWritten_data() {
-        QTest::addColumn<QString>("dialect");
-        QTest::addColumn<QString>("column");
-        for (const QString& d : test::TestEnv::dialects())
-            for (const char* column :
-                 {"LinkPageID", "security", "FolderID", "PAGEID", "Ext", "Locked", "NLinks", "Linked",
-                  "Imported", "LinkPath", "LinkFolderID", "Deleted", "FolderName"})
-                QTest::addRow("%s/%s", qPrintable(d), column) << d << QString(column);
-    }
-    void guardedColumnsAreNotWritten() {
-        QFETCH(QString, dialect);
-        QFETCH(QString, column);
-        ORVO_REQUIRE_DIALECT(dialect);
-        openWithPages(dialect);
-        const auto before = readRowInfo(*m_db, PropsKind::Page, 11, {column});
-        QVERIFY(before);
-        QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 11, {QDate(), "again", "", ""}, {"Keywords", column},
-                              {"keyed", "7"}));
-        const auto after = readRowInfo(*m_db, PropsKind::Page, 11, {column, "Keywords"});
-        QCOMPARE(after->extras, QStringList({before->extras.first(), QString()}));
-        QCOMPARE(after->props.name, QString("a_1"));
-    }
-
-    void cleanup() {
-        m_db.reset();
-        m_env.reset();
-    }
-
-private:
-    void openWithPages(const QString& dialect) {
-        m_env = std::make_unique<test::TestEnv>();
-        m_db = std::make_unique<DbEngine>();
-        QVERIFY(m_env->openFresh(*m_db, dialect));
-        QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (1, 'One', 0), (2, 'Two', 256)"));
-        QVERIFY(q.exec(
-            "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Drawer', ':0002:')"));
-        QVERIFY(q.exec(
-            "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, SECURITY, LinkPath, NLinks) VALUES "
-            "(11, 1, 10, 'a_1', ':0002:', '/somewhere', 3), (12, 1, 10, 'a_2', ':0001:0002:', '', 0), "
-            "(13, 1, 10, 'hidden', ':0001:', '', 0), (14, 1, 10, 'ab', ':0002:', '', 0)"));
-    }
-
-    std::unique_ptr<test::TestEnv> m_env;
-    std::unique_ptr<DbEngine> m_db;
 };
 
-QTEST_GUILESS_MAIN(TstPluginQueries)
+ORVO_TEST_GUILESS_MAIN(TstPluginQueries, TstPluginRequestTexts)
 #include "tst_plugin_queries.moc"

@@ -9,9 +9,9 @@
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "pages_pane.h"
-#include "password_coder.h"
 #include "status_line.h"
 #include "store_file.h"
+#include "test_files.h"
 #include "undo_checkout_dlg.h"
 #include "viewer_pane.h"
 
@@ -35,23 +35,17 @@ private Q_SLOTS:
         m_env = std::make_unique<test::TestEnv>();
         DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
-        QSqlQuery q = db.query();
         // Clerks may view, check out, get the latest version and see the history.
         const int clerks = (1 << 0) | (1 << 8) | (1 << 10) | (1 << 14) | (1 << 15) | (1 << 16);
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'Clerks', %1), "
-                                      "(3, 'Viewers', 257)")
-                           .arg(clerks)));
-        QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (2, 'clerk', '" +
-                       hashPassword("pw") + "', ':0002:0003:', 'N')"));
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
-                       "(1, 0, 'Drawer', ':0001:0002:0003:'), (2, 1, 'Letters', ':0001:0002:0003:')"));
-        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 3"));
+        QVERIFY(test::addClerks(db, clerks));
+        QSqlQuery q = db.query();
         AuditTrail audit;
         const LoggedOnUser user{"admin", 1, ":0001:"};
         Depot depot(db, audit, user, Workspace::at(m_env->path("data/orvo")));
         QDir().mkpath(m_env->path("in"));
         for (const char* name : {"a.txt", "b.txt", "scan.png"})
-            QVERIFY(test::storeFile(depot, db, write(QStringLiteral("in/") + name, name), QString(), 2, "t"));
+            QVERIFY(test::storeFile(depot, db, m_env->file(QStringLiteral("in/") + name, name), QString(), 2,
+                                    "t"));
         QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0001:0003:' WHERE OrvName = 'b.txt'")); // only viewers
         m_out = m_env->path("out");
         QVERIFY(QDir().mkpath(m_out));
@@ -82,9 +76,10 @@ private Q_SLOTS:
         QCOMPARE(reported, QStringList{"scan.png"});
         QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList{"a.txt"});
         QCOMPARE(holders(), QStringList({"clerk", "", ""}));
-        QVERIFY(read(m_main->explorer()->viewer()->shownFile()).contains("b.txt")); // the access alert
+        QVERIFY(
+            test::readFile(m_main->explorer()->viewer()->shownFile()).contains("b.txt")); // the access alert
 
-        write("out/a.txt", "a, edited");
+        m_env->file("out/a.txt", "a, edited");
         test::ModalDriver checkIn([&](QWidget* w) {
             if (auto* held = qobject_cast<TUndoCheckoutDlg*>(w)) {
                 held->findChild<QLineEdit*>("edtNote")->setText("edited");
@@ -99,7 +94,7 @@ private Q_SLOTS:
         PagesPane* list = m_main->explorer()->pagesPane();
         list->setCurrentIndex(list->model()->index(0, 0)); // a.txt
         m_main->explorer()->lvDatabaseClick();
-        QCOMPARE(read(m_main->explorer()->viewer()->shownFile()), QByteArray("a, edited"));
+        QCOMPARE(test::readFile(m_main->explorer()->viewer()->shownFile()), QByteArray("a, edited"));
         int versions = 0;
         test::ModalDriver history([&](QWidget* w) {
             if (auto* dlg = qobject_cast<TDocHistoryDlg*>(w)) {
@@ -110,7 +105,7 @@ private Q_SLOTS:
         });
         m_main->command("History1")->trigger();
         QCOMPARE(versions, 2);
-        QCOMPARE(read(m_main->explorer()->viewer()->shownFile()), QByteArray("a.txt"));
+        QCOMPARE(test::readFile(m_main->explorer()->viewer()->shownFile()), QByteArray("a.txt"));
     }
 
     // History asks the database for the right as it stands now: a right withdrawn after the page
@@ -158,16 +153,6 @@ private:
         while (q.next())
             out << q.value(0).toString();
         return out;
-    }
-    QString write(const QString& name, const QByteArray& content) {
-        QFile f(m_env->path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return f.fileName();
-    }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     std::unique_ptr<test::TestEnv> m_env;

@@ -11,7 +11,8 @@
 #include "message_sending.h"
 #include "modal_driver.h"
 #include "new_msg_dlg.h"
-#include "password_coder.h"
+#include "test_db.h"
+#include "test_files.h"
 #include "users_dlg.h"
 #include "viewer_pane.h"
 
@@ -25,7 +26,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -43,18 +43,11 @@ private Q_SLOTS:
         m_env = std::make_unique<test::TestEnv>();
         DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
-        QSqlQuery q = db.query();
-        for (const auto& [id, name] : {std::pair{2, "O'Brien"}, {3, "carl"}})
-            QVERIFY(execBound(
-                q, "INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (?, ?, ?, ?, 'N')",
-                {id, QString(name), hashPassword("pw"), ":0001:"}));
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'X', ':0001:')"));
-        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 5"));
-        QDir().mkpath(m_env->path("in"));
-        QFile text(m_env->path("in/notes.txt"));
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write("notes");
-        text.close();
+        test::World world(db);
+        QVERIFY(world.addUser(2, "O'Brien", "pw", ":0001:") && world.addUser(3, "carl", "pw", ":0001:"));
+        QVERIFY(world.addFolder(1, 0, "X", ":0001:"));
+        QVERIFY(world.setLastFolder(5));
+        QVERIFY(test::writeFile(m_env->path("in/notes.txt"), "notes"));
         QImage scan(300, 200, QImage::Format_RGB32);
         scan.fill(Qt::red);
         QVERIFY(scan.save(m_env->path("in/scan.png")));
@@ -87,9 +80,11 @@ private Q_SLOTS:
         });
         m_main->command("NewMessage1")->trigger();
         QCOMPARE(m_refusal, GetResString(100));
-        QCOMPARE(count("routing"), 2);
-        QCOMPARE(count("routing WHERE OrvCC = 'carl' AND OrvFrom = 'admin'"), 2);
-        QCOMPARE(count("pages WHERE FolderID = 5"), 2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM routing"), 2);
+        QCOMPARE(
+            test::count(m_ctx->db, "SELECT COUNT(*) FROM routing WHERE OrvCC = 'carl' AND OrvFrom = 'admin'"),
+            2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE FolderID = 5"), 2);
         // The outbox lists the message once.
         pane()->findChild<QTabWidget*>("PageControl3")->setCurrentIndex(1);
         QCOMPARE(pane()->findChild<QTableView*>("DBGrid2")->model()->rowCount(), 1);
@@ -123,8 +118,8 @@ private Q_SLOTS:
         });
         m_main->command("Archive2")->trigger();
         QCOMPARE(noFolder, GetResString(104));
-        QCOMPARE(count("pages WHERE FolderID = 1"), 2);
-        QCOMPARE(count("routing WHERE Archived = '1'"), 2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM routing WHERE Archived = '1'"), 2);
         QVERIFY(!m_main->command("Forward1")->isEnabled());
         QVERIFY(!m_main->command("Archive2")->isEnabled());
 
@@ -165,9 +160,13 @@ private Q_SLOTS:
         });
         m_main->command("CheckOut2")->trigger();
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"notes.txt"});
-        QCOMPARE(count("doc_depot WHERE CHECK_BY = 'carl'"), 1);
-        QCOMPARE(count("audit_ WHERE OpCode = 23 AND ObjectName = 'notes.txt'"), 1);
-        QCOMPARE(count("audit_ WHERE OpCode = 19 AND ObjectName = 'notes.txt'"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot WHERE CHECK_BY = 'carl'"), 1);
+        QCOMPARE(test::count(m_ctx->db,
+                             "SELECT COUNT(*) FROM audit_ WHERE OpCode = 23 AND ObjectName = 'notes.txt'"),
+                 1);
+        QCOMPARE(test::count(m_ctx->db,
+                             "SELECT COUNT(*) FROM audit_ WHERE OpCode = 19 AND ObjectName = 'notes.txt'"),
+                 1);
     }
 
     // In the second language the mailbox's pages and columns take their translated texts.
@@ -201,10 +200,6 @@ private:
         QCOMPARE(m_main->explorer()->activeTab(), QString("TabSheetWorkflow"));
     }
     TMailboxPane* pane() const { return m_main->explorer()->findChild<TMailboxPane*>(); }
-    int count(const QString& where) {
-        QSqlQuery q = m_ctx->db.query();
-        return q.exec("SELECT COUNT(*) FROM " + where) && q.next() ? q.value(0).toInt() : -1;
-    }
 
     std::unique_ptr<test::TestEnv> m_env;
     std::unique_ptr<AppContext> m_ctx;

@@ -40,18 +40,20 @@ private Q_SLOTS:
         m_env = std::make_unique<test::TestEnv>();
         DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
-        QSqlQuery q = db.query();
+        test::World world(db);
         // "Bills" inside "Letters"; "Hidden" names only a group the admin is not in.
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Letters', "
-                       "':0001:'), (2, 0, 'Hidden', ':0002:'), (3, 1, 'Bills', ':0001:')"));
-        QVERIFY(q.exec("UPDATE control SET LASTFOLDER = 4"));
+        QVERIFY(world.addFolders(
+            {{1, 0, "Letters", ":0001:"}, {2, 0, "Hidden", ":0002:"}, {3, 1, "Bills", ":0001:"}}));
+        QVERIFY(world.setLastFolder(4));
         AuditTrail audit;
         const LoggedOnUser user{"admin", 1, ":0001:"};
         Depot depot(db, audit, user, Workspace::at(m_env->path("data/orvo")));
         QDir().mkpath(m_env->path("in"));
         for (const char* name : {"letter.txt", "invoice a.txt", "invoice b.txt"})
-            QVERIFY(test::storeFile(depot, db, write(name), QString(), 3, "t"));
-        m_hiddenPage = test::storeFile(depot, db, write("invoice hidden.txt"), QString(), 2, "t");
+            QVERIFY(test::storeFile(depot, db, m_env->file(QStringLiteral("in/") + name, "text"), QString(),
+                                    3, "t"));
+        m_hiddenPage =
+            test::storeFile(depot, db, m_env->file("in/invoice hidden.txt", "text"), QString(), 2, "t");
         QVERIFY(m_hiddenPage);
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
     }
@@ -193,9 +195,10 @@ private Q_SLOTS:
     void aPageFoundByItsTextShowsTheWordsMarked() {
         Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
         const QByteArray text = "The harbour <crane> was inspected on Monday";
-        const int seen = test::storeFile(depot, m_ctx->db, write("crane.txt", text), QString(), 3, "t");
+        const int seen =
+            test::storeFile(depot, m_ctx->db, m_env->file("in/crane.txt", text), QString(), 3, "t");
         const int hidden =
-            test::storeFile(depot, m_ctx->db, write("crane hidden.txt", text), QString(), 2, "t");
+            test::storeFile(depot, m_ctx->db, m_env->file("in/crane hidden.txt", text), QString(), 2, "t");
         QVERIFY(seen && hidden);
         QTRY_VERIFY_WITH_TIMEOUT(indexed(seen) && indexed(hidden), 60000);
 
@@ -267,13 +270,6 @@ private:
         const QRect cell = grid->visualItemRect(grid->item(row, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QVERIFY(test::waitUntilListed(m_main->explorer()));
-    }
-    QString write(const QString& name, const QByteArray& text = "text") {
-        const QString path = m_env->path("in/" + name);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(text);
-        return path;
     }
 
     std::unique_ptr<test::TestEnv> m_env;

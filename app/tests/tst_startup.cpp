@@ -8,6 +8,7 @@
 #include "splash_screen.h"
 #include "status_line.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -155,40 +156,6 @@ private Q_SLOTS:
         QVERIFY(driver.messages.first().contains(path));
         QVERIFY(!odbc::findAlias(config::kDefaultAlias)); // no database made on defaults
     }
-
-    // A table that cannot be opened after the logon: an embedded database is named as the file at
-    // fault; a server's database gives the message about the server.
-    void unusableDatabaseAfterLogon_data() { test::TestEnv::addDialectRows(); }
-    void unusableDatabaseAfterLogon() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        installMessageCatalog();
-        const QString alias = env.createAlias(dialect, "ORVO_ORACLE");
-        IniFile ini = configIni();
-        ini.writeString("DBase", "ODBC", alias);
-        ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
-        {
-            DbEngine db("startup-damage");
-            QVERIFY(
-                db.open(alias, qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), nullptr));
-            QVERIFY(db.ensureSchema(nullptr));
-            QVERIFY(db.query().exec("DROP TABLE routing"));
-        }
-        AppContext ctx;
-        TAppMain main(ctx, nullptr);
-        test::ModalDriver driver(test::logOnAs("admin", "qolst"));
-        QCOMPARE(main.FormShow(), TAppMain::StartResult::DatabaseFailure);
-        QCOMPARE(driver.messages.size(), 1);
-        if (dialect == "postgresql") {
-            QCOMPARE(driver.messages.first(), resourceString(1));
-            return;
-        }
-        QVERIFY(driver.messages.first().startsWith(GetResString(65)));
-        QVERIFY(driver.messages.first().contains(odbc::findAlias(alias)->database));
-        QVERIFY(driver.messages.first().contains("routing"));
-    }
-
     // The main window tells the user when the audit record of an action is lost.
     void lostAuditRecordShowsInTheStatusLine() {
         test::TestEnv env;
@@ -261,5 +228,44 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstStartup)
+// A database of either dialect that fails after the logon.
+class TstStartupOnDatabases : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+
+    // A table that cannot be opened after the logon: an embedded database is named as the file at
+    // fault; a server's database gives the message about the server.
+    void unusableDatabaseAfterLogon() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        installMessageCatalog();
+        const QString alias = env.createAlias(dialect, "ORVO_ORACLE");
+        IniFile ini = configIni();
+        ini.writeString("DBase", "ODBC", alias);
+        ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+        {
+            DbEngine db("startup-damage");
+            QVERIFY(
+                db.open(alias, qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), nullptr));
+            QVERIFY(db.ensureSchema(nullptr));
+            QVERIFY(db.query().exec("DROP TABLE routing"));
+        }
+        AppContext ctx;
+        TAppMain main(ctx, nullptr);
+        test::ModalDriver driver(test::logOnAs("admin", "qolst"));
+        QCOMPARE(main.FormShow(), TAppMain::StartResult::DatabaseFailure);
+        QCOMPARE(driver.messages.size(), 1);
+        if (dialect == "postgresql") {
+            QCOMPARE(driver.messages.first(), resourceString(1));
+            return;
+        }
+        QVERIFY(driver.messages.first().startsWith(GetResString(65)));
+        QVERIFY(driver.messages.first().contains(odbc::findAlias(alias)->database));
+        QVERIFY(driver.messages.first().contains("routing"));
+    }
+};
+
+ORVO_TEST_MAIN(TstStartup, TstStartupOnDatabases)
 #include "tst_startup.moc"

@@ -2,7 +2,9 @@
 #include "db_engine.h"
 #include "rights.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "text_extractor.h"
+#include "world.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -25,8 +27,9 @@ const QString kReversed = QString::fromUtf8("crane harbour, invoices attached. Ø
 class TstContentIndex : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void queriesFindVisiblePagesOnly_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("hits"); // page:page-of-document
         const QList<std::pair<const char*, QStringList>> cases{
@@ -42,16 +45,13 @@ private Q_SLOTS:
             {"\"crane secret\"", {}},
             {"harbour -crane", {"11:1", "31:1"}},
         };
-        for (const QString& dialect : test::TestEnv::dialects())
-            for (const auto& [text, hits] : cases)
-                QTest::addRow("%s: %s", qPrintable(dialect), text)
-                    << dialect << QString::fromUtf8(text) << hits;
+        for (const auto& [text, hits] : cases)
+            QTest::newRow(text) << QString::fromUtf8(text) << hits;
     }
     void queriesFindVisiblePagesOnly() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, text);
         QFETCH(QStringList, hits);
-        ORVO_REQUIRE_DIALECT(dialect);
         test::TestEnv env;
         DbEngine db("content-index");
         QVERIFY(openWithDocuments(env, db, dialect));
@@ -65,10 +65,8 @@ private Q_SLOTS:
         QCOMPARE(pages, hits);
     }
 
-    void snippetMarksTheWords_data() { test::TestEnv::addDialectRows(); }
     void snippetMarksTheWords() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("content-snippet");
         QVERIFY(openWithDocuments(env, db, dialect));
@@ -89,10 +87,8 @@ private Q_SLOTS:
     }
 
     // A new version's text takes the old one's place; the condition for a combined search sees it.
-    void newTextReplacesTheOld_data() { test::TestEnv::addDialectRows(); }
     void newTextReplacesTheOld() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("content-replace");
         QVERIFY(openWithDocuments(env, db, dialect));
@@ -116,10 +112,8 @@ private Q_SLOTS:
     }
 
     // A text far beyond what PostgreSQL indexes in one row is kept in pieces, every word found.
-    void longTextIsIndexedInPieces_data() { test::TestEnv::addDialectRows(); }
     void longTextIsIndexedInPieces() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("content-long");
         QVERIFY(openWithDocuments(env, db, dialect));
@@ -138,10 +132,8 @@ private Q_SLOTS:
     }
 
     // An owner's tables: the text, its index and the queue all live with the owner's other tables.
-    void ownersTables_data() { test::TestEnv::addDialectRows(); }
     void ownersTables() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("content-owner");
         QVERIFY(openWithDocuments(env, db, dialect, "ADMIN."));
@@ -158,6 +150,30 @@ private Q_SLOTS:
         QVERIFY2(gone && gone->size() == 1 && gone->first().pageId == 31, qPrintable(error));
     }
 
+private:
+    static RightsMap userRights(DbEngine& db) { return RightsMap::FillUserGroupsACLMap(db, ":0001:"); }
+
+    static bool openWithDocuments(test::TestEnv& env, DbEngine& db, const QString& dialect,
+                                  const QString& prefix = QString()) {
+        if (!env.openFresh(db, dialect, prefix))
+            return false;
+        test::World world(db);
+        const int view = 1 << right::ViewPage;
+        bool ok = world.addGroup(1, "one", view) && world.addGroup(2, "two", view) &&
+                  world.addPage(11, 1, 10, "report.pdf", {}, ":0001:") &&
+                  world.addPage(21, 1, 20, "minutes.pdf", {}, ":0002:") &&
+                  world.addPage(31, 2, 30, "scan.tif", {}, ":0001:") &&
+                  world.addPage(32, 2, 30, "scan.tif", {}, ":0002:");
+        ok = ok && replaceDocumentText(db, 10, {kHarbour, kInvoice}) &&
+             replaceDocumentText(db, 20, {kSecret}) && replaceDocumentText(db, 30, {kReversed});
+        return ok;
+    }
+};
+
+// A typed query without words, refused before any database is asked.
+class TstContentQuery : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
     void queryWithoutWordsIsRefused_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << "";
@@ -171,31 +187,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QVERIFY(parseContentQuery(text).isEmpty());
     }
-
-private:
-    static RightsMap userRights(DbEngine& db) { return RightsMap::FillUserGroupsACLMap(db, ":0001:"); }
-
-    static bool openWithDocuments(test::TestEnv& env, DbEngine& db, const QString& dialect,
-                                  const QString& prefix = QString()) {
-        if (!env.openFresh(db, dialect, prefix))
-            return false;
-        QSqlQuery q = db.query();
-        const int view = 1 << right::ViewPage;
-        bool ok =
-            execBound(q,
-                      QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) VALUES (1, 'one', ?), (2, 'two', ?)")
-                          .arg(db.table("groups")),
-                      {view, view}) &&
-            q.exec(
-                QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) VALUES "
-                               "(11, 1, 10, 'report.pdf', ':0001:'), (21, 1, 20, 'minutes.pdf', ':0002:'), "
-                               "(31, 2, 30, 'scan.tif', ':0001:'), (32, 2, 30, 'scan.tif', ':0002:')")
-                    .arg(db.table("pages")));
-        ok = ok && replaceDocumentText(db, 10, {kHarbour, kInvoice}) &&
-             replaceDocumentText(db, 20, {kSecret}) && replaceDocumentText(db, 30, {kReversed});
-        return ok;
-    }
 };
 
-QTEST_GUILESS_MAIN(TstContentIndex)
+ORVO_TEST_GUILESS_MAIN(TstContentIndex, TstContentQuery)
 #include "tst_content_index.moc"

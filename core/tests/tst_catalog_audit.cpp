@@ -5,6 +5,7 @@
 #include "ini_file.h"
 #include "message_catalog.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,11 +136,32 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(helpContentsFile(false)));
         QVERIFY(QFile::exists(helpContentsFile(true)));
     }
+    void auditFailureNeverInterrupts() {
+        test::TestEnv env;
+        DbEngine db("audit-test");
+        QVERIFY(env.openFresh(db, "sqlite"));
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("DROP TABLE audit_"));
+        QVERIFY(!audit.AppendAuditRecord(audit::Logon)); // logged, nothing thrown
+        AuditTrail closed;
+        QVERIFY(!closed.open(&db));
+        QSignalSpy lost(&closed, &AuditTrail::recordFailed);
+        QVERIFY(!closed.AppendAuditRecord(audit::Logon));
+        QCOMPARE(lost.count(), 1);
+        QVERIFY(!closed.isOpen());
+    }
+};
 
-    void auditRecords_data() { test::TestEnv::addDialectRows(); }
+// Audit records written to both databases, and one a database refuses.
+class TstAuditRecords : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void auditRecords() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("audit-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -170,10 +192,8 @@ private Q_SLOTS:
     }
 
     // A database that refuses the record (read-only, locked) must not lose it unseen.
-    void lostRecordIsReported_data() { test::TestEnv::addDialectRows(); }
     void lostRecordIsReported() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("audit-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -190,24 +210,7 @@ private Q_SLOTS:
         QCOMPARE(lost.first().at(0).toInt(), 4);
         QCOMPARE(lost.first().at(1).toString(), QString("OPEN FOLDER"));
     }
-
-    void auditFailureNeverInterrupts() {
-        test::TestEnv env;
-        DbEngine db("audit-test");
-        QVERIFY(env.openFresh(db, "sqlite"));
-        AuditTrail audit;
-        QVERIFY(audit.open(&db));
-        QSqlQuery q = db.query();
-        QVERIFY(q.exec("DROP TABLE audit_"));
-        QVERIFY(!audit.AppendAuditRecord(audit::Logon)); // logged, nothing thrown
-        AuditTrail closed;
-        QVERIFY(!closed.open(&db));
-        QSignalSpy lost(&closed, &AuditTrail::recordFailed);
-        QVERIFY(!closed.AppendAuditRecord(audit::Logon));
-        QCOMPARE(lost.count(), 1);
-        QVERIFY(!closed.isOpen());
-    }
 };
 
-QTEST_GUILESS_MAIN(TstCatalogAudit)
+ORVO_TEST_GUILESS_MAIN(TstCatalogAudit, TstAuditRecords)
 #include "tst_catalog_audit.moc"

@@ -1,5 +1,6 @@
 #include "file_access.h"
 #include "ini_file.h"
+#include "test_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QVERIFY(ini.writeString("dbase", "root32", "/b"));   // replaced in place
         QVERIFY(ini.writeString("DBASE", "OWNER", "ADMIN")); // added to the end of its section
         QVERIFY(ini.writeString("New", "K", "v"));           // new section at the end
-        QCOMPARE(read(p),
+        QCOMPARE(QString::fromUtf8(test::readFile(p)),
                  QString("; settings\n[DBase]\nRoot32=/b\nOWNER=ADMIN\n\n[LOCAL]\nSTART=0\n\n[New]\nK=v\n"));
     }
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
         const QString p = writeBytes(before);
         IniFile ini(p, true);
         QVERIFY(ini.writeString("DBase", key, "NEW"));
-        QCOMPARE(readBytes(p), after);
+        QCOMPARE(test::readFile(p), after);
         QCOMPARE(ini.readString("DBase", readKey), readValue);
         QCOMPARE(ini.readString("dbase", key), QString("NEW"));
     }
@@ -132,39 +133,22 @@ private Q_SLOTS:
             QVERIFY(IniFile(m_dir.filePath("absent.ini")).readable());
         }
         QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(readBytes(p), content);
+        QCOMPARE(test::readFile(p), content);
     }
 
 private:
+    // A new file of the test's directory with the bytes, or the text; returns its path.
     QString writeBytes(const QByteArray& bytes) {
-        const QString p = m_dir.filePath(QStringLiteral("b%1.ini").arg(++m_n));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return p;
-    }
-    static QByteArray readBytes(const QString& p) {
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    QString write(const QString& text) {
         const QString p = m_dir.filePath(QStringLiteral("t%1.ini").arg(++m_n));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(text.toUtf8());
+        test::writeFile(p, bytes);
         return p;
     }
+    QString write(const QString& text) { return writeBytes(text.toUtf8()); }
     static bool ownerOnly(const QString& p) {
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                             QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
         const auto perms = QFile::permissions(p);
         return !(perms & others) && (perms & QFileDevice::ReadOwner) && (perms & QFileDevice::WriteOwner);
-    }
-    static QString read(const QString& p) {
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
     }
     QTemporaryDir m_dir;
     int m_n = 0;

@@ -9,6 +9,8 @@
 #include "schema.h"
 #include "startup.h"
 #include "test_env.h"
+#include "test_main.h"
+#include "world.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -26,15 +28,15 @@ Q_DECLARE_METATYPE(orvo::PasswordChange)
 class TstLogon : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void initTestCase() {
         // The shipped catalog gives the boxes their texts.
         qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES);
     }
 
-    void checksNameAndPassword_data() { test::TestEnv::addDialectRows(); }
     void checksNameAndPassword() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("logon-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -49,17 +51,13 @@ private Q_SLOTS:
         QCOMPARE(checkLogon(db, "admin", "QOLST").status, LogonStatus::WrongNameOrPassword);
         QCOMPARE(checkLogon(db, "admin", "qolst", true).status, LogonStatus::Ok);
 
-        QSqlQuery q = db.query();
-        QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (9, 'clerk', '" +
-                       hashPassword("pw") + "', ':0002:', 'N')"));
+        QVERIFY(test::World(db).addUser(9, "clerk", "pw", ":0002:"));
         QCOMPARE(checkLogon(db, "clerk", "pw").status, LogonStatus::Ok);
         QCOMPARE(checkLogon(db, "clerk", "pw", true).status, LogonStatus::WrongNameOrPassword);
     }
 
-    void legacyPasswordIsReplacedByAHash_data() { test::TestEnv::addDialectRows(); }
     void legacyPasswordIsReplacedByAHash() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("logon-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -81,47 +79,42 @@ private Q_SLOTS:
     }
 
     void changePassword_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("old");
         QTest::addColumn<QString>("new1");
         QTest::addColumn<QString>("new2");
         QTest::addColumn<PasswordChange>("result");
         QTest::addColumn<int>("auditCode"); // 0: no record
-        for (const QString& d : test::TestEnv::dialects()) {
-            const char* n = qPrintable(d);
-            QTest::addRow("%s ok", n) << d << "admin"
-                                      << "qolst"
-                                      << "s3cret"
-                                      << "s3cret" << PasswordChange::Changed << 2000;
-            // An empty password could never be typed at the logon again.
-            QTest::addRow("%s empty new", n) << d << "admin"
-                                             << "qolst"
-                                             << ""
-                                             << "" << PasswordChange::EmptyNewPassword << 0;
-            QTest::addRow("%s wrong old", n) << d << "admin"
-                                             << "QOLST"
-                                             << "s3cret"
-                                             << "s3cret" << PasswordChange::Refused << 3001;
-            QTest::addRow("%s differing", n) << d << "admin"
-                                             << "qolst"
-                                             << "s3cret"
-                                             << "s3creT" << PasswordChange::Refused << 0;
-            QTest::addRow("%s no row", n) << d << "ghost"
-                                          << "qolst"
-                                          << "a"
-                                          << "a" << PasswordChange::Refused << 0;
-        }
+        QTest::newRow("ok") << "admin"
+                            << "qolst"
+                            << "s3cret"
+                            << "s3cret" << PasswordChange::Changed << 2000;
+        // An empty password could never be typed at the logon again.
+        QTest::newRow("empty new") << "admin"
+                                   << "qolst"
+                                   << ""
+                                   << "" << PasswordChange::EmptyNewPassword << 0;
+        QTest::newRow("wrong old") << "admin"
+                                   << "QOLST"
+                                   << "s3cret"
+                                   << "s3cret" << PasswordChange::Refused << 3001;
+        QTest::newRow("differing") << "admin"
+                                   << "qolst"
+                                   << "s3cret"
+                                   << "s3creT" << PasswordChange::Refused << 0;
+        QTest::newRow("no row") << "ghost"
+                                << "qolst"
+                                << "a"
+                                << "a" << PasswordChange::Refused << 0;
     }
     void changePassword() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, user);
         QFETCH(QString, old);
         QFETCH(QString, new1);
         QFETCH(QString, new2);
         QFETCH(PasswordChange, result);
         QFETCH(int, auditCode);
-        ORVO_REQUIRE_DIALECT(dialect);
         test::TestEnv env;
         DbEngine db("logon-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -148,10 +141,8 @@ private Q_SLOTS:
 
     // The record of a change is written only once the change has been made: a database that
     // refuses the write gets no "CHANGE PASSWORD" record.
-    void passwordChangeIsAuditedAfterItHappened_data() { test::TestEnv::addDialectRows(); }
     void passwordChangeIsAuditedAfterItHappened() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("logon-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -173,10 +164,8 @@ private Q_SLOTS:
 
     // Failed logons are recorded with the name that was tried and never the password; the time
     // an unknown name takes is measured by the logon benchmark.
-    void failedLogonsAreAudited_data() { test::TestEnv::addDialectRows(); }
     void failedLogonsAreAudited() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("logon-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -204,30 +193,8 @@ private Q_SLOTS:
         QVERIFY(!q.next()); // the successful logon is recorded by the main window, as LOGON
     }
 
-    void okIsEnabledOnlyWithBothBoxes() {
-        test::TestEnv env;
-        AppContext ctx;
-        TLogonDlg dlg(ctx);
-        auto* ok = dlg.findChild<QPushButton*>("btnOK");
-        auto* name = dlg.findChild<QLineEdit*>("edtName");
-        auto* password = dlg.findChild<QLineEdit*>("edtPassword");
-        QVERIFY(ok && name && password);
-        QCOMPARE(name->maxLength(), 32);
-        QCOMPARE(password->maxLength(), 24);
-        QCOMPARE(password->echoMode(), QLineEdit::Password);
-        QVERIFY(!ok->isEnabled());
-        QTest::keyClick(name, 'a');
-        QVERIFY(!ok->isEnabled());
-        QTest::keyClick(password, 'b');
-        QVERIFY(ok->isEnabled());
-        name->clear();
-        QVERIFY(!ok->isEnabled());
-    }
-
-    void firstLogonOnAnEmptyDatabase_data() { test::TestEnv::addDialectRows(); }
     void firstLogonOnAnEmptyDatabase() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         installMessageCatalog();
         const QString alias = env.createAlias(dialect, "WORKGROUP");
@@ -262,10 +229,8 @@ private Q_SLOTS:
         QVERIFY(!q.next());
     }
 
-    void databaseOfANewerReleaseIsRefused_data() { test::TestEnv::addDialectRows(); }
     void databaseOfANewerReleaseIsRefused() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         installMessageCatalog();
         const QString alias = env.createAlias(dialect);
@@ -292,6 +257,34 @@ private Q_SLOTS:
         QSqlQuery q = ctx.db.query();
         QVERIFY(q.exec("SELECT COUNT(*) FROM control") && q.next());
         QCOMPARE(q.value(0).toInt(), 0); // nothing written into it
+    }
+};
+
+// The dialogs where no dialect is at stake: their boxes, a damaged embedded database, a missing or
+// unreachable server, the password change.
+class TstLogonDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+
+    void okIsEnabledOnlyWithBothBoxes() {
+        test::TestEnv env;
+        AppContext ctx;
+        TLogonDlg dlg(ctx);
+        auto* ok = dlg.findChild<QPushButton*>("btnOK");
+        auto* name = dlg.findChild<QLineEdit*>("edtName");
+        auto* password = dlg.findChild<QLineEdit*>("edtPassword");
+        QVERIFY(ok && name && password);
+        QCOMPARE(name->maxLength(), 32);
+        QCOMPARE(password->maxLength(), 24);
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClick(name, 'a');
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClick(password, 'b');
+        QVERIFY(ok->isEnabled());
+        name->clear();
+        QVERIFY(!ok->isEnabled());
     }
 
     // A damaged embedded database is named with its cause, not blamed on a server.
@@ -379,5 +372,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstLogon)
+ORVO_TEST_MAIN(TstLogon, TstLogonDialogs)
 #include "tst_logon.moc"

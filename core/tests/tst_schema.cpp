@@ -3,6 +3,8 @@
 #include "password_coder.h"
 #include "schema.h"
 #include "test_env.h"
+#include "test_main.h"
+#include "world.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,10 +20,10 @@ using namespace orvo;
 class TstSchema : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initialRowsOfAnEmptyDatabase_data() { test::TestEnv::addDialectRows(); }
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void initialRowsOfAnEmptyDatabase() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("schema-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -57,16 +59,14 @@ private Q_SLOTS:
         QCOMPARE(q.value(3).toString(), QString("Y"));
     }
 
-    void initialisedDatabaseIsLeftAlone_data() { test::TestEnv::addDialectRows(); }
     void initialisedDatabaseIsLeftAlone() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("schema-test");
         QVERIFY(env.openFresh(db, dialect));
         QVERIFY(InitDatabase(db, "qolst"));
         QSqlQuery q = db.query();
-        QVERIFY(q.exec("INSERT INTO users (ID, OrvName, Groups, Admin) VALUES (7, 'boss', ':0001:', 'Y')"));
+        QVERIFY(test::World(db).addUser(7, "boss", QString(), ":0001:", true));
         QVERIFY(q.exec("DELETE FROM users WHERE OrvName = 'admin'"));
         QVERIFY(q.exec("DELETE FROM groups"));
         // The lists an administrator edited stay as they are.
@@ -85,17 +85,15 @@ private Q_SLOTS:
 
     // A first logon that broke off after the CONTROL row (as an earlier release could) left a
     // database nobody can log on to; the next logon completes it.
-    void brokenOffFirstLogonIsCompleted_data() { test::TestEnv::addDialectRows(); }
     void brokenOffFirstLogonIsCompleted() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("schema-test");
         QVERIFY(env.openFresh(db, dialect));
         QSqlQuery q = db.query();
         QVERIFY(q.exec("INSERT INTO control (NFOLDERS, LASTFOLDER, NIMAGES, LASTIMAGE, LASTUSER, LASTGROUP, "
                        "LASTMSG, LASTMSGFOLDER) VALUES (1, 1, 1, 1, 1, 11, 1, 1)"));
-        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (10, 'Admins', 16777215)"));
+        QVERIFY(test::World(db).addGroup(10, "Admins", 16777215));
         QVERIFY(InitDatabase(db, "qolst"));
         const LogonResult r = checkLogon(db, "admin", "qolst");
         QCOMPARE(r.status, LogonStatus::Ok);
@@ -107,10 +105,8 @@ private Q_SLOTS:
     }
 
     // The initial rows appear all together or not at all.
-    void initialRowsAreOneTransaction_data() { test::TestEnv::addDialectRows(); }
     void initialRowsAreOneTransaction() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("schema-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -128,16 +124,13 @@ private Q_SLOTS:
 
     // A first logon killed at any point leaves nothing half-made, and the next one succeeds.
     void firstLogonKilledAnywhereLeavesNothing_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("step");
-        for (const QString& d : test::TestEnv::dialects())
-            for (const char* step : {"control", "group", "user", "commit"})
-                QTest::addRow("%s at %s", qPrintable(d), step) << d << step;
+        for (const char* step : {"control", "group", "user", "commit"})
+            QTest::addRow("at %s", step) << step;
     }
     void firstLogonKilledAnywhereLeavesNothing() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, step);
-        ORVO_REQUIRE_DIALECT(dialect);
         test::TestEnv env;
         DbEngine db("schema-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -154,24 +147,8 @@ private Q_SLOTS:
         QCOMPARE(checkLogon(db, "admin", "qolst").status, LogonStatus::Ok);
     }
 
-    void controlRowWithZeroLastImageGetsASecondRow() {
-        test::TestEnv env;
-        DbEngine db("schema-test");
-        QVERIFY(env.openFresh(db, "sqlite"));
-        QSqlQuery q = db.query();
-        QVERIFY(q.exec("INSERT INTO control (LASTIMAGE, LASTGROUP, LASTUSER) VALUES (0, 5, 7)"));
-        QVERIFY(InitDatabase(db, "qolst"));
-        QVERIFY(q.exec("SELECT COUNT(*) FROM control") && q.next());
-        QCOMPARE(q.value(0).toInt(), 2);
-        // The first row keeps serving the counters.
-        QVERIFY(q.exec("SELECT ID FROM groups") && q.next());
-        QCOMPARE(q.value(0).toInt(), 5);
-    }
-
-    void firstIdentifiersOfAnEmptyDatabase_data() { test::TestEnv::addDialectRows(); }
     void firstIdentifiersOfAnEmptyDatabase() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("schema-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -183,26 +160,10 @@ private Q_SLOTS:
         QCOMPARE(GetSafeID(db, "LastMsg", 1), 1);
     }
 
-    void unknownCounterAndMissingRowFail() {
-        test::TestEnv env;
-        DbEngine db("schema-test");
-        QVERIFY(env.openFresh(db, "sqlite"));
-        QVERIFY_THROWS_EXCEPTION(CounterError, GetSafeID(db, "LastImage; DROP TABLE pages", 1));
-        SafeIdOptions quick;
-        quick.retryDelayMs = 5;
-        quick.maxWaitMs = 50;
-        int retries = 0;
-        quick.retries = &retries;
-        QVERIFY_THROWS_EXCEPTION(CounterError, GetSafeID(db, "LastImage", 1, quick)); // no CONTROL row
-        QCOMPARE(retries, 0); // a missing row is no contention: no retry
-    }
-
     // A connection that is gone fails the first round with the reason: retrying cannot mend it,
     // and the window would wait for nothing.
-    void lostConnectionFailsAtOnce_data() { test::TestEnv::addDialectRows(); }
     void lostConnectionFailsAtOnce() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("schema-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -234,10 +195,8 @@ private Q_SLOTS:
 
     // Another connection's lock is contention: the round is retried and takes its range once the
     // lock is gone.
-    void lockedCounterIsRetried_data() { test::TestEnv::addDialectRows(); }
     void lockedCounterIsRetried() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine first("schema-a");
         QVERIFY(env.openFresh(first, dialect));
@@ -270,10 +229,8 @@ private Q_SLOTS:
 
     // A second workstation advancing the counter between our read and our write makes our write
     // fail; the next round gets a range after the other one.
-    void concurrentWriterForcesARetry_data() { test::TestEnv::addDialectRows(); }
     void concurrentWriterForcesARetry() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine first("schema-a");
         QVERIFY(env.openFresh(first, dialect));
@@ -301,10 +258,8 @@ private Q_SLOTS:
 
     // A transaction that reads, then meets another connection's write, still writes and commits:
     // on SQLite the other connection waits for the lock instead.
-    void aTransactionThatReadsFirstStillWrites_data() { test::TestEnv::addDialectRows(); }
     void aTransactionThatReadsFirstStillWrites() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine first("schema-a");
         QVERIFY(env.openFresh(first, dialect));
@@ -327,10 +282,8 @@ private Q_SLOTS:
         QVERIFY(transaction.commit());
     }
 
-    void twoProcessesGetDisjointRanges_data() { test::TestEnv::addDialectRows(); }
     void twoProcessesGetDisjointRanges() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("schema-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -363,5 +316,38 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSchema)
+// What is tried on SQLite only: the counters' rows and names.
+class TstSchemaOnSqlite : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void controlRowWithZeroLastImageGetsASecondRow() {
+        test::TestEnv env;
+        DbEngine db("schema-test");
+        QVERIFY(env.openFresh(db, "sqlite"));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO control (LASTIMAGE, LASTGROUP, LASTUSER) VALUES (0, 5, 7)"));
+        QVERIFY(InitDatabase(db, "qolst"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM control") && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        // The first row keeps serving the counters.
+        QVERIFY(q.exec("SELECT ID FROM groups") && q.next());
+        QCOMPARE(q.value(0).toInt(), 5);
+    }
+
+    void unknownCounterAndMissingRowFail() {
+        test::TestEnv env;
+        DbEngine db("schema-test");
+        QVERIFY(env.openFresh(db, "sqlite"));
+        QVERIFY_THROWS_EXCEPTION(CounterError, GetSafeID(db, "LastImage; DROP TABLE pages", 1));
+        SafeIdOptions quick;
+        quick.retryDelayMs = 5;
+        quick.maxWaitMs = 50;
+        int retries = 0;
+        quick.retries = &retries;
+        QVERIFY_THROWS_EXCEPTION(CounterError, GetSafeID(db, "LastImage", 1, quick)); // no CONTROL row
+        QCOMPARE(retries, 0); // a missing row is no contention: no retry
+    }
+};
+
+ORVO_TEST_GUILESS_MAIN(TstSchema, TstSchemaOnSqlite)
 #include "tst_schema.moc"

@@ -1,8 +1,10 @@
 #include "db_engine.h"
 #include "schema_upgrade.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_files.h"
+#include "test_main.h"
 
-#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -13,10 +15,10 @@ using namespace orvo;
 class TstSchemaUpgrade : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void versionOneDatabaseIsBroughtUpToDate_data() { test::TestEnv::addDialectRows(); }
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void versionOneDatabaseIsBroughtUpToDate() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine old("upgrade-old");
         QVERIFY(openVersionOne(env, old, dialect));
@@ -35,10 +37,8 @@ private Q_SLOTS:
         QCOMPARE(structure(old), structure(fresh));
     }
 
-    void stepsRunInOrderEachWholeOrNotAtAll_data() { test::TestEnv::addDialectRows(); }
     void stepsRunInOrderEachWholeOrNotAtAll() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("upgrade-steps");
         QVERIFY(openVersionOne(env, db, dialect));
@@ -67,10 +67,8 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 3);
     }
 
-    void newerDatabaseIsRefused_data() { test::TestEnv::addDialectRows(); }
     void newerDatabaseIsRefused() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("upgrade-newer");
         QVERIFY(env.openFresh(db, dialect));
@@ -86,10 +84,8 @@ private Q_SLOTS:
 
     // The search step lists the groups of the pages already there, as the triggers keep them from
     // then on: group 10 is "000A", never "000a", and a group named twice counts once.
-    void searchStepListsTheGroupsOfExistingPages_data() { test::TestEnv::addDialectRows(); }
     void searchStepListsTheGroupsOfExistingPages() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("upgrade-search");
         QVERIFY(openVersionOne(env, db, dialect));
@@ -113,10 +109,8 @@ private Q_SLOTS:
     // The content step: documents already stored wait for their text; a page's text is found by
     // its words at once, in either language; a deleted document takes its text and its place in
     // the queue with it.
-    void contentStepIndexesTextAndFollowsDeletions_data() { test::TestEnv::addDialectRows(); }
     void contentStepIndexesTextAndFollowsDeletions() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("upgrade-content");
         QVERIFY(openVersionOne(env, db, dialect));
@@ -156,38 +150,16 @@ private Q_SLOTS:
         QCOMPARE(queued, (QStringList{"20:0", "30:0"}));
     }
 
-    // Where the trigram extension cannot be created the step still goes through, without those
-    // indexes; where it can, they are made.
-    void searchStepGoesOnWithoutTrigrams() {
-        ORVO_REQUIRE_DIALECT(QStringLiteral("postgresql"));
-        test::TestEnv env;
-        DbEngine blocked("upgrade-no-trgm");
-        QVERIFY(openVersionOne(env, blocked, "postgresql"));
-        QSqlQuery q = blocked.query();
-        // One of the extension's functions already taken: creating the extension fails.
-        QVERIFY(q.exec("CREATE FUNCTION public.similarity(text, text) RETURNS real LANGUAGE sql AS "
-                       "'SELECT 0::real'"));
-        QString error;
-        QVERIFY2(blocked.ensureSchema(&error), qPrintable(error));
-        QCOMPARE(blocked.schemaVersion(), DbEngine::kSchemaVersion);
-        QCOMPARE(trigramIndexes(blocked), 0);
-
-        DbEngine fresh("upgrade-trgm");
-        QVERIFY(env.openFresh(fresh, "postgresql"));
-        QCOMPARE(trigramIndexes(fresh), 4);
-    }
-
 private:
+    friend class TstSchemaUpgradeOnPostgresql;
+
     static int trigramIndexes(DbEngine& db) {
-        QSqlQuery q = db.query();
-        return q.exec("SELECT COUNT(*) FROM pg_indexes WHERE indexdef LIKE '%gin_trgm_ops%'") && q.next()
-                   ? q.value(0).toInt()
-                   : -1;
+        return test::count(db, "SELECT COUNT(*) FROM pg_indexes WHERE indexdef LIKE '%gin_trgm_ops%'");
     }
 
     static QString fixture(const QString& dialect) {
-        QFile f(QStringLiteral(ORVO_SHELL_FIXTURES "/schema_v1_%1.sql").arg(dialect));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return QString::fromUtf8(
+            test::readFile(QStringLiteral(ORVO_SHELL_FIXTURES "/schema_v1_%1.sql").arg(dialect)));
     }
     // The schema as the first release made it; kept here so that every later step is tried on it.
     static SchemaStep versionOne() { return {1, fixture("sqlite"), fixture("postgresql")}; }
@@ -243,5 +215,31 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSchemaUpgrade)
+// What only PostgreSQL has: the trigram extension the search step asks for.
+class TstSchemaUpgradeOnPostgresql : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Where the trigram extension cannot be created the step still goes through, without those
+    // indexes; where it can, they are made.
+    void searchStepGoesOnWithoutTrigrams() {
+        ORVO_REQUIRE_DIALECT(QStringLiteral("postgresql"));
+        test::TestEnv env;
+        DbEngine blocked("upgrade-no-trgm");
+        QVERIFY(TstSchemaUpgrade::openVersionOne(env, blocked, "postgresql"));
+        QSqlQuery q = blocked.query();
+        // One of the extension's functions already taken: creating the extension fails.
+        QVERIFY(q.exec("CREATE FUNCTION public.similarity(text, text) RETURNS real LANGUAGE sql AS "
+                       "'SELECT 0::real'"));
+        QString error;
+        QVERIFY2(blocked.ensureSchema(&error), qPrintable(error));
+        QCOMPARE(blocked.schemaVersion(), DbEngine::kSchemaVersion);
+        QCOMPARE(TstSchemaUpgrade::trigramIndexes(blocked), 0);
+
+        DbEngine fresh("upgrade-trgm");
+        QVERIFY(env.openFresh(fresh, "postgresql"));
+        QCOMPARE(TstSchemaUpgrade::trigramIndexes(fresh), 4);
+    }
+};
+
+ORVO_TEST_GUILESS_MAIN(TstSchemaUpgrade, TstSchemaUpgradeOnPostgresql)
 #include "tst_schema_upgrade.moc"

@@ -6,6 +6,8 @@
 #include "startup.h"
 #include "table_prefix.h"
 #include "test_env.h"
+#include "test_files.h"
+#include "test_main.h"
 #include "workspace.h"
 
 #include <QCoreApplication>
@@ -112,13 +114,6 @@ private:
     QString m_path;
 };
 
-void writeFile(const QString& path, const QByteArray& data = "x") {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 } // namespace
 
 // Data root, workspace directories, configuration defaults, aliases and the table-name prefix.
@@ -157,7 +152,7 @@ private Q_SLOTS:
     void workDirIsRemovedOnlyByItsOwnProgram() {
         QTemporaryDir temp;
         const QString parent = temp.path();
-        writeFile(parent + "/Mine/keep.txt");
+        QVERIFY(test::writeFile(parent + "/Mine/keep.txt", "x"));
         const Child other([&] { return (new ProcessWorkDir(parent, "orvo"))->path(); });
         QVERIFY(QFileInfo(other.path()).isDir());
         QString own, edited;
@@ -174,8 +169,8 @@ private Q_SLOTS:
                                                     QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                     QFileDevice::WriteOther | QFileDevice::ExeOther;
             QVERIFY(!(QFileInfo(own).permissions() & others));
-            writeFile(own + "/D000000000001/a.txt");
-            writeFile(edited + "/a.txt");
+            QVERIFY(test::writeFile(own + "/D000000000001/a.txt", "x"));
+            QVERIFY(test::writeFile(edited + "/a.txt", "x"));
             QCOMPARE(removeAbandonedWorkDirs(parent), QStringList()); // every one is in use
         }
         QVERIFY(!QFileInfo::exists(own));
@@ -192,7 +187,7 @@ private Q_SLOTS:
         const QString parent = temp.path();
         Child killed([&] {
             auto* dir = new ProcessWorkDir(parent, "orvo_import");
-            writeFile(dir->path() + "/D000000000001.ZIP", QByteArray(1 << 20, 'z'));
+            test::writeFile(dir->path() + "/D000000000001.ZIP", QByteArray(1 << 20, 'z'));
             return dir->path();
         });
         QVERIFY(QFileInfo(killed.path()).isDir());
@@ -207,7 +202,7 @@ private Q_SLOTS:
             reused = dir.path();
             edited = edits.path();
         }
-        writeFile(edited + "/letter.odt");
+        QVERIFY(test::writeFile(edited + "/letter.odt", "x"));
         Child editor([&] {
             [[maybe_unused]] const int fd =
                 ::open(QFile::encodeName(edited + "/letter.odt").constData(), O_RDONLY);
@@ -304,12 +299,13 @@ private Q_SLOTS:
         QTest::newRow("short") << "scan.tif" << 11 << "scan.tif";
         QTest::newRow("exactly 255") << QString(251, 'a') + ".txt" << 0 << QString(251, 'a') + ".txt";
         QTest::newRow("255 and a number") << QString(251, 'a') + ".txt" << 4 << QString(247, 'a') + ".txt";
-        QTest::newRow("two-byte letters") << QString(127, QChar(0x0639)) + ".pdf" << 7
-                                          << QString(122, QChar(0x0639)) + ".pdf";
+        QTest::newRow("two-byte letters")
+            << QString(127, QChar(0x0639)) + ".pdf" << 7 << QString(122, QChar(0x0639)) + ".pdf";
         const QString emoji = QStringLiteral("\U0001F600"); // four bytes, two UTF-16 units
         QTest::newRow("surrogate pairs") << emoji.repeated(63) + ".txt" << 1 << emoji.repeated(62) + ".txt";
         QTest::newRow("no extension") << QString(255, 'b') << 7 << QString(248, 'b');
-        QTest::newRow("an extension as long as a name") << "a." + QString(260, 'c') << 0 << "a." + QString(253, 'c');
+        QTest::newRow("an extension as long as a name")
+            << "a." + QString(260, 'c') << 0 << "a." + QString(253, 'c');
     }
     void fileNamesFitTheFileSystem() {
         QFETCH(QString, name);
@@ -346,34 +342,6 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(env.path("named.db")));
         }
     }
-
-    // A PostgreSQL user name that the transfer library cannot pass (";" or braces) is refused at the
-    // logon with the reason, not left to fail every store; SQLite takes no login and opens.
-    void userNamesTheTransferCannotPassAreRefused_data() {
-        QTest::addColumn<QString>("dialect");
-        QTest::addColumn<QString>("user");
-        for (const QString& d : test::TestEnv::dialects()) {
-            QTest::addRow("%s/semicolon", qPrintable(d)) << d << "orvo;Database=other";
-            QTest::addRow("%s/braces", qPrintable(d)) << d << "{orvo}";
-        }
-    }
-    void userNamesTheTransferCannotPassAreRefused() {
-        QFETCH(QString, dialect);
-        QFETCH(QString, user);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        const QString alias = env.createAlias(dialect);
-        DbEngine db("workspace-user");
-        QString error;
-        const bool opens = dialect == "sqlite";
-        QCOMPARE(db.open(alias, user, "KQZT", QString(), &error), opens);
-        QCOMPARE(odbc::isPassableUserName(user), false);
-        if (!opens)
-            QVERIFY2(
-                error.startsWith(QStringLiteral("the database user name \"%1\" cannot be used").arg(user)),
-                qPrintable(error));
-    }
-
     // A second profile of the account (its own $HOME) uses its own data source list, and the
     // driver manager, which the transfer library goes through, reads that same list.
     void dataSourceListFollowsHome() {
@@ -450,11 +418,39 @@ private Q_SLOTS:
         QCOMPARE(provisionalPrefix("Y"), QString("dbo."));
         QCOMPARE(provisionalPrefix("N"), QString());
     }
+};
 
-    void ownerPrefixNamesEveryTable_data() { test::TestEnv::addDialectRows(); }
+// A database user name the transfer library could not pass on, and an owner's tables, on both databases.
+class TstWorkspaceOnDatabases : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
+    // A PostgreSQL user name that the transfer library cannot pass (";" or braces) is refused at the
+    // logon with the reason, not left to fail every store; SQLite takes no login and opens.
+    void userNamesTheTransferCannotPassAreRefused_data() {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("semicolon") << "orvo;Database=other";
+        QTest::newRow("braces") << "{orvo}";
+    }
+    void userNamesTheTransferCannotPassAreRefused() {
+        const QString dialect = test::dialect();
+        QFETCH(QString, user);
+        test::TestEnv env;
+        const QString alias = env.createAlias(dialect);
+        DbEngine db("workspace-user");
+        QString error;
+        const bool opens = dialect == "sqlite";
+        QCOMPARE(db.open(alias, user, "KQZT", QString(), &error), opens);
+        QCOMPARE(odbc::isPassableUserName(user), false);
+        if (!opens)
+            QVERIFY2(
+                error.startsWith(QStringLiteral("the database user name \"%1\" cannot be used").arg(user)),
+                qPrintable(error));
+    }
+
     void ownerPrefixNamesEveryTable() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("prefix-test");
         QVERIFY(env.openFresh(db, dialect, "ADMIN."));
@@ -469,5 +465,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstWorkspace)
+ORVO_TEST_GUILESS_MAIN(TstWorkspace, TstWorkspaceOnDatabases)
 #include "tst_workspace.moc"

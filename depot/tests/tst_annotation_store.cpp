@@ -1,7 +1,9 @@
 #include "annotation_store.h"
 #include "audit.h"
 #include "db_engine.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,8 @@ using namespace orvo;
 class TstAnnotationStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void init() {
         m_env = std::make_unique<test::TestEnv>();
         m_ws = Workspace::at(m_env->path("root"));
@@ -29,10 +33,8 @@ private Q_SLOTS:
 
     // Saving twice gives two rows and the second is loaded; an empty set is saved as a row too;
     // only the user's saves are audited.
-    void theNewestSavedSetIsLoaded_data() { test::TestEnv::addDialectRows(); }
     void theNewestSavedSetIsLoaded() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         QList<AnnotationMark> marks{{}};
         QVERIFY(m_store->load(7, &marks));
@@ -46,8 +48,8 @@ private Q_SLOTS:
         AnnotationMark line;
         line.points = QPolygonF({{0, 0}, {100, 100}});
         QVERIFY(m_store->save(7, {box, line}, "scan.tif", true));
-        QCOMPARE(count("SELECT COUNT(*) FROM history WHERE DOCID = 7 AND TYPE_ = 'SAF'"), 3);
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 15 AND ObjectID = 7"), 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM history WHERE DOCID = 7 AND TYPE_ = 'SAF'"), 3);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 15 AND ObjectID = 7"), 2);
         QVERIFY(m_store->load(7, &marks));
         QCOMPARE(marks, (QList<AnnotationMark>{box, line}));
         // Another image's sets are its own.
@@ -56,10 +58,8 @@ private Q_SLOTS:
     }
 
     // A stored set that cannot be read is reported; the marks the caller has stay.
-    void aDamagedSetIsReported_data() { test::TestEnv::addDialectRows(); }
     void aDamagedSetIsReported() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         QVERIFY(m_store->save(7, {}, "scan.tif", false));
         QSqlQuery q = m_db->query();
@@ -76,17 +76,15 @@ private Q_SLOTS:
 
     // An image leaves the system as a TIFF copy with its marks burnt in, under the image's name;
     // the image itself, and an image without marks, leave as they are.
-    void handedOutCopiesCarryTheMarks_data() { test::TestEnv::addDialectRows(); }
     void handedOutCopiesCarryTheMarks() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         QVERIFY(QDir().mkpath(m_env->path("work")));
         const QString image = m_env->path("work/scan.png");
         QImage picture(100, 80, QImage::Format_RGB32);
         picture.fill(Qt::white);
         QVERIFY(picture.save(image));
-        const QByteArray before = read(image);
+        const QByteArray before = test::readFile(image);
         const HandOutFile asItIs{image, "scan.png"};
         QCOMPARE(m_store->handOutCopy(7, image).value_or(HandOutFile()), asItIs); // no set saved
         QVERIFY(m_store->save(7, {}, "scan.png", false));
@@ -106,7 +104,7 @@ private Q_SLOTS:
         const QImage burnt(copy->path);
         QCOMPARE(burnt.pixelColor(20, 20), QColor(Qt::red));
         QCOMPARE(burnt.pixelColor(70, 60), QColor(Qt::white));
-        QCOMPARE(read(image), before);
+        QCOMPARE(test::readFile(image), before);
 
         // A name as long as the file system allows still gets its copy, shortened to fit.
         const QString longImage = m_env->path("work/" + QString(251, 'L') + ".png");
@@ -119,20 +117,12 @@ private Q_SLOTS:
     }
 
 private:
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     void open(const QString& dialect) {
         m_db = std::make_unique<DbEngine>("annotation-test");
         QVERIFY(m_env->openForTransfers(*m_db, dialect));
         QVERIFY(m_audit.open(m_db.get()));
         m_audit.setUser(1, "admin");
         m_store = std::make_unique<AnnotationStore>(*m_db, m_audit, LoggedOnUser{"admin", 1, ":0001:"}, m_ws);
-    }
-    int count(const QString& sql) {
-        QSqlQuery q = m_db->query();
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
     }
 
     std::unique_ptr<test::TestEnv> m_env;

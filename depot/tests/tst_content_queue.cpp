@@ -14,10 +14,10 @@ namespace cq = orvo::content_queue;
 class TstContentQueue : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void twoWorkstationsNeverTakeTheSameDocument_data() { test::TestEnv::addDialectRows(); }
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void twoWorkstationsNeverTakeTheSameDocument() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine a("queue-a"), b("queue-b");
         QVERIFY(openPair(env, dialect, a, b));
@@ -40,10 +40,8 @@ private Q_SLOTS:
     // A claim older than the timeout is taken again unless its reader renews it; the reader whose
     // claim ran out can no longer renew it or mark it done, and a document whose reading never
     // finishes counts as failed after the last attempt.
-    void claimLeftByADeadProgramIsTakenAgain_data() { test::TestEnv::addDialectRows(); }
     void claimLeftByADeadProgramIsTakenAgain() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine a("queue-a"), b("queue-b");
         QVERIFY(openPair(env, dialect, a, b));
@@ -78,10 +76,8 @@ private Q_SLOTS:
 
     // Queued again while being read (a new version came in): the running read can no longer mark
     // it done and the document waits again; queued again once done or failed, it waits again.
-    void queuedAgainReadsTheDocumentAgain_data() { test::TestEnv::addDialectRows(); }
     void queuedAgainReadsTheDocumentAgain() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine a("queue-a"), b("queue-b");
         QVERIFY(openPair(env, dialect, a, b));
@@ -103,10 +99,8 @@ private Q_SLOTS:
     }
 
     // A document deleted while it waits, or while it is being read, leaves the queue.
-    void deletedDocumentLeavesTheQueue_data() { test::TestEnv::addDialectRows(); }
     void deletedDocumentLeavesTheQueue() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine a("queue-a"), b("queue-b");
         QVERIFY(openPair(env, dialect, a, b));
@@ -122,10 +116,8 @@ private Q_SLOTS:
     }
 
     // Queued inside the transaction that stores the document: a rolled-back store queues nothing.
-    void queuedWithTheStoringTransaction_data() { test::TestEnv::addDialectRows(); }
     void queuedWithTheStoringTransaction() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine a("queue-a");
         QVERIFY(env.openFresh(a, dialect));

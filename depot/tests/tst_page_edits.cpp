@@ -4,8 +4,10 @@
 #include "logon.h"
 #include "page_edits.h"
 #include "schema.h"
+#include "test_db.h"
 #include "test_env.h"
 #include "workspace.h"
+#include "world.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -17,15 +19,15 @@ using namespace orvo;
 class TstPageEdits : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void cleanup() {
         m_db.reset();
         m_env.reset();
     }
 
-    void copySharesTheDocument_data() { test::TestEnv::addDialectRows(); }
     void copySharesTheDocument() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         QSqlQuery q = m_db->query();
         // Two highlighted pages are copied whatever their check marks; the third stays.
@@ -58,10 +60,8 @@ private Q_SLOTS:
         QCOMPARE(auditRows(), (QStringList{"11 10 a.tif", "12 100 a.tif", "11 20 b.txt", "12 101 b.txt"}));
     }
 
-    void copyThenDeleteTheSourceKeepsTheDocument_data() { test::TestEnv::addDialectRows(); }
     void copyThenDeleteTheSourceKeepsTheDocument() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         QCOMPARE(copyPages(*m_db, m_audit, {page(11, 10, "a.tif")}, 3).size(), 1);
         const LoggedOnUser user{"clerk", 2, ":0001:"};
@@ -75,18 +75,14 @@ private Q_SLOTS:
 
     // What another workstation deleted between the drag and the drop.
     void copySkipsWhatWasDeletedMeanwhile_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("deletion");
-        for (const QString& d : test::TestEnv::dialects()) {
-            QTest::newRow(qPrintable(d + ":page")) << d << "DELETE FROM pages WHERE PAGEID = 11";
-            // Its last page is being deleted: the document row has gone before the page row.
-            QTest::newRow(qPrintable(d + ":document")) << d << "DELETE FROM doc_depot WHERE DD_PAGEID = 10";
-        }
+        QTest::newRow("page") << "DELETE FROM pages WHERE PAGEID = 11";
+        // Its last page is being deleted: the document row has gone before the page row.
+        QTest::newRow("document") << "DELETE FROM doc_depot WHERE DD_PAGEID = 10";
     }
     void copySkipsWhatWasDeletedMeanwhile() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, deletion);
-        ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
         QSqlQuery q = m_db->query();
         QVERIFY(q.exec(deletion));
@@ -100,26 +96,22 @@ private Q_SLOTS:
     }
 
     void moveFolder_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<int>("folder");
         QTest::addColumn<int>("target");
         QTest::addColumn<bool>("moved");
-        for (const QString& d : test::TestEnv::dialects()) {
-            QTest::newRow(qPrintable(d + ":onto a drawer")) << d << 3 << 5 << true;
-            QTest::newRow(qPrintable(d + ":onto another folder")) << d << 4 << 6 << true;
-            QTest::newRow(qPrintable(d + ":drawer onto its own sub-folder")) << d << 1 << 4 << false;
-            QTest::newRow(qPrintable(d + ":folder onto its child")) << d << 2 << 4 << false;
-            QTest::newRow(qPrintable(d + ":onto itself")) << d << 3 << 3 << false;
-            QTest::newRow(qPrintable(d + ":onto a folder deleted meanwhile")) << d << 3 << 99 << false;
-            QTest::newRow(qPrintable(d + ":a folder deleted meanwhile")) << d << 99 << 5 << false;
-        }
+        QTest::newRow("onto a drawer") << 3 << 5 << true;
+        QTest::newRow("onto another folder") << 4 << 6 << true;
+        QTest::newRow("drawer onto its own sub-folder") << 1 << 4 << false;
+        QTest::newRow("folder onto its child") << 2 << 4 << false;
+        QTest::newRow("onto itself") << 3 << 3 << false;
+        QTest::newRow("onto a folder deleted meanwhile") << 3 << 99 << false;
+        QTest::newRow("a folder deleted meanwhile") << 99 << 5 << false;
     }
     void moveFolder() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(int, folder);
         QFETCH(int, target);
         QFETCH(bool, moved);
-        ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
         const LoggedOnUser user{"clerk", 2, ":0001:"};
         FolderOps ops(*m_db, m_audit, user);
@@ -139,10 +131,8 @@ private Q_SLOTS:
                                            QStringLiteral("10 %1 %2").arg(target).arg(name)}));
     }
 
-    void renamePage_data() { test::TestEnv::addDialectRows(); }
     void renamePage() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         QVERIFY(orvo::renamePage(*m_db, m_audit, 11, "a.tif", "Invoice"));
         QSqlQuery q = m_db->query();
@@ -179,11 +169,14 @@ private:
         m_db = std::make_unique<DbEngine>("page-edits-test");
         QVERIFY(m_env->openFresh(*m_db, dialect));
         QVERIFY(InitDatabase(*m_db, "qolst"));
-        QSqlQuery q = m_db->query();
         // Drawer 1 > 2 > 4 and 1 > 3; drawer 5 > 6.
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
-                       "(1, 0, 'Drawer', ':0001:'), (2, 1, 'Letters', ':0001:'), (3, 1, 'Bills', ':0009:'), "
-                       "(4, 2, 'Old', ':0001:'), (5, 0, 'Archive', ':0001:'), (6, 5, 'Y2000', ':0001:')"));
+        QVERIFY(test::World(*m_db).addFolders({{1, 0, "Drawer", ":0001:"},
+                                               {2, 1, "Letters", ":0001:"},
+                                               {3, 1, "Bills", ":0009:"},
+                                               {4, 2, "Old", ":0001:"},
+                                               {5, 0, "Archive", ":0001:"},
+                                               {6, 5, "Y2000", ":0001:"}}));
+        QSqlQuery q = m_db->query();
         QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, FILE_NAME, EXT) VALUES "
                        "(10, 1, 'a.tif', '.tif'), (20, 1, 'b.txt', '.txt'), (30, 1, 'c.txt', '.txt')"));
         QVERIFY(
@@ -198,11 +191,7 @@ private:
     }
     static PageRef page(int id, int document, const QString& name) { return PageRef{id, document, name}; }
     int refCount(int document) {
-        QSqlQuery q = m_db->query();
-        return q.exec(QStringLiteral("SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = %1").arg(document)) &&
-                       q.next()
-                   ? q.value(0).toInt()
-                   : -1;
+        return test::count(*m_db, "SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = ?", {document});
     }
     QStringList auditRows() {
         QSqlQuery q = m_db->query();

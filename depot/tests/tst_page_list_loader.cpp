@@ -3,7 +3,9 @@
 #include "page_tiles.h"
 #include "schema.h"
 #include "test_env.h"
+#include "test_files.h"
 #include "workspace.h"
+#include "world.h"
 #include "zip_archive.h"
 
 #include <QFile>
@@ -155,9 +157,7 @@ private:
         m_db = std::make_unique<DbEngine>("loader-test");
         QVERIFY(m_env->openFresh(*m_db, dialect));
         QVERIFY(InitDatabase(*m_db, "qolst"));
-        QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'A', ':0001:'), "
-                       "(2, 0, 'B', ':0001:')"));
+        QVERIFY(test::World(*m_db).addFolders({{1, 0, "A", ":0001:"}, {2, 0, "B", ":0001:"}}));
         m_rights = RightsMap::FillUserGroupsACLMap(*m_db, ":0001:");
         m_loader = std::make_unique<PageListLoader>(
             DbLogin{
@@ -170,6 +170,7 @@ private:
         const int first = m_nextId + 1;
         DbTransaction t(*m_db);
         QSqlQuery q = m_db->query();
+        test::World world(*m_db);
         for (int i = 0; i < count; ++i, m_nextId += 2) {
             const QString name = QStringLiteral("page%1.tif").arg(m_nextId);
             if (!execBound(
@@ -177,11 +178,8 @@ private:
                     "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, FILE_NAME, EXT, THUMB) VALUES (?, 1, ?, "
                     "'.TIF', ?)",
                     {m_nextId, name, thumb.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : thumb}) ||
-                !execBound(
-                    q,
-                    "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) VALUES (?, ?, "
-                    "?, ?, 'TIF', ?)",
-                    {m_nextId + 1, folderId, m_nextId, name, i % 10 == 9 ? ":0002:" : ":0001:"}))
+                !world.addPage(m_nextId + 1, folderId, m_nextId, name, "TIF",
+                               i % 10 == 9 ? ":0002:" : ":0001:"))
                 return 0;
         }
         return t.commit() ? first : 0;
@@ -191,8 +189,7 @@ private:
         thumb.fill(Qt::darkGreen);
         thumb.save(m_env->path("scan_t.BMP"));
         zip::packFile(m_env->path("scan_t.BMP"), m_env->path("scan_t.ZIP"));
-        QFile archive(m_env->path("scan_t.ZIP"));
-        return archive.open(QIODevice::ReadOnly) ? archive.readAll() : QByteArray();
+        return test::readFile(m_env->path("scan_t.ZIP"));
     }
 
     std::unique_ptr<test::TestEnv> m_env;

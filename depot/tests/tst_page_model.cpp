@@ -13,7 +13,9 @@
 #include "schema.h"
 #include "store_file.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "workspace.h"
+#include "world.h"
 #include "zip_archive.h"
 
 #include <QDir>
@@ -49,6 +51,8 @@ QStringList namesOf(const PageListModel& model) {
 class TstPageModel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void init() {
         m_env = std::make_unique<test::TestEnv>();
         m_ws = Workspace::at(m_env->path("root"));
@@ -60,16 +64,12 @@ private Q_SLOTS:
     }
 
     // Each page is judged by its own group list; a page without a document is not a row at all.
-    void listingFiltersByEachPagesRights_data() { test::TestEnv::addDialectRows(); }
     void listingFiltersByEachPagesRights() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         for (int i = 0; i < 10; ++i)
             addPage(QStringLiteral("letter%1.txt").arg(i), i == 1 || i == 4 || i == 7 ? ":0002:" : ":0001:");
-        QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) VALUES "
-                       "(999, 1, 998, 'orphan.txt', 'txt', ':0001:')"));
+        QVERIFY(test::World(*m_db).addPage(999, 1, 998, "orphan.txt", "txt", ":0001:"));
         const RightsMap rights = RightsMap::FillUserGroupsACLMap(*m_db, ":0001:");
         const std::optional<FolderListing> listing = listViewablePages(*m_db, rights, 1);
         QVERIFY(listing);
@@ -95,10 +95,8 @@ private Q_SLOTS:
 
     // Group lists read afresh: a withdrawal made after the listing counts at once, and a deletion
     // takes the page out.
-    void securityIsReadAfresh_data() { test::TestEnv::addDialectRows(); }
     void securityIsReadAfresh() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         addPage("a.txt", ":0001:");
         const int b = addPage("b.txt", ":0001:");
@@ -122,56 +120,10 @@ private Q_SLOTS:
         QVERIFY(pages.first().pageId != b);
     }
 
-    void modelKeepsNameOrderAndCheckBoxes() {
-        PageListModel model;
-        model.setEntries(entries({"delta", "Alpha", "charlie", "bravo", "echo"}));
-        QCOMPARE(namesOf(model), QStringList({"Alpha", "bravo", "charlie", "delta", "echo"}));
-        QVERIFY(model.index(0).flags() & Qt::ItemIsUserCheckable);
-        QCOMPARE(model.checkedCount(), 0);
-        // Two checked of five, Invert Selection: three checked, and the count says so.
-        QVERIFY(model.setData(model.index(0), Qt::Checked, Qt::CheckStateRole));
-        QVERIFY(model.setData(model.index(3), Qt::Checked, Qt::CheckStateRole));
-        QCOMPARE(applyCheckOp(&model, CheckOp::Invert), 3);
-        QCOMPARE(model.checkedCount(), 3);
-        QStringList checked;
-        for (const PageRef& p : model.checkedPages())
-            checked << p.name;
-        QCOMPARE(checked, QStringList({"bravo", "charlie", "echo"}));
-        QVERIFY(!model.setData(model.index(1), "renamed", Qt::EditRole)); // names are the database's
-
-        // A page taken out keeps the others' check boxes with them.
-        const int bravo = model.page(1).pageId;
-        QVERIFY(model.removePage(bravo));
-        QVERIFY(!model.removePage(bravo));
-        QCOMPARE(model.rowOf(bravo), -1);
-        QCOMPARE(namesOf(model), QStringList({"Alpha", "charlie", "delta", "echo"}));
-        QCOMPARE(model.checkedCount(), 2);
-        QVERIFY(model.isChecked(1) && !model.isChecked(2) && model.isChecked(3));
-
-        // Tiles that follow the listing fill their entries in place, the check boxes kept; a tile
-        // of a page no longer listed is left out.
-        PageRef gone;
-        gone.pageId = 4242;
-        model.setTiles({{model.page(2), "/t/delta.BMP", {}}, {gone, "/t/gone.BMP", "text-x-generic"}});
-        QCOMPARE(model.index(2).data(PageListModel::ThumbnailRole).toString(), QString("/t/delta.BMP"));
-        QVERIFY(model.index(1).data(PageListModel::ThumbnailRole).toString().isEmpty());
-        QCOMPARE(model.rowCount(), 4);
-        QVERIFY(model.isChecked(1) && !model.isChecked(2) && model.isChecked(3));
-
-        // The icon style may show bare tiles: the caption goes, the name stays.
-        model.setCaptionsShown(false);
-        QVERIFY(model.index(0).data().toString().isEmpty());
-        QCOMPARE(model.index(0).data(PageListModel::NameRole).toString(), QString("Alpha"));
-        model.setEntries(entries({"x"}));
-        QCOMPARE(model.checkedCount(), 0); // a new listing starts unchecked
-    }
-
     // The first listing takes each thumbnail out of the database; the next reuses the bitmap and
     // reads none. Pages without a thumbnail get their type's icon, an image a bare tile.
-    void thumbnailsAreTakenOutOnceAndReused_data() { test::TestEnv::addDialectRows(); }
     void thumbnailsAreTakenOutOnceAndReused() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         QImage thumb(90, 45, QImage::Format_RGB32);
         thumb.fill(Qt::darkGreen);
@@ -207,10 +159,8 @@ private Q_SLOTS:
 
     // The delete loop takes a deleted page out of the list and counts it; a page another
     // workstation deleted first leaves the list uncounted; a page whose deletion failed stays.
-    void deleteLoopListsWhatIsLeft_data() { test::TestEnv::addDialectRows(); }
     void deleteLoopListsWhatIsLeft() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int a = addPage("a.txt", ":0001:");
         const int b = addPage("b.txt", ":0001:");
@@ -258,10 +208,8 @@ private Q_SLOTS:
 
     // The queue takes the checked pages in list order: a page the rights refuse is named, the
     // others are fetched and audited; desktop files carry page ID 0 and their own names.
-    void queueTakesPagesByTheirRights_data() { test::TestEnv::addDialectRows(); }
     void queueTakesPagesByTheirRights() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         IniFile ini = configIni();
         ini.writeString("DBASE", "ODBC", m_db->alias().name);
@@ -319,9 +267,7 @@ private:
         m_db = std::make_unique<DbEngine>("page-model-test");
         QVERIFY(m_env->openFresh(*m_db, dialect));
         QVERIFY(InitDatabase(*m_db, "qolst"));
-        QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'In', ':0001:'), "
-                       "(2, 0, 'Out', ':0001:')"));
+        QVERIFY(test::World(*m_db).addFolders({{1, 0, "In", ":0001:"}, {2, 0, "Out", ":0001:"}}));
         m_nextId = 10;
     }
     // A document and its page in folder 1; returns the page ID (the document's is one less).
@@ -336,13 +282,7 @@ private:
                 "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, FILE_NAME, EXT, THUMB) VALUES (?, 1, ?, ?, ?)",
                 {depot, name, '.' + ext,
                  thumb.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : thumb}) &&
-            execBound(q,
-                      "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) VALUES (?, "
-                      "1, ?, ?, "
-                      "?, ?)",
-                      {depot + 1, depot, name, ext, security});
-        if (!ok)
-            qWarning() << q.lastError().text();
+            test::World(*m_db).addPage(depot + 1, 1, depot, name, ext, security);
         return ok ? depot + 1 : 0;
     }
 
@@ -352,5 +292,54 @@ private:
     int m_nextId = 10;
 };
 
-QTEST_GUILESS_MAIN(TstPageModel)
+// The list model with its check boxes, without a database.
+class TstPageListModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void modelKeepsNameOrderAndCheckBoxes() {
+        PageListModel model;
+        model.setEntries(entries({"delta", "Alpha", "charlie", "bravo", "echo"}));
+        QCOMPARE(namesOf(model), QStringList({"Alpha", "bravo", "charlie", "delta", "echo"}));
+        QVERIFY(model.index(0).flags() & Qt::ItemIsUserCheckable);
+        QCOMPARE(model.checkedCount(), 0);
+        // Two checked of five, Invert Selection: three checked, and the count says so.
+        QVERIFY(model.setData(model.index(0), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(model.setData(model.index(3), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(applyCheckOp(&model, CheckOp::Invert), 3);
+        QCOMPARE(model.checkedCount(), 3);
+        QStringList checked;
+        for (const PageRef& p : model.checkedPages())
+            checked << p.name;
+        QCOMPARE(checked, QStringList({"bravo", "charlie", "echo"}));
+        QVERIFY(!model.setData(model.index(1), "renamed", Qt::EditRole)); // names are the database's
+
+        // A page taken out keeps the others' check boxes with them.
+        const int bravo = model.page(1).pageId;
+        QVERIFY(model.removePage(bravo));
+        QVERIFY(!model.removePage(bravo));
+        QCOMPARE(model.rowOf(bravo), -1);
+        QCOMPARE(namesOf(model), QStringList({"Alpha", "charlie", "delta", "echo"}));
+        QCOMPARE(model.checkedCount(), 2);
+        QVERIFY(model.isChecked(1) && !model.isChecked(2) && model.isChecked(3));
+
+        // Tiles that follow the listing fill their entries in place, the check boxes kept; a tile
+        // of a page no longer listed is left out.
+        PageRef gone;
+        gone.pageId = 4242;
+        model.setTiles({{model.page(2), "/t/delta.BMP", {}}, {gone, "/t/gone.BMP", "text-x-generic"}});
+        QCOMPARE(model.index(2).data(PageListModel::ThumbnailRole).toString(), QString("/t/delta.BMP"));
+        QVERIFY(model.index(1).data(PageListModel::ThumbnailRole).toString().isEmpty());
+        QCOMPARE(model.rowCount(), 4);
+        QVERIFY(model.isChecked(1) && !model.isChecked(2) && model.isChecked(3));
+
+        // The icon style may show bare tiles: the caption goes, the name stays.
+        model.setCaptionsShown(false);
+        QVERIFY(model.index(0).data().toString().isEmpty());
+        QCOMPARE(model.index(0).data(PageListModel::NameRole).toString(), QString("Alpha"));
+        model.setEntries(entries({"x"}));
+        QCOMPARE(model.checkedCount(), 0); // a new listing starts unchecked
+    }
+};
+
+ORVO_TEST_GUILESS_MAIN(TstPageModel, TstPageListModel)
 #include "tst_page_model.moc"

@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "zip_archive.h"
 
 #include <QDir>
@@ -23,14 +24,14 @@ private Q_SLOTS:
         QCOMPARE(zip::listEntries(archive), QStringList{"report.doc"});
         QDir().mkpath(m_dir.filePath("out"));
         QCOMPARE(run("unzip", {"-q", archive, "-d", m_dir.filePath("out")}), 0);
-        QCOMPARE(read(m_dir.filePath("out/report.doc")), content);
+        QCOMPARE(test::readFile(m_dir.filePath("out/report.doc")), content);
         // Packing again replaces the archive.
         QVERIFY(zip::packFile(write("report.doc", "short"), archive));
         QCOMPARE(zip::extractAll(archive, m_dir.filePath("again")).size(), 0); // no such directory
         QDir().mkpath(m_dir.filePath("again"));
         QCOMPARE(zip::extractAll(archive, m_dir.filePath("again")),
                  QStringList{m_dir.filePath("again/report.doc")});
-        QCOMPARE(read(m_dir.filePath("again/report.doc")), QByteArray("short"));
+        QCOMPARE(test::readFile(m_dir.filePath("again/report.doc")), QByteArray("short"));
     }
 
     void archivesOfZipAreReadWithDirectoriesDropped() {
@@ -45,7 +46,7 @@ private Q_SLOTS:
         QDir().mkpath(m_dir.filePath("flat"));
         const QStringList out = zip::extractAll(m_dir.filePath("made.zip"), m_dir.filePath("flat"));
         QCOMPARE(out.last(), m_dir.filePath("flat/scan.tif"));
-        QCOMPARE(read(m_dir.filePath("flat/scan.tif")), bytes(5000));
+        QCOMPARE(test::readFile(m_dir.filePath("flat/scan.tif")), bytes(5000));
         QVERIFY(!QFile::exists(m_dir.filePath("flat/sub")));
     }
 
@@ -79,7 +80,7 @@ private Q_SLOTS:
         QString error;
         QCOMPARE(zip::extractAll(archive, out, &error), QStringList{out + '/' + name});
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(read(out + '/' + name), bytes(70000));
+        QCOMPARE(test::readFile(out + '/' + name), bytes(70000));
         QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{name});
     }
@@ -115,14 +116,9 @@ private:
         return b;
     }
     QString write(const QString& name, const QByteArray& content) {
-        QFile f(m_dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return f.fileName();
-    }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const QString path = m_dir.filePath(name);
+        test::writeFile(path, content);
+        return path;
     }
     static int run(const QString& program, const QStringList& args, const QString& cwd = QString()) {
         QProcess p;

@@ -4,6 +4,7 @@
 #include "gui_walk.h"
 #include "ini_file.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -231,11 +232,30 @@ private Q_SLOTS:
         QVERIFY(rows.contains((GuiRow{1008, "&Item", QString("Item")})));
         QVERIFY(rows.contains((GuiRow{40000, "Plug-in", QString("Plug-in")})));
     }
+    // A row that cannot be written is named by its tag and the others are still written.
+    void failedRowIsReportedAndTheRestGoOn() {
+        test::TestEnv env;
+        DbEngine db;
+        QVERIFY(env.openFresh(db, "sqlite"));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE INSERT ON gui WHEN NEW.ID = 2 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QList<int> failed;
+        const int written = DumpGUI(db, {{1, "a", QString()}, {2, "b", QString()}, {3, "c", std::nullopt}},
+                                    LanguageSections::first(), [&](int tag) { failed << tag; });
+        QCOMPARE(written, 2);
+        QCOMPARE(failed, QList<int>{2});
+    }
+};
 
-    void dumpWritesBothLanguagesIntoOneRow_data() { test::TestEnv::addDialectRows(); }
+// The dump of both languages' texts into the GUI table, on both databases.
+class TstGuiDump : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void dumpWritesBothLanguagesIntoOneRow() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db;
         QVERIFY(env.openFresh(db, dialect));
@@ -259,22 +279,7 @@ private Q_SLOTS:
         QCOMPARE(table.value(1007).value(0), QString(":Name:Date"));
         QCOMPARE(table.value(1000).value(0), QString("Window"));
     }
-
-    // A row that cannot be written is named by its tag and the others are still written.
-    void failedRowIsReportedAndTheRestGoOn() {
-        test::TestEnv env;
-        DbEngine db;
-        QVERIFY(env.openFresh(db, "sqlite"));
-        QSqlQuery q = db.query();
-        QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE INSERT ON gui WHEN NEW.ID = 2 "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        QList<int> failed;
-        const int written = DumpGUI(db, {{1, "a", QString()}, {2, "b", QString()}, {3, "c", std::nullopt}},
-                                    LanguageSections::first(), [&](int tag) { failed << tag; });
-        QCOMPARE(written, 2);
-        QCOMPARE(failed, QList<int>{2});
-    }
 };
 
-QTEST_MAIN(TstGuiLanguage)
+ORVO_TEST_MAIN(TstGuiLanguage, TstGuiDump)
 #include "tst_gui_language.moc"

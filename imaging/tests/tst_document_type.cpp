@@ -2,6 +2,7 @@
 #include "document_type.h"
 #include "schema.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -133,11 +134,16 @@ private Q_SLOTS:
         QCOMPARE(int(DocumentType::CrystalReport), 9);
         QCOMPARE(int(DocumentType::Unknown), -1);
     }
+};
 
-    void listsComeFromControl_data() { test::TestEnv::addDialectRows(); }
+// The type lists kept in the database, on both databases.
+class TstDocumentTypeLists : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void listsComeFromControl() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("doctypes-test");
         QVERIFY(env.openFresh(db, dialect, "ADMIN."));
@@ -166,10 +172,8 @@ private Q_SLOTS:
     }
 
     // A new database's lists know today's spellings and formats, each classified as meant.
-    void newTypeListsClassifyTodaysFormats_data() { test::TestEnv::addDialectRows(); }
     void newTypeListsClassifyTodaysFormats() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("schema-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -204,5 +208,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDocumentType)
+ORVO_TEST_GUILESS_MAIN(TstDocumentType, TstDocumentTypeLists)
 #include "tst_document_type.moc"

@@ -1,6 +1,7 @@
 #include "blob_fixture.h"
 
 #include "orvo_config.h"
+#include "test_db.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,16 +81,6 @@ bool writePatternFile(const QString& path, qint64 size, quint32 seed) {
     return f.flush();
 }
 
-bool writeFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool sameContent(const QString& a, const QString& b) {
     QFile fa(a), fb(b);
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
@@ -112,12 +103,9 @@ QByteArray storedDocument(const DbEngine& db, const QString& table, const QStrin
 }
 
 int rowCount(const DbEngine& db, const QString& table, const QString& where, const QVariantList& values) {
-    QSqlQuery q = db.query();
-    const QString sql =
-        "SELECT COUNT(*) FROM " + db.table(table) + (where.isEmpty() ? QString() : " WHERE " + where);
-    if (!execBound(q, sql, values) || !q.next())
-        return -1;
-    return q.value(0).toInt();
+    return count(
+        db, "SELECT COUNT(*) FROM " + db.table(table) + (where.isEmpty() ? QString() : " WHERE " + where),
+        values);
 }
 
 } // namespace orvo::test

@@ -2,6 +2,7 @@
 
 #include "db_engine.h"
 #include "test_env.h"
+#include "test_files.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,8 +29,6 @@ void removeDriverLogs();
 QByteArray patternBytes(qint64 size, quint32 seed);
 // Writes such bytes to a file in pieces, so large files never sit whole in memory.
 bool writePatternFile(const QString& path, qint64 size, quint32 seed);
-bool writeFile(const QString& path, const QByteArray& content);
-QByteArray readFile(const QString& path);
 // Compares two files in pieces.
 bool sameContent(const QString& a, const QString& b);
 
@@ -37,6 +36,7 @@ bool sameContent(const QString& a, const QString& b);
 // own connection; a null QByteArray when there is no such row.
 QByteArray storedDocument(const DbEngine& db, const QString& table, const QString& keyColumn,
                           const QVariant& key);
+// The rows of a table named without its prefix (db.table()), with test::count.
 int rowCount(const DbEngine& db, const QString& table, const QString& where = {},
              const QVariantList& values = {});
 

@@ -33,12 +33,10 @@ int fetch(const QString& target, int id, const QString& signature, const QString
                              : Orv_GetFileFromServerHistory(signature.toUtf8(), path);
 }
 
-void addDialectTargetRows() {
-    QTest::addColumn<QString>("dialect");
+void addTargetRows() {
     QTest::addColumn<QString>("target");
-    for (const QString& d : TestEnv::dialects())
-        for (const char* t : {"depot", "history"})
-            QTest::addRow("%s/%s", qPrintable(d), t) << d << QString(t);
+    for (const char* t : {"depot", "history"})
+        QTest::newRow(t) << QString(t);
 }
 
 // A depot row as the main program leaves it after completing a store.
@@ -56,25 +54,23 @@ bool insertDepotRow(const DbEngine& db, int id, int refCount, const QByteArray& 
 class TstOrvBlobs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
     void cleanupTestCase() { removeDriverLogs(); }
 
     void roundTrip_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("target");
         QTest::addColumn<qint64>("size");
         // Around the 16 KB store pieces, the larger fetch pieces and the 4 MB ranges a fetch asks
         // for; 40000 bytes go in three pieces.
         const qint64 sizes[] = {1, 16383, 16384, 16385, 40000, 3 * 256 * 1024 + 17, 2 * 4 * 1024 * 1024 + 5};
-        for (const QString& d : TestEnv::dialects())
-            for (const char* t : {"depot", "history"})
-                for (qint64 s : sizes)
-                    QTest::addRow("%s/%s/%lld", qPrintable(d), t, s) << d << QString(t) << s;
+        for (const QString& t : {QStringLiteral("depot"), QStringLiteral("history")})
+            for (qint64 s : sizes)
+                QTest::addRow("%s/%lld", qPrintable(t), s) << t << s;
     }
     void roundTrip() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, target);
         QFETCH(qint64, size);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -96,11 +92,10 @@ private Q_SLOTS:
         QVERIFY(readFile(env.path("out.zip")) == content);
     }
 
-    void emptyDocumentCreatesNoFile_data() { addDialectTargetRows(); }
+    void emptyDocumentCreatesNoFile_data() { addTargetRows(); }
     void emptyDocumentCreatesNoFile() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, target);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -118,10 +113,8 @@ private Q_SLOTS:
     }
 
     // The main program appends the depot row of a non-image document itself, with no DOCUMENT.
-    void nullDocumentCreatesNoFile_data() { TestEnv::addDialectRows(); }
     void nullDocumentCreatesNoFile() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -134,11 +127,10 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(env.path("old.zip")).size(), 0);
     }
 
-    void missingRowGives100AndNoFile_data() { addDialectTargetRows(); }
+    void missingRowGives100AndNoFile_data() { addTargetRows(); }
     void missingRowGives100AndNoFile() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, target);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -153,10 +145,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(env.path("kept.zip")), QByteArray("previous"));
     }
 
-    void replacingStoreLeavesOneFreshRow_data() { TestEnv::addDialectRows(); }
     void replacingStoreLeavesOneFreshRow() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -179,10 +169,8 @@ private Q_SLOTS:
     }
 
     // A replacing store that fails after the old row was deleted must bring it back.
-    void failedReplaceKeepsPreviousDocument_data() { TestEnv::addDialectRows(); }
     void failedReplaceKeepsPreviousDocument() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -209,11 +197,10 @@ private Q_SLOTS:
     }
 
     // A file that cannot be read leaves no row behind, neither a new one nor a replaced one.
-    void unreadableFileChangesNothing_data() { addDialectTargetRows(); }
+    void unreadableFileChangesNothing_data() { addTargetRows(); }
     void unreadableFileChangesNothing() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, target);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -229,10 +216,8 @@ private Q_SLOTS:
         QCOMPARE(storedDocument(db, "doc_depot", "DD_PAGEID", 7), QByteArray("old content"));
     }
 
-    void historyVersionsKeepTheirOwnContent_data() { TestEnv::addDialectRows(); }
     void historyVersionsKeepTheirOwnContent() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -264,10 +249,8 @@ private Q_SLOTS:
     }
 
     // Signatures are values, never SQL.
-    void signaturesAreBoundAsValues_data() { TestEnv::addDialectRows(); }
     void signaturesAreBoundAsValues() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -282,11 +265,10 @@ private Q_SLOTS:
     }
 
     // Paths have no length limit of their own.
-    void longPaths_data() { addDialectTargetRows(); }
+    void longPaths_data() { addTargetRows(); }
     void longPaths() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, target);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -305,11 +287,10 @@ private Q_SLOTS:
         QVERIFY(readFile(out) == content);
     }
 
-    void fetchIntoMissingDirectoryFails_data() { addDialectTargetRows(); }
+    void fetchIntoMissingDirectoryFails_data() { addTargetRows(); }
     void fetchIntoMissingDirectoryFails() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, target);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -320,11 +301,10 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(env.path("no")));
     }
 
-    void fetchReplacesAnExistingFile_data() { addDialectTargetRows(); }
+    void fetchReplacesAnExistingFile_data() { addTargetRows(); }
     void fetchReplacesAnExistingFile() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, target);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));

@@ -11,12 +11,11 @@ using namespace orvo::test;
 class TstOrvBlobsLarge : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
     void cleanupTestCase() { removeDriverLogs(); }
 
-    void hundredMegabyteRoundTrip_data() { TestEnv::addDialectRows(); }
     void hundredMegabyteRoundTrip() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         TestEnv env;
         DbEngine db("blobs-large");
         QVERIFY(openBlobDatabase(env, db, dialect));

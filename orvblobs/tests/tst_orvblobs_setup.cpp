@@ -3,6 +3,7 @@
 #include "odbc_aliases.h"
 #include "orvblobs.h"
 #include "orvo_config.h"
+#include "test_main.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -36,53 +37,38 @@ QList<int> storeAndFetchBoth(const TestEnv& env) {
             Orv_GetFileFromServerHistory("sig-3", localPath(env.path("history.out")))};
 }
 
+// Every call through a data source that cannot be reached fails with the connect's code, and no
+// file is touched.
+void failsEveryCall(const TestEnv& env, const QString& alias) {
+    writeBlobSettings(alias, "");
+    QVERIFY(writeFile(env.path("in.zip"), "content"));
+    QVERIFY(writeFile(env.path("depot.out"), "kept"));
+
+    for (int rc : storeAndFetchBoth(env))
+        QCOMPARE(rc, kError);
+    QCOMPARE(readFile(env.path("depot.out")), QByteArray("kept"));
+    QVERIFY(!QFileInfo::exists(env.path("history.out")));
+    QVERIFY(!QFileInfo::exists(env.path("no")));
+}
+
 } // namespace
 
 // Where the library connects to: settings, owner prefix, the driver's traps, other connections.
 class TstOrvBlobsSetup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
     void cleanupTestCase() { removeDriverLogs(); }
-
-    void exportsExactlyTheFourFunctions() {
-        QProcess nm;
-        nm.start("nm", {"-D", "--defined-only", ORVBLOBS_LIBRARY});
-        QVERIFY(nm.waitForFinished());
-        QCOMPARE(nm.exitCode(), 0);
-        QStringList names;
-        for (const QString& line :
-             QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-            names << line.section(' ', -1);
-        names.sort();
-        QCOMPARE(names, QStringList({"Orv_GetFileFromServer", "Orv_GetFileFromServerHistory",
-                                     "Orv_SendDocumentToServer", "Orv_SendDocumentToServerHistory"}));
-    }
-
-    // The library speaks ODBC: of Qt it needs only the core, never the SQL module.
-    void needsNoQtSql() {
-        QProcess objdump;
-        objdump.start("objdump", {"-p", ORVBLOBS_LIBRARY});
-        QVERIFY(objdump.waitForFinished());
-        QCOMPARE(objdump.exitCode(), 0);
-        const QString headers = QString::fromUtf8(objdump.readAllStandardOutput());
-        QVERIFY(headers.contains("libodbc.so"));
-        QVERIFY(!headers.contains("libQt6Sql"));
-        QVERIFY(!headers.contains("libQt6Gui"));
-    }
 
     // The owner's tables are used when OWNER is set, the bare ones when it is empty.
     void ownerPrefixNamesTheTables_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("owner");
-        for (const QString& d : TestEnv::dialects()) {
-            QTest::addRow("%s/ADMIN", qPrintable(d)) << d << "ADMIN";
-            QTest::addRow("%s/none", qPrintable(d)) << d << "";
-        }
+        QTest::newRow("ADMIN") << "ADMIN";
+        QTest::newRow("none") << "";
     }
     void ownerPrefixNamesTheTables() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, owner);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine admin("blobs-admin");
         QVERIFY(openBlobDatabase(env, admin, dialect, "ADMIN"));
@@ -106,39 +92,15 @@ private Q_SLOTS:
         QCOMPARE(rowCount(unused, "history"), 0);
     }
 
-    // Without an ODBC key the library names the data source ORVO_SQL. SQLite only: unixODBC would
-    // keep the first definition of that one name for the whole process.
-    void defaultDataSource() {
-        TestEnv env;
-        const QString alias = env.createAlias("sqlite", "ORVO_SQL");
-        DbEngine db("blobs-default");
-        QString error;
-        QVERIFY2(db.open(alias, testDbUser(), "KQZT", "", &error) && db.ensureSchema(&error),
-                 qPrintable(error));
-        IniFile ini = configIni();
-        QVERIFY(ini.writeString("DBASE", "UserID", testDbUser()));
-        QVERIFY(!ini.hasKey("DBASE", "ODBC"));
-        QVERIFY(writeFile(env.path("in.zip"), "default"));
-
-        for (int rc : storeAndFetchBoth(env))
-            QVERIFY(succeeded(rc));
-        QCOMPARE(rowCount(db, "doc_depot"), 1);
-        QCOMPARE(readFile(env.path("history.out")), QByteArray("default"));
-    }
-
     // Settings that would smuggle SQL in are refused before any connection.
     void badSettingsAreRefused_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("owner");
-        for (const QString& d : TestEnv::dialects()) {
-            QTest::addRow("%s/owner with SQL", qPrintable(d)) << d << "doc_depot; DROP TABLE doc_depot; --";
-            QTest::addRow("%s/owner with digit first", qPrintable(d)) << d << "1ADMIN";
-        }
+        QTest::newRow("owner with SQL") << "doc_depot; DROP TABLE doc_depot; --";
+        QTest::newRow("owner with digit first") << "1ADMIN";
     }
     void badSettingsAreRefused() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, owner);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test"), other("blobs-other");
         QVERIFY(openBlobDatabase(env, other, dialect));
@@ -158,19 +120,15 @@ private Q_SLOTS:
     // Whatever the password holds, every call reaches the configured database and no other. The
     // password names the other database in the forms a connection string could be bent with.
     void passwordsNeverRedirect_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("password");
-        for (const QString& d : TestEnv::dialects()) {
-            QTest::addRow("%s/plain", qPrintable(d)) << d << "KQZT";
-            QTest::addRow("%s/semicolon", qPrintable(d)) << d << "x;Database=%1";
-            QTest::addRow("%s/closing brace", qPrintable(d)) << d << "x};Database=%1;X={";
-            QTest::addRow("%s/braces", qPrintable(d)) << d << "{x};Database=%1";
-        }
+        QTest::newRow("plain") << "KQZT";
+        QTest::newRow("semicolon") << "x;Database=%1";
+        QTest::newRow("closing brace") << "x};Database=%1;X={";
+        QTest::newRow("braces") << "{x};Database=%1";
     }
     void passwordsNeverRedirect() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, password);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test"), other("blobs-other");
         QVERIFY(openBlobDatabase(env, other, dialect));
@@ -192,18 +150,14 @@ private Q_SLOTS:
     // refuses it at the logon). The name names the other database in the forms a connection string
     // could be bent with.
     void userNamesNeverRedirect_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("user");
-        for (const QString& d : TestEnv::dialects()) {
-            QTest::addRow("%s/semicolon", qPrintable(d)) << d << "orvo;Database=%1";
-            QTest::addRow("%s/closing brace", qPrintable(d)) << d << "orvo};Database=%1;X={";
-            QTest::addRow("%s/braces", qPrintable(d)) << d << "{orvo};Database=%1";
-        }
+        QTest::newRow("semicolon") << "orvo;Database=%1";
+        QTest::newRow("closing brace") << "orvo};Database=%1;X={";
+        QTest::newRow("braces") << "{orvo};Database=%1";
     }
     void userNamesNeverRedirect() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, user);
-        ORVO_REQUIRE_DIALECT(dialect);
         TestEnv env;
         DbEngine db("blobs-test"), other("blobs-other");
         QVERIFY(openBlobDatabase(env, other, dialect));
@@ -220,73 +174,23 @@ private Q_SLOTS:
     }
 
     // A data source that cannot be reached fails every call with the connect's code, touching no file.
-    void unreachableDataSource_data() {
-        QTest::addColumn<QString>("dialect");
-        QTest::addColumn<QString>("alias");
-        for (const QString& d : TestEnv::dialects())
-            QTest::addRow("%s", qPrintable(d)) << d << uniqueAliasName();
-        QTest::newRow("unknown alias") << "none"
-                                       << "NO_SUCH_ALIAS";
-    }
     void unreachableDataSource() {
-        QFETCH(QString, dialect);
-        QFETCH(QString, alias);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
+        const QString alias = uniqueAliasName();
         TestEnv env;
         if (dialect == "sqlite")
             QVERIFY(odbc::createSqliteAlias(alias, env.path("no/such/dir/orvo.db")));
-        else if (dialect == "postgresql") // nothing listens on that port
+        else // nothing listens on that port
             QVERIFY(odbc::createPostgresqlAlias(alias, qEnvironmentVariable("ORVO_TEST_PGHOST"),
                                                 qEnvironmentVariableIntValue("ORVO_TEST_PGPORT") + 1,
                                                 "orvo"));
-        writeBlobSettings(alias, "");
-        QVERIFY(writeFile(env.path("in.zip"), "content"));
-        QVERIFY(writeFile(env.path("depot.out"), "kept"));
-
-        for (int rc : storeAndFetchBoth(env))
-            QCOMPARE(rc, kError);
-        QCOMPARE(readFile(env.path("depot.out")), QByteArray("kept"));
-        QVERIFY(!QFileInfo::exists(env.path("history.out")));
-        QVERIFY(!QFileInfo::exists(env.path("no")));
-    }
-
-    // psqlODBC stores a long binary parameter as a large object when ByteaAsLongVarBinary is off,
-    // and logs statements and the password when CommLog or Debug is on: a data source saying so
-    // must change nothing.
-    void psqlodbcTrapsAreClosed() {
-        ORVO_REQUIRE_DIALECT(QStringLiteral("postgresql"));
-        TestEnv env;
-        DbEngine db("blobs-test");
-        QVERIFY(openBlobDatabase(env, db, "postgresql"));
-        IniFile dsn(odbc::userIniPath());
-        QVERIFY(dsn.writeString(db.alias().name, "ByteaAsLongVarBinary", "0"));
-        QVERIFY(dsn.writeString(db.alias().name, "CommLog", "1"));
-        QVERIFY(dsn.writeString(db.alias().name, "Debug", "1"));
-        const QByteArray content = patternBytes(40000, 11);
-        QVERIFY(writeFile(env.path("in.zip"), content));
-
-        for (int rc : storeAndFetchBoth(env))
-            QVERIFY(succeeded(rc));
-        QVERIFY(storedDocument(db, "doc_depot", "DD_PAGEID", 3) == content);
-        QVERIFY(storedDocument(db, "history", "SIGNATURE", "sig-3") == content);
-        QCOMPARE(rowCount(db, "pg_largeobject_metadata"), 0);
-        QVERIFY(readFile(env.path("depot.out")) == content);
-        QVERIFY(readFile(env.path("history.out")) == content);
-
-        // Those logs would hold every statement and the password.
-        QCOMPARE(driverLogFiles("mylog"), QStringList());
-        for (const QString& commLog : driverLogFiles("psqlodbc")) {
-            const QByteArray logged = readFile(commLog);
-            QVERIFY2(!logged.contains("doc_depot") && !logged.contains("KQZT"), logged.left(500).constData());
-        }
+        failsEveryCall(env, alias);
     }
 
     // The main program holds its own connection in the same process: the library waits for its
     // transaction instead of failing, and goes on while it reads.
-    void sharesTheDatabaseWithTheMainProgram_data() { TestEnv::addDialectRows(); }
     void sharesTheDatabaseWithTheMainProgram() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -331,10 +235,8 @@ private Q_SLOTS:
     }
 
     // Calls on several threads share nothing.
-    void concurrentCalls_data() { TestEnv::addDialectRows(); }
     void concurrentCalls() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         TestEnv env;
         DbEngine db("blobs-test");
         QVERIFY(openBlobDatabase(env, db, dialect));
@@ -371,5 +273,96 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstOrvBlobsSetup)
+// What is checked once: the library's exports and links, the default data source on SQLite, and the driver's
+// traps, which only PostgreSQL's has.
+class TstOrvBlobsSetupOnce : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanupTestCase() { removeDriverLogs(); }
+
+    void exportsExactlyTheFourFunctions() {
+        QProcess nm;
+        nm.start("nm", {"-D", "--defined-only", ORVBLOBS_LIBRARY});
+        QVERIFY(nm.waitForFinished());
+        QCOMPARE(nm.exitCode(), 0);
+        QStringList names;
+        for (const QString& line :
+             QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            names << line.section(' ', -1);
+        names.sort();
+        QCOMPARE(names, QStringList({"Orv_GetFileFromServer", "Orv_GetFileFromServerHistory",
+                                     "Orv_SendDocumentToServer", "Orv_SendDocumentToServerHistory"}));
+    }
+
+    // The library speaks ODBC: of Qt it needs only the core, never the SQL module.
+    void needsNoQtSql() {
+        QProcess objdump;
+        objdump.start("objdump", {"-p", ORVBLOBS_LIBRARY});
+        QVERIFY(objdump.waitForFinished());
+        QCOMPARE(objdump.exitCode(), 0);
+        const QString headers = QString::fromUtf8(objdump.readAllStandardOutput());
+        QVERIFY(headers.contains("libodbc.so"));
+        QVERIFY(!headers.contains("libQt6Sql"));
+        QVERIFY(!headers.contains("libQt6Gui"));
+    }
+
+    // Without an ODBC key the library names the data source ORVO_SQL. SQLite only: unixODBC would
+    // keep the first definition of that one name for the whole process.
+    void defaultDataSource() {
+        TestEnv env;
+        const QString alias = env.createAlias("sqlite", "ORVO_SQL");
+        DbEngine db("blobs-default");
+        QString error;
+        QVERIFY2(db.open(alias, testDbUser(), "KQZT", "", &error) && db.ensureSchema(&error),
+                 qPrintable(error));
+        IniFile ini = configIni();
+        QVERIFY(ini.writeString("DBASE", "UserID", testDbUser()));
+        QVERIFY(!ini.hasKey("DBASE", "ODBC"));
+        QVERIFY(writeFile(env.path("in.zip"), "default"));
+
+        for (int rc : storeAndFetchBoth(env))
+            QVERIFY(succeeded(rc));
+        QCOMPARE(rowCount(db, "doc_depot"), 1);
+        QCOMPARE(readFile(env.path("history.out")), QByteArray("default"));
+    }
+
+    // psqlODBC stores a long binary parameter as a large object when ByteaAsLongVarBinary is off,
+    // and logs statements and the password when CommLog or Debug is on: a data source saying so
+    // must change nothing.
+    void psqlodbcTrapsAreClosed() {
+        ORVO_REQUIRE_DIALECT(QStringLiteral("postgresql"));
+        TestEnv env;
+        DbEngine db("blobs-test");
+        QVERIFY(openBlobDatabase(env, db, "postgresql"));
+        IniFile dsn(odbc::userIniPath());
+        QVERIFY(dsn.writeString(db.alias().name, "ByteaAsLongVarBinary", "0"));
+        QVERIFY(dsn.writeString(db.alias().name, "CommLog", "1"));
+        QVERIFY(dsn.writeString(db.alias().name, "Debug", "1"));
+        const QByteArray content = patternBytes(40000, 11);
+        QVERIFY(writeFile(env.path("in.zip"), content));
+
+        for (int rc : storeAndFetchBoth(env))
+            QVERIFY(succeeded(rc));
+        QVERIFY(storedDocument(db, "doc_depot", "DD_PAGEID", 3) == content);
+        QVERIFY(storedDocument(db, "history", "SIGNATURE", "sig-3") == content);
+        QCOMPARE(rowCount(db, "pg_largeobject_metadata"), 0);
+        QVERIFY(readFile(env.path("depot.out")) == content);
+        QVERIFY(readFile(env.path("history.out")) == content);
+
+        // Those logs would hold every statement and the password.
+        QCOMPARE(driverLogFiles("mylog"), QStringList());
+        for (const QString& commLog : driverLogFiles("psqlodbc")) {
+            const QByteArray logged = readFile(commLog);
+            QVERIFY2(!logged.contains("doc_depot") && !logged.contains("KQZT"), logged.left(500).constData());
+        }
+    }
+
+    // An alias that no list of data sources defines fails every call the same way, touching no file.
+    void undefinedDataSource() {
+        TestEnv env;
+        failsEveryCall(env, "NO_SUCH_ALIAS");
+    }
+};
+
+ORVO_TEST_GUILESS_MAIN(TstOrvBlobsSetup, TstOrvBlobsSetupOnce)
 #include "tst_orvblobs_setup.moc"

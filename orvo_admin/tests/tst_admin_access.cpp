@@ -5,7 +5,9 @@
 #include "page_listing.h"
 #include "rights.h"
 #include "schema.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "world.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -33,35 +35,29 @@ struct Fixture {
         if (!env.openFresh(db, dialect) || !InitDatabase(db, "qolst") || !audit.open(&db))
             return false;
         audit.setUser(1, "admin");
-        QSqlQuery q = db.query();
-        if (!q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (10, 'Sales', 257)"))
+        test::World world(db);
+        if (!world.addGroup(10, "Sales", 257))
             return false;
-        const struct {
-            int id, parent;
-            const char* name;
-        } folders[] = {{100, 0, "Sales"}, {101, 100, "Deals"}, {102, 101, "Won"},
-                       {103, 102, "Big"}, {200, 0, "Sales2"},  {201, 200, "Deals"},
-                       {300, 0, "Misc"},  {301, 300, "A"},     {302, 300, "A"}};
-        for (const auto& f : folders)
-            if (!execBound(q,
-                           "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (?, ?, ?, ':0001:')",
-                           {f.id, f.parent, f.name}))
-                return false;
+        if (!world.addFolders({{100, 0, "Sales", ":0001:"},
+                               {101, 100, "Deals", ":0001:"},
+                               {102, 101, "Won", ":0001:"},
+                               {103, 102, "Big", ":0001:"},
+                               {200, 0, "Sales2", ":0001:"},
+                               {201, 200, "Deals", ":0001:"},
+                               {300, 0, "Misc", ":0001:"},
+                               {301, 300, "A", ":0001:"},
+                               {302, 300, "A", ":0001:"}}))
+            return false;
         // Two pages in each folder except the drawers of Sales2 and Misc.
+        QSqlQuery q = db.query();
         int id = 1000;
         for (int folder : {100, 101, 102, 103, 201, 301, 302})
             for (int k = 0; k < 2; ++k, id += 2)
                 if (!execBound(q, "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (?, 1)", {id}) ||
-                    !execBound(q,
-                               "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) "
-                               "VALUES (?, ?, ?, ?, 'TIF', ':0001:')",
-                               {id + 1, folder, id, QStringLiteral("page %1").arg(id + 1)}))
+                    !world.addPage(id + 1, folder, id, QStringLiteral("page %1").arg(id + 1), "TIF",
+                                   ":0001:"))
                     return false;
         return true;
-    }
-    int count(const QString& sql) {
-        QSqlQuery q = db.query();
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
     }
     // The folders the main program shows a user of the given groups, as paths.
     QStringList visibleFolders(const QString& userGroups) {
@@ -95,12 +91,12 @@ struct Fixture {
 class TstAdminAccess : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     // Grant All over three levels below a drawer reaches every folder and page there, and nothing
     // of a drawer whose name merely begins the same; the main program's tree shows it at once.
-    void grantAllOverASubtree_data() { test::TestEnv::addDialectRows(); }
     void grantAllOverASubtree() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         Fixture f;
         QVERIFY(f.open(dialect));
         QVERIFY(f.visibleFolders(":000A:").isEmpty());
@@ -111,17 +107,22 @@ private Q_SLOTS:
         QVERIFY(count);
         QCOMPARE(count->folders, 4);
         QCOMPARE(count->pages, 8);
-        QCOMPARE(f.count("SELECT COUNT(*) FROM folders WHERE SECURITY = ':0001:000A:'"), 4);
-        QCOMPARE(
-            f.count("SELECT COUNT(*) FROM pages WHERE SECURITY = ':0001:000A:' AND FolderID IN (100, 101, "
-                    "102, 103)"),
-            8);
-        QCOMPARE(f.count("SELECT COUNT(*) FROM pages WHERE SECURITY <> ':0001:'"), 8);
+        QCOMPARE(test::count(f.db, "SELECT COUNT(*) FROM folders WHERE SECURITY = ':0001:000A:'"), 4);
+        QCOMPARE(test::count(
+                     f.db,
+                     "SELECT COUNT(*) FROM pages WHERE SECURITY = ':0001:000A:' AND FolderID IN (100, 101, "
+                     "102, 103)"),
+                 8);
+        QCOMPARE(test::count(f.db, "SELECT COUNT(*) FROM pages WHERE SECURITY <> ':0001:'"), 8);
         // One record for every folder and every page touched.
-        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2007 AND ObjectType = 'FOLDER'"), 4);
-        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008 AND ObjectType = 'DOCUMENT'"), 8);
-        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008 AND ObjectID = 1007 AND "
-                         "ObjectName = 'page 1007' AND UserName = 'admin'"),
+        QCOMPARE(
+            test::count(f.db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 2007 AND ObjectType = 'FOLDER'"),
+            4);
+        QCOMPARE(
+            test::count(f.db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008 AND ObjectType = 'DOCUMENT'"),
+            8);
+        QCOMPARE(test::count(f.db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008 AND ObjectID = 1007 AND "
+                                   "ObjectName = 'page 1007' AND UserName = 'admin'"),
                  1);
 
         QCOMPARE(f.visibleFolders(":000A:"),
@@ -137,10 +138,8 @@ private Q_SLOTS:
     }
 
     // Two folders of the same name under one parent: granting one leaves the other alone.
-    void grantAllTakesOnlyTheChosenFolder_data() { test::TestEnv::addDialectRows(); }
     void grantAllTakesOnlyTheChosenFolder() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         Fixture f;
         QVERIFY(f.open(dialect));
         const FolderTree tree = FolderTree::build(FolderTree::loadFolders(f.db));
@@ -151,10 +150,8 @@ private Q_SLOTS:
     }
 
     // A folder of more pages than a fixed list would hold is granted and listed in full.
-    void largeFolderGrantedInFull_data() { test::TestEnv::addDialectRows(); }
     void largeFolderGrantedInFull() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         Fixture f;
         QVERIFY(f.open(dialect));
         constexpr int kPages = 4100;
@@ -183,13 +180,11 @@ private Q_SLOTS:
         const FolderTree tree = FolderTree::build(FolderTree::loadFolders(f.db));
         QCOMPARE(f.lists.grantSubtree(tree, 102, sales)->pages, 2 + 2 + kPages);
         QCOMPARE(f.visiblePages(":000A:", 103), 2 + kPages);
-        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008"), 2 + 2 + kPages);
+        QCOMPARE(test::count(f.db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008"), 2 + 2 + kPages);
     }
 
-    void grantFolderAndPages_data() { test::TestEnv::addDialectRows(); }
     void grantFolderAndPages() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         Fixture f;
         QVERIFY(f.open(dialect));
         QVERIFY(f.lists.grantFolder(201, sales));
@@ -206,9 +201,10 @@ private Q_SLOTS:
         QCOMPARE(f.lists.pageSecurity(1011)->toString(), QString(":000A:"));
         QCOMPARE(f.lists.pageSecurity(1009)->toString(), QString(":0001:"));
         QCOMPARE(f.visiblePages(":000A:", 102), 1);
-        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008"), 1);
-        QCOMPARE(f.count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 2007 AND ObjectName = 'Deals' AND "
-                         "ObjectID = 201"),
+        QCOMPARE(test::count(f.db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008"), 1);
+        QCOMPARE(test::count(f.db,
+                             "SELECT COUNT(*) FROM audit_ WHERE OpCode = 2007 AND ObjectName = 'Deals' AND "
+                             "ObjectID = 201"),
                  1);
     }
 };

@@ -5,7 +5,9 @@
 #include "password_coder.h"
 #include "rights.h"
 #include "schema.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -28,9 +30,7 @@ struct Fixture {
         return true;
     }
     int counter(const char* column) {
-        QSqlQuery q = db.query();
-        return q.exec(QStringLiteral("SELECT %1 FROM control").arg(column)) && q.next() ? q.value(0).toInt()
-                                                                                        : -1;
+        return test::count(db, QStringLiteral("SELECT %1 FROM control").arg(column));
     }
     // "code name id type user" of every audit record, by code.
     QStringList auditTrail() {
@@ -57,10 +57,10 @@ struct Fixture {
 class TstAdminAccounts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void usersAddedAndRefusedAsDuplicates_data() { test::TestEnv::addDialectRows(); }
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void usersAddedAndRefusedAsDuplicates() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         Fixture f;
         QVERIFY(f.open(dialect));
         const AddResult added =
@@ -97,10 +97,8 @@ private Q_SLOTS:
         QCOMPARE(f.auditTrail(), (QStringList{"2001 clerk 2 USER Admin", "2002 clerk 2 USER Admin"}));
     }
 
-    void administratorSetsANewPassword_data() { test::TestEnv::addDialectRows(); }
     void administratorSetsANewPassword() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         Fixture f;
         QVERIFY(f.open(dialect));
         QCOMPARE(f.accounts.addUser({0, "clerk", "", "", false, {}}, "old").status, AddStatus::Added);
@@ -112,10 +110,8 @@ private Q_SLOTS:
         QVERIFY(f.auditTrail().contains("2000 clerk 2 USER Admin"));
     }
 
-    void groupsAddedAndRefusedAsDuplicates_data() { test::TestEnv::addDialectRows(); }
     void groupsAddedAndRefusedAsDuplicates() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         Fixture f;
         QVERIFY(f.open(dialect));
         const AddResult sales = f.accounts.addGroup("Sales", "the sales team");
@@ -135,10 +131,8 @@ private Q_SLOTS:
     }
 
     // A change that could not be written leaves no record that it was made.
-    void failedWritesAreNotAudited_data() { test::TestEnv::addDialectRows(); }
     void failedWritesAreNotAudited() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         Fixture f;
         QVERIFY(f.open(dialect));
         QSqlQuery q = f.db.query();
@@ -159,10 +153,8 @@ private Q_SLOTS:
     }
 
     // A group ID must fit the four digits of its token.
-    void noGroupBeyondTheLastToken_data() { test::TestEnv::addDialectRows(); }
     void noGroupBeyondTheLastToken() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         Fixture f;
         QVERIFY(f.open(dialect));
         QVERIFY(f.db.query().exec("UPDATE control SET LASTGROUP = 65535"));
@@ -175,10 +167,8 @@ private Q_SLOTS:
 
     // Groups 1 and 10 checked give :0001:000A:, in table order; a token whose group was deleted
     // checks nothing and is dropped when the list is saved again.
-    void memberships_data() { test::TestEnv::addDialectRows(); }
     void memberships() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         Fixture f;
         QVERIFY(f.open(dialect));
         QVERIFY(f.db.query().exec("UPDATE control SET LASTGROUP = 5"));
@@ -211,28 +201,21 @@ private Q_SLOTS:
     }
 
     void rightsMaskRoundTrip_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("saved");
         QTest::addColumn<QStringList>("checkedBoxes");
-        for (const QString& d : test::TestEnv::dialects()) {
-            const QByteArray name = d.toUtf8();
-            const char* n = name.constData();
-            // Bits without a box (6, 7, 17 to 19, 22 and up) never come back.
-            QTest::addRow("%s every bit", n) << d << int(0xFFFFFFFF) << 0x31FF3F << QStringList();
-            QTest::addRow("%s meaningless bits only", n) << d << 0x0E00C0 << 0 << QStringList();
-            QTest::addRow("%s view and view", n)
-                << d << 257 << 257 << QStringList{"cbACLViewDB", "cbACLView"};
-            QTest::addRow("%s annotations", n)
-                << d << 3145728 << 3145728 << QStringList{"cbACLEditAnno", "cbACLViewAnnoHistory"};
-        }
+        // Bits without a box (6, 7, 17 to 19, 22 and up) never come back.
+        QTest::newRow("every bit") << int(0xFFFFFFFF) << 0x31FF3F << QStringList();
+        QTest::newRow("meaningless bits only") << 0x0E00C0 << 0 << QStringList();
+        QTest::newRow("view and view") << 257 << 257 << QStringList{"cbACLViewDB", "cbACLView"};
+        QTest::newRow("annotations") << 3145728 << 3145728
+                                     << QStringList{"cbACLEditAnno", "cbACLViewAnnoHistory"};
     }
     void rightsMaskRoundTrip() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(int, stored);
         QFETCH(int, saved);
         QFETCH(QStringList, checkedBoxes);
-        ORVO_REQUIRE_DIALECT(dialect);
         Fixture f;
         QVERIFY(f.open(dialect));
         const AddResult sales = f.accounts.addGroup("Sales", "");
@@ -253,7 +236,12 @@ private Q_SLOTS:
         QCOMPARE(f.auditTrail().last(), QStringLiteral("2006 Sales %1 GROUP Admin").arg(sales.id));
         QVERIFY(!f.accounts.setGroupRights("Nobody", 1));
     }
+};
 
+// The rights editor's All buttons, without a database.
+class TstRightsEditor : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
     // Each "All" button has its own flag: first press checks its block, the next clears it, and
     // the other blocks and another group's rights leave it alone.
     void allButtonsToggleTheirBlock() {
@@ -275,5 +263,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminAccounts)
+ORVO_TEST_MAIN(TstAdminAccounts, TstRightsEditor)
 #include "tst_admin_accounts.moc"

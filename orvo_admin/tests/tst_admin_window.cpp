@@ -3,10 +3,11 @@
 #include "logon_dlg.h"
 #include "modal_driver.h"
 #include "orvo_config.h"
-#include "password_coder.h"
 #include "rights.h"
 #include "schema.h"
 #include "test_env.h"
+#include "test_main.h"
+#include "world.h"
 
 #include <QCheckBox>
 #include <QIcon>
@@ -41,17 +42,15 @@ bool prepareDatabase(test::TestEnv& env, const QString& dialect) {
         if (!db.open(alias, databaseLogin(), "KQZT", QString(), nullptr) || !db.ensureSchema(nullptr) ||
             !InitDatabase(db, "qolst"))
             return false;
-        QSqlQuery q = db.query();
-        if (!execBound(q,
-                       "INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (7, 'clerk', ?, "
-                       "':0001:', 'N')",
-                       {hashPassword("pw")}) ||
-            !q.exec(
-                "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (50, 0, 'Sales', ':0001:'), "
-                "(51, 50, 'Deals', ':0001:'), (52, 51, 'Won', ':0001:'), (60, 0, 'Sales2', ':0001:')") ||
-            !q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (70, 1), (72, 1)") ||
-            !q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName, Ext, SECURITY) VALUES "
-                    "(71, 52, 70, 'offer', 'DOC', ':0001:'), (73, 60, 72, 'other', 'DOC', ':0001:')"))
+        test::World world(db);
+        if (!world.addUser(7, "clerk", "pw", ":0001:") ||
+            !world.addFolders({{50, 0, "Sales", ":0001:"},
+                               {51, 50, "Deals", ":0001:"},
+                               {52, 51, "Won", ":0001:"},
+                               {60, 0, "Sales2", ":0001:"}}) ||
+            !db.query().exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT) VALUES (70, 1), (72, 1)") ||
+            !world.addPage(71, 52, 70, "offer", "DOC", ":0001:") ||
+            !world.addPage(73, 60, 72, "other", "DOC", ":0001:"))
             return false;
     }
     IniFile ini = configIni();
@@ -90,30 +89,27 @@ void click(QListWidget* list, const QString& text) {
 class TstAdminWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     // Only administrators get in; every refusal reads the same.
     void logonForAdministratorsOnly_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        for (const QString& d : test::TestEnv::dialects()) {
-            const QByteArray n = d.toUtf8();
-            QTest::addRow("%s administrator", n.constData()) << d << "admin"
-                                                             << "qolst" << true;
-            QTest::addRow("%s no administrator", n.constData()) << d << "clerk"
-                                                                << "pw" << false;
-            QTest::addRow("%s wrong password", n.constData()) << d << "admin"
-                                                              << "QOLST" << false;
-            QTest::addRow("%s unknown name", n.constData()) << d << "nobody"
-                                                            << "qolst" << false;
-        }
+        QTest::newRow("administrator") << "admin"
+                                       << "qolst" << true;
+        QTest::newRow("no administrator") << "clerk"
+                                          << "pw" << false;
+        QTest::newRow("wrong password") << "admin"
+                                        << "QOLST" << false;
+        QTest::newRow("unknown name") << "nobody"
+                                      << "qolst" << false;
     }
     void logonForAdministratorsOnly() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, name);
         QFETCH(QString, password);
         QFETCH(bool, accepted);
-        ORVO_REQUIRE_DIALECT(dialect);
         test::TestEnv env;
         QVERIFY(prepareDatabase(env, dialect));
         AppContext ctx;
@@ -129,10 +125,8 @@ private Q_SLOTS:
     }
 
     // A database the main program never made is left as it is: no tables, no rows.
-    void emptyDatabaseIsLeftAlone_data() { test::TestEnv::addDialectRows(); }
     void emptyDatabaseIsLeftAlone() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         const QString alias = env.createAlias(dialect, "EMPTYDB");
         IniFile ini = configIni();
@@ -150,36 +144,9 @@ private Q_SLOTS:
         QCOMPARE(ctx.db.schemaVersion(), 0);
     }
 
-    void cancelledLogonEndsTheProgram() {
-        test::TestEnv env;
-        QVERIFY(prepareDatabase(env, "sqlite"));
-        AppContext ctx;
-        TOrvoAdminMain window(ctx);
-        test::ModalDriver driver([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
-        QVERIFY(!window.logOn());
-        QVERIFY(!window.loggedOn());
-    }
-
-    // The help opens at its contents, which name each page of the program.
-    void helpShowsTheProgramsOwnPage() {
-        test::TestEnv env;
-        qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES);
-        AppContext ctx;
-        TOrvoAdminMain window(ctx);
-        child<QToolButton>(&window, "btnHelp")->click();
-        auto* help = child<QTextBrowser>(&window, "HelpWindow");
-        QVERIFY(help->isVisible());
-        const QString text = help->toPlainText();
-        QVERIFY(text.startsWith("Orvo Admin Help"));
-        for (const char* page : {"Users", "Groups", "User Groups", "Group Rights", "Database Access"})
-            QVERIFY2(text.contains(page), page);
-    }
-
     // One administrator's session through the five pages; the records carry the name as typed.
-    void pagesChangeTheDatabase_data() { test::TestEnv::addDialectRows(); }
     void pagesChangeTheDatabase() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         QVERIFY(prepareDatabase(env, dialect));
         AppContext ctx;
@@ -295,5 +262,35 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminWindow)
+// What is tried once: a cancelled logon, on SQLite, and the help.
+class TstAdminWindowOnce : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cancelledLogonEndsTheProgram() {
+        test::TestEnv env;
+        QVERIFY(prepareDatabase(env, "sqlite"));
+        AppContext ctx;
+        TOrvoAdminMain window(ctx);
+        test::ModalDriver driver([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        QVERIFY(!window.logOn());
+        QVERIFY(!window.loggedOn());
+    }
+
+    // The help opens at its contents, which name each page of the program.
+    void helpShowsTheProgramsOwnPage() {
+        test::TestEnv env;
+        qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES);
+        AppContext ctx;
+        TOrvoAdminMain window(ctx);
+        child<QToolButton>(&window, "btnHelp")->click();
+        auto* help = child<QTextBrowser>(&window, "HelpWindow");
+        QVERIFY(help->isVisible());
+        const QString text = help->toPlainText();
+        QVERIFY(text.startsWith("Orvo Admin Help"));
+        for (const char* page : {"Users", "Groups", "User Groups", "Group Rights", "Database Access"})
+            QVERIFY2(text.contains(page), page);
+    }
+};
+
+ORVO_TEST_MAIN(TstAdminWindow, TstAdminWindowOnce)
 #include "tst_admin_window.moc"

@@ -4,10 +4,13 @@
 #include "depot.h"
 #include "logon.h"
 #include "orvo_config.h"
-#include "password_coder.h"
 #include "publication_format.h"
 #include "store_file.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_files.h"
+#include "test_main.h"
+#include "world.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,16 +21,173 @@
 
 using namespace orvo;
 
-// orvo_cdpub as a program on real databases of both dialects: administrators only, the folder
-// given by its path, with or without the folders below it, exit codes and the audit records.
-class TstCdpubCommandLine : public QObject {
-    Q_OBJECT
-private Q_SLOTS:
-    void init() { m_env = std::make_unique<test::TestEnv>(); }
-    void cleanup() {
+// A database of one dialect with a drawer, a folder below it and a document in each, a clerk who
+// is no administrator, and orvo_cdpub run on it.
+class CdpubCommandLineFixture : public QObject {
+protected:
+    void setUp() { m_env = std::make_unique<test::TestEnv>(); }
+    void tearDown() {
         m_db.reset();
         m_env.reset();
     }
+    struct Run {
+        int exitCode = -1;
+        QString out, err;
+    };
+    Run run(const QStringList& args, const QString& password, const QByteArray& input = QByteArray()) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("ORVO_PASSWORD");
+        // Scheduled runs have no display.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        if (password != "-")
+            env.insert("ORVO_PASSWORD", password);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_env->dir());
+        p.start(ORVO_CDPUB_PROGRAM, args);
+        if (!p.waitForStarted())
+            return {};
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000))
+            return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // Drawer Sales (1) with report.txt and its folder Europe (2) with memo.txt; a clerk who is
+    // no administrator.
+    void prepare(const QString& dialect) {
+        m_db = std::make_unique<DbEngine>("cdpub-cli-test");
+        QVERIFY(m_env->openForTransfers(*m_db, dialect));
+        IniFile ini = configIni();
+        ini.writeString("DBase", "Root32", m_env->path("root"));
+        const Workspace ws = Workspace::at(m_env->path("root"));
+        QVERIFY(ws.ensure());
+        test::World world(*m_db);
+        QVERIFY(world.addUser(50, "clerk", "pw", ":0001:"));
+        QVERIFY(world.addFolders({{1, 0, "Sales", ":0001:"}, {2, 1, "Europe", ":0001:"}}));
+        AuditTrail audit;
+        QVERIFY(audit.open(m_db.get()));
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        Depot depot(*m_db, audit, user, ws);
+        m_report = test::storeFile(depot, *m_db, m_env->file("in/report.txt", "report"), QString(), 1, "s");
+        m_memo = test::storeFile(depot, *m_db, m_env->file("in/memo.txt", "memo"), QString(), 2, "s");
+        QVERIFY(m_report > 0 && m_memo > 0);
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<DbEngine> m_db;
+    int m_report = 0, m_memo = 0;
+};
+
+// orvo_cdpub as a program on real databases of both dialects: administrators only, the folder
+// given by its path, with or without the folders below it, exit codes and the audit records.
+class TstCdpubCommandLine : public CdpubCommandLineFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    // A folder alone, then with the folders below it; the password from standard input too.
+    void publishes_data() {
+        QTest::addColumn<bool>("subfolders");
+        QTest::newRow("folder") << false;
+        QTest::newRow("with subfolders") << true;
+    }
+    void publishes() {
+        const QString dialect = test::dialect();
+        QFETCH(bool, subfolders);
+        prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList args{"--user",    "admin", "--folder", "Sales",
+                         "--quality", "30",    "--to",     m_env->path("cd")};
+        if (subfolders)
+            args << "--subfolders";
+        const Run r = run(args, "-", "qolst\n");
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err)); // no progress off a terminal
+        const QString report = m_env->path("cd/D00000001/report~" + QString::number(m_report) + ".txt");
+        const QString memo = m_env->path("cd/D00000002/memo~" + QString::number(m_memo) + ".txt");
+        QCOMPARE(test::readFile(report), QByteArray("report"));
+        QCOMPARE(QFile::exists(memo), subfolders);
+        QStringList expected{QDir::toNativeSeparators(report)};
+        if (subfolders)
+            expected << QDir::toNativeSeparators(memo);
+        QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts), expected);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 48 AND UserName = 'admin'"),
+                 subfolders ? 2 : 1);
+        publication::Publication p;
+        QVERIFY(p.openReadOnly(m_env->path("cd"), nullptr));
+        QList<publication::FolderRecord> folders;
+        QVERIFY(p.readFolders(&folders));
+        QCOMPARE(folders.size(), subfolders ? 2 : 1);
+    }
+
+    // A document that cannot be published is named and the run ends with 1; the rest is there.
+    void aMissingDocumentEndsWithOne() {
+        const QString dialect = test::dialect();
+        prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q, "DELETE FROM history WHERE DOCID = ?", {m_report - 1}));
+        const Run r =
+            run({"--user", "admin", "--folder", "Sales", "--subfolders", "--to", m_env->path("cd")}, "qolst");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("orvo_cdpub: report.txt (page %1): ").arg(m_report)),
+                 qPrintable(r.err));
+        QVERIFY(QFile::exists(m_env->path("cd/D00000002/memo~" + QString::number(m_memo) + ".txt")));
+    }
+
+    // A text mark is burnt in with no display at all, as a scheduled run has none; the first font
+    // ended the program before, after the tables of the last publication were already replaced.
+    void textMarksAreBurntWithoutADisplay() {
+        const QString dialect = test::dialect();
+        prepare(dialect);
+        if (QTest::currentTestFailed())
+            return;
+        const QString scan = m_env->path("in/paid.tif");
+        QImage white(240, 80, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(white.save(scan, "TIFF"));
+        AuditTrail audit;
+        QVERIFY(audit.open(m_db.get()));
+        const LoggedOnUser user{"admin", 1, ":0001:"};
+        const Workspace ws = Workspace::at(m_env->path("root"));
+        Depot depot(*m_db, audit, user, ws);
+        const int page = test::storeFile(depot, *m_db, scan, QString(), 1, "s");
+        QVERIFY(page > 0);
+        AnnotationMark text;
+        text.type = AnnotationMark::Type::Text;
+        text.rect = QRectF(0, 0, 240, 80);
+        text.text = "PAID";
+        text.fontSize = 48;
+        text.pen = Qt::black;
+        QVERIFY(AnnotationStore(*m_db, audit, user, ws).save(page - 1, {text}, "paid.tif", true));
+
+        const Run r = run({"--user", "admin", "--folder", "Sales", "--to", m_env->path("cd")}, "qolst");
+        QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("exit %1: %2").arg(r.exitCode).arg(r.err)));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        const QImage published(m_env->path("cd/D00000001/paid~" + QString::number(page) + ".JPG"));
+        QCOMPARE(published.size(), white.size());
+        int dark = 0;
+        for (int y = 0; y < published.height(); ++y)
+            for (int x = 0; x < published.width(); ++x)
+                dark += qGray(published.pixel(x, y)) < 100;
+        QVERIFY2(dark > 200, qPrintable(QString::number(dark))); // the letters are there
+    }
+};
+
+// The command line's usage and refusals, tried on SQLite only.
+class TstCdpubUsage : public CdpubCommandLineFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void usage_data() {
         QTest::addColumn<QStringList>("args");
@@ -68,175 +228,9 @@ private Q_SLOTS:
         QVERIFY2(r.err.count('\n') <= 1, qPrintable(r.err));
         if (exitCode != 0)
             QVERIFY(!QFile::exists(m_env->path("cd/folders.db")));
-        QCOMPARE(count("audit_ WHERE OpCode = 48"), 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 48"), 0);
     }
-
-    // A folder alone, then with the folders below it; the password from standard input too.
-    void publishes_data() {
-        QTest::addColumn<QString>("dialect");
-        QTest::addColumn<bool>("subfolders");
-        for (const QString& d : test::TestEnv::dialects()) {
-            QTest::addRow("%s/folder", qPrintable(d)) << d << false;
-            QTest::addRow("%s/with subfolders", qPrintable(d)) << d << true;
-        }
-    }
-    void publishes() {
-        QFETCH(QString, dialect);
-        QFETCH(bool, subfolders);
-        prepare(dialect);
-        if (QTest::currentTestFailed())
-            return;
-        QStringList args{"--user",    "admin", "--folder", "Sales",
-                         "--quality", "30",    "--to",     m_env->path("cd")};
-        if (subfolders)
-            args << "--subfolders";
-        const Run r = run(args, "-", "qolst\n");
-        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QVERIFY2(r.err.isEmpty(), qPrintable(r.err)); // no progress off a terminal
-        const QString report = m_env->path("cd/D00000001/report~" + QString::number(m_report) + ".txt");
-        const QString memo = m_env->path("cd/D00000002/memo~" + QString::number(m_memo) + ".txt");
-        QCOMPARE(read(report), QByteArray("report"));
-        QCOMPARE(QFile::exists(memo), subfolders);
-        QStringList expected{QDir::toNativeSeparators(report)};
-        if (subfolders)
-            expected << QDir::toNativeSeparators(memo);
-        QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts), expected);
-        QCOMPARE(count("audit_ WHERE OpCode = 48 AND UserName = 'admin'"), subfolders ? 2 : 1);
-        publication::Publication p;
-        QVERIFY(p.openReadOnly(m_env->path("cd"), nullptr));
-        QList<publication::FolderRecord> folders;
-        QVERIFY(p.readFolders(&folders));
-        QCOMPARE(folders.size(), subfolders ? 2 : 1);
-    }
-
-    // A document that cannot be published is named and the run ends with 1; the rest is there.
-    void aMissingDocumentEndsWithOne_data() { test::TestEnv::addDialectRows(); }
-    void aMissingDocumentEndsWithOne() {
-        QFETCH(QString, dialect);
-        prepare(dialect);
-        if (QTest::currentTestFailed())
-            return;
-        QSqlQuery q = m_db->query();
-        QVERIFY(execBound(q, "DELETE FROM history WHERE DOCID = ?", {m_report - 1}));
-        const Run r =
-            run({"--user", "admin", "--folder", "Sales", "--subfolders", "--to", m_env->path("cd")}, "qolst");
-        QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.startsWith(QStringLiteral("orvo_cdpub: report.txt (page %1): ").arg(m_report)),
-                 qPrintable(r.err));
-        QVERIFY(QFile::exists(m_env->path("cd/D00000002/memo~" + QString::number(m_memo) + ".txt")));
-    }
-
-    // A text mark is burnt in with no display at all, as a scheduled run has none; the first font
-    // ended the program before, after the tables of the last publication were already replaced.
-    void textMarksAreBurntWithoutADisplay_data() { test::TestEnv::addDialectRows(); }
-    void textMarksAreBurntWithoutADisplay() {
-        QFETCH(QString, dialect);
-        prepare(dialect);
-        if (QTest::currentTestFailed())
-            return;
-        const QString scan = m_env->path("in/paid.tif");
-        QImage white(240, 80, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        QVERIFY(white.save(scan, "TIFF"));
-        AuditTrail audit;
-        QVERIFY(audit.open(m_db.get()));
-        const LoggedOnUser user{"admin", 1, ":0001:"};
-        const Workspace ws = Workspace::at(m_env->path("root"));
-        Depot depot(*m_db, audit, user, ws);
-        const int page = test::storeFile(depot, *m_db, scan, QString(), 1, "s");
-        QVERIFY(page > 0);
-        AnnotationMark text;
-        text.type = AnnotationMark::Type::Text;
-        text.rect = QRectF(0, 0, 240, 80);
-        text.text = "PAID";
-        text.fontSize = 48;
-        text.pen = Qt::black;
-        QVERIFY(AnnotationStore(*m_db, audit, user, ws).save(page - 1, {text}, "paid.tif", true));
-
-        const Run r = run({"--user", "admin", "--folder", "Sales", "--to", m_env->path("cd")}, "qolst");
-        QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("exit %1: %2").arg(r.exitCode).arg(r.err)));
-        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
-        const QImage published(m_env->path("cd/D00000001/paid~" + QString::number(page) + ".JPG"));
-        QCOMPARE(published.size(), white.size());
-        int dark = 0;
-        for (int y = 0; y < published.height(); ++y)
-            for (int x = 0; x < published.width(); ++x)
-                dark += qGray(published.pixel(x, y)) < 100;
-        QVERIFY2(dark > 200, qPrintable(QString::number(dark))); // the letters are there
-    }
-
-private:
-    struct Run {
-        int exitCode = -1;
-        QString out, err;
-    };
-    Run run(const QStringList& args, const QString& password, const QByteArray& input = QByteArray()) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("ORVO_PASSWORD");
-        // Scheduled runs have no display.
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(name);
-        if (password != "-")
-            env.insert("ORVO_PASSWORD", password);
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_env->dir());
-        p.start(ORVO_CDPUB_PROGRAM, args);
-        if (!p.waitForStarted())
-            return {};
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
-    int count(const QString& tableAndWhere) {
-        QSqlQuery q = m_db->query();
-        return q.exec("SELECT COUNT(*) FROM " + tableAndWhere) && q.next() ? q.value(0).toInt() : -1;
-    }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    QString write(const QString& relative, const QByteArray& content) {
-        const QString path = m_env->path(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return path;
-    }
-
-    // Drawer Sales (1) with report.txt and its folder Europe (2) with memo.txt; a clerk who is
-    // no administrator.
-    void prepare(const QString& dialect) {
-        ORVO_REQUIRE_DIALECT(dialect);
-        m_db = std::make_unique<DbEngine>("cdpub-cli-test");
-        QVERIFY(m_env->openForTransfers(*m_db, dialect));
-        IniFile ini = configIni();
-        ini.writeString("DBase", "Root32", m_env->path("root"));
-        const Workspace ws = Workspace::at(m_env->path("root"));
-        QVERIFY(ws.ensure());
-        QSqlQuery q = m_db->query();
-        QVERIFY(execBound(q,
-                          "INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (?, ?, ?, ?, 'N')",
-                          {50, "clerk", hashPassword("pw"), ":0001:"}));
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
-                       "(1, 0, 'Sales', ':0001:'), (2, 1, 'Europe', ':0001:')"));
-        AuditTrail audit;
-        QVERIFY(audit.open(m_db.get()));
-        const LoggedOnUser user{"admin", 1, ":0001:"};
-        Depot depot(*m_db, audit, user, ws);
-        m_report = test::storeFile(depot, *m_db, write("in/report.txt", "report"), QString(), 1, "s");
-        m_memo = test::storeFile(depot, *m_db, write("in/memo.txt", "memo"), QString(), 2, "s");
-        QVERIFY(m_report > 0 && m_memo > 0);
-    }
-
-    std::unique_ptr<test::TestEnv> m_env;
-    std::unique_ptr<DbEngine> m_db;
-    int m_report = 0, m_memo = 0;
 };
 
-QTEST_GUILESS_MAIN(TstCdpubCommandLine)
+ORVO_TEST_GUILESS_MAIN(TstCdpubCommandLine, TstCdpubUsage)
 #include "tst_cdpub_command_line.moc"

@@ -1,4 +1,5 @@
 #include "publication_format.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,10 +287,7 @@ private Q_SLOTS:
             QVERIFY(pub.commit(nullptr));
         }
         const QStringList before = listing(dir.path());
-        const QByteArray bytes = [&] {
-            QFile f(dir.filePath(kFoldersFile));
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
+        const QByteArray bytes = orvo::test::readFile(dir.filePath(kFoldersFile));
         {
             Publication pub;
             QVERIFY(pub.openReadOnly(dir.path(), nullptr));
@@ -299,9 +297,7 @@ private Q_SLOTS:
             QCOMPARE(listing(dir.path()), before);
         }
         QCOMPARE(listing(dir.path()), before);
-        QFile f(dir.filePath(kFoldersFile));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), bytes);
+        QCOMPARE(orvo::test::readFile(dir.filePath(kFoldersFile)), bytes);
     }
 
     void damagedTablesRefused_data() {

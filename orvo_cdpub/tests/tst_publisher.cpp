@@ -9,7 +9,9 @@
 #include "publication_format.h"
 #include "publisher.h"
 #include "store_file.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_files.h"
 #include "workspace.h"
 #include "zip_archive.h"
 
@@ -38,6 +40,8 @@ void killAfterFirstPage(const char* point) {
 class TstPublisher : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void init() {
         m_env = std::make_unique<test::TestEnv>();
         m_ws = Workspace::at(m_env->path("root"));
@@ -54,9 +58,8 @@ private Q_SLOTS:
     // A folder two levels deep: three folder records and directories, documents only for it;
     // the image as JPEG with its marks, the Word file as its latest version byte for byte, a name
     // with two dots, and an excluded page that leaves no trace.
-    void publishesTheSelection_data() { test::TestEnv::addDialectRows(); }
     void publishesTheSelection() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         prepare(dialect);
         if (QTest::currentTestFailed())
             return;
@@ -76,7 +79,7 @@ private Q_SLOTS:
         QVERIFY2(isRed(scan.pixelColor(30, 30)), qPrintable(scan.pixelColor(30, 30).name())); // the mark
         QVERIFY(!isRed(scan.pixelColor(100, 80)));
         QVERIFY(!isRed(QImage(leafFile(name("my.scan", m_myScan, ".JPG"))).pixelColor(30, 30)));
-        QCOMPARE(read(leafFile(name("offer", m_offer, ".doc"))), m_offerLatest);
+        QCOMPARE(test::readFile(leafFile(name("offer", m_offer, ".doc"))), m_offerLatest);
 
         pub::Publication p;
         QString error;
@@ -100,11 +103,15 @@ private Q_SLOTS:
             const bool image = page.fileName.endsWith(".tif");
             QVERIFY(QFile::exists(pub::publishedFilePath(m_target, 3, page.fileName, page.pageId, image)));
         }
-        QCOMPARE(count("audit_ WHERE OpCode = 48"), 3);
-        QCOMPARE(count(QStringLiteral("audit_ WHERE OpCode = 48 AND ObjectID = %1").arg(m_secret)), 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 48"), 3);
         QCOMPARE(
-            count(QStringLiteral("audit_ WHERE OpCode = 48 AND ObjectID = %1 AND ObjectName = 'offer.doc'")
-                      .arg(m_offer)),
+            test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 48 AND ObjectID = ?", {m_secret}),
+            0);
+        QCOMPARE(
+            test::count(*m_db,
+                        "SELECT COUNT(*) FROM audit_ WHERE OpCode = 48 AND ObjectID = ? AND ObjectName = "
+                        "'offer.doc'",
+                        {m_offer}),
             1);
         // Nothing of the documents stays in the working directory.
         QCOMPARE(filesBelow(m_ws.temp), QStringList());
@@ -112,9 +119,8 @@ private Q_SLOTS:
 
     // The second publication's tables hold only its own records; files already there stay and
     // files of the same name are replaced (here at a lower quality).
-    void publishingTwice_data() { test::TestEnv::addDialectRows(); }
     void publishingTwice() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         prepare(dialect);
         if (QTest::currentTestFailed())
             return;
@@ -141,9 +147,8 @@ private Q_SLOTS:
     }
 
     // Cancelling stops the files only: the tables are complete, the files stop where it was seen.
-    void cancelling_data() { test::TestEnv::addDialectRows(); }
     void cancelling() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         prepare(dialect);
         if (QTest::currentTestFailed())
             return;
@@ -159,26 +164,23 @@ private Q_SLOTS:
         QCOMPARE(filesBelow(m_target + "/D00000003"), QStringList{name("scan", m_scan, ".JPG")});
         QCOMPARE(r.written.size(), 1);
         QCOMPARE(r.pageRecords, 4);
-        QCOMPARE(count("audit_ WHERE OpCode = 48"), 1);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 48"), 1);
     }
 
     // A stored name with directory parts or unsafe characters writes inside its folder's
     // directory under a cleaned name, and the record keeps the name as stored.
     void hostileStoredNames_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("published");
-        for (const QString& d : test::TestEnv::dialects()) {
-            QTest::addRow("%s/climbing", qPrintable(d)) << d << "../../x.doc"
-                                                        << "x~%1.doc";
-            QTest::addRow("%s/absolute", qPrintable(d)) << d << "/tmp/y.doc"
-                                                        << "y~%1.doc";
-            QTest::addRow("%s/backslashes", qPrintable(d)) << d << "..\\..\\z.doc"
-                                                           << "z~%1.doc";
-        }
+        QTest::newRow("climbing") << "../../x.doc"
+                                  << "x~%1.doc";
+        QTest::newRow("absolute") << "/tmp/y.doc"
+                                  << "y~%1.doc";
+        QTest::newRow("backslashes") << "..\\..\\z.doc"
+                                     << "z~%1.doc";
     }
     void hostileStoredNames() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, stored);
         QFETCH(QString, published);
         prepare(dialect);
@@ -193,7 +195,7 @@ private Q_SLOTS:
         const PublishResult r = publish(s);
         QVERIFY2(r.ok && r.failed.isEmpty(), qPrintable(r.failed.join('\n')));
         QVERIFY(QFile::exists(leafFile(published.arg(m_offer))));
-        QCOMPARE(read(leafFile(published.arg(m_offer))), m_offerLatest);
+        QCOMPARE(test::readFile(leafFile(published.arg(m_offer))), m_offerLatest);
         for (const QString& f : filesBelow(outside))
             QVERIFY2(before.contains(f) || f.startsWith("cd/") || f.startsWith("root/"), qPrintable(f));
         pub::Publication p;
@@ -205,9 +207,8 @@ private Q_SLOTS:
 
     // A document without content and an image whose marks cannot be read get no file and are
     // named; their records are written and the other documents are published.
-    void failuresAreNamed_data() { test::TestEnv::addDialectRows(); }
     void failuresAreNamed() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         prepare(dialect);
         if (QTest::currentTestFailed())
             return;
@@ -231,19 +232,14 @@ private Q_SLOTS:
     // one that cannot be decoded, is not published and is named with the reason; its record and
     // the other documents are written.
     void anImageWhosePictureMarkCannotBeDrawnIsNotPublished_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QSize>("declared");
         QTest::addColumn<QString>("reason");
-        for (const QString& d : test::TestEnv::dialects()) {
-            QTest::addRow("%s/20000 x 20000 picture", qPrintable(d))
-                << d << QSize(20000, 20000)
-                << "a picture mark of 20000 x 20000 pixels is larger than 50 megapixels";
-            QTest::addRow("%s/damaged picture", qPrintable(d))
-                << d << QSize(10, 10) << "a picture mark cannot be drawn";
-        }
+        QTest::newRow("20000 x 20000 picture")
+            << QSize(20000, 20000) << "a picture mark of 20000 x 20000 pixels is larger than 50 megapixels";
+        QTest::newRow("damaged picture") << QSize(10, 10) << "a picture mark cannot be drawn";
     }
     void anImageWhosePictureMarkCannotBeDrawnIsNotPublished() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QSize, declared);
         QFETCH(QString, reason);
         prepare(dialect);
@@ -269,9 +265,8 @@ private Q_SLOTS:
 
     // A run that ends half way, as a crash would, leaves the tables of the publication before it
     // as they were: the viewer still shows that one whole.
-    void aRunEndedHalfWayLeavesTheOldTables_data() { test::TestEnv::addDialectRows(); }
     void aRunEndedHalfWayLeavesTheOldTables() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         prepare(dialect);
         if (QTest::currentTestFailed())
             return;
@@ -281,7 +276,7 @@ private Q_SLOTS:
         const auto tables = [this] {
             QMap<QString, QByteArray> bytes;
             for (const char* file : {pub::kFoldersFile, pub::kPagesFile})
-                bytes.insert(file, read(QDir(m_target).filePath(file)));
+                bytes.insert(file, test::readFile(QDir(m_target).filePath(file)));
             return bytes;
         };
         const QMap<QString, QByteArray> before = tables();
@@ -330,18 +325,6 @@ private:
         out.sort();
         return out;
     }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    QString write(const QString& relative, const QByteArray& content) {
-        const QString path = m_env->path(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return path;
-    }
     QString image(const QString& relative) {
         const QString path = m_env->path(relative);
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -351,10 +334,6 @@ private:
                 picture.setPixel(x, y, qRgb(255 - x, 255 - (x * y) % 60, 255 - y)); // detail for the JPEG
         picture.save(path, "TIFF");
         return path;
-    }
-    int count(const QString& tableAndWhere) {
-        QSqlQuery q = m_db->query();
-        return q.exec("SELECT COUNT(*) FROM " + tableAndWhere) && q.next() ? q.value(0).toInt() : -1;
     }
     PublicationSelection leafSelection() {
         PublicationSelection s;
@@ -370,7 +349,6 @@ private:
     // mark, offer.doc with a second version, my.scan.tif without marks and secret.doc, kept
     // "confidential"; Middle holds memo.txt.
     void prepare(const QString& dialect) {
-        ORVO_REQUIRE_DIALECT(dialect);
         m_db = std::make_unique<DbEngine>("publisher-test");
         QVERIFY(m_env->openForTransfers(*m_db, dialect));
         QVERIFY(m_audit.open(m_db.get()));
@@ -387,9 +365,10 @@ private:
         m_redBox.fill = Qt::red;
         m_redBox.penWidth = 0;
         QVERIFY(marks.save(m_scan - 1, {m_redBox}, "scan.tif", true));
-        m_offer = test::storeFile(*m_depot, *m_db, write("in/offer.doc", "first version"), QString(), 3, "s");
+        m_offer =
+            test::storeFile(*m_depot, *m_db, m_env->file("in/offer.doc", "first version"), QString(), 3, "s");
         m_offerLatest = QByteArray("latest\0version\xff", 15);
-        QVERIFY(zip::packFile(write("v2/offer.doc", m_offerLatest), m_env->path("v2.zip")));
+        QVERIFY(zip::packFile(m_env->file("v2/offer.doc", m_offerLatest), m_env->path("v2.zip")));
         const QString signature = Depot::makeSignature(m_offer - 1) + "b";
         QCOMPARE(Orv_SendDocumentToServerHistory(m_offer - 1, signature.toUtf8().constData(),
                                                  QFile::encodeName(m_env->path("v2.zip")).constData()),
@@ -397,8 +376,9 @@ private:
         QVERIFY(execBound(q, "UPDATE history SET OrvDate = ? WHERE Signature = ?",
                           {QDateTime::currentDateTime().addSecs(60), signature}));
         m_myScan = test::storeFile(*m_depot, *m_db, image("in/my.scan.tif"), QString(), 3, "s");
-        m_secret = test::storeFile(*m_depot, *m_db, write("in/secret.doc", "secret"), QString(), 3, "s");
-        test::storeFile(*m_depot, *m_db, write("in/memo.txt", "memo"), QString(), 2, "s");
+        m_secret =
+            test::storeFile(*m_depot, *m_db, m_env->file("in/secret.doc", "secret"), QString(), 3, "s");
+        test::storeFile(*m_depot, *m_db, m_env->file("in/memo.txt", "memo"), QString(), 2, "s");
         QVERIFY(m_scan > 0 && m_offer > 0 && m_myScan > 0 && m_secret > 0);
         QVERIFY(execBound(q, "UPDATE pages SET Keywords = ? WHERE PAGEID = ?", {"scanned", m_scan}));
         QVERIFY(

@@ -13,11 +13,11 @@
 #include "test_env.h"
 #include "viewer_pane.h"
 #include "vt_viewer_main.h"
+#include "world.h"
 
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTreeView>
 
@@ -37,10 +37,10 @@ class TstPublishedView : public QObject {
     };
 
 private Q_SLOTS:
-    void publishedFolderBrowsedFromAReadOnlyCopy_data() { orvo::test::TestEnv::addDialectRows(); }
+    void initTestCase_data() { orvo::test::TestEnv::addDialectRows(); }
+
     void publishedFolderBrowsedFromAReadOnlyCopy() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = orvo::test::dialect();
         orvo::test::TestEnv env;
         const Workspace ws = Workspace::at(env.path("root"));
         QVERIFY(ws.ensure());
@@ -50,10 +50,9 @@ private Q_SLOTS:
         QVERIFY(audit.open(&db));
         audit.setUser(1, "admin");
         const LoggedOnUser user{"admin", 1, ":0001:"};
-        QSqlQuery q = db.query();
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, Description, SECURITY) VALUES "
-                       "(1, 0, 'Drawer', '', ':0001:'), (2, 1, 'Middle', '', ':0001:'), "
-                       "(3, 2, 'Leaf', '', ':0001:')"));
+        orvo::test::World world(db);
+        QVERIFY(world.addFolder(1, 0, "Drawer", ":0001:") && world.addFolder(2, 1, "Middle", ":0001:") &&
+                world.addFolder(3, 2, "Leaf", ":0001:"));
 
         // Stored in an order that is not the alphabetical one of their names.
         QList<Stored> stored{{"scan.tif", "TabViewer"},

@@ -4,6 +4,7 @@
 #include "logon.h"
 #include "schema.h"
 #include "test_env.h"
+#include "world.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -23,10 +24,10 @@ void killOnceCommitted(const char* point) {
 class TstFolderOps : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void newDrawerAndSubFolder_data() { test::TestEnv::addDialectRows(); }
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     void newDrawerAndSubFolder() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("folders-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -67,10 +68,8 @@ private Q_SLOTS:
         }
     }
 
-    void renameWritesTheRowAndTheAudit_data() { test::TestEnv::addDialectRows(); }
     void renameWritesTheRowAndTheAudit() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("folders-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -98,10 +97,8 @@ private Q_SLOTS:
     }
 
     // A rename the database refuses is not audited: the record follows the change, never precedes it.
-    void aRefusedRenameIsNotAudited_data() { test::TestEnv::addDialectRows(); }
     void aRefusedRenameIsNotAudited() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("folders-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -128,10 +125,8 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 0);
     }
 
-    void deletionKeepsEverythingThatIsStillInside_data() { test::TestEnv::addDialectRows(); }
     void deletionKeepsEverythingThatIsStillInside() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("folders-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -144,7 +139,7 @@ private Q_SLOTS:
         QSqlQuery q = db.query();
         QVERIFY(q.exec("UPDATE folders SET Locked = 1 WHERE ID = 2"));
         QVERIFY(q.exec("UPDATE folders SET ParentID = 4 WHERE ID = 5"));
-        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (100, 3, 99, 'p')"));
+        QVERIFY(test::World(db).addPage(100, 3, 99, "p"));
         QCOMPARE(ops.folderCount(), 5);
         // What Delete Folder asks before it deletes anything: every sub-folder and page row counts.
         QCOMPARE(ops.childFolderCount(1), 3);
@@ -173,10 +168,8 @@ private Q_SLOTS:
 
     // The deletion and its audit record are one commit: a program killed as soon as the folder's
     // deletion is committed has recorded it.
-    void deletionIsAuditedInItsOwnCommit_data() { test::TestEnv::addDialectRows(); }
     void deletionIsAuditedInItsOwnCommit() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("folders-test");
         QVERIFY(env.openFresh(db, dialect));

@@ -2,6 +2,7 @@
 #include "properties.h"
 #include "schema.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -12,38 +13,12 @@ using namespace orvo;
 class TstProperties : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void seriesNames_data() {
-        QTest::addColumn<QString>("base");
-        QTest::addColumn<int>("n");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("start 0008") << "Invoice-" << 8 << 4 << "Invoice-0008";
-        QTest::newRow("no zeros beyond the width") << "P" << 12 << 1 << "P12";
-        QTest::newRow("wider number than width") << "P" << 12345 << 4 << "P12345";
-        QTest::newRow("at most six zeros") << "X" << 7 << 12 << "X0000007";
-    }
-    void seriesNames() {
-        QFETCH(QString, base);
-        QFETCH(int, n);
-        QFETCH(int, width);
-        QFETCH(QString, name);
-        QCOMPARE(seriesName(base, n, width), name);
-    }
-
-    void datesAsTheUserTypesThem() {
-        const QDate day(2026, 12, 13);
-        QCOMPARE(parseUserDate(userDateText(day)), std::optional(day));
-        QCOMPARE(parseUserDate("2026-12-13"), std::optional(day));
-        QVERIFY(!parseUserDate("next Tuesday"));
-        QVERIFY(!parseUserDate(""));
-    }
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
 
     // Three pages numbered in list order from 0008 by 2; their other columns stay; a page deleted
     // meanwhile is skipped; a folder's and a page's columns are read and written.
-    void groupNumberingAndSingleObjects_data() { test::TestEnv::addDialectRows(); }
     void groupNumberingAndSingleObjects() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("properties-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -86,29 +61,24 @@ private Q_SLOTS:
     // the columns count characters (one for a character outside the basic plane), as the databases
     // do.
     void textsLongerThanTheirColumnsAreRefused_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("keywords");
         QTest::addColumn<QString>("refusal");                        // empty: written
         const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84"); // one character, two UTF-16 units
-        for (const QString& d : test::TestEnv::dialects()) {
-            const QByteArray tag = d.toLatin1();
-            QTest::newRow(tag + " name of 64") << d << QString(64, 'n') << "k"
-                                               << "";
-            QTest::newRow(tag + " name of 65") << d << QString(65, 'n') << "k"
-                                               << "64";
-            QTest::newRow(tag + " 64 characters, 128 units") << d << emoji.repeated(64) << "k"
-                                                             << "";
-            QTest::newRow(tag + " keywords of 255") << d << "n" << QString(255, 'k') << "";
-            QTest::newRow(tag + " keywords of 256") << d << "n" << QString(256, 'k') << "255";
-        }
+        QTest::newRow("name of 64") << QString(64, 'n') << "k"
+                                    << "";
+        QTest::newRow("name of 65") << QString(65, 'n') << "k"
+                                    << "64";
+        QTest::newRow("64 characters, 128 units") << emoji.repeated(64) << "k"
+                                                  << "";
+        QTest::newRow("keywords of 255") << "n" << QString(255, 'k') << "";
+        QTest::newRow("keywords of 256") << "n" << QString(256, 'k') << "255";
     }
     void textsLongerThanTheirColumnsAreRefused() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, name);
         QFETCH(QString, keywords);
         QFETCH(QString, refusal);
-        ORVO_REQUIRE_DIALECT(dialect);
         test::TestEnv env;
         DbEngine db("properties-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -132,10 +102,8 @@ private Q_SLOTS:
 
     // The group page refuses a numbered name or a keywords text that outgrows its column, for all
     // pages at once.
-    void groupChangesThatDoNotFitAreRefused_data() { test::TestEnv::addDialectRows(); }
     void groupChangesThatDoNotFitAreRefused() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("properties-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -160,10 +128,8 @@ private Q_SLOTS:
     }
 
     // A write the database itself refuses says the database's reason, and changes nothing.
-    void theDatabasesReasonIsSaid_data() { test::TestEnv::addDialectRows(); }
     void theDatabasesReasonIsSaid() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("properties-test");
         QVERIFY(env.openFresh(db, dialect));
@@ -222,5 +188,36 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProperties)
+// Names of a numbered series and dates as the user types them, without a database.
+class TstPropertyTexts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void seriesNames_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("start 0008") << "Invoice-" << 8 << 4 << "Invoice-0008";
+        QTest::newRow("no zeros beyond the width") << "P" << 12 << 1 << "P12";
+        QTest::newRow("wider number than width") << "P" << 12345 << 4 << "P12345";
+        QTest::newRow("at most six zeros") << "X" << 7 << 12 << "X0000007";
+    }
+    void seriesNames() {
+        QFETCH(QString, base);
+        QFETCH(int, n);
+        QFETCH(int, width);
+        QFETCH(QString, name);
+        QCOMPARE(seriesName(base, n, width), name);
+    }
+
+    void datesAsTheUserTypesThem() {
+        const QDate day(2026, 12, 13);
+        QCOMPARE(parseUserDate(userDateText(day)), std::optional(day));
+        QCOMPARE(parseUserDate("2026-12-13"), std::optional(day));
+        QVERIFY(!parseUserDate("next Tuesday"));
+        QVERIFY(!parseUserDate(""));
+    }
+};
+
+ORVO_TEST_GUILESS_MAIN(TstProperties, TstPropertyTexts)
 #include "tst_properties.moc"

@@ -2,6 +2,8 @@
 #include "rights.h"
 #include "schema.h"
 #include "test_env.h"
+#include "test_main.h"
+#include "world.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -119,36 +121,6 @@ private Q_SLOTS:
         const RightsMap doctored = RightsMap::build({{1, 1}}, ":0001:') OR 1=1 --:");
         QVERIFY(!doctored.GetViewFilter("SECURITY", 0).contains("OR 1=1"));
     }
-
-    void viewFilterSelectsTheRightRows_data() { test::TestEnv::addDialectRows(); }
-    void viewFilterSelectsTheRightRows() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        DbEngine db("rights-test");
-        QVERIFY(env.openFresh(db, dialect));
-        QSqlQuery q = db.query();
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
-                       "(1, 0, 'a', ':0001:'), (2, 0, 'b', ':0002:'), (3, 0, 'c', ':0002:0001:'), "
-                       "(4, 0, 'd', ':000a:'), (5, 0, 'e', ':0003:')"));
-        QVERIFY(q.exec(
-            "INSERT INTO groups (ID, OrvName, ACL) VALUES (1, 'one', 1), (2, 'two', 256), (10, 'ten', 1)"));
-        auto visible = [&](const QString& userGroups) {
-            const RightsMap map = RightsMap::FillUserGroupsACLMap(db, userGroups);
-            QList<int> ids;
-            QSqlQuery s = db.query();
-            if (!s.exec("SELECT ID FROM folders WHERE" + map.GetViewFilter(" SECURITY ", right::ViewFolder) +
-                        " ORDER BY ID"))
-                return QList<int>{-1};
-            while (s.next())
-                ids << s.value(0).toInt();
-            return ids;
-        };
-        QCOMPARE(visible(":0001:0002:"), (QList<int>{1, 3}));
-        QCOMPARE(visible(":0002:"), QList<int>{}); // group 2 lacks the bit: a valid clause, no rows
-        QCOMPARE(visible(":000A:"), QList<int>{}); // "000a" in a stored list is not group 10
-    }
-
     void accessAlertPage() {
         QTemporaryDir dir;
         const QString page =
@@ -178,5 +150,39 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRights)
+// The view filter's clause on both databases.
+class TstRightsOnDatabases : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
+    void viewFilterSelectsTheRightRows() {
+        test::TestEnv env;
+        DbEngine db("rights-test");
+        QVERIFY(env.openFresh(db, test::dialect()));
+        test::World world(db);
+        QVERIFY(world.addFolders({{1, 0, "a", ":0001:"},
+                                  {2, 0, "b", ":0002:"},
+                                  {3, 0, "c", ":0002:0001:"},
+                                  {4, 0, "d", ":000a:"},
+                                  {5, 0, "e", ":0003:"}}));
+        QVERIFY(world.addGroup(1, "one", 1) && world.addGroup(2, "two", 256) && world.addGroup(10, "ten", 1));
+        auto visible = [&](const QString& userGroups) {
+            const RightsMap map = RightsMap::FillUserGroupsACLMap(db, userGroups);
+            QList<int> ids;
+            QSqlQuery s = db.query();
+            if (!s.exec("SELECT ID FROM folders WHERE" + map.GetViewFilter(" SECURITY ", right::ViewFolder) +
+                        " ORDER BY ID"))
+                return QList<int>{-1};
+            while (s.next())
+                ids << s.value(0).toInt();
+            return ids;
+        };
+        QCOMPARE(visible(":0001:0002:"), (QList<int>{1, 3}));
+        QCOMPARE(visible(":0002:"), QList<int>{}); // group 2 lacks the bit: a valid clause, no rows
+        QCOMPARE(visible(":000A:"), QList<int>{}); // "000a" in a stored list is not group 10
+    }
+};
+
+ORVO_TEST_GUILESS_MAIN(TstRights, TstRightsOnDatabases)
 #include "tst_rights.moc"

@@ -7,7 +7,10 @@
 #include "message_catalog.h"
 #include "process_queue.h"
 #include "store_file.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_files.h"
+#include "world.h"
 #include "zip_archive.h"
 
 #include <QDir>
@@ -41,9 +44,7 @@ protected:
     void open(const QString& dialect, const QString& userName = "admin") {
         m_db = std::make_unique<DbEngine>("revisions-test");
         QVERIFY(m_env->openForTransfers(*m_db, dialect));
-        QSqlQuery q = m_db->query();
-        QVERIFY(
-            q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'In', ':0001:')"));
+        QVERIFY(test::World(*m_db).addFolder(1, 0, "In", ":0001:"));
         QVERIFY(m_audit.open(m_db.get()));
         m_audit.setUser(1, userName);
         m_user = LoggedOnUser{userName, 1, ":0001:"};
@@ -52,8 +53,8 @@ protected:
     }
     // Stores a new document with its first page; returns its depot ID.
     int store(const QString& name, const QByteArray& content) {
-        const int page = test::storeFile(*m_depot, *m_db, write(m_env->path("in/" + name), content),
-                                         QString(), 1, "Imported by:admin");
+        const int page = test::storeFile(*m_depot, *m_db, m_env->file("in/" + name, content), QString(), 1,
+                                         "Imported by:admin");
         return page - 1;
     }
     // The queue a page command makes: each document fetched into Temp with its page.
@@ -87,22 +88,7 @@ protected:
                    ? q.value(0).toString()
                    : "<no row>";
     }
-    int count(const QString& sql) {
-        QSqlQuery q = m_db->query();
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-    }
     static bool zipOf(const QString& file, const QString& archive) { return zip::packFile(file, archive); }
-    static QString write(const QString& path, const QByteArray& content) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
-        return path;
-    }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
 
     std::unique_ptr<test::TestEnv> m_env;
     Workspace m_ws;

@@ -22,14 +22,13 @@ namespace cq = orvo::content_queue;
 class TstContentReader : public RevisionsFixture {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
     void initTestCase() { useShippedCatalog(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 
-    void storedAndCheckedInDocumentsAreFound_data() { test::TestEnv::addDialectRows(); }
     void storedAndCheckedInDocumentsAreFound() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("memo.txt", "Minutes of the harbour crane inspection");
         QCOMPARE(cq::pendingCount(*m_db), 1);
@@ -40,7 +39,7 @@ private Q_SLOTS:
         QCOMPARE(cq::pendingCount(*m_db), 0);
 
         QVERIFY(CheckOut(queue({id}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
-        write(m_folder + "/memo.txt", "Invoice for the dredger");
+        QVERIFY(test::writeFile(m_folder + "/memo.txt", "Invoice for the dredger"));
         QCOMPARE(UpdateDocumentRevision(*m_db, *m_marks, m_ws.temp, id, "new", &error),
                  CheckInResult::Stored);
         QCOMPARE(cq::pendingCount(*m_db), 1);
@@ -52,10 +51,8 @@ private Q_SLOTS:
 
     // A program killed in the middle of a document left its claim; once the claim is older than
     // the timeout the next reader takes the document and reads it.
-    void documentOfAKilledReaderIsReadAfterTheTimeout_data() { test::TestEnv::addDialectRows(); }
     void documentOfAKilledReaderIsReadAfterTheTimeout() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("memo.txt", "harbour crane");
         QVERIFY(cq::claimNext(*m_db, "killed"));
@@ -68,10 +65,8 @@ private Q_SLOTS:
         QCOMPARE(found("crane"), QList<int>{id + 1});
     }
 
-    void deletedOrUnreadableDocuments_data() { test::TestEnv::addDialectRows(); }
     void deletedOrUnreadableDocuments() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int gone = store("gone.txt", "harbour crane");
         QVERIFY(m_depot->DeletePage(gone + 1, gone, "gone.txt"));
@@ -89,10 +84,8 @@ private Q_SLOTS:
 
     // A program that ends while a scan is being read gives the document back between two pages:
     // it waits again, its attempt not counted, and the next reader reads it.
-    void stopBetweenPagesGivesTheDocumentBack_data() { test::TestEnv::addDialectRows(); }
     void stopBetweenPagesGivesTheDocumentBack() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         if (ocr::program().isEmpty())
             QSKIP("tesseract is not installed (scripts/install_deps.sh installs it)");
         open(dialect);
@@ -104,7 +97,7 @@ private Q_SLOTS:
         stopping.setStopRequest([] { return true; });
         QCOMPARE(stopping.readNext(), ContentReader::Outcome::Stopped);
         QCOMPARE(cq::stateOf(*m_db, id), cq::State::Waiting);
-        QCOMPARE(count("SELECT ATTEMPTS FROM content_queue"), 0);
+        QCOMPARE(test::count(*m_db, "SELECT ATTEMPTS FROM content_queue"), 0);
 
         ContentReader reader(*m_db, m_env->path("content"), "ws");
         QCOMPARE(reader.readNext(), ContentReader::Outcome::Read);
@@ -113,10 +106,8 @@ private Q_SLOTS:
 
     // The worker reads on its own thread and connection while this one goes on storing, and
     // reports the count of waiting documents as it falls.
-    void workerReadsInTheBackground_data() { test::TestEnv::addDialectRows(); }
     void workerReadsInTheBackground() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int first = store("first.txt", "harbour crane");
         ContentWorker worker(
@@ -132,10 +123,8 @@ private Q_SLOTS:
     }
 
     // Languages changed while the worker runs take effect at its next document, without a restart.
-    void workerTakesNewLanguages_data() { test::TestEnv::addDialectRows(); }
     void workerTakesNewLanguages() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         if (!ocr::installedLanguages().contains("eng"))
             QSKIP("tesseract with English is not installed (scripts/install_deps.sh installs it)");
         open(dialect);

@@ -3,6 +3,7 @@
 #include "page_listing.h"
 #include "page_tiles.h"
 #include "revisions_fixture.h"
+#include "store_file.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -16,14 +17,13 @@ using namespace orvo;
 class TstContentThumbnail : public RevisionsFixture {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
     void initTestCase() { useShippedCatalog(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 
-    void pdfGetsItsFirstPage_data() { test::TestEnv::addDialectRows(); }
     void pdfGetsItsFirstPage() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("report.pdf", pdfWithBlackTopHalf());
         QVERIFY(readThumbnails(*m_db, {id}).isEmpty());
@@ -38,10 +38,8 @@ private Q_SLOTS:
         QVERIFY(qGray(thumb.pixel(2, 2)) < 64);
     }
 
-    void officeDocumentGetsItsFirstPage_data() { test::TestEnv::addDialectRows(); }
     void officeDocumentGetsItsFirstPage() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs400 "
                                            "\\b MMMM MMMM MMMM MMMM\\par}");
@@ -60,17 +58,13 @@ private Q_SLOTS:
 
     // A picture's thumbnail made at import, or any document's that has one, is never replaced.
     void aThumbnailStoredBeforeStays_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("name");
-        for (const QString& dialect : test::TestEnv::dialects()) {
-            QTest::addRow("%s picture", qPrintable(dialect)) << dialect << "scan.png";
-            QTest::addRow("%s pdf", qPrintable(dialect)) << dialect << "report.pdf";
-        }
+        QTest::newRow("picture") << "scan.png";
+        QTest::newRow("pdf") << "report.pdf";
     }
     void aThumbnailStoredBeforeStays() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, name);
-        ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
         QImage small(8, 8, QImage::Format_RGB888);
         small.fill(Qt::red);
@@ -84,7 +78,7 @@ private Q_SLOTS:
             picture.fill(Qt::black);
             QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
         }
-        const int id = test::storeFile(*m_depot, *m_db, write(m_env->path("in/" + name), content), bitmap, 1,
+        const int id = test::storeFile(*m_depot, *m_db, m_env->file("in/" + name, content), bitmap, 1,
                                        "Imported by:admin") -
                        1;
         const QByteArray before = readThumbnails(*m_db, {id}).value(id);

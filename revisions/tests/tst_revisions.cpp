@@ -3,6 +3,8 @@
 #include "message_catalog.h"
 #include "orvblobs.h"
 #include "revisions_fixture.h"
+#include "test_db.h"
+#include "test_files.h"
 #include "version_history.h"
 
 #include <QProcess>
@@ -15,6 +17,7 @@ using namespace orvo;
 class TstRevisions : public RevisionsFixture {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
     void initTestCase() { useShippedCatalog(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
@@ -22,7 +25,6 @@ private Q_SLOTS:
     // Each document is given by name and holder before the command ("" free, "me" the user, else
     // another user); afterwards its holder, the copy in the folder and the report are checked.
     void checkOutCopiesMarksAndReports_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("holdersBefore");
         QTest::addColumn<QStringList>("holdersAfter");
@@ -42,18 +44,15 @@ private Q_SLOTS:
              {1}},
             {"held by the user already", {"memo.txt"}, {"me"}, {"me"}, {0}},
         };
-        for (const QString& dialect : test::TestEnv::dialects())
-            for (const auto& c : cases)
-                QTest::newRow(qPrintable(dialect + ": " + c.tag))
-                    << dialect << c.names << c.before << c.after << c.refused;
+        for (const auto& c : cases)
+            QTest::newRow(c.tag) << c.names << c.before << c.after << c.refused;
     }
     void checkOutCopiesMarksAndReports() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QStringList, names);
         QFETCH(QStringList, holdersBefore);
         QFETCH(QStringList, holdersAfter);
         QFETCH(QList<int>, refused);
-        ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
         QVector<int> ids;
         for (const QString& name : names)
@@ -63,7 +62,7 @@ private Q_SLOTS:
                 setHold(ids[i], user(holdersBefore[i]), m_folder);
         // The user's own working copy holds edits that a second check-out must not overwrite.
         if (holdersBefore.contains("me"))
-            write(m_folder + '/' + names[holdersBefore.indexOf("me")], "my edits");
+            QVERIFY(test::writeFile(m_folder + '/' + names[holdersBefore.indexOf("me")], "my edits"));
 
         const QVector<CheckoutReportRow> report =
             CheckOut(queue(ids), m_folder, false, *m_db, *m_marks, m_audit);
@@ -73,9 +72,9 @@ private Q_SLOTS:
             QCOMPARE(holder(ids[i]), user(holdersAfter[i]));
             const QString copy = m_folder + '/' + names[i];
             if (holdersBefore[i] == "me")
-                QCOMPARE(read(copy), QByteArray("my edits"));
+                QCOMPARE(test::readFile(copy), QByteArray("my edits"));
             else if (holdersAfter[i] == "me")
-                QCOMPARE(read(copy), "content of " + names[i].toUtf8());
+                QCOMPARE(test::readFile(copy), "content of " + names[i].toUtf8());
             else
                 QVERIFY2(!QFile::exists(copy), qPrintable(copy));
         }
@@ -86,17 +85,15 @@ private Q_SLOTS:
                                            : GetResString(37) + user(holdersBefore[i])});
         QCOMPARE(report, expected);
         QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).filter("orvo-part"), QStringList());
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 17"), int(ids.size()));
-        QCOMPARE(count("SELECT COUNT(*) FROM audit_ WHERE OpCode = 18"),
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 17"), int(ids.size()));
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 18"),
                  int(holdersAfter.count("me") - holdersBefore.count("me")));
     }
 
     // Two checked pages of one document: the first takes the hold and leaves its copy; the second
     // finds the document held by the user and its copy does not replace the first one.
-    void twoPagesOfOneDocument_data() { test::TestEnv::addDialectRows(); }
     void twoPagesOfOneDocument() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("memo.txt", "memo");
         addPage(id, "memo, copy");
@@ -107,14 +104,12 @@ private Q_SLOTS:
         QCOMPARE(report, (QVector<CheckoutReportRow>{{"memo.txt", GetResString(37) + "admin"}}));
         QCOMPARE(holder(id), QString("admin"));
         QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{"memo.txt"});
-        QCOMPARE(read(m_folder + "/memo.txt"), QByteArray("memo"));
+        QCOMPARE(test::readFile(m_folder + "/memo.txt"), QByteArray("memo"));
     }
 
     // A folder whose path the hold cannot record whole is refused before anything is copied.
-    void aFolderPathTooLongIsRefused_data() { test::TestEnv::addDialectRows(); }
     void aFolderPathTooLongIsRefused() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("memo.txt", "memo");
         const QString deep =
@@ -130,10 +125,8 @@ private Q_SLOTS:
 
     // Two workstations checking out one document again and again at the same moment: whoever takes
     // the hold finds his own name in the row, never the other's, until he gives it back.
-    void twoProcessesRaceForOneDocument_data() { test::TestEnv::addDialectRows(); }
     void twoProcessesRaceForOneDocument() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         QSqlQuery q = m_db->query();
         QVERIFY(
@@ -166,16 +159,14 @@ private Q_SLOTS:
     // Check-in stores the working copy as the newest version with its note (an empty one too),
     // deletes the copy and frees the document. Three versions are listed oldest first; the first
     // one can be fetched although later ones exist, and the document's content is the newest.
-    void checkInAddsVersions_data() { test::TestEnv::addDialectRows(); }
     void checkInAddsVersions() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("memo.txt", "first");
         const QStringList notes{"", "fixed the dates", ""};
         for (const QByteArray& edit : {QByteArray("second"), QByteArray("third")}) {
             QVERIFY(CheckOut(queue({id}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
-            write(m_folder + "/memo.txt", edit);
+            QVERIFY(test::writeFile(m_folder + "/memo.txt", edit));
             QString error;
             QCOMPARE(UpdateDocumentRevision(*m_db, *m_marks, m_ws.temp, id,
                                             edit == "second" ? notes[1] : notes[2], &error),
@@ -195,59 +186,52 @@ private Q_SLOTS:
             QCOMPARE(r.user, QString("admin"));
             QVERIFY(r.date.isValid());
         }
-        QCOMPARE(read(GetDocumentVersion(*m_depot, rows[0].signature, id, m_ws.temp)), QByteArray("first"));
-        QCOMPARE(read(GetDocumentVersion(*m_depot, rows[1].signature, id, m_ws.temp)), QByteArray("second"));
-        QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("third"));
+        QCOMPARE(test::readFile(GetDocumentVersion(*m_depot, rows[0].signature, id, m_ws.temp)),
+                 QByteArray("first"));
+        QCOMPARE(test::readFile(GetDocumentVersion(*m_depot, rows[1].signature, id, m_ws.temp)),
+                 QByteArray("second"));
+        QCOMPARE(test::readFile(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("third"));
     }
 
     // Check-in and undo act only on the user's own hold, and a check-in whose working copy has
     // gone stores nothing and keeps the hold.
     void checkInAndUndoRefusals_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("holderBefore");
         QTest::addColumn<bool>("copyThere");
         QTest::addColumn<int>("result");
-        for (const QString& dialect : test::TestEnv::dialects()) {
-            QTest::newRow(qPrintable(dialect + ": working copy gone"))
-                << dialect << "me" << false << int(CheckInResult::WorkingCopyMissing);
-            QTest::newRow(qPrintable(dialect + ": held by another"))
-                << dialect << "bob" << true << int(CheckInResult::NotHeld);
-            QTest::newRow(qPrintable(dialect + ": not held"))
-                << dialect << "" << true << int(CheckInResult::NotHeld);
-        }
+        QTest::newRow("working copy gone") << "me" << false << int(CheckInResult::WorkingCopyMissing);
+        QTest::newRow("held by another") << "bob" << true << int(CheckInResult::NotHeld);
+        QTest::newRow("not held") << "" << true << int(CheckInResult::NotHeld);
     }
     void checkInAndUndoRefusals() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, holderBefore);
         QFETCH(bool, copyThere);
         QFETCH(int, result);
-        ORVO_REQUIRE_DIALECT(dialect);
         open(dialect);
         const int id = store("memo.txt", "first");
         if (!holderBefore.isEmpty())
             setHold(id, user(holderBefore), m_folder);
         if (copyThere)
-            write(m_folder + "/memo.txt", "someone's edits");
+            QVERIFY(test::writeFile(m_folder + "/memo.txt", "someone's edits"));
         QString error;
         QCOMPARE(int(UpdateDocumentRevision(*m_db, *m_marks, m_ws.temp, id, "note", &error)), result);
         QVERIFY(!error.isEmpty());
-        QCOMPARE(count("SELECT COUNT(*) FROM history"), 1);
-        QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("first"));
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM history"), 1);
+        QCOMPARE(test::readFile(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("first"));
         QCOMPARE(holder(id), user(holderBefore));
         QCOMPARE(UndoCheckOut(*m_marks, id), holderBefore == "me");
         if (holderBefore != "me") {
             QCOMPARE(holder(id), user(holderBefore));
-            QCOMPARE(read(m_folder + "/memo.txt"), QByteArray("someone's edits"));
+            QCOMPARE(test::readFile(m_folder + "/memo.txt"), QByteArray("someone's edits"));
         } else {
             QCOMPARE(holder(id), QString());
         }
     }
 
     // Undo frees the document and deletes the working copy.
-    void undoReleasesAndDeletesTheCopy_data() { test::TestEnv::addDialectRows(); }
     void undoReleasesAndDeletesTheCopy() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("memo.txt", "first");
         QVERIFY(CheckOut(queue({id}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
@@ -255,15 +239,13 @@ private Q_SLOTS:
         QVERIFY(UndoCheckOut(*m_marks, id));
         QVERIFY(!QFile::exists(m_folder + "/memo.txt"));
         QCOMPARE(holder(id), QString());
-        QCOMPARE(count("SELECT COUNT(*) FROM history"), 1);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM history"), 1);
     }
 
     // The held documents of a user whose name has a quote: one row per document and page name,
     // by file name; other users' holds are not listed.
-    void heldDocumentsOfTheUser_data() { test::TestEnv::addDialectRows(); }
     void heldDocumentsOfTheUser() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect, "O'Brien");
         const int report = store("report.txt", "r");
         const int budget = store("budget.txt", "b");
@@ -284,23 +266,21 @@ private Q_SLOTS:
 
     // A version without a date (still being stored, or its store was killed) is neither listed nor
     // the latest, and versions of the same moment are ordered by their signatures.
-    void versionsAreOrderedTotally_data() { test::TestEnv::addDialectRows(); }
     void versionsAreOrderedTotally() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("memo.txt", "first");
         const QString archive = m_env->path("undated.zip");
-        write(m_env->path("memo.txt"), "undated");
+        QVERIFY(test::writeFile(m_env->path("memo.txt"), "undated"));
         QVERIFY(zipOf(m_env->path("memo.txt"), archive));
         QCOMPARE(Orv_SendDocumentToServerHistory(id, "undated", QFile::encodeName(archive).constData()), 0);
         QVector<HistoryRow> rows = documentHistory(*m_db, id);
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.first().date.isValid());
-        QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("first"));
+        QCOMPARE(test::readFile(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("first"));
 
         // Two versions of the same moment: the greater signature is the latest.
-        write(m_env->path("memo.txt"), "same moment");
+        QVERIFY(test::writeFile(m_env->path("memo.txt"), "same moment"));
         QVERIFY(zipOf(m_env->path("memo.txt"), archive));
         QCOMPARE(Orv_SendDocumentToServerHistory(id, "~same moment", QFile::encodeName(archive).constData()),
                  0);
@@ -310,7 +290,7 @@ private Q_SLOTS:
         rows = documentHistory(*m_db, id);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.last().signature, QString("~same moment"));
-        QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("same moment"));
+        QCOMPARE(test::readFile(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("same moment"));
     }
 };
 

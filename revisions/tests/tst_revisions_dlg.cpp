@@ -4,6 +4,7 @@
 #include "doc_history_dlg.h"
 #include "history_dlg.h"
 #include "revisions_fixture.h"
+#include "test_main.h"
 #include "undo_checkout_dlg.h"
 
 #include <QApplication>
@@ -21,21 +22,20 @@ using namespace orvo;
 class TstRevisionsDlg : public RevisionsFixture {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
     void initTestCase() { useShippedCatalog(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 
     // Check-in mode: the note goes with the version, the row leaves the list; a row whose working
     // copy has gone stays and the dialog says why.
-    void checkInFromTheList_data() { test::TestEnv::addDialectRows(); }
     void checkInFromTheList() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int budget = store("budget.txt", "b1");
         const int report = store("report.txt", "r1");
         QVERIFY(CheckOut(queue({budget, report}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
-        write(m_folder + "/report.txt", "r2");
+        QVERIFY(test::writeFile(m_folder + "/report.txt", "r2"));
         QFile::remove(m_folder + "/budget.txt");
 
         TUndoCheckoutDlg dlg(TUndoCheckoutDlg::Mode::CheckIn, *m_db, *m_marks, m_ws.temp);
@@ -47,7 +47,7 @@ private Q_SLOTS:
         dlg.findChild<QLineEdit*>("edtNote")->setText("second draft");
         dlg.grdCheckoutDblClick(1);
         QCOMPARE(grid->rowCount(), 1);
-        QCOMPARE(read(m_depot->GetDocumentFromServer(report, m_ws.temp)), QByteArray("r2"));
+        QCOMPARE(test::readFile(m_depot->GetDocumentFromServer(report, m_ws.temp)), QByteArray("r2"));
         QCOMPARE(documentHistory(*m_db, report).last().note, QString("second draft"));
 
         dlg.grdCheckoutDblClick(0); // budget.txt, whose working copy is gone
@@ -58,10 +58,8 @@ private Q_SLOTS:
     }
 
     // Undo mode releases the row's document; list mode shows the rows and does nothing.
-    void undoAndListModes_data() { test::TestEnv::addDialectRows(); }
     void undoAndListModes() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("memo.txt", "m");
         QVERIFY(CheckOut(queue({id}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
@@ -86,15 +84,13 @@ private Q_SLOTS:
 
     // Undoing deletes the edited working copy: the user is asked first, with the file's full path
     // and No as the default; No leaves the copy, the hold and the list as they were.
-    void undoAsksBeforeDeletingTheWorkingCopy_data() { test::TestEnv::addDialectRows(); }
     void undoAsksBeforeDeletingTheWorkingCopy() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("memo.txt", "m");
         QVERIFY(CheckOut(queue({id}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
         const QString copy = QFileInfo(m_folder + "/memo.txt").absoluteFilePath();
-        write(copy, "a week of edits");
+        QVERIFY(test::writeFile(copy, "a week of edits"));
         TUndoCheckoutDlg undo(TUndoCheckoutDlg::Mode::Undo, *m_db, *m_marks, m_ws.temp);
         auto* grid = undo.findChild<QTableWidget*>("grdCheckout");
 
@@ -102,7 +98,7 @@ private Q_SLOTS:
         undo.grdCheckoutDblClick(0);
         QVERIFY2(m_asked.text.contains(copy), qPrintable(m_asked.text));
         QCOMPARE(m_asked.defaultButton, QMessageBox::No);
-        QCOMPARE(read(copy), QByteArray("a week of edits"));
+        QCOMPARE(test::readFile(copy), QByteArray("a week of edits"));
         QCOMPARE(holder(id), m_user.name);
         QCOMPARE(grid->rowCount(), 1);
 
@@ -115,15 +111,13 @@ private Q_SLOTS:
     }
 
     // A click on the first of three versions hands over that version's file.
-    void documentHistoryShowsAnOldVersion_data() { test::TestEnv::addDialectRows(); }
     void documentHistoryShowsAnOldVersion() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         open(dialect);
         const int id = store("memo.txt", "first");
         for (const char* edit : {"second", "third"}) {
             QVERIFY(CheckOut(queue({id}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
-            write(m_folder + "/memo.txt", edit);
+            QVERIFY(test::writeFile(m_folder + "/memo.txt", edit));
             QCOMPARE(UpdateDocumentRevision(*m_db, *m_marks, m_ws.temp, id, edit), CheckInResult::Stored);
         }
         TDocHistoryDlg dlg(documentHistory(*m_db, id), *m_depot, m_ws.temp);
@@ -134,30 +128,8 @@ private Q_SLOTS:
         QSignalSpy fetched(&dlg, &TDocHistoryDlg::versionFetched);
         dlg.grdHistoryCellClick(0);
         QCOMPARE(fetched.size(), 1);
-        QCOMPARE(read(fetched.first().first().toString()), QByteArray("first"));
-        QCOMPARE(read(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("third"));
-    }
-
-    // A click on an annotation set names its row.
-    void annotationHistoryChoosesASet() {
-        QVector<HistoryRow> rows{{"s1", 7, QDateTime::currentDateTime(), "ann", {}},
-                                 {"s2", 7, QDateTime::currentDateTime(), "bob", {}}};
-        THistoryDlg dlg(rows);
-        auto* grid = dlg.findChild<QTableWidget*>("grdHistory");
-        QCOMPARE(grid->columnCount(), 2);
-        QCOMPARE(grid->item(1, 1)->text(), QString("bob"));
-        QSignalSpy chosen(&dlg, &THistoryDlg::annotationSetChosen);
-        dlg.grdHistoryCellClick(1);
-        QCOMPARE(chosen.size(), 1);
-        QCOMPARE(chosen.first().first().toString(), QString("s2"));
-    }
-
-    void checkoutReportListsTheRows() {
-        TCheckoutErrorsDlg dlg({{"scan.png", GetResString(36)}, {"memo.txt", GetResString(37) + "bob"}});
-        auto* grid = dlg.findChild<QTableWidget*>("grdErrors");
-        QCOMPARE(grid->rowCount(), 2);
-        QCOMPARE(grid->item(1, 1)->text(), GetResString(37) + "bob");
-        QVERIFY(dlg.findChild<QLabel*>("lblHeading")->isHidden());
+        QCOMPARE(test::readFile(fetched.first().first().toString()), QByteArray("first"));
+        QCOMPARE(test::readFile(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("third"));
     }
 
 private:
@@ -180,5 +152,36 @@ private:
     AskedBox m_asked;
 };
 
-QTEST_MAIN(TstRevisionsDlg)
+// The dialogs that show the rows they are given, without a database.
+class TstRevisionsDlgWithoutDatabase : public RevisionsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { useShippedCatalog(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    // A click on an annotation set names its row.
+    void annotationHistoryChoosesASet() {
+        QVector<HistoryRow> rows{{"s1", 7, QDateTime::currentDateTime(), "ann", {}},
+                                 {"s2", 7, QDateTime::currentDateTime(), "bob", {}}};
+        THistoryDlg dlg(rows);
+        auto* grid = dlg.findChild<QTableWidget*>("grdHistory");
+        QCOMPARE(grid->columnCount(), 2);
+        QCOMPARE(grid->item(1, 1)->text(), QString("bob"));
+        QSignalSpy chosen(&dlg, &THistoryDlg::annotationSetChosen);
+        dlg.grdHistoryCellClick(1);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().toString(), QString("s2"));
+    }
+
+    void checkoutReportListsTheRows() {
+        TCheckoutErrorsDlg dlg({{"scan.png", GetResString(36)}, {"memo.txt", GetResString(37) + "bob"}});
+        auto* grid = dlg.findChild<QTableWidget*>("grdErrors");
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(1, 1)->text(), GetResString(37) + "bob");
+        QVERIFY(dlg.findChild<QLabel*>("lblHeading")->isHidden());
+    }
+};
+
+ORVO_TEST_MAIN(TstRevisionsDlg, TstRevisionsDlgWithoutDatabase)
 #include "tst_revisions_dlg.moc"

@@ -9,9 +9,10 @@
 #include "message_catalog.h"
 #include "message_sending.h"
 #include "rights.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "world.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -39,20 +40,15 @@ protected:
         m_db.reset();
         m_env.reset();
     }
-    // False when the dialect cannot be used here or the database could not be made.
+    // False when the database could not be made.
     bool open(const QString& dialect) {
-        if (dialect == QLatin1String("postgresql") && !test::TestEnv::postgresqlAvailable()) {
-            qWarning("no PostgreSQL test server: run the tests through ./test.sh");
-            return false;
-        }
         m_db = std::make_unique<DbEngine>("routing-test");
         if (!m_env->openForTransfers(*m_db, dialect))
             return false;
-        QSqlQuery q = m_db->query();
+        test::World world(*m_db);
         // Counters beyond the folders made here.
-        return q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'X', ':0001:')") &&
-               q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (2, 0, 'Y', ':0077:')") &&
-               q.exec("UPDATE control SET LASTFOLDER = 10");
+        return world.addFolder(1, 0, "X", ":0001:") && world.addFolder(2, 0, "Y", ":0077:") &&
+               world.setLastFolder(10);
     }
 
     // Everything one user's workstation has.
@@ -94,20 +90,11 @@ protected:
     }
     // A text file and a picture to attach.
     QStringList attachments() {
-        QDir().mkpath(m_env->path("in"));
-        const QString text = m_env->path("in/notes.txt"), picture = m_env->path("in/scan.png");
-        QFile f(text);
-        f.open(QIODevice::WriteOnly);
-        f.write("the notes");
-        f.close();
+        const QString text = m_env->file("in/notes.txt", "the notes"), picture = m_env->path("in/scan.png");
         QImage image(120, 80, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         image.save(picture);
         return {text, picture};
-    }
-    int count(const QString& where, const QVariantList& values = {}) {
-        QSqlQuery q = m_db->query();
-        return execBound(q, "SELECT COUNT(*) FROM " + where, values) && q.next() ? q.value(0).toInt() : -1;
     }
     static QStringList senders(const QVector<RoutingRow>& rows) {
         QStringList names;

@@ -8,6 +8,7 @@ using namespace orvo;
 class TstMailbox : public RoutingFixture {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
     void initTestCase() { useShippedCatalog(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
@@ -16,29 +17,36 @@ private Q_SLOTS:
     // second with quotes that a statement built from text would break on.
     void sendWithCopiesAndAttachments_data() { namedRows(); }
     void sendWithCopiesAndAttachments() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QStringList, names);
         QVERIFY(open(dialect));
         const QString a = names[0], b = names[1], c = names[2], d = names[3];
         const int thread = send(a, {b, {c, d}, "Invoice", "Please check"}, attachments());
         QVERIFY(thread >= 10); // from the folder counter, past the folders
 
-        QCOMPARE(count("routing WHERE FOLDERID = ?", {thread}), 3);
-        QCOMPARE(count("routing"), 3);
-        QCOMPARE(count("routing WHERE OrvCC = ?", {c + ';' + d}), 3);
-        QCOMPARE(count("routing WHERE CC = '1' AND R = '1' AND OrvTo IN (?, ?)", {c, d}), 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE FOLDERID = ?", {thread}), 3);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing"), 3);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE OrvCC = ?", {c + ';' + d}), 3);
+        QCOMPARE(test::count(*m_db,
+                             "SELECT COUNT(*) FROM routing WHERE CC = '1' AND R = '1' AND OrvTo IN (?, ?)",
+                             {c, d}),
+                 2);
         // One record per copy, naming the copy's row; none for the main delivery.
-        QCOMPARE(count("audit_ WHERE OpCode = 28 AND ObjectType = 'MESSAGE'"), 2);
         QCOMPARE(
-            count("audit_ a WHERE OpCode = 28 AND EXISTS (SELECT 1 FROM routing r WHERE r.ID = a.ObjectID "
-                  "AND r.CC = '1')"),
+            test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 28 AND ObjectType = 'MESSAGE'"),
             2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ a WHERE OpCode = 28 AND EXISTS (SELECT 1 "
+                                    "FROM routing r WHERE r.ID = a.ObjectID "
+                                    "AND r.CC = '1')"),
+                 2);
         // The attachments are documents of the message folder, with their origin.
-        QCOMPARE(count("pages WHERE FolderID = ?", {thread}), 2);
-        QCOMPARE(count("doc_depot"), 2);
-        QCOMPARE(count("doc_depot WHERE THUMB IS NOT NULL"), 1);
-        QCOMPARE(count("doc_depot WHERE SOURCE = ?", {attachmentSource(a)}), 2);
-        QCOMPARE(count("history WHERE Subject = ?", {attachmentSource(a)}), 1); // the text's first version
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE FolderID = ?", {thread}), 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM doc_depot"), 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NOT NULL"), 1);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM doc_depot WHERE SOURCE = ?", {attachmentSource(a)}),
+                 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM history WHERE Subject = ?", {attachmentSource(a)}),
+                 1); // the text's first version
         QCOMPARE(mailbox(a).documents(thread).size(), 2);
 
         for (const QString& who : {b, c, d})
@@ -55,17 +63,17 @@ private Q_SLOTS:
     // B forwards to E; E files into X; the former holder's window acts too late.
     void forwardThenFile_data() { namedRows(); }
     void forwardThenFile() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QStringList, names);
         QVERIFY(open(dialect));
         const QString a = names[0], b = names[1], c = names[2], e = names[4];
         const int thread = send(a, {b, {c}, "Invoice", "text"}, attachments());
         QVERIFY(thread > 0);
-        const int documents = count("doc_depot");
+        const int documents = test::count(*m_db, "SELECT COUNT(*) FROM doc_depot");
 
         QCOMPARE(send(b, {e, {}, "Invoice", "for you"}, {}, thread), thread);
-        QCOMPARE(count("routing WHERE FOLDERID = ?", {thread}), 3);
-        QCOMPARE(count("doc_depot"), documents);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE FOLDERID = ?", {thread}), 3);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM doc_depot"), documents);
         QCOMPARE(senders(mailbox(e).flow(thread)), (QStringList{a + '>' + b, b + '>' + e}));
         QVERIFY(mailbox(e).mayForward(thread));
         QVERIFY(!mailbox(b).mayForward(thread));
@@ -73,41 +81,46 @@ private Q_SLOTS:
         // B's window still shows him as the holder: neither a forward nor filing goes through.
         QCOMPARE(mailbox(b).send({c, {}, "Invoice", "stale"}, thread), RoutingResult::NotHolder);
         QCOMPARE(mailbox(b).file(thread, 1, rights()), RoutingResult::NotHolder);
-        QCOMPARE(count("routing WHERE FOLDERID = ?", {thread}), 3);
-        QCOMPARE(count("routing WHERE Archived = '1'"), 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE FOLDERID = ?", {thread}), 3);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE Archived = '1'"), 0);
 
         // Without a folder nothing is filed and the thread stays open.
         QCOMPARE(mailbox(e).file(thread, -1, rights()), RoutingResult::NoFolder);
-        QCOMPARE(count("routing WHERE Archived = '1'"), 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE Archived = '1'"), 0);
         // Nor into a folder E may not archive into.
         QCOMPARE(mailbox(e).file(thread, 2, rights()), RoutingResult::NotAllowed);
-        QCOMPARE(count("routing WHERE Archived = '1'"), 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE Archived = '1'"), 0);
 
         QVector<int> made;
         QCOMPARE(mailbox(e).file(thread, 1, rights(), &made), RoutingResult::Done);
         QCOMPARE(made.size(), 2);
-        QCOMPARE(count("pages WHERE FolderID = 1 AND SECURITY = ':0001:' AND Keywords = '_'"), 2);
         QCOMPARE(
-            count(
-                "pages p JOIN pages m ON m.LinkPageID = p.LinkPageID WHERE p.FolderID = 1 AND m.FolderID = ?",
-                {thread}),
+            test::count(
+                *m_db,
+                "SELECT COUNT(*) FROM pages WHERE FolderID = 1 AND SECURITY = ':0001:' AND Keywords = '_'"),
             2);
-        QCOMPARE(count("doc_depot WHERE REF_COUNT = 2"), 2);
-        QCOMPARE(count("routing WHERE FOLDERID = ? AND Archived = '1'", {thread}), 3);
-        QCOMPARE(count("audit_ WHERE OpCode = 26"), 2);
+        QCOMPARE(test::count(*m_db,
+                             "SELECT COUNT(*) FROM pages p JOIN pages m ON m.LinkPageID = p.LinkPageID WHERE "
+                             "p.FolderID = 1 AND m.FolderID = ?",
+                             {thread}),
+                 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM doc_depot WHERE REF_COUNT = 2"), 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE FOLDERID = ? AND Archived = '1'",
+                             {thread}),
+                 3);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 26"), 2);
         QVERIFY(!mailbox(e).isViewable(thread));
         QVERIFY(!mailbox(e).mayForward(thread));
         // Filed once: the rows stay readable, nothing acts on them again.
         QCOMPARE(mailbox(e).file(thread, 1, rights()), RoutingResult::NotHolder);
         QCOMPARE(mailbox(e).send({a, {}, "again", ""}, thread), RoutingResult::NotHolder);
-        QCOMPARE(count("pages WHERE FolderID = 1"), 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 2);
         QCOMPARE(folders(mailbox(e).box(MailBox::Inbox, 1)), QVector<int>{thread});
     }
 
     // Deleting hides a row from one box of one user.
-    void deleteHidesFromOneBox_data() { test::TestEnv::addDialectRows(); }
     void deleteHidesFromOneBox() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QVERIFY(open(dialect));
         const int thread = send("anna", {"bob", {"carl"}, "Minutes", ""});
         const RoutingRow toBob = mailbox("bob").box(MailBox::Inbox, 1).value(0);
@@ -119,28 +132,24 @@ private Q_SLOTS:
         QVERIFY(mailbox("bob").box(MailBox::Inbox, 1).isEmpty());
         QCOMPARE(folders(mailbox("anna").box(MailBox::Outbox, 1)), QVector<int>{thread});
         QCOMPARE(folders(mailbox("carl").box(MailBox::Inbox, 1)), QVector<int>{thread});
-        QCOMPARE(count("audit_ WHERE OpCode = 21 AND ObjectID = ?", {toBob.id}), 1);
+        QCOMPARE(
+            test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 21 AND ObjectID = ?", {toBob.id}),
+            1);
         QVERIFY(mailbox("anna").hide(toBob.id, MailBox::Outbox));
         QVERIFY(mailbox("anna").box(MailBox::Outbox, 1).isEmpty());
-        QCOMPARE(count("routing"), 2); // rows are never deleted
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing"), 2); // rows are never deleted
     }
 
     // Each column sorts its values A to Z (the date newest first), each group newest first.
     void sortByColumn_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<int>("column");
         QTest::addColumn<QStringList>("inbox"); // "sender subject", top to bottom
-        for (const QString& dialect : test::TestEnv::dialects()) {
-            QTest::newRow(qPrintable(dialect + ": from"))
-                << dialect << 0 << QStringList{"anna b", "bob d", "bob a", "carl c"};
-            QTest::newRow(qPrintable(dialect + ": received"))
-                << dialect << 1 << QStringList{"anna b", "bob d", "carl c", "bob a"};
-            QTest::newRow(qPrintable(dialect + ": subject"))
-                << dialect << 2 << QStringList{"bob a", "anna b", "carl c", "bob d"};
-        }
+        QTest::newRow("from") << 0 << QStringList{"anna b", "bob d", "bob a", "carl c"};
+        QTest::newRow("received") << 1 << QStringList{"anna b", "bob d", "carl c", "bob a"};
+        QTest::newRow("subject") << 2 << QStringList{"bob a", "anna b", "carl c", "bob d"};
     }
     void sortByColumn() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(int, column);
         QFETCH(QStringList, inbox);
         QVERIFY(open(dialect));
@@ -154,17 +163,16 @@ private Q_SLOTS:
     }
 
     // A message needs its receiver; subject and CC text are kept within their columns.
-    void receiverRequiredAndWidthsKept_data() { test::TestEnv::addDialectRows(); }
     void receiverRequiredAndWidthsKept() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QVERIFY(open(dialect));
         QCOMPARE(mailbox("anna").send({"", {"bob"}, "s", ""}, -1), RoutingResult::NoReceiver);
-        QCOMPARE(count("routing"), 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing"), 0);
         QStringList many;
         for (int i = 0; i < 30; ++i)
             many << QStringLiteral("user%1").arg(i, 2, 10, QChar('0'));
         QVERIFY(send("anna", {"bob", many, QString(100, 's'), ""}) > 0);
-        QCOMPARE(count("routing WHERE OrvTo = 'user29'"), 1);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE OrvTo = 'user29'"), 1);
         QSqlQuery q = m_db->query();
         QVERIFY(q.exec("SELECT Subject, OrvCC FROM routing WHERE CC = '0'") && q.next());
         QCOMPARE(q.value(0).toString(), QString(64, 's'));
@@ -173,9 +181,8 @@ private Q_SLOTS:
 
     // The document selected in a message is queued for a page command without a rights check,
     // fetched into Temp, and audited as a routed document; the import takes none.
-    void routedDocumentIsQueued_data() { test::TestEnv::addDialectRows(); }
     void routedDocumentIsQueued() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QVERIFY(open(dialect));
         const int thread = send("anna", {"bob", {}, "Minutes", ""}, attachments());
         const PageRef doc = mailbox("bob").documents(thread).value(0);
@@ -190,21 +197,19 @@ private Q_SLOTS:
         QVERIFY(fetched.open(QIODevice::ReadOnly));
         QCOMPARE(fetched.readAll(), QByteArray("the notes"));
         QCOMPARE(q.pages, (QVector<PageRef>{PageRef{0, doc.documentId, doc.name, doc.ext, QString()}}));
-        QCOMPARE(count("audit_ WHERE OpCode = 23 AND ObjectName = 'notes.txt'"), 1);
+        QCOMPARE(
+            test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 23 AND ObjectName = 'notes.txt'"),
+            1);
         q = FillProcessFiles(ExplorerMode::Routing, -1, {doc}, {}, none, *bob.depot, bob.audit, m_ws.temp);
         QVERIFY(q.isEmpty());
     }
 
 private:
-    // Per dialect: plain names, and names with quotes.
+    // Plain names, and names with quotes.
     static void namedRows() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QStringList>("names");
-        for (const QString& dialect : test::TestEnv::dialects()) {
-            QTest::newRow(qPrintable(dialect + ": plain")) << dialect << QStringList{"A", "B", "C", "D", "E"};
-            QTest::newRow(qPrintable(dialect + ": quotes"))
-                << dialect << QStringList{"O'Brien", "d'Arcy", "Ann \"Q\"", "x';--", "E'"};
-        }
+        QTest::newRow("plain") << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("quotes") << QStringList{"O'Brien", "d'Arcy", "Ann \"Q\"", "x';--", "E'"};
     }
 };
 

@@ -7,6 +7,7 @@
 #include "scan_state.h"
 #include "scan_test_device.h"
 #include "test_env.h"
+#include "test_files.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,21 +34,10 @@ struct AuditRow {
     bool nameless;
 };
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The catalog's text of a message box, which must be there in the installed catalog.
 QString catalogText(int number) {
     const QString text = GetResString(number);
     return text.startsWith("ERR:") ? QStringLiteral("(no catalog text %1)").arg(number) : text;
-}
-
-void write(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(data);
 }
 
 // Sets a numeric scanner setting, whichever kind of spin box the scanner's option type gives.
@@ -277,7 +267,7 @@ private Q_SLOTS:
         QTEST(d->edtStart->text(), "nextStart");
         QTEST(d->lblSample->text(), "nextSample");
         QCOMPARE(d->scanList().files(), QStringList{path});
-        QCOMPARE(contents(homeList()), (path + "\n").toUtf8());
+        QCOMPARE(test::readFile(homeList()), (path + "\n").toUtf8());
         const QList<AuditRow> rows = audited();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].code, 29);
@@ -301,7 +291,7 @@ private Q_SLOTS:
         for (int n = 8; n < 28; n += 2)
             expected << dest(QString("Batch%1.TIF").arg(n, 2, 10, QLatin1Char('0')));
         QCOMPARE(d->scanList().files(), expected);
-        QCOMPARE(QString::fromUtf8(contents(homeList())), expected.join('\n') + '\n');
+        QCOMPARE(QString::fromUtf8(test::readFile(homeList())), expected.join('\n') + '\n');
         QCOMPARE(test::strayFiles(m_dest).size(), 10);
         QCOMPARE(audited().size(), 10);
         QCOMPARE(audited().last().path, expected.last());
@@ -320,14 +310,14 @@ private Q_SLOTS:
     }
 
     void existingFileIsReplacedOnlyWhenConfirmed() {
-        write(dest("Same.TIF"), "keep");
+        QVERIFY(test::writeFile(dest("Same.TIF"), "keep"));
         auto d = dialog();
         d->edtID->setText("Same");
         QStringList boxes = scan(*d, {}, QMessageBox::No);
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes[0].startsWith(catalogText(133)));
         QVERIFY(boxes[0].contains("Same.TIF"));
-        QCOMPARE(contents(dest("Same.TIF")), QByteArray("keep"));
+        QCOMPARE(test::readFile(dest("Same.TIF")), QByteArray("keep"));
         QCOMPARE(d->scanList().files(), QStringList());
         QCOMPARE(audited().size(), 0);
         QCOMPARE(d->edtStart->text(), QString("01"));
@@ -342,14 +332,14 @@ private Q_SLOTS:
 
     // A taken name in the middle of a batch stops it there when the user keeps the old file.
     void batchStopsAtAKeptFile() {
-        write(dest("Feed03.TIF"), "keep");
+        QVERIFY(test::writeFile(dest("Feed03.TIF"), "keep"));
         auto d = dialog();
         d->edtID->setText("Feed");
         d->cbUseADF->setChecked(true);
         scan(
             *d, [](QWidget* o) { choose(o, "source", "Automatic Document Feeder"); }, QMessageBox::No);
         QCOMPARE(d->scanList().files(), QStringList({dest("Feed01.TIF"), dest("Feed02.TIF")}));
-        QCOMPARE(contents(dest("Feed03.TIF")), QByteArray("keep"));
+        QCOMPARE(test::readFile(dest("Feed03.TIF")), QByteArray("keep"));
         QCOMPARE(d->edtStart->text(), QString("03"));
         QCOMPARE(audited().size(), 2);
     }
@@ -396,7 +386,7 @@ private Q_SLOTS:
     }
 
     void closingWhileScanningStopsFirst() {
-        write(homeList(), "an older list\n");
+        QVERIFY(test::writeFile(homeList(), "an older list\n"));
         auto d = dialog();
         d->edtID->setText("Slow");
         ModalDriver driver([](QWidget* w) {
@@ -413,7 +403,7 @@ private Q_SLOTS:
         QCOMPARE(d->result(), int(QDialog::Rejected));
         QCOMPARE(scanState(), int(ScanState::Closed));
         QCOMPARE(test::strayFiles(m_dest), QStringList());
-        QCOMPARE(contents(homeList()), QByteArray()); // the list of this session: nothing
+        QCOMPARE(test::readFile(homeList()), QByteArray()); // the list of this session: nothing
     }
 
     void scanErrorIsReported() {
@@ -487,14 +477,14 @@ private Q_SLOTS:
     }
 
     void pluginListFile() {
-        write(homeList(), "left alone\n");
+        QVERIFY(test::writeFile(homeList(), "left alone\n"));
         const QString own = m_env->path("plugin_list.txt");
         auto d = dialog();
         d->setScanListPath(own);
         d->edtID->setText("ForPlugin");
         scan(*d);
-        QCOMPARE(contents(own), (dest("ForPlugin.TIF") + "\n").toUtf8());
-        QCOMPARE(contents(homeList()), QByteArray("left alone\n"));
+        QCOMPARE(test::readFile(own), (dest("ForPlugin.TIF") + "\n").toUtf8());
+        QCOMPARE(test::readFile(homeList()), QByteArray("left alone\n"));
     }
 
     // The settings dialog shows what the scanner describes and follows its changes.

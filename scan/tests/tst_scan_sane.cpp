@@ -1,6 +1,7 @@
 #include "sane_session.h"
 #include "scan_batch.h"
 #include "scan_test_device.h"
+#include "test_files.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -17,11 +18,6 @@ OptionChange set(SaneSession& s, const QString& name, const QVariant& value) {
     if (o.index == 0)
         return OptionChange{false, false, false, "no option " + name};
     return s.setOption(o.index, value);
-}
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -233,7 +229,7 @@ private Q_SLOTS:
         const PageResult kept = s.scanPage(target, false);
         QCOMPARE(kept.status, PageStatus::Failed);
         QVERIFY(kept.error.contains("Same.TIF"));
-        QCOMPARE(contents(target), QByteArray("keep"));
+        QCOMPARE(test::readFile(target), QByteArray("keep"));
         QCOMPARE(test::strayFiles(m_dir.path(), {"Same.TIF"}), QStringList());
         QCOMPARE(s.scanPage(target, true).status, PageStatus::Scanned);
         s.endScan();

@@ -5,6 +5,8 @@
 #include "rights.h"
 #include "snippet_delegate.h"
 #include "test_env.h"
+#include "test_main.h"
+#include "world.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -19,16 +21,13 @@ namespace {
 // Pages 11 (document 10) and 31 (document 30) lie in group 1, which the user is in; page 21
 // (document 20) and page 32, a second page of document 30, lie in group 2, which he is not in.
 bool fill(DbEngine& db) {
-    QSqlQuery q = db.query();
+    test::World world(db);
     const int view = 1 << right::ViewPage;
-    return execBound(q,
-                     QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) VALUES (1, 'one', ?), (2, 'two', ?)")
-                         .arg(db.table("groups")),
-                     {view, view}) &&
-           q.exec(QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) VALUES "
-                                 "(11, 1, 10, 'report.pdf', ':0001:'), (21, 1, 20, 'minutes.pdf', ':0002:'), "
-                                 "(31, 2, 30, 'scan.tif', ':0001:'), (32, 2, 30, 'scan.tif', ':0002:')")
-                      .arg(db.table("pages"))) &&
+    return world.addGroup(1, "one", view) && world.addGroup(2, "two", view) &&
+           world.addPage(11, 1, 10, "report.pdf", {}, ":0001:") &&
+           world.addPage(21, 1, 20, "minutes.pdf", {}, ":0002:") &&
+           world.addPage(31, 2, 30, "scan.tif", {}, ":0001:") &&
+           world.addPage(32, 2, 30, "scan.tif", {}, ":0002:") &&
            replaceDocumentText(db, 10,
                                {"The harbour crane was inspected on Monday", "Invoice for the crane hire"}) &&
            replaceDocumentText(db, 20, {"harbour crane secret minutes"}) &&
@@ -59,38 +58,34 @@ QList<int> ids(const std::optional<QList<SearchHit>>& hits) {
 class TstContentSearch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
     // The content condition is given by its typed text (null: none), joined to a name condition
     // before it (name value empty: none).
     void pagesFound_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("andJoin");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QList<int>>("found");
-        for (const QString& d : test::TestEnv::dialects()) {
-            auto row = [&](const char* title) -> QTestData& {
-                return QTest::newRow(qPrintable(d + ": " + title)) << d;
-            };
-            row("a word") << "" << false << "crane" << QList{11, 31};
-            row("a phrase") << "" << false << "\"harbour crane\"" << QList{11};
-            row("the same words apart") << "" << false << "harbour crane" << QList{11, 31};
-            row("a prefix") << "" << false << "inv*" << QList{11, 31};
-            row("words of one page only") << "" << false << "monday hire" << QList<int>{};
-            row("text of a page not viewed only") << "" << false << "secret" << QList<int>{};
-            row("AND a name") << "scan" << true << "harbour" << QList{31};
-            row("AND a name, phrase missing") << "scan" << true << "\"harbour crane\"" << QList<int>{};
-            row("OR a name") << "scan" << false << "\"crane hire\"" << QList{11, 31};
-            row("OR never lets a page not viewed through") << "minutes" << false << "secret" << QList<int>{};
-            row("OR a name of a page not viewed") << "minutes" << false << "crane" << QList{11, 31};
-        }
+        QTest::newRow("a word") << "" << false << "crane" << QList{11, 31};
+        QTest::newRow("a phrase") << "" << false << "\"harbour crane\"" << QList{11};
+        QTest::newRow("the same words apart") << "" << false << "harbour crane" << QList{11, 31};
+        QTest::newRow("a prefix") << "" << false << "inv*" << QList{11, 31};
+        QTest::newRow("words of one page only") << "" << false << "monday hire" << QList<int>{};
+        QTest::newRow("text of a page not viewed only") << "" << false << "secret" << QList<int>{};
+        QTest::newRow("AND a name") << "scan" << true << "harbour" << QList{31};
+        QTest::newRow("AND a name, phrase missing") << "scan" << true << "\"harbour crane\"" << QList<int>{};
+        QTest::newRow("OR a name") << "scan" << false << "\"crane hire\"" << QList{11, 31};
+        QTest::newRow("OR never lets a page not viewed through")
+            << "minutes" << false << "secret" << QList<int>{};
+        QTest::newRow("OR a name of a page not viewed") << "minutes" << false << "crane" << QList{11, 31};
     }
     void pagesFound() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, name);
         QFETCH(bool, andJoin);
         QFETCH(QString, content);
         QFETCH(QList<int>, found);
-        ORVO_REQUIRE_DIALECT(dialect);
         test::TestEnv env;
         DbEngine db("content-search");
         QVERIFY(env.openFresh(db, dialect));
@@ -106,10 +101,8 @@ private Q_SLOTS:
     }
 
     // The condition reads as typed, in the audit record too; its values are bound.
-    void auditKeepsTheContentCondition_data() { test::TestEnv::addDialectRows(); }
     void auditKeepsTheContentCondition() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("content-audit");
         QVERIFY(env.openFresh(db, dialect));
@@ -129,7 +122,31 @@ private Q_SLOTS:
         QCOMPARE(q.value(1).toString(),
                  QString("OrvName = 'scan.tif' AND  Content CONTAINS 'O'Brien \"crane hire\"'"));
     }
+    // Snippets for the hits whose documents hold the content condition; a hit found by its name
+    // alone has none.
+    void snippetsOfTheContentHits() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("content-snippets");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const QList<SearchCondition> conditions{byName(SearchOp::Equal, "scan.tif"),
+                                                contentSearchCondition(db, "\"crane hire\"")};
+        const auto hits =
+            runSearch(db, buildSearchStatement(db, userRights(db), SearchTarget::Pages, conditions));
+        QCOMPARE(ids(hits), (QList{11, 31}));
+        const QHash<int, QString> snippets = contentSnippets(db, conditions, *hits);
+        QCOMPARE(snippets.keys(), QList{11});
+        QVERIFY2(snippets[11].contains(QString(kMarkStart) + "crane"), qPrintable(snippets[11]));
+        QVERIFY(snippetPlainText(snippets[11]).contains("crane hire"));
+        QVERIFY(contentSnippets(db, {byName(SearchOp::Equal, "scan.tif")}, *hits).isEmpty());
+    }
+};
 
+// What is tried once: the conditions refused (on SQLite), and the snippets' marks and markup.
+class TstContentQueryText : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
     void refused_data() {
         QTest::addColumn<SearchTarget>("target");
         QTest::addColumn<QString>("content");
@@ -148,28 +165,6 @@ private Q_SLOTS:
         QVERIFY(!s.ok());
         QVERIFY(s.sql.isEmpty());
         QVERIFY(s.values.isEmpty());
-    }
-
-    // Snippets for the hits whose documents hold the content condition; a hit found by its name
-    // alone has none.
-    void snippetsOfTheContentHits_data() { test::TestEnv::addDialectRows(); }
-    void snippetsOfTheContentHits() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        DbEngine db("content-snippets");
-        QVERIFY(env.openFresh(db, dialect));
-        QVERIFY(fill(db));
-        const QList<SearchCondition> conditions{byName(SearchOp::Equal, "scan.tif"),
-                                                contentSearchCondition(db, "\"crane hire\"")};
-        const auto hits =
-            runSearch(db, buildSearchStatement(db, userRights(db), SearchTarget::Pages, conditions));
-        QCOMPARE(ids(hits), (QList{11, 31}));
-        const QHash<int, QString> snippets = contentSnippets(db, conditions, *hits);
-        QCOMPARE(snippets.keys(), QList{11});
-        QVERIFY2(snippets[11].contains(QString(kMarkStart) + "crane"), qPrintable(snippets[11]));
-        QVERIFY(snippetPlainText(snippets[11]).contains("crane hire"));
-        QVERIFY(contentSnippets(db, {byName(SearchOp::Equal, "scan.tif")}, *hits).isEmpty());
     }
 
     // The terms marked where the text holds them, whatever their case; a phrase only where its
@@ -242,5 +237,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstContentSearch)
+ORVO_TEST_GUILESS_MAIN(TstContentSearch, TstContentQueryText)
 #include "tst_content_search.moc"

@@ -3,6 +3,8 @@
 #include "rights.h"
 #include "search_query.h"
 #include "test_env.h"
+#include "test_main.h"
+#include "world.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -26,13 +28,11 @@ constexpr int kViewPage = 1 << right::ViewPage;
 const QString kUserGroups = QStringLiteral(":0001:0002:");
 
 bool fill(DbEngine& db) {
-    QSqlQuery q = db.query();
-    if (!q.exec(QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (1, 'one', %1), (2, 'two', %2), "
-                               "(3, 'three', %3)")
-                    .arg(kViewFolder | kViewPage)
-                    .arg(kViewFolder)
-                    .arg(kViewPage | kViewFolder)))
+    test::World world(db);
+    if (!world.addGroup(1, "one", kViewFolder | kViewPage) || !world.addGroup(2, "two", kViewFolder) ||
+        !world.addGroup(3, "three", kViewPage | kViewFolder))
         return false;
+    QSqlQuery q = db.query();
     struct Row {
         int id;
         const char* name;
@@ -76,6 +76,211 @@ QList<int> ids(const std::optional<QList<SearchHit>>& hits) {
 // Searches: the conditions joined as the dialog's rows join them, values bound so that any
 // character finds what holds it, dates compared as days, and never a row the user may not view.
 class TstSearchQuery : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void pagesFound_data() {
+        QTest::addColumn<QList<SearchCondition>>("conditions");
+        QTest::addColumn<QList<int>>("found");
+        const auto And = SearchJoiner::And;
+        QTest::newRow("prefix, by name, visible only")
+            << QList{cond(SearchField::Name, SearchOp::StartingWith, "Invoice")} << QList{1, 2, 7};
+        QTest::newRow("a pattern keeps case, as group lists do")
+            << QList{cond(SearchField::Name, SearchOp::StartingWith, "iNVOICE")} << QList<int>{};
+        QTest::newRow("a quote in the value")
+            << QList{cond(SearchField::Name, SearchOp::Equal, "O'Brien letter")} << QList{3};
+        QTest::newRow("a quote contained")
+            << QList{cond(SearchField::Name, SearchOp::Containing, "'B")} << QList{3};
+        QTest::newRow("% is a character")
+            << QList{cond(SearchField::Name, SearchOp::StartingWith, "100%")} << QList{5};
+        QTest::newRow("_ is a character")
+            << QList{cond(SearchField::Name, SearchOp::Containing, "0_d")} << QList<int>{};
+        QTest::newRow("empty value matches nothing")
+            << QList{cond(SearchField::Keywords, SearchOp::Equal, "")} << QList<int>{};
+        QTest::newRow("OR never lets an invisible row through")
+            << QList{cond(SearchField::Name, SearchOp::Equal, "Invoice secret"),
+                     cond(SearchField::Keywords, SearchOp::Equal, "tax")}
+            << QList{1};
+        QTest::newRow("AND") << QList{cond(SearchField::Name, SearchOp::StartingWith, "Invoice", And),
+                                      cond(SearchField::Keywords, SearchOp::Equal, "tax")}
+                             << QList{1};
+        QTest::newRow("a day, whatever the hour")
+            << QList{cond(SearchField::Date, SearchOp::Equal, "1/1/00")} << QList{1};
+        QTest::newRow("after a day") << QList{cond(SearchField::Date, SearchOp::Greater, "1/1/00")}
+                                     << QList{2};
+        QTest::newRow("up to a day, ISO")
+            << QList{cond(SearchField::Date, SearchOp::LessOrEqual, "2000-01-02")} << QList{1, 2};
+        QTest::newRow("before a day") << QList{cond(SearchField::Date, SearchOp::Less, "1/2/00")} << QList{1};
+        QTest::newRow("from a day") << QList{cond(SearchField::Date, SearchOp::GreaterOrEqual, "1/2/00")}
+                                    << QList{2};
+    }
+    void pagesFound() {
+        const QString dialect = test::dialect();
+        QFETCH(QList<SearchCondition>, conditions);
+        QFETCH(QList<int>, found);
+        test::TestEnv env;
+        DbEngine db("search-pages");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, kUserGroups);
+        const SearchStatement s = buildSearchStatement(db, rights, SearchTarget::Pages, conditions);
+        QVERIFY2(s.ok(), qPrintable(s.error));
+        QCOMPARE(ids(runSearch(db, s)), found);
+    }
+
+    // Tables of an owner: the statements name them with the prefix, the visibility too.
+    void ownersTables() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("search-owner");
+        QVERIFY(env.openFresh(db, dialect, "ADMIN."));
+        QVERIFY(test::World(db).addGroup(1, "one", kViewPage));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec(
+            QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, OrvName, SECURITY) VALUES (1, 10, 'Invoice', "
+                           "':0001:'), (2, 10, 'Invoice hidden', ':0002:')")
+                .arg(db.table("pages"))));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, ":0001:");
+        for (const QList<SearchCondition>& c : {QList{cond(SearchField::Name, SearchOp::Equal, "Invoice")},
+                                                QList{cond(SearchField::Name, SearchOp::StartingWith, "Inv"),
+                                                      cond(SearchField::Keywords, SearchOp::Equal, "")}})
+            QCOMPARE(ids(runSearch(db, buildSearchStatement(db, rights, SearchTarget::Pages, c))),
+                     QList<int>{1});
+    }
+
+    void foldersFound() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("search-folders");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, kUserGroups);
+        const auto search = [&](const QList<SearchCondition>& c) {
+            return runSearch(db, buildSearchStatement(db, rights, SearchTarget::Folders, c));
+        };
+        const auto hits = search({cond(SearchField::Keywords, SearchOp::Equal, "tax")});
+        QCOMPARE(ids(hits), (QList<int>{12, 10}));
+        QCOMPARE(hits->at(1).folderId, 0);
+        QCOMPARE(hits->at(0).folderId, 10);
+        QCOMPARE(ids(search({cond(SearchField::Name, SearchOp::Equal, "Ann's")})), QList<int>{12});
+        QCOMPARE(ids(search({cond(SearchField::Name, SearchOp::Containing, "hidden")})), QList<int>{});
+        // Group tokens in the filter text are never taken for placeholders, whatever follows a pattern.
+        test::World world(db);
+        QVERIFY(world.addGroup(42, "forty-two", kViewFolder));
+        QVERIFY(world.addFolder(13, 0, "Inv 42", ":002A:"));
+        const RightsMap lettered = RightsMap::FillUserGroupsACLMap(db, ":0007:002A:0085:");
+        QCOMPARE(ids(runSearch(
+                     db, buildSearchStatement(db, lettered, SearchTarget::Folders,
+                                              {cond(SearchField::Name, SearchOp::StartingWith, "Inv")}))),
+                 QList<int>{13});
+    }
+
+    // A user none of whose groups may view gets an empty result, not a failed statement.
+    void nothingVisibleFindsNothing() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("search-none");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, ":0002:");
+        const auto pages =
+            runSearch(db, buildSearchStatement(db, rights, SearchTarget::Pages,
+                                               {cond(SearchField::Keywords, SearchOp::Equal, "tax")}));
+        QVERIFY(pages);
+        QCOMPARE(ids(pages), QList<int>{});
+        const RightsMap nobody = RightsMap::FillUserGroupsACLMap(db, ":0009:");
+        const auto folders =
+            runSearch(db, buildSearchStatement(db, nobody, SearchTarget::Folders,
+                                               {cond(SearchField::Keywords, SearchOp::Equal, "tax")}));
+        QVERIFY(folders);
+        QCOMPARE(ids(folders), QList<int>{});
+    }
+
+    // The visibility follows every change of a page's group list, of the page and of the groups,
+    // whoever makes it.
+    void visibilityFollowsGroupLists() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("search-lists");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const auto visible = [&](const QString& userGroups) {
+            const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, userGroups);
+            return ids(runSearch(
+                db, buildSearchStatement(db, rights, SearchTarget::Pages,
+                                         {cond(SearchField::Name, SearchOp::StartingWith, "Invoice")})));
+        };
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0001:' WHERE PAGEID = 4"));
+        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0003:' WHERE PAGEID = 1"));
+        QVERIFY(q.exec("DELETE FROM pages WHERE PAGEID = 2"));
+        QCOMPARE(visible(kUserGroups), (QList<int>{4, 7}));
+        // A group made after the lists that name it.
+        QVERIFY(
+            q.exec("INSERT INTO pages (PAGEID, FolderID, OrvName, SECURITY) VALUES (9, 10, 'Invoice new', "
+                   "':0004:')"));
+        QVERIFY(test::World(db).addGroup(4, "four", kViewPage));
+        QCOMPARE(visible(":0004:"), QList<int>{9});
+    }
+
+    void customConditionKeepsTheFilter() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("search-custom");
+        QVERIFY(env.openFresh(db, dialect));
+        QVERIFY(fill(db));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, kUserGroups);
+        const SearchStatement s = buildCustomStatement(db, rights, SearchTarget::Pages,
+                                                       "Keywords = 'tax' OR PAGEID = 4 ORDER BY PAGEID DESC");
+        QVERIFY(s.sql.endsWith(" ORDER BY PAGEID DESC"));
+        QSqlQuery q = db.query();
+        QVERIFY(execSearch(q, s));
+        QList<int> found;
+        while (q.next())
+            found << q.value(0).toInt();
+        QCOMPARE(found, QList<int>{1});
+        const SearchStatement f = buildCustomStatement(db, rights, SearchTarget::Folders, "1 = 1");
+        QVERIFY(execSearch(q, f));
+        found.clear();
+        while (q.next())
+            found << q.value(0).toInt();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, (QList<int>{10, 12}));
+    }
+
+    void auditKeepsTheReadableConditions() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("search-audit");
+        QVERIFY(env.openFresh(db, dialect));
+        AuditTrail trail;
+        QVERIFY(trail.open(&db));
+        trail.setUser(7, "ann");
+        const RightsMap rights;
+        const QString longName(300, 'x');
+        auditSearch(trail, buildSearchStatement(db, rights, SearchTarget::Pages,
+                                                {cond(SearchField::Name, SearchOp::Equal, "O'Brien")}));
+        auditSearch(trail, buildSearchStatement(db, rights, SearchTarget::Folders,
+                                                {cond(SearchField::Name, SearchOp::Equal, longName)}));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("SELECT OpCode, OpDescription, ObjectType, SourcePath FROM audit_ ORDER BY OpCode"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 30);
+        QCOMPARE(q.value(1).toString(), QString("SEARCHDOCUMENTS"));
+        QCOMPARE(q.value(2).toString(), QString("DOCUMENT"));
+        QCOMPARE(q.value(3).toString(), QString("OrvName = 'O'Brien'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 31);
+        QCOMPARE(q.value(1).toString(), QString("SEARCH FOLDERS"));
+        QCOMPARE(q.value(2).toString(), QString("FOLDER"));
+        QCOMPARE(q.value(3).toString(), ("OrvName = '" + longName).left(255));
+    }
+};
+
+// The conditions as the dialog's rows give them, read and refused, on SQLite.
+class TstSearchConditions : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -158,227 +363,7 @@ private Q_SLOTS:
         QVERIFY(!s.error.isEmpty());
         QVERIFY(s.sql.isEmpty());
     }
-
-    void pagesFound_data() {
-        QTest::addColumn<QString>("dialect");
-        QTest::addColumn<QList<SearchCondition>>("conditions");
-        QTest::addColumn<QList<int>>("found");
-        const auto And = SearchJoiner::And;
-        for (const QString& d : test::TestEnv::dialects()) {
-            auto row = [&](const char* name) -> QTestData& {
-                return QTest::newRow(qPrintable(d + ": " + name)) << d;
-            };
-            row("prefix, by name, visible only")
-                << QList{cond(SearchField::Name, SearchOp::StartingWith, "Invoice")} << QList{1, 2, 7};
-            row("a pattern keeps case, as group lists do")
-                << QList{cond(SearchField::Name, SearchOp::StartingWith, "iNVOICE")} << QList<int>{};
-            row("a quote in the value")
-                << QList{cond(SearchField::Name, SearchOp::Equal, "O'Brien letter")} << QList{3};
-            row("a quote contained") << QList{cond(SearchField::Name, SearchOp::Containing, "'B")}
-                                     << QList{3};
-            row("% is a character") << QList{cond(SearchField::Name, SearchOp::StartingWith, "100%")}
-                                    << QList{5};
-            row("_ is a character") << QList{cond(SearchField::Name, SearchOp::Containing, "0_d")}
-                                    << QList<int>{};
-            row("empty value matches nothing")
-                << QList{cond(SearchField::Keywords, SearchOp::Equal, "")} << QList<int>{};
-            row("OR never lets an invisible row through")
-                << QList{cond(SearchField::Name, SearchOp::Equal, "Invoice secret"),
-                         cond(SearchField::Keywords, SearchOp::Equal, "tax")}
-                << QList{1};
-            row("AND") << QList{cond(SearchField::Name, SearchOp::StartingWith, "Invoice", And),
-                                cond(SearchField::Keywords, SearchOp::Equal, "tax")}
-                       << QList{1};
-            row("a day, whatever the hour")
-                << QList{cond(SearchField::Date, SearchOp::Equal, "1/1/00")} << QList{1};
-            row("after a day") << QList{cond(SearchField::Date, SearchOp::Greater, "1/1/00")} << QList{2};
-            row("up to a day, ISO") << QList{cond(SearchField::Date, SearchOp::LessOrEqual, "2000-01-02")}
-                                    << QList{1, 2};
-            row("before a day") << QList{cond(SearchField::Date, SearchOp::Less, "1/2/00")} << QList{1};
-            row("from a day") << QList{cond(SearchField::Date, SearchOp::GreaterOrEqual, "1/2/00")}
-                              << QList{2};
-        }
-    }
-    void pagesFound() {
-        QFETCH(QString, dialect);
-        QFETCH(QList<SearchCondition>, conditions);
-        QFETCH(QList<int>, found);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        DbEngine db("search-pages");
-        QVERIFY(env.openFresh(db, dialect));
-        QVERIFY(fill(db));
-        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, kUserGroups);
-        const SearchStatement s = buildSearchStatement(db, rights, SearchTarget::Pages, conditions);
-        QVERIFY2(s.ok(), qPrintable(s.error));
-        QCOMPARE(ids(runSearch(db, s)), found);
-    }
-
-    // Tables of an owner: the statements name them with the prefix, the visibility too.
-    void ownersTables_data() { test::TestEnv::addDialectRows(); }
-    void ownersTables() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        DbEngine db("search-owner");
-        QVERIFY(env.openFresh(db, dialect, "ADMIN."));
-        QSqlQuery q = db.query();
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO %1 (ID, OrvName, ACL) VALUES (1, 'one', %2)")
-                           .arg(db.table("groups"))
-                           .arg(kViewPage)));
-        QVERIFY(q.exec(
-            QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, OrvName, SECURITY) VALUES (1, 10, 'Invoice', "
-                           "':0001:'), (2, 10, 'Invoice hidden', ':0002:')")
-                .arg(db.table("pages"))));
-        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, ":0001:");
-        for (const QList<SearchCondition>& c : {QList{cond(SearchField::Name, SearchOp::Equal, "Invoice")},
-                                                QList{cond(SearchField::Name, SearchOp::StartingWith, "Inv"),
-                                                      cond(SearchField::Keywords, SearchOp::Equal, "")}})
-            QCOMPARE(ids(runSearch(db, buildSearchStatement(db, rights, SearchTarget::Pages, c))),
-                     QList<int>{1});
-    }
-
-    void foldersFound_data() { test::TestEnv::addDialectRows(); }
-    void foldersFound() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        DbEngine db("search-folders");
-        QVERIFY(env.openFresh(db, dialect));
-        QVERIFY(fill(db));
-        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, kUserGroups);
-        const auto search = [&](const QList<SearchCondition>& c) {
-            return runSearch(db, buildSearchStatement(db, rights, SearchTarget::Folders, c));
-        };
-        const auto hits = search({cond(SearchField::Keywords, SearchOp::Equal, "tax")});
-        QCOMPARE(ids(hits), (QList<int>{12, 10}));
-        QCOMPARE(hits->at(1).folderId, 0);
-        QCOMPARE(hits->at(0).folderId, 10);
-        QCOMPARE(ids(search({cond(SearchField::Name, SearchOp::Equal, "Ann's")})), QList<int>{12});
-        QCOMPARE(ids(search({cond(SearchField::Name, SearchOp::Containing, "hidden")})), QList<int>{});
-        // Group tokens in the filter text are never taken for placeholders, whatever follows a pattern.
-        QSqlQuery q = db.query();
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (42, 'forty-two', %1)")
-                           .arg(kViewFolder)));
-        QVERIFY(q.exec(
-            "INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (13, 0, 'Inv 42', ':002A:')"));
-        const RightsMap lettered = RightsMap::FillUserGroupsACLMap(db, ":0007:002A:0085:");
-        QCOMPARE(ids(runSearch(
-                     db, buildSearchStatement(db, lettered, SearchTarget::Folders,
-                                              {cond(SearchField::Name, SearchOp::StartingWith, "Inv")}))),
-                 QList<int>{13});
-    }
-
-    // A user none of whose groups may view gets an empty result, not a failed statement.
-    void nothingVisibleFindsNothing_data() { test::TestEnv::addDialectRows(); }
-    void nothingVisibleFindsNothing() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        DbEngine db("search-none");
-        QVERIFY(env.openFresh(db, dialect));
-        QVERIFY(fill(db));
-        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, ":0002:");
-        const auto pages =
-            runSearch(db, buildSearchStatement(db, rights, SearchTarget::Pages,
-                                               {cond(SearchField::Keywords, SearchOp::Equal, "tax")}));
-        QVERIFY(pages);
-        QCOMPARE(ids(pages), QList<int>{});
-        const RightsMap nobody = RightsMap::FillUserGroupsACLMap(db, ":0009:");
-        const auto folders =
-            runSearch(db, buildSearchStatement(db, nobody, SearchTarget::Folders,
-                                               {cond(SearchField::Keywords, SearchOp::Equal, "tax")}));
-        QVERIFY(folders);
-        QCOMPARE(ids(folders), QList<int>{});
-    }
-
-    // The visibility follows every change of a page's group list, of the page and of the groups,
-    // whoever makes it.
-    void visibilityFollowsGroupLists_data() { test::TestEnv::addDialectRows(); }
-    void visibilityFollowsGroupLists() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        DbEngine db("search-lists");
-        QVERIFY(env.openFresh(db, dialect));
-        QVERIFY(fill(db));
-        const auto visible = [&](const QString& userGroups) {
-            const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, userGroups);
-            return ids(runSearch(
-                db, buildSearchStatement(db, rights, SearchTarget::Pages,
-                                         {cond(SearchField::Name, SearchOp::StartingWith, "Invoice")})));
-        };
-        QSqlQuery q = db.query();
-        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0001:' WHERE PAGEID = 4"));
-        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0003:' WHERE PAGEID = 1"));
-        QVERIFY(q.exec("DELETE FROM pages WHERE PAGEID = 2"));
-        QCOMPARE(visible(kUserGroups), (QList<int>{4, 7}));
-        // A group made after the lists that name it.
-        QVERIFY(
-            q.exec("INSERT INTO pages (PAGEID, FolderID, OrvName, SECURITY) VALUES (9, 10, 'Invoice new', "
-                   "':0004:')"));
-        QVERIFY(q.exec(
-            QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (4, 'four', %1)").arg(kViewPage)));
-        QCOMPARE(visible(":0004:"), QList<int>{9});
-    }
-
-    void customConditionKeepsTheFilter_data() { test::TestEnv::addDialectRows(); }
-    void customConditionKeepsTheFilter() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        DbEngine db("search-custom");
-        QVERIFY(env.openFresh(db, dialect));
-        QVERIFY(fill(db));
-        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, kUserGroups);
-        const SearchStatement s = buildCustomStatement(db, rights, SearchTarget::Pages,
-                                                       "Keywords = 'tax' OR PAGEID = 4 ORDER BY PAGEID DESC");
-        QVERIFY(s.sql.endsWith(" ORDER BY PAGEID DESC"));
-        QSqlQuery q = db.query();
-        QVERIFY(execSearch(q, s));
-        QList<int> found;
-        while (q.next())
-            found << q.value(0).toInt();
-        QCOMPARE(found, QList<int>{1});
-        const SearchStatement f = buildCustomStatement(db, rights, SearchTarget::Folders, "1 = 1");
-        QVERIFY(execSearch(q, f));
-        found.clear();
-        while (q.next())
-            found << q.value(0).toInt();
-        std::sort(found.begin(), found.end());
-        QCOMPARE(found, (QList<int>{10, 12}));
-    }
-
-    void auditKeepsTheReadableConditions_data() { test::TestEnv::addDialectRows(); }
-    void auditKeepsTheReadableConditions() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
-        test::TestEnv env;
-        DbEngine db("search-audit");
-        QVERIFY(env.openFresh(db, dialect));
-        AuditTrail trail;
-        QVERIFY(trail.open(&db));
-        trail.setUser(7, "ann");
-        const RightsMap rights;
-        const QString longName(300, 'x');
-        auditSearch(trail, buildSearchStatement(db, rights, SearchTarget::Pages,
-                                                {cond(SearchField::Name, SearchOp::Equal, "O'Brien")}));
-        auditSearch(trail, buildSearchStatement(db, rights, SearchTarget::Folders,
-                                                {cond(SearchField::Name, SearchOp::Equal, longName)}));
-        QSqlQuery q = db.query();
-        QVERIFY(q.exec("SELECT OpCode, OpDescription, ObjectType, SourcePath FROM audit_ ORDER BY OpCode"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 30);
-        QCOMPARE(q.value(1).toString(), QString("SEARCHDOCUMENTS"));
-        QCOMPARE(q.value(2).toString(), QString("DOCUMENT"));
-        QCOMPARE(q.value(3).toString(), QString("OrvName = 'O'Brien'"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 31);
-        QCOMPARE(q.value(1).toString(), QString("SEARCH FOLDERS"));
-        QCOMPARE(q.value(2).toString(), QString("FOLDER"));
-        QCOMPARE(q.value(3).toString(), ("OrvName = '" + longName).left(255));
-    }
 };
 
-QTEST_GUILESS_MAIN(TstSearchQuery)
+ORVO_TEST_GUILESS_MAIN(TstSearchQuery, TstSearchConditions)
 #include "tst_search_query.moc"

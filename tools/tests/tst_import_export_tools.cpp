@@ -2,9 +2,12 @@
 #include "db_engine.h"
 #include "odbc_aliases.h"
 #include "orvo_config.h"
-#include "password_coder.h"
 #include "schema.h"
+#include "test_db.h"
 #include "test_env.h"
+#include "test_files.h"
+#include "test_main.h"
+#include "world.h"
 #include "zip_archive.h"
 
 #include <QBuffer>
@@ -25,91 +28,105 @@
 
 using namespace orvo;
 
-// orvo_import and orvo_export as programs, on real databases of both dialects through the
-// configuration file the main program reads: exit codes, rights, password sources, a watched
-// directory, and awkward names there and back byte for byte.
-class TstImportExportTools : public QObject {
-    Q_OBJECT
-private Q_SLOTS:
-    // The programs are started as from a user's shell, whose umask lets everyone read.
-    void initTestCase() { umask(022); }
-    void init() { m_env = std::make_unique<test::TestEnv>(); }
-    void cleanup() {
+// A database of one dialect named in the configuration file, with a clerk, a reader and their
+// folders, and orvo_import and orvo_export run on it as from a shell.
+class ImportExportToolsFixture : public QObject {
+protected:
+    void setUp() { m_env = std::make_unique<test::TestEnv>(); }
+    void tearDown() {
         m_db.reset();
         m_env.reset();
     }
+    static constexpr const char* kImport = ORVO_IMPORT_PROGRAM;
+    static constexpr const char* kExport = ORVO_EXPORT_PROGRAM;
 
-    void usage_data() {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("password"); // "-": none from the environment
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("err");
-        QTest::addColumn<int>("failedImports"); // audited: only once logged on
-        const QString a = "disk/a.txt";
-        QTest::newRow("help") << QStringList{"--help"} << "-" << 0 << "" << 0;
-        QTest::newRow("no folder") << QStringList{"--user", "clerk", a} << "pw" << 2
-                                   << "orvo_import: --user and --folder are needed" << 0;
-        QTest::newRow("no files") << QStringList{"--user", "clerk", "--folder", "Inbox"} << "pw" << 2
-                                  << "orvo_import: no files to import" << 0;
-        QTest::newRow("a password on the command line")
-            << QStringList{"--user", "clerk", "--password", "pw", "--folder", "Inbox", a} << "-" << 2
-            << "orvo_import: unknown option --password" << 0;
-        QTest::newRow("no password") << QStringList{"--user", "clerk", "--folder", "Inbox", a} << "-" << 2
-                                     << "orvo_import: no password" << 0;
-        QTest::newRow("wrong password") << QStringList{"--user", "clerk", "--folder", "Inbox", a} << "nope"
-                                        << 2 << "orvo_import: wrong user name or password" << 0;
-        QTest::newRow("unknown folder") << QStringList{"--user", "clerk", "--folder", "Inbox/Nope", a} << "pw"
-                                        << 2 << "orvo_import: no folder Inbox/Nope" << 1;
-        QTest::newRow("no archive right") << QStringList{"--user", "reader", "--folder", "Inbox", a} << "pw"
-                                          << 2 << "orvo_import: reader may not archive into Inbox" << 1;
-        // A folder the user may not see is answered as one that is not there.
-        QTest::newRow("closed drawer") << QStringList{"--user", "clerk", "--folder", "Closed", a} << "pw" << 2
-                                       << "orvo_import: no folder Closed\n" << 1;
-        QTest::newRow("a folder in a closed drawer")
-            << QStringList{"--user", "clerk", "--folder", "Closed/Open", a} << "pw" << 2
-            << "orvo_import: no folder Closed/Open\n" << 1;
-        QTest::newRow("--ocr with --watch")
-            << QStringList{"--user", "clerk", "--folder", "Inbox", "--ocr", "--watch", "disk"} << "pw" << 2
-            << "orvo_import: --ocr does not go with --watch" << 0;
-        QTest::newRow("unknown alias")
-            << QStringList{"--alias", "ORVO_NO_SUCH", "--user", "clerk", "--folder", "Inbox", a} << "pw" << 2
-            << "orvo_import: cannot open ORVO_NO_SUCH" << 0;
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    // `password` goes into ORVO_PASSWORD unless it is "-". The programs run as a scheduled job runs
+    // them: without a display and without a platform chosen for them.
+    void start(QProcess& p, const char* program, const QStringList& args, const QString& password = "pw") {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"ORVO_PASSWORD", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(name);
+        if (password != "-")
+            env.insert("ORVO_PASSWORD", password);
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        QVERIFY(p.waitForStarted());
     }
-    void usage() {
-        QFETCH(QStringList, args);
-        QFETCH(QString, password);
-        QFETCH(int, exitCode);
-        QFETCH(QString, err);
-        QFETCH(int, failedImports);
-        prepare("sqlite");
-        for (QString& arg : args)
-            if (arg.startsWith("disk/"))
-                arg = m_env->path(arg);
-        const Run r = run(kImport, args, password, QByteArray());
-        QCOMPARE(r.exitCode, exitCode);
-        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.startsWith(err), qPrintable(r.err));
-        QVERIFY2(r.err.count('\n') <= 1, qPrintable(r.err)); // one line, no progress off a terminal
-        if (exitCode != 0)
-            QCOMPARE(count("pages"), 0);
-        QCOMPARE(count("audit_ WHERE OpCode = 3002 AND ObjectName = 'a.txt' AND ObjectNewName = '" +
-                       r.err.mid(13).trimmed() + "'"),
-                 failedImports);
+    Run run(const char* program, const QStringList& args, const QString& password,
+            const QByteArray& input = QByteArray()) {
+        QProcess p;
+        start(p, program, args, password);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000))
+            return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
+
+    // A database with a clerk who may archive and process in Inbox and its Sub, a reader who may
+    // only look, and a drawer closed to both, holding a folder open to both.
+    void prepare(const QString& dialect) {
+        m_db = std::make_unique<DbEngine>("tools-test");
+        QVERIFY(m_env->openFresh(*m_db, dialect));
+        QVERIFY(InitDatabase(*m_db, "qolst"));
+        IniFile ini = configIni();
+        ini.writeString("DBase", "ODBC", m_db->alias().name);
+        ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+        ini.writeString("DBase", "PASSWORD", "KQZT");
+        ini.writeString("DBase", "Root32", m_env->path("root"));
+        test::World world(*m_db);
+        const int clerk = 1 << 0 | 1 << 3 | 1 << 8 | 1 << 12, reader = 1 << 0 | 1 << 8;
+        QVERIFY(world.addGroup(2, "Clerks", clerk) && world.addGroup(3, "Readers", reader));
+        QVERIFY(world.addUser(2, "clerk", "pw", ":0002:") && world.addUser(3, "reader", "pw", ":0003:"));
+        QVERIFY(world.addFolders({{1, 0, "Inbox", ":0001:0002:0003:"},
+                                  {2, 1, "Sub", ":0001:0002:0003:"},
+                                  {3, 0, "Closed", ":0001:"},
+                                  {4, 3, "Open", ":0001:0002:0003:"}}));
+        QVERIFY(test::writeFile(m_env->path("disk/a.txt"), "a"));
+        QVERIFY(test::writeFile(m_env->path("disk/b.txt"), "b"));
+    }
+    int pageIdOf(const QString& name) {
+        return test::count(*m_db, "SELECT PAGEID FROM pages WHERE OrvName = ?", {name});
+    }
+    static int mode(const QString& path) {
+        struct stat st {};
+        return stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    }
+
+    std::unique_ptr<test::TestEnv> m_env;
+    std::unique_ptr<DbEngine> m_db;
+};
+
+// orvo_import and orvo_export as programs, on real databases of both dialects through the
+// configuration file the main program reads: exit codes, rights, password sources, a watched
+// directory, and awkward names there and back byte for byte.
+class TstImportExportTools : public ImportExportToolsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+
+    // The programs are started as from a user's shell, whose umask lets everyone read.
+    void initTestCase() { umask(022); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     // The password from the environment or the first line of standard input; the same rights
     // as the window, and a refused file named on its own line with the rest imported.
     void passwordSourcesAndRefusals_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QByteArray>("input");
-        for (const QString& d : test::TestEnv::dialects()) {
-            QTest::addRow("%s/environment", qPrintable(d)) << d << "pw" << QByteArray();
-            QTest::addRow("%s/standard input", qPrintable(d)) << d << "-" << QByteArray("pw\nmore\n");
-            QTest::addRow("%s/standard input, CR LF", qPrintable(d)) << d << "-" << QByteArray("pw\r\n");
-        }
+        QTest::newRow("environment") << "pw" << QByteArray();
+        QTest::newRow("standard input") << "-" << QByteArray("pw\nmore\n");
+        QTest::newRow("standard input, CR LF") << "-" << QByteArray("pw\r\n");
     }
     void passwordSourcesAndRefusals() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, password);
         QFETCH(QByteArray, input);
         prepare(dialect);
@@ -119,20 +136,21 @@ private Q_SLOTS:
                           password, input);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err, QString("orvo_import: gone.txt: the file does not exist\n"));
-        QCOMPARE(count("pages WHERE FolderID = 2"), 2);
-        QCOMPARE(count("audit_ WHERE OpCode = 25"), 2);
-        QCOMPARE(count("audit_ WHERE OpCode = 1 AND UserName = 'clerk'"), 1);
-        QCOMPARE(count("audit_ WHERE OpCode = 3002 AND UserName = 'clerk' AND ObjectName = 'gone.txt' AND "
-                       "ObjectNewName = 'the file does not exist'"),
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE FolderID = 2"), 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 1 AND UserName = 'clerk'"),
+                 1);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND UserName = 'clerk' "
+                                    "AND ObjectName = 'gone.txt' AND "
+                                    "ObjectNewName = 'the file does not exist'"),
                  1);
     }
 
     // --alias picks the data source for one run: the documents, their content included (which
     // the transfer library stores through the configuration file), go there, and the file still
     // names the data source it named.
-    void aliasForOneRun_data() { test::TestEnv::addDialectRows(); }
     void aliasForOneRun() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         prepare(dialect);
         const QString alias = m_db->alias().name;
         configIni().writeString("DBase", "ODBC", "ORVO_ELSEWHERE");
@@ -144,14 +162,13 @@ private Q_SLOTS:
         const Run out = run(
             kExport, {"--alias", alias, "--user", "clerk", "--page", "2", "--to", m_env->path("out")}, "pw");
         QVERIFY2(out.exitCode == 0, qPrintable(out.err));
-        QCOMPARE(read(m_env->path("out/a.txt")), QByteArray("a"));
+        QCOMPARE(test::readFile(m_env->path("out/a.txt")), QByteArray("a"));
     }
 
     // Long, upper-case .ZIP, quotes, spaces, Arabic, a colon, a picture: imported, then handed out
     // under the same names with the same bytes; a reader without the process right gets nothing.
-    void awkwardNamesRoundTrip_data() { test::TestEnv::addDialectRows(); }
     void awkwardNamesRoundTrip() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         prepare(dialect);
         QDir().mkpath(m_env->path("awkward/deeper"));
         const QStringList names{QString(150, 'L') + ".txt",
@@ -171,15 +188,16 @@ private Q_SLOTS:
                 picture.fill(Qt::darkCyan);
                 QVERIFY(picture.save(path, "JPEG"));
             } else {
-                write(path, name.toUtf8().repeated(50));
+                QVERIFY(test::writeFile(path, name.toUtf8().repeated(50)));
             }
-            content.insert(QFileInfo(path).fileName(), read(path));
+            content.insert(QFileInfo(path).fileName(), test::readFile(path));
         }
         const Run in = run(
             kImport, {"--user", "clerk", "--folder", "Inbox", "--recursive", m_env->path("awkward")}, "pw");
         QVERIFY2(in.exitCode == 0, qPrintable(in.err));
-        QCOMPARE(count("pages WHERE FolderID = 1"), names.size());
-        QCOMPARE(count("doc_depot WHERE THUMB IS NOT NULL"), 1); // the picture
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), names.size());
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NOT NULL"),
+                 1); // the picture
 
         const Run out =
             run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
@@ -187,8 +205,8 @@ private Q_SLOTS:
         const QStringList written = QDir(m_env->path("out")).entryList(QDir::Files);
         QCOMPARE(written.size(), names.size());
         for (auto it = content.cbegin(); it != content.cend(); ++it)
-            QVERIFY2(read(m_env->path("out/" + it.key())) == it.value(), qPrintable(it.key()));
-        QCOMPARE(count("audit_ WHERE OpCode = 22"), names.size());
+            QVERIFY2(test::readFile(m_env->path("out/" + it.key())) == it.value(), qPrintable(it.key()));
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 22"), names.size());
         // The programs work in directories of their own and leave nothing in Temp.
         QVERIFY(QDir(m_env->path("root/Temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
@@ -210,46 +228,38 @@ private Q_SLOTS:
     // he may not view, a page or folder in a drawer closed to him; only what he sees and may
     // process is handed out.
     void hiddenPagesAndFoldersAnswerAsAbsent_data() {
-        QTest::addColumn<QString>("dialect");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("pageGroups"); // of the page in Inbox, when not empty
         QTest::addColumn<QStringList>("args");   // {inbox} and {open}: the IDs of the two pages
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("err");
-        for (const QString& d : test::TestEnv::dialects()) {
-            const QByteArray name = d.toUtf8();
-            const char* dialect = name.constData();
-            QTest::addRow("%s/no such page", dialect)
-                << d << "clerk"
-                << "" << QStringList{"--page", "99"} << 1 << "orvo_export: page 99: no such page\n";
-            QTest::addRow("%s/a page not to be viewed", dialect)
-                << d << "reader"
-                << ":0001:0002:" << QStringList{"--page", "{inbox}"} << 1
-                << "orvo_export: page {inbox}: no such page\n";
-            QTest::addRow("%s/a page in a closed drawer", dialect)
-                << d << "clerk"
-                << "" << QStringList{"--page", "{open}"} << 1 << "orvo_export: page {open}: no such page\n";
-            QTest::addRow("%s/a page seen, not to be processed", dialect)
-                << d << "reader"
-                << "" << QStringList{"--page", "{inbox}"} << 1
-                << "orvo_export: a.txt: no right to process this page\n";
-            QTest::addRow("%s/no such folder", dialect)
-                << d << "clerk"
-                << "" << QStringList{"--folder", "Nope"} << 2 << "orvo_export: no folder Nope\n";
-            QTest::addRow("%s/a closed drawer", dialect)
-                << d << "clerk"
-                << "" << QStringList{"--folder", "Closed"} << 2 << "orvo_export: no folder Closed\n";
-            QTest::addRow("%s/a folder in a closed drawer", dialect)
-                << d << "clerk"
-                << "" << QStringList{"--folder", "Closed/Open"} << 2
-                << "orvo_export: no folder Closed/Open\n";
-            QTest::addRow("%s/a page seen and processed", dialect)
-                << d << "clerk"
-                << "" << QStringList{"--page", "{inbox}"} << 0 << "";
-        }
+        QTest::newRow("no such page")
+            << "clerk"
+            << "" << QStringList{"--page", "99"} << 1 << "orvo_export: page 99: no such page\n";
+        QTest::newRow("a page not to be viewed") << "reader"
+                                                 << ":0001:0002:" << QStringList{"--page", "{inbox}"} << 1
+                                                 << "orvo_export: page {inbox}: no such page\n";
+        QTest::newRow("a page in a closed drawer")
+            << "clerk"
+            << "" << QStringList{"--page", "{open}"} << 1 << "orvo_export: page {open}: no such page\n";
+        QTest::newRow("a page seen, not to be processed")
+            << "reader"
+            << "" << QStringList{"--page", "{inbox}"} << 1
+            << "orvo_export: a.txt: no right to process this page\n";
+        QTest::newRow("no such folder")
+            << "clerk"
+            << "" << QStringList{"--folder", "Nope"} << 2 << "orvo_export: no folder Nope\n";
+        QTest::newRow("a closed drawer")
+            << "clerk"
+            << "" << QStringList{"--folder", "Closed"} << 2 << "orvo_export: no folder Closed\n";
+        QTest::newRow("a folder in a closed drawer")
+            << "clerk"
+            << "" << QStringList{"--folder", "Closed/Open"} << 2 << "orvo_export: no folder Closed/Open\n";
+        QTest::newRow("a page seen and processed") << "clerk"
+                                                   << "" << QStringList{"--page", "{inbox}"} << 0 << "";
     }
     void hiddenPagesAndFoldersAnswerAsAbsent() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         QFETCH(QString, user);
         QFETCH(QString, pageGroups);
         QFETCH(QStringList, args);
@@ -281,9 +291,8 @@ private Q_SLOTS:
 
     // An image leaves as Process Files hands it out, with its marks burnt in, text marks too, though
     // the program runs without a display; one whose marks cannot be read is refused with the reason.
-    void imagesLeaveWithTheirMarks_data() { test::TestEnv::addDialectRows(); }
     void imagesLeaveWithTheirMarks() {
-        QFETCH(QString, dialect);
+        const QString dialect = test::dialect();
         prepare(dialect);
         QImage white(120, 80, QImage::Format_RGB32);
         white.fill(Qt::white);
@@ -335,6 +344,198 @@ private Q_SLOTS:
         QVERIFY(QDir(m_env->path("none")).isEmpty());
     }
 
+    // A name as long as the file system allows (255 bytes) is stored and handed out again.
+    void longestNameIsHandedOut() {
+        const QString dialect = test::dialect();
+        prepare(dialect);
+        const QString name = QString(251, 'L') + ".txt";
+        QVERIFY(test::writeFile(m_env->path("disk/" + name), "long"));
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/" + name)}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        const Run out =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(out.exitCode == 0 && out.err.isEmpty(), qPrintable(out.err));
+        QCOMPARE(test::readFile(m_env->path("out/" + name)), QByteArray("long"));
+        // Handed out again beside it, the number takes its room from the stem.
+        const Run again =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(again.exitCode == 0 && again.err.isEmpty(), qPrintable(again.err));
+        QCOMPARE(test::readFile(m_env->path("out/" + QString(247, 'L') + " (2).txt")), QByteArray("long"));
+    }
+    // Without --ocr the texts are left to the background reader; with it the program reads every
+    // waiting document before it ends, those queued before its own too, and a document without
+    // text is named with its reason and makes the exit status 1.
+    void ocrWaitsForTheText() {
+        const QString dialect = test::dialect();
+        prepare(dialect);
+        const Run first =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM content_queue WHERE STATE = 0"), 1);
+
+        QVERIFY(test::writeFile(m_env->path("disk/broken.pdf"), "not a PDF at all"));
+        // A landscape page of 200 by 100 points with a line of text.
+        QVERIFY(test::writeFile(m_env->path("disk/page.pdf"),
+                                "%PDF-1.4\n"
+                                "1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
+                                "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+                                "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]/Contents 4 0 R"
+                                "/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>"
+                                ">>>>>> endobj\n"
+                                "4 0 obj <</Length 37>> stream\n"
+                                "BT /F1 24 Tf 10 40 Td (Dredger) Tj ET\n"
+                                "endstream endobj\n"
+                                "trailer <</Root 1 0 R>>\n%%EOF\n"));
+        const Run second = run(kImport,
+                               {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/page.pdf"),
+                                m_env->path("disk/broken.pdf")},
+                               "pw");
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.err.startsWith("orvo_import: broken.pdf: no text: ") && second.err.count('\n') == 1,
+                 qPrintable(second.err));
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM content_queue WHERE STATE = 2"), 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM content_queue WHERE STATE = 3"), 1);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM content_text WHERE BODY LIKE '%Dredger%'"), 1);
+        // The PDF's first page is its thumbnail, in the box of the settings' thumbnail size.
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM doc_depot WHERE THUMB IS NOT NULL"), 1);
+        const QString thumb = m_env->path("thumb.zip");
+        {
+            QSqlQuery q = m_db->query(); // done with before the next run: SQLite would keep reading the past
+            QVERIFY(q.exec("SELECT THUMB FROM doc_depot WHERE THUMB IS NOT NULL") && q.next());
+            QVERIFY(test::writeFile(thumb, q.value(0).toByteArray()));
+        }
+        QCOMPARE(zip::listEntries(thumb), QStringList{"page_t.BMP"});
+        QVERIFY(QDir().mkpath(m_env->path("thumb")));
+        QVERIFY(!zip::extractAll(thumb, m_env->path("thumb")).isEmpty());
+        QCOMPARE(QImage(m_env->path("thumb/page_t.BMP")).size(), QSize(96, 48));
+        QVERIFY(QDir(m_env->path("root/Temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+        const Run third =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/b.txt")}, "pw");
+        QVERIFY2(third.exitCode == 0 && third.err.isEmpty(), qPrintable(third.err));
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM content_queue WHERE STATE = 2"), 3);
+    }
+
+    // A file still being written is taken only once it is complete; imported files move into
+    // done/, refused ones into failed/ with their reason.
+    void watchedDirectory() {
+        const QString dialect = test::dialect();
+        prepare(dialect);
+        const QString dir = m_env->path("watched");
+        QDir().mkpath(dir);
+        QVERIFY(test::writeFile(dir + "/ready.txt", "ready"));
+        QVERIFY(test::writeFile(dir + "/.ready.txt.part", "a writer's temporary file"));
+        QFile growing(dir + "/growing.txt");
+        QVERIFY(growing.open(QIODevice::WriteOnly));
+        QProcess watcher;
+        start(watcher, kImport, {"--user", "clerk", "--folder", "Inbox", "--watch", dir, "--settle", "0.8"});
+        QByteArray whole;
+        for (int i = 0; i < 8; ++i) { // written for longer than the settling time, in pieces
+            const QByteArray piece = QByteArray("piece ").append(QByteArray::number(i)).repeated(1000);
+            growing.write(piece);
+            growing.flush();
+            whole += piece;
+            QTest::qWait(250);
+        }
+        growing.close();
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir + "/done").entryList(QDir::Files).size(), 2, 20000);
+        QCOMPARE(test::readFile(dir + "/done/growing.txt"), whole);
+
+        // The folder goes away: the next file is refused and says why.
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("DELETE FROM folders WHERE ID IN (1, 2)"));
+        QVERIFY(test::writeFile(dir + "/late.txt", "late"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/failed/late.txt.reason.txt"), 20000);
+        QVERIFY(test::readFile(dir + "/failed/late.txt.reason.txt").contains("the folder no longer exists"));
+        QCOMPARE(
+            test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND ObjectName = 'late.txt'"),
+            1);
+        ::kill(pid_t(watcher.processId()), SIGTERM);
+        QVERIFY(watcher.waitForFinished(20000));
+        QCOMPARE(watcher.exitCode(), 1);
+        QVERIFY(QFile::exists(dir + "/.ready.txt.part")); // hidden files are left alone
+
+        // What was stored is the whole of the grown file.
+        QVERIFY(test::World(*m_db).addFolder(1, 0, "Inbox", ":0001:0002:0003:"));
+        const Run out =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
+        QCOMPARE(test::readFile(m_env->path("out/growing.txt")), whole);
+        QCOMPARE(test::readFile(m_env->path("out/ready.txt")), QByteArray("ready"));
+    }
+};
+
+// What is tried on SQLite only: the arguments and refusals, recursion, a killed store, the logs, file modes,
+// the catalog, unreadable local files and the password's privacy.
+class TstImportExportToolsOnSqlite : public ImportExportToolsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    // The programs are started as from a user's shell, whose umask lets everyone read.
+    void initTestCase() { umask(022); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void usage_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("password"); // "-": none from the environment
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<int>("failedImports"); // audited: only once logged on
+        const QString a = "disk/a.txt";
+        QTest::newRow("help") << QStringList{"--help"} << "-" << 0 << "" << 0;
+        QTest::newRow("no folder") << QStringList{"--user", "clerk", a} << "pw" << 2
+                                   << "orvo_import: --user and --folder are needed" << 0;
+        QTest::newRow("no files") << QStringList{"--user", "clerk", "--folder", "Inbox"} << "pw" << 2
+                                  << "orvo_import: no files to import" << 0;
+        QTest::newRow("a password on the command line")
+            << QStringList{"--user", "clerk", "--password", "pw", "--folder", "Inbox", a} << "-" << 2
+            << "orvo_import: unknown option --password" << 0;
+        QTest::newRow("no password") << QStringList{"--user", "clerk", "--folder", "Inbox", a} << "-" << 2
+                                     << "orvo_import: no password" << 0;
+        QTest::newRow("wrong password") << QStringList{"--user", "clerk", "--folder", "Inbox", a} << "nope"
+                                        << 2 << "orvo_import: wrong user name or password" << 0;
+        QTest::newRow("unknown folder") << QStringList{"--user", "clerk", "--folder", "Inbox/Nope", a} << "pw"
+                                        << 2 << "orvo_import: no folder Inbox/Nope" << 1;
+        QTest::newRow("no archive right") << QStringList{"--user", "reader", "--folder", "Inbox", a} << "pw"
+                                          << 2 << "orvo_import: reader may not archive into Inbox" << 1;
+        // A folder the user may not see is answered as one that is not there.
+        QTest::newRow("closed drawer") << QStringList{"--user", "clerk", "--folder", "Closed", a} << "pw" << 2
+                                       << "orvo_import: no folder Closed\n"
+                                       << 1;
+        QTest::newRow("a folder in a closed drawer")
+            << QStringList{"--user", "clerk", "--folder", "Closed/Open", a} << "pw" << 2
+            << "orvo_import: no folder Closed/Open\n"
+            << 1;
+        QTest::newRow("--ocr with --watch")
+            << QStringList{"--user", "clerk", "--folder", "Inbox", "--ocr", "--watch", "disk"} << "pw" << 2
+            << "orvo_import: --ocr does not go with --watch" << 0;
+        QTest::newRow("unknown alias")
+            << QStringList{"--alias", "ORVO_NO_SUCH", "--user", "clerk", "--folder", "Inbox", a} << "pw" << 2
+            << "orvo_import: cannot open ORVO_NO_SUCH" << 0;
+    }
+    void usage() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, password);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        QFETCH(int, failedImports);
+        prepare("sqlite");
+        for (QString& arg : args)
+            if (arg.startsWith("disk/"))
+                arg = m_env->path(arg);
+        const Run r = run(kImport, args, password, QByteArray());
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.startsWith(err), qPrintable(r.err));
+        QVERIFY2(r.err.count('\n') <= 1, qPrintable(r.err)); // one line, no progress off a terminal
+        if (exitCode != 0)
+            QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002 AND ObjectName = "
+                                    "'a.txt' AND ObjectNewName = '" +
+                                        r.err.mid(13).trimmed() + "'"),
+                 failedImports);
+    }
+
     // --recursive imports every file below the directory, whatever its name, and names each
     // entry that is no regular file as refused: nothing is passed over in silence.
     void recursiveNamesEveryFile() {
@@ -343,7 +544,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(dir + "/.hidden dir") && QDir().mkpath(dir + "/sub"));
         const QStringList names{"..txt", "...", ".profile", ".hidden dir/inner.txt", "sub/plain.txt"};
         for (const QString& name : names)
-            write(dir + '/' + name, name.toUtf8());
+            QVERIFY(test::writeFile(dir + '/' + name, name.toUtf8()));
         QVERIFY(QFile::link(dir + "/sub", dir + "/linked"));
         QCOMPARE(::mkfifo(QFile::encodeName(dir + "/pipe").constData(), 0600), 0);
         const Run r = run(kImport, {"--user", "clerk", "--folder", "Inbox", "--recursive", dir}, "pw");
@@ -356,7 +557,7 @@ private Q_SLOTS:
         while (q.next())
             stored << q.value(0).toString();
         QCOMPARE(stored, (QStringList{"...", "..txt", ".profile", "inner.txt", "plain.txt"}));
-        QCOMPARE(count("audit_ WHERE OpCode = 3002"), 2);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 3002"), 2);
     }
 
     // What a store from the same data root left when it was killed (its content, and its mark
@@ -369,11 +570,11 @@ private Q_SLOTS:
                           "VALUES (500, 1, CURRENT_TIMESTAMP, ?)",
                           {QByteArray("content")}));
         QVERIFY(QDir().mkpath(m_env->path("root/Storing")));
-        write(m_env->path("root/Storing/500"), QByteArray());
+        QVERIFY(test::writeFile(m_env->path("root/Storing/500"), QByteArray()));
         const Run r = run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
         QVERIFY2(r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
-        QCOMPARE(count("doc_depot WHERE DD_PAGEID = 500"), 0);
-        QCOMPARE(count("pages"), 1);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 500"), 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), 1);
         QVERIFY(QDir(m_env->path("root/Storing")).isEmpty());
     }
 
@@ -388,7 +589,7 @@ private Q_SLOTS:
         QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
         QByteArray png = buffer.data();
         png[29] = char(png[29] ^ 0x55); // the header's checksum
-        write(m_env->path("disk/bad.png"), png);
+        QVERIFY(test::writeFile(m_env->path("disk/bad.png"), png));
         const Run r = run(kImport,
                           {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/bad.png"),
                            m_env->path("disk/gone.txt")},
@@ -398,31 +599,11 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.filter(QRegularExpression("^orvo_import: (bad\\.png: no text: |gone\\.txt: )")).size(),
                  2);
-        QCOMPARE(count("pages WHERE OrvName = 'bad.png'"), 1); // stored, without a thumbnail
-        const QString log = QString::fromUtf8(read(m_env->path("state/orvo/orvo_import.log")));
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE OrvName = 'bad.png'"),
+                 1); // stored, without a thumbnail
+        const QString log = QString::fromUtf8(test::readFile(m_env->path("state/orvo/orvo_import.log")));
         const QRegularExpression named("bad\\.png: libpng error: IHDR: CRC error");
         QVERIFY2(log.count(named) >= 2, qPrintable(log)); // the thumbnail, then the text
-    }
-
-    // A name as long as the file system allows (255 bytes) is stored and handed out again.
-    void longestNameIsHandedOut_data() { test::TestEnv::addDialectRows(); }
-    void longestNameIsHandedOut() {
-        QFETCH(QString, dialect);
-        prepare(dialect);
-        const QString name = QString(251, 'L') + ".txt";
-        write(m_env->path("disk/" + name), "long");
-        const Run in =
-            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/" + name)}, "pw");
-        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
-        const Run out =
-            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
-        QVERIFY2(out.exitCode == 0 && out.err.isEmpty(), qPrintable(out.err));
-        QCOMPARE(read(m_env->path("out/" + name)), QByteArray("long"));
-        // Handed out again beside it, the number takes its room from the stem.
-        const Run again =
-            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
-        QVERIFY2(again.exitCode == 0 && again.err.isEmpty(), qPrintable(again.err));
-        QCOMPARE(read(m_env->path("out/" + QString(247, 'L') + " (2).txt")), QByteArray("long"));
     }
 
     // Everything the programs write is their user's alone, whatever the umask they were started
@@ -433,7 +614,7 @@ private Q_SLOTS:
         const QString logDir = m_env->path("state/orvo");
         QVERIFY(QDir().mkpath(logDir)); // 0755, as an earlier release left it
         QCOMPARE(mode(logDir), 0755);
-        write(logDir + "/orvo_export.log", "an earlier run\n");
+        QVERIFY(test::writeFile(logDir + "/orvo_export.log", "an earlier run\n"));
         QCOMPARE(mode(logDir + "/orvo_export.log"), 0644);
         const Run in =
             run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
@@ -441,7 +622,7 @@ private Q_SLOTS:
         const Run out =
             run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("handed/out")}, "pw");
         QVERIFY2(out.exitCode == 0, qPrintable(out.err));
-        QCOMPARE(read(m_env->path("handed/out/a.txt")), QByteArray("a"));
+        QCOMPARE(test::readFile(m_env->path("handed/out/a.txt")), QByteArray("a"));
 
         const QStringList made{m_env->path("handed"), m_env->path("handed/out"), logDir, m_env->path("root")};
         QStringList checked;
@@ -473,7 +654,7 @@ private Q_SLOTS:
             run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
         QVERIFY2(in.exitCode == 0, qPrintable(in.err));
         QVERIFY(QFile::exists(m_env->path("config/ORVO_MSG.INI")));
-        QCOMPARE(count("doc_depot WHERE SOURCE = 'Imported by:clerk'"), 1);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM doc_depot WHERE SOURCE = 'Imported by:clerk'"), 1);
     }
 
     // A local file the run needs that cannot be read is named and ends the run (exit 2, one
@@ -499,12 +680,12 @@ private Q_SLOTS:
         const QString config = m_env->path("config/ORVO_ORA.INI");
         QVERIFY(QDir().mkpath(m_env->path("root")));
         if (fault == "damaged")
-            write(settings, QByteArray(4096, 'x'));
+            QVERIFY(test::writeFile(settings, QByteArray(4096, 'x')));
         else if (fault == "empty")
-            write(settings, QByteArray());
+            QVERIFY(test::writeFile(settings, QByteArray()));
         else
             QVERIFY(QFile::setPermissions(config, QFileDevice::WriteOwner));
-        const QByteArray before = read(settings);
+        const QByteArray before = test::readFile(settings);
         QProcess p;
         if (fault == "unreadable") // root reads any file; the program runs as a user would
             p.setChildProcessModifier([] {
@@ -520,7 +701,7 @@ private Q_SLOTS:
         QVERIFY2(stderrText.count('\n') <= 1, qPrintable(stderrText));
         QVERIFY(QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         if (fault == "damaged")
-            QCOMPARE(read(settings), before); // left for the window to set aside
+            QCOMPARE(test::readFile(settings), before); // left for the window to set aside
         if (fault == "empty") {
             const std::optional<AppSettings> made = GetSetupParameters(settings);
             QVERIFY(made && *made == AppSettings());
@@ -529,7 +710,7 @@ private Q_SLOTS:
             QVERIFY(!odbc::findAlias(config::kDefaultAlias).has_value());
             QVERIFY(!QFile::exists(m_env->path("data/orvo/orvo.db")));
         }
-        QCOMPARE(count("pages"), exitCode == 0 ? 1 : 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), exitCode == 0 ? 1 : 0);
     }
 
     // The password leaves the environment once read: no program the tools start inherits it. The
@@ -541,9 +722,10 @@ private Q_SLOTS:
         prepare("sqlite");
         const QString bin = m_env->path("bin");
         QVERIFY(QDir().mkpath(bin));
-        write(
-            bin + "/tesseract",
-            QStringLiteral("#!/bin/sh\nenv > \"%1/env.$$\"\nexec \"%2\" \"$@\"\n").arg(bin, engine).toUtf8());
+        QVERIFY(test::writeFile(bin + "/tesseract",
+                                QStringLiteral("#!/bin/sh\nenv > \"%1/env.$$\"\nexec \"%2\" \"$@\"\n")
+                                    .arg(bin, engine)
+                                    .toUtf8()));
         QVERIFY(QFile::setPermissions(bin + "/tesseract", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                               QFileDevice::ExeOwner));
         QImage page(200, 100, QImage::Format_RGB32);
@@ -558,205 +740,12 @@ private Q_SLOTS:
         const QStringList noted = QDir(bin).entryList({"env.*"}, QDir::Files);
         QVERIFY(!noted.isEmpty()); // the engine ran
         for (const QString& name : noted) {
-            const QByteArray environment = read(bin + '/' + name);
+            const QByteArray environment = test::readFile(bin + '/' + name);
             QVERIFY(environment.contains("PATH="));
             QVERIFY2(!environment.contains("ORVO_PASSWORD"), qPrintable(name));
         }
     }
-
-    // Without --ocr the texts are left to the background reader; with it the program reads every
-    // waiting document before it ends, those queued before its own too, and a document without
-    // text is named with its reason and makes the exit status 1.
-    void ocrWaitsForTheText_data() { test::TestEnv::addDialectRows(); }
-    void ocrWaitsForTheText() {
-        QFETCH(QString, dialect);
-        prepare(dialect);
-        const Run first =
-            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
-        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
-        QCOMPARE(count("content_queue WHERE STATE = 0"), 1);
-
-        write(m_env->path("disk/broken.pdf"), "not a PDF at all");
-        // A landscape page of 200 by 100 points with a line of text.
-        write(m_env->path("disk/page.pdf"),
-              "%PDF-1.4\n"
-              "1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
-              "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
-              "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]/Contents 4 0 R"
-              "/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>"
-              ">>>>>> endobj\n"
-              "4 0 obj <</Length 37>> stream\n"
-              "BT /F1 24 Tf 10 40 Td (Dredger) Tj ET\n"
-              "endstream endobj\n"
-              "trailer <</Root 1 0 R>>\n%%EOF\n");
-        const Run second = run(kImport,
-                               {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/page.pdf"),
-                                m_env->path("disk/broken.pdf")},
-                               "pw");
-        QCOMPARE(second.exitCode, 1);
-        QVERIFY2(second.err.startsWith("orvo_import: broken.pdf: no text: ") && second.err.count('\n') == 1,
-                 qPrintable(second.err));
-        QCOMPARE(count("content_queue WHERE STATE = 2"), 2);
-        QCOMPARE(count("content_queue WHERE STATE = 3"), 1);
-        QCOMPARE(count("content_text WHERE BODY LIKE '%Dredger%'"), 1);
-        // The PDF's first page is its thumbnail, in the box of the settings' thumbnail size.
-        QCOMPARE(count("doc_depot WHERE THUMB IS NOT NULL"), 1);
-        const QString thumb = m_env->path("thumb.zip");
-        {
-            QSqlQuery q = m_db->query(); // done with before the next run: SQLite would keep reading the past
-            QVERIFY(q.exec("SELECT THUMB FROM doc_depot WHERE THUMB IS NOT NULL") && q.next());
-            write(thumb, q.value(0).toByteArray());
-        }
-        QCOMPARE(zip::listEntries(thumb), QStringList{"page_t.BMP"});
-        QVERIFY(QDir().mkpath(m_env->path("thumb")));
-        QVERIFY(!zip::extractAll(thumb, m_env->path("thumb")).isEmpty());
-        QCOMPARE(QImage(m_env->path("thumb/page_t.BMP")).size(), QSize(96, 48));
-        QVERIFY(QDir(m_env->path("root/Temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
-
-        const Run third =
-            run(kImport, {"--user", "clerk", "--folder", "Inbox", "--ocr", m_env->path("disk/b.txt")}, "pw");
-        QVERIFY2(third.exitCode == 0 && third.err.isEmpty(), qPrintable(third.err));
-        QCOMPARE(count("content_queue WHERE STATE = 2"), 3);
-    }
-
-    // A file still being written is taken only once it is complete; imported files move into
-    // done/, refused ones into failed/ with their reason.
-    void watchedDirectory_data() { test::TestEnv::addDialectRows(); }
-    void watchedDirectory() {
-        QFETCH(QString, dialect);
-        prepare(dialect);
-        const QString dir = m_env->path("watched");
-        QDir().mkpath(dir);
-        write(dir + "/ready.txt", "ready");
-        write(dir + "/.ready.txt.part", "a writer's temporary file");
-        QFile growing(dir + "/growing.txt");
-        QVERIFY(growing.open(QIODevice::WriteOnly));
-        QProcess watcher;
-        start(watcher, kImport, {"--user", "clerk", "--folder", "Inbox", "--watch", dir, "--settle", "0.8"});
-        QByteArray whole;
-        for (int i = 0; i < 8; ++i) { // written for longer than the settling time, in pieces
-            const QByteArray piece = QByteArray("piece ").append(QByteArray::number(i)).repeated(1000);
-            growing.write(piece);
-            growing.flush();
-            whole += piece;
-            QTest::qWait(250);
-        }
-        growing.close();
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir + "/done").entryList(QDir::Files).size(), 2, 20000);
-        QCOMPARE(read(dir + "/done/growing.txt"), whole);
-
-        // The folder goes away: the next file is refused and says why.
-        QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("DELETE FROM folders WHERE ID IN (1, 2)"));
-        write(dir + "/late.txt", "late");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/failed/late.txt.reason.txt"), 20000);
-        QVERIFY(read(dir + "/failed/late.txt.reason.txt").contains("the folder no longer exists"));
-        QCOMPARE(count("audit_ WHERE OpCode = 3002 AND ObjectName = 'late.txt'"), 1);
-        ::kill(pid_t(watcher.processId()), SIGTERM);
-        QVERIFY(watcher.waitForFinished(20000));
-        QCOMPARE(watcher.exitCode(), 1);
-        QVERIFY(QFile::exists(dir + "/.ready.txt.part")); // hidden files are left alone
-
-        // What was stored is the whole of the grown file.
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES (1, 0, 'Inbox', "
-                       "':0001:0002:0003:')"));
-        const Run out =
-            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
-        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
-        QCOMPARE(read(m_env->path("out/growing.txt")), whole);
-        QCOMPARE(read(m_env->path("out/ready.txt")), QByteArray("ready"));
-    }
-
-private:
-    static constexpr const char* kImport = ORVO_IMPORT_PROGRAM;
-    static constexpr const char* kExport = ORVO_EXPORT_PROGRAM;
-
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    // `password` goes into ORVO_PASSWORD unless it is "-". The programs run as a scheduled job runs
-    // them: without a display and without a platform chosen for them.
-    void start(QProcess& p, const char* program, const QStringList& args, const QString& password = "pw") {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"ORVO_PASSWORD", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(name);
-        if (password != "-")
-            env.insert("ORVO_PASSWORD", password);
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        QVERIFY(p.waitForStarted());
-    }
-    Run run(const char* program, const QStringList& args, const QString& password,
-            const QByteArray& input = QByteArray()) {
-        QProcess p;
-        start(p, program, args, password);
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
-
-    // A database with a clerk who may archive and process in Inbox and its Sub, a reader who may
-    // only look, and a drawer closed to both, holding a folder open to both.
-    void prepare(const QString& dialect) {
-        ORVO_REQUIRE_DIALECT(dialect);
-        m_db = std::make_unique<DbEngine>("tools-test");
-        QVERIFY(m_env->openFresh(*m_db, dialect));
-        QVERIFY(InitDatabase(*m_db, "qolst"));
-        IniFile ini = configIni();
-        ini.writeString("DBase", "ODBC", m_db->alias().name);
-        ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
-        ini.writeString("DBase", "PASSWORD", "KQZT");
-        ini.writeString("DBase", "Root32", m_env->path("root"));
-        QSqlQuery q = m_db->query();
-        const int clerk = 1 << 0 | 1 << 3 | 1 << 8 | 1 << 12, reader = 1 << 0 | 1 << 8;
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'Clerks', %1), "
-                                      "(3, 'Readers', %2)")
-                           .arg(clerk)
-                           .arg(reader)));
-        for (const auto& [id, name, groups] :
-             {std::tuple{2, "clerk", ":0002:"}, std::tuple{3, "reader", ":0003:"}})
-            QVERIFY(execBound(
-                q, "INSERT INTO users (ID, OrvName, Password, Groups, Admin) VALUES (?, ?, ?, ?, 'N')",
-                {id, name, hashPassword("pw"), groups}));
-        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName, SECURITY) VALUES "
-                       "(1, 0, 'Inbox', ':0001:0002:0003:'), (2, 1, 'Sub', ':0001:0002:0003:'), "
-                       "(3, 0, 'Closed', ':0001:'), (4, 3, 'Open', ':0001:0002:0003:')"));
-        QDir().mkpath(m_env->path("disk"));
-        write(m_env->path("disk/a.txt"), "a");
-        write(m_env->path("disk/b.txt"), "b");
-    }
-    int pageIdOf(const QString& name) {
-        QSqlQuery q = m_db->query();
-        return execBound(q, "SELECT PAGEID FROM pages WHERE OrvName = ?", {name}) && q.next()
-                   ? q.value(0).toInt()
-                   : -1;
-    }
-    int count(const QString& tableAndWhere) {
-        QSqlQuery q = m_db->query();
-        return q.exec("SELECT COUNT(*) FROM " + tableAndWhere) && q.next() ? q.value(0).toInt() : -1;
-    }
-    static void write(const QString& path, const QByteArray& content) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    static int mode(const QString& path) {
-        struct stat st {};
-        return stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-    }
-
-    std::unique_ptr<test::TestEnv> m_env;
-    std::unique_ptr<DbEngine> m_db;
 };
 
-QTEST_GUILESS_MAIN(TstImportExportTools)
+ORVO_TEST_GUILESS_MAIN(TstImportExportTools, TstImportExportToolsOnSqlite)
 #include "tst_import_export_tools.moc"

@@ -1,7 +1,9 @@
 #include "db_engine.h"
 #include "orvo_config.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "workspace.h"
+#include "world.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,43 +14,33 @@
 
 using namespace orvo;
 
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+Run run(const QStringList& args) {
+    QProcess p;
+    p.start(ORVO_CHECK_PROGRAM, args);
+    if (!p.waitForFinished(120000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
 // The administrator's check as a program: its arguments, exit codes and what it reports, run on
 // real databases of both dialects through the configuration file the programs read.
 class TstOrvoCheck : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void usage_data() {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("out");
-        QTest::addColumn<QString>("err");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: orvo_check"
-                              << "";
-        QTest::newRow("unknown option") << QStringList{"--fix"} << 2 << ""
-                                        << "orvo_check: unknown argument --fix";
-        QTest::newRow("no such database") << QStringList{} << 1 << ""
-                                          << "orvo_check: cannot open ORVO_NO_SUCH";
-    }
-    void usage() {
-        QFETCH(QStringList, args);
-        QFETCH(int, exitCode);
-        QFETCH(QString, out);
-        QFETCH(QString, err);
-        test::TestEnv env;
-        configIni().writeString("DBase", "ODBC", "ORVO_NO_SUCH");
-        const Run r = run(args);
-        QCOMPARE(r.exitCode, exitCode);
-        // Nothing at all where nothing is expected.
-        QVERIFY2(out.isEmpty() ? r.out.isEmpty() : r.out.startsWith(out), qPrintable(r.out));
-        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.startsWith(err), qPrintable(r.err));
-        QVERIFY2(r.err.count('\n') <= 1,
-                 qPrintable(r.err)); // one line at most, and no progress off a terminal
-    }
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
 
-    void removesOrphansAndReports_data() { test::TestEnv::addDialectRows(); }
     void removesOrphansAndReports() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         {
             DbEngine db("check-test");
@@ -79,9 +71,8 @@ private Q_SLOTS:
             QVERIFY2(db.open(configIni().readString("DBase", "ODBC", {}),
                              qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), &error),
                      qPrintable(error));
+            QVERIFY(test::World(db).addPage(9, 1, 8, "x"));
             QSqlQuery q = db.query();
-            QVERIFY(
-                q.exec("INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (9, 1, 8, 'x')"));
             QVERIFY(q.exec("SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 7") && q.next());
             QCOMPARE(q.value(0).toInt(), 1);
         }
@@ -95,10 +86,8 @@ private Q_SLOTS:
     // A check-in or annotation save killed before its version got a date leaves the full content
     // in an undated row, and a killed program its working directory in Temp. The check removes
     // both once nothing can still be at work on them, says so and logs each.
-    void removesUndatedVersionsAndEndedProgramsDirectories_data() { test::TestEnv::addDialectRows(); }
     void removesUndatedVersionsAndEndedProgramsDirectories() {
-        QFETCH(QString, dialect);
-        ORVO_REQUIRE_DIALECT(dialect);
+        const QString dialect = test::dialect();
         test::TestEnv env;
         const QString killed = QStringLiteral("2001-02-03 04:05:06_5_1");
         const QString young = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") + "_5_3";
@@ -112,8 +101,7 @@ private Q_SLOTS:
             QSqlQuery q = db.query();
             QVERIFY(q.exec(
                 "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME) VALUES (5, 1, CURRENT_TIMESTAMP)"));
-            QVERIFY(q.exec(
-                "INSERT INTO pages (PAGEID, FolderID, LinkPageID, OrvName) VALUES (6, 1, 5, 'memo.txt')"));
+            QVERIFY(test::World(db).addPage(6, 1, 5, "memo.txt"));
             const QDateTime old = QDateTime::currentDateTime().addDays(-3);
             QVERIFY(execBound(q, "INSERT INTO history (Signature, DOCID, OrvDate) VALUES (?, 5, ?)",
                               {QStringLiteral("2001-02-03 04:05:06_5_0"), old}));
@@ -160,22 +148,40 @@ private Q_SLOTS:
         QVERIFY(logged.contains("removed version " + killed.toUtf8() + " of stored document 5"));
         QVERIFY(logged.contains("removed the working directory " + QFile::encodeName(ended)));
     }
+};
 
-private:
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    static Run run(const QStringList& args) {
-        QProcess p;
-        p.start(ORVO_CHECK_PROGRAM, args);
-        if (!p.waitForFinished(120000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+// Its arguments and exit codes, before any database.
+class TstOrvoCheckUsage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void usage_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: orvo_check"
+                              << "";
+        QTest::newRow("unknown option") << QStringList{"--fix"} << 2 << ""
+                                        << "orvo_check: unknown argument --fix";
+        QTest::newRow("no such database") << QStringList{} << 1 << ""
+                                          << "orvo_check: cannot open ORVO_NO_SUCH";
+    }
+    void usage() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        test::TestEnv env;
+        configIni().writeString("DBase", "ODBC", "ORVO_NO_SUCH");
+        const Run r = run(args);
+        QCOMPARE(r.exitCode, exitCode);
+        // Nothing at all where nothing is expected.
+        QVERIFY2(out.isEmpty() ? r.out.isEmpty() : r.out.startsWith(out), qPrintable(r.out));
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.startsWith(err), qPrintable(r.err));
+        QVERIFY2(r.err.count('\n') <= 1,
+                 qPrintable(r.err)); // one line at most, and no progress off a terminal
     }
 };
 
-QTEST_GUILESS_MAIN(TstOrvoCheck)
+ORVO_TEST_GUILESS_MAIN(TstOrvoCheck, TstOrvoCheckUsage)
 #include "tst_orvo_check.moc"

@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "test_files.h"
+
 #include <Magick++.h>
 #include <QBuffer>
 #include <QFile>
@@ -241,8 +243,7 @@ void writePdf(const QString& path, int pages) {
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    if (!writeFile(path, bytes))
         throw std::runtime_error("cannot write fixture " + path.toStdString());
 }
 

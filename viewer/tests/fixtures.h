@@ -51,7 +51,8 @@ void writeWav(const QString& path, int milliseconds);
 // A PDF with the given number of pages, page n saying "Page n".
 void writePdf(const QString& path, int pages);
 
-// Writes raw bytes.
+// Writes raw bytes (test::writeFile); throws when it cannot, for the fixtures made outside a test
+// function.
 void writeBytes(const QString& path, const QByteArray& bytes);
 
 // A PNG whose header declares a picture of `size` (8-bit RGB) but whose data holds no picture:

@@ -10,6 +10,7 @@
 #include "schema.h"
 #include "startup.h"
 #include "test_env.h"
+#include "world.h"
 
 #include <QTest>
 #include <memory>
@@ -29,6 +30,17 @@ inline bool prepareEmbeddedDatabase(TestEnv& env, DbEngine& db, const AppSetting
            createSettingsTable(root + "/Config3.db", settings) &&
            db.open(config::kDefaultAlias, "", "", "", nullptr) && db.ensureSchema(nullptr) &&
            InitDatabase(db, "qolst");
+}
+
+// The clerks' world of the main window's tests: the group Clerks (2) with the given rights and the
+// group Viewers (3) that may only look, the clerk (password "pw") in both, and the drawer Drawer (1)
+// with its folder Letters (2), open to the administrators and to both groups.
+inline bool addClerks(const DbEngine& db, int clerksRights) {
+    World world(db);
+    return world.addGroup(2, "Clerks", clerksRights) && world.addGroup(3, "Viewers", 257) &&
+           world.addUser(2, "clerk", "pw", ":0002:0003:") &&
+           world.addFolders({{1, 0, "Drawer", ":0001:0002:0003:"}, {2, 1, "Letters", ":0001:0002:0003:"}}) &&
+           world.setLastFolder(3);
 }
 
 // Starts the real main window and logs the user on through the logon dialog.

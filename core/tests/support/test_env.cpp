@@ -2,6 +2,7 @@
 
 #include "orvo_config.h"
 #include "schema.h"
+#include "test_files.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -61,6 +62,13 @@ TestEnv::~TestEnv() {
         pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
 }
 
+QString TestEnv::file(const QString& name, const QByteArray& content) const {
+    const QString p = path(name);
+    if (!writeFile(p, content))
+        qWarning() << "cannot write" << p;
+    return p;
+}
+
 bool TestEnv::postgresqlAvailable() {
     return !pgHost().isEmpty() && pgPort() > 0;
 }
@@ -73,6 +81,14 @@ void TestEnv::addDialectRows() {
     QTest::addColumn<QString>("dialect");
     for (const QString& d : dialects())
         QTest::newRow(qPrintable(d)) << d;
+}
+
+QString dialect() {
+    QFETCH_GLOBAL(QString, dialect);
+    if (dialect == QLatin1String("postgresql") && !TestEnv::postgresqlAvailable() &&
+        !QTest::currentTestFailed())
+        QTest::qFail("no PostgreSQL test server: run the tests through ./test.sh", __FILE__, __LINE__);
+    return dialect;
 }
 
 QString TestEnv::createAlias(const QString& dialect, const QString& name) {

@@ -19,10 +19,14 @@ public:
 
     QString dir() const { return m_dir.path(); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // Writes a file of this world (its name relative to dir()) with the content; returns its path.
+    QString file(const QString& name, const QByteArray& content) const;
 
     // The dialects to run database tests on: "sqlite" and "postgresql".
     static QStringList dialects();
-    // Adds a "dialect" column with one row per dialect to the current _data() table.
+    // Adds a "dialect" column with one row per dialect to the current _data() table: a class whose
+    // cases all run on every dialect gives them once, in initTestCase_data(), and reads the row's
+    // dialect with test::dialect().
     static void addDialectRows();
     static bool postgresqlAvailable();
 
@@ -39,7 +43,13 @@ private:
     QStringList m_pgDatabases;
 };
 
-// Fails the current test when the dialect cannot be used here.
+// The dialect of the running case, from the class's global data (initTestCase_data() with
+// TestEnv::addDialectRows()). When that dialect cannot be used here the case is failed with the
+// reason, and whatever it tries next fails too.
+QString dialect();
+
+// Fails the current test when the dialect cannot be used here; for a class that gives the dialect
+// in the data of each test function instead.
 #define ORVO_REQUIRE_DIALECT(dialect)                                                                        \
     do {                                                                                                     \
         if ((dialect) == QLatin1String("postgresql") && !orvo::test::TestEnv::postgresqlAvailable())         \
