@@ -87,10 +87,7 @@ void PageListLoader::runJob(DbEngine& db, const Job& job) {
     QString error;
     if (!db.isOpen() && !db.open(m_login, &error)) {
         qCWarning(lcDb).noquote() << "no connection for listing pages:" << error;
-        deliver(job.request, [this] {
-            m_listing = false;
-            Q_EMIT finished(false);
-        });
+        finish(job.request, false);
         return;
     }
     const quint64 request = job.request;
@@ -101,10 +98,7 @@ void PageListLoader::runJob(DbEngine& db, const Job& job) {
         });
     if (!listing) {
         db.close(); // the next listing connects afresh, in case the connection was lost
-        deliver(request, [this] {
-            m_listing = false;
-            Q_EMIT finished(false);
-        });
+        finish(request, false);
         return;
     }
     if (request != m_requested)
@@ -121,9 +115,13 @@ void PageListLoader::runJob(DbEngine& db, const Job& job) {
             Q_EMIT tilesReady(tiles);
         });
     }
-    deliver(request, [this] {
+    finish(request, true);
+}
+
+void PageListLoader::finish(quint64 request, bool ok) {
+    deliver(request, [this, ok] {
         m_listing = false;
-        Q_EMIT finished(true);
+        Q_EMIT finished(ok);
     });
 }
 

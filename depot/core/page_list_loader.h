@@ -67,6 +67,8 @@ private:
     bool keepGoing(quint64 request) const;
     // Runs `report` on the loader's thread, unless a newer request was made meanwhile.
     void deliver(quint64 request, std::function<void()> report);
+    // Reports the end of the request, as deliver() does.
+    void finish(quint64 request, bool ok);
 
     const DbLogin m_login;
     const QString m_temp;
