@@ -3,6 +3,7 @@
 #include "config_paths.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <stdexcept>
 
@@ -28,8 +29,44 @@ QString writeHelpPage(const QString& dataRoot, const QString& text, bool rightTo
     return path;
 }
 
+QString helpDirectory(bool secondLanguage) {
+    return paths::resourceDir() + (secondLanguage ? "/help/ar" : "/help/en");
+}
+
 QString helpContentsFile(bool secondLanguage) {
-    return paths::resourceDir() + (secondLanguage ? "/help/ar/index.html" : "/help/en/index.html");
+    return helpDirectory(secondLanguage) + "/index.html";
+}
+
+QString helpPageForWindow(const QString& windowClass, bool secondLanguage) {
+    // Windows whose class is not named here take the page of the window they were opened from.
+    static const QHash<QString, QString> pages = {
+        {"TAppMain", "index.html"},
+        {"TLogonDlg", "index.html#logon"},
+        {"TArchiveDlg", "importing.html#archive"},
+        {"TScanDlg", "scanning.html"},
+        {"TScanSourceDlg", "scanning.html#source"},
+        {"TScanOptionsDlg", "scanning.html#options"},
+        {"TPropDlg", "folders.html#properties"},
+        {"TPrinterSetupDlg", "printing.html#print"},
+        {"TAbortOp", "printing.html#print"},
+        {"TExportDlg", "printing.html#export"},
+        {"TProcessDlg", "printing.html#process"},
+        {"TUndoCheckoutDlg", "revisions.html#checkin"},
+        {"TCheckoutErrorsDlg", "revisions.html#checkout"},
+        {"TDocHistoryDlg", "revisions.html#history"},
+        {"THistoryDlg", "annotating.html#history"},
+        {"TNewMsgDlg", "routing.html#new"},
+        {"TUsersDlg", "routing.html#new"},
+        {"TArchiveMessageDlg", "routing.html#file"},
+        {"TSearchDlg", "searching.html"},
+        {"TSetupAppDlg", "setup.html#application"},
+        {"TcpwDlg", "setup.html#password"},
+        {"TOrvoAdminMain", "orvo_admin.html"},
+        {"TCDPublisher", "publishing.html"},
+        {"TVTViewerMain", "publishing.html#viewer"},
+    };
+    const QString page = pages.value(windowClass);
+    return page.isEmpty() ? QString() : helpDirectory(secondLanguage) + '/' + page;
 }
 
 void installPagePictures(const QString& dataRoot) {

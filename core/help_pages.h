@@ -11,6 +11,14 @@ QString writeHelpPage(const QString& dataRoot, const QString& text, bool rightTo
 // The contents page of the help of the first or the second language.
 QString helpContentsFile(bool secondLanguage);
 
+// The help page that explains the window of the given class (its name without namespace), with
+// the place in it where the window is described, in the first or the second language; an empty
+// text for a window that has no page of its own.
+QString helpPageForWindow(const QString& windowClass, bool secondLanguage);
+
+// The directory of the help pages of the first or the second language.
+QString helpDirectory(bool secondLanguage);
+
 // Copies the pictures that the generated pages show (help.gif, smallsir.gif) into the data root
 // when they are missing.
 void installPagePictures(const QString& dataRoot);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <atomic>
 
 Q_LOGGING_CATEGORY(lcCatalog, "orvo.catalog")
@@ -42,6 +43,77 @@ QString GetResString(int number) {
     if (const QString text = installed.readString(section, key, absent); text != absent)
         return text;
     return IniFile(paths::resourceDir() + '/' + kCatalogFile).readString(section, key, missing);
+}
+
+namespace {
+
+// Every text of a section, the user's catalog before the shipped one, as GetResString reads them.
+QHash<QString, QString> catalogSection(const QString& section) {
+    QHash<QString, QString> texts = IniFile(paths::resourceDir() + '/' + kCatalogFile).readSection(section);
+    const QHash<QString, QString> installed = IniFile(paths::configFile(kCatalogFile)).readSection(section);
+    for (auto it = installed.begin(); it != installed.end(); ++it)
+        texts.insert(it.key(), it.value());
+    return texts;
+}
+
+bool isWordCharacter(const QString& text, qsizetype at) {
+    return at >= 0 && at < text.size() && text.at(at).isLetterOrNumber();
+}
+
+// The message as a pattern for a whole text: its %1 to %9 places take any text.
+QRegularExpression wholeTextPattern(const QString& message) {
+    static const QRegularExpression place(QStringLiteral("%[1-9]"));
+    QString pattern;
+    qsizetype from = 0;
+    for (auto it = place.globalMatch(message); it.hasNext();) {
+        const auto m = it.next();
+        pattern += QRegularExpression::escape(message.mid(from, m.capturedStart() - from)) + "(?<p" +
+                   m.captured().mid(1) + ">.*)";
+        from = m.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(message.mid(from));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+} // namespace
+
+QString retranslateCatalogText(const QString& text, bool secondLanguage) {
+    if (text.trimmed().isEmpty())
+        return text;
+    const QHash<QString, QString> from =
+        catalogSection(secondLanguage ? QStringLiteral("MESSAGES_E") : QStringLiteral("MESSAGES_L"));
+    const QHash<QString, QString> to =
+        catalogSection(secondLanguage ? QStringLiteral("MESSAGES_L") : QStringLiteral("MESSAGES_E"));
+    QString best;
+    QString replacement;
+    qsizetype bestAt = -1;
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        const QString message = it.value().trimmed();
+        const QString other = to.value(it.key()).trimmed();
+        if (message.isEmpty() || other.isEmpty() || message == other || message.size() <= best.size())
+            continue;
+        if (message.contains(u'%')) {
+            const auto m = wholeTextPattern(message).match(text.trimmed());
+            if (!m.hasMatch())
+                continue;
+            QString filled = other;
+            for (int place = 1; place <= 9; ++place)
+                filled.replace(QStringLiteral("%%1").arg(place), m.captured(QStringLiteral("p%1").arg(place)));
+            return filled;
+        }
+        // A message stands in the text as a whole, never as part of a word or a number.
+        for (qsizetype at = text.indexOf(message); at >= 0; at = text.indexOf(message, at + 1)) {
+            if (!isWordCharacter(text, at - 1) && !isWordCharacter(text, at + message.size())) {
+                best = message;
+                replacement = other;
+                bestAt = at;
+                break;
+            }
+        }
+    }
+    if (bestAt < 0)
+        return text;
+    return QString(text).replace(bestAt, best.size(), replacement);
 }
 
 QString resourceString(int number) {

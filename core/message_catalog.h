@@ -9,6 +9,13 @@ namespace orvo {
 // holds it.
 QString GetResString(int number);
 
+// A text shown in one language that was made of a catalog message, given in the other: the
+// message may be the whole text (its %1, %2 places filled), or stand in it between blanks,
+// figures or names, as "5 page(s) checked." or "Database: ORVO". The longest message of the other
+// language found gives way to the same number's text in `secondLanguage`'s; a text that holds none
+// is returned as it is.
+QString retranslateCatalogText(const QString& text, bool secondLanguage);
+
 // The program's own numbered texts (the resource catalog); empty for a number it does not hold.
 QString resourceString(int number);
 

@@ -2,6 +2,9 @@
 #include "app_context.h"
 #include "app_main.h"
 #include "command_table.h"
+#include "content_queue.h"
+#include "depot.h"
+#include "fixtures.h"
 #include "folder_pane.h"
 #include "gui_walk.h"
 #include "ini_file.h"
@@ -12,6 +15,13 @@
 #include "orvo_config.h"
 #include "search_dlg.h"
 #include "setup_app_dlg.h"
+#include "status_line.h"
+#include "store_file.h"
+#include "test_files.h"
+#include "viewer_pane.h"
+#include "image_page.h"
+#include "pages_pane.h"
+#include "widget_texts.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace orvo;
@@ -110,6 +121,102 @@ private Q_SLOTS:
         QVERIFY(!m_main->findChild<QToolBar*>("ToolBar3")->isVisible());
         QCOMPARE(explorerGeometry(*m_main), before);
         QCOMPARE(collectGuiRows(m_main.get()), textsBefore);
+    }
+
+    // Every text the window shows, the status line's panels, tab titles, column headers and tool
+    // tips of the window and of the windows it opened among them, is after the second language
+    // what a window that never left the first one shows in the same state.
+    void everyTextReturns_data() {
+        QTest::addColumn<bool>("flip");
+        QTest::addColumn<bool>("startInSecond");
+        QTest::newRow("there and back, mirrored") << true << false;
+        QTest::newRow("there and back, not mirrored") << false << false;
+        QTest::newRow("started in the second language") << true << true;
+    }
+    void everyTextReturns() {
+        QFETCH(bool, flip);
+        QFETCH(bool, startInSecond);
+        start(false, flip);
+        bringIntoState();
+        if (QTest::currentTestFailed())
+            return;
+        const QMap<QString, QString> english = test::widgetTexts(m_main.get());
+        QVERIFY(english.value("StatusBar1[0]/StatusPanel3[0]:text") == "Page 2 of 3");
+        if (startInSecond) {
+            start(true, flip);
+            bringIntoState();
+            if (QTest::currentTestFailed())
+                return;
+        } else {
+            m_main->Arabic1Click();
+            settle();
+        }
+        const QMap<QString, QString> arabic = test::widgetTexts(m_main.get());
+        for (const char* panel : {"StatusPanel1", "StatusPanel3", "StatusPanel5", "StatusPanel6"}) {
+            const QString key = QStringLiteral("StatusBar1[0]/%1[0]:text").arg(panel);
+            QVERIFY2(arabic.value(key) != english.value(key), qPrintable(key + ' ' + arabic.value(key)));
+        }
+        m_main->English1Click();
+        settle();
+        const QStringList left = test::textDifferences(english, test::widgetTexts(m_main.get()));
+        for (const QString& line : left)
+            qWarning().noquote() << line;
+        QVERIFY2(left.isEmpty(), qPrintable(QString::number(left.size()) + " texts differ"));
+    }
+
+    // In the second language, mirrored, the three panes change places as a whole: the viewer on
+    // the left, the page list in the middle, the folder tree on the right.
+    void panesMirrorAsAWhole_data() {
+        QTest::addColumn<bool>("flip");
+        QTest::newRow("mirrored") << true;
+        QTest::newRow("not mirrored") << false;
+    }
+    void panesMirrorAsAWhole() {
+        QFETCH(bool, flip);
+        start(false, flip);
+        const auto left = [this](QWidget* w) { return w->mapTo(m_main.get(), QPoint(0, 0)).x(); };
+        TAllNOneDlg* explorer = m_main->explorer();
+        QWidget* tree = explorer->folderPane();
+        QWidget* list = explorer->pagesPane();
+        QWidget* viewer = explorer->viewer();
+        QVERIFY(left(tree) < left(list) && left(list) < left(viewer));
+        m_main->Arabic1Click();
+        settle();
+        if (flip) {
+            QVERIFY(left(viewer) < left(list) && left(list) < left(tree));
+            // The viewer at the left edge, the tree at the right one.
+            QVERIFY(left(viewer) < 5);
+            QVERIFY(left(tree) + tree->width() > m_main->width() - 5);
+        } else {
+            QVERIFY(left(tree) < left(list) && left(list) < left(viewer));
+        }
+        m_main->English1Click();
+        settle();
+        QVERIFY(left(tree) < left(list) && left(list) < left(viewer));
+    }
+
+    // The search window's tabs and the page number of a picture with several pages read in the
+    // language in force, also when it changes while they are shown.
+    void searchTabsAndPageNumberFollowTheLanguage() {
+        start(false, true);
+        bringIntoState();
+        if (QTest::currentTestFailed())
+            return;
+        m_main->Arabic1Click();
+        settle();
+        auto* tabs = m_main->findChild<TSearchDlg*>()->findChild<QTabWidget*>("PageControl1");
+        QCOMPARE(tabs->tabText(0), shipped("CAPTION_LOCAL", 30400));
+        QCOMPARE(tabs->tabText(1), shipped("CAPTION_LOCAL", 30401));
+        StatusLine* line = m_main->statusLine();
+        QCOMPARE(line->panelText(3), QString::fromUtf8("الصفحة 2 من 3"));
+        ImagePage* page = m_main->explorer()->viewer()->imagePage();
+        page->findChild<QToolButton*>("btnNextPage")->click();
+        QVERIFY(QTest::qWaitFor([page] { return !page->decoding(); }, 10000));
+        QCOMPARE(line->panelText(3), QString::fromUtf8("الصفحة 3 من 3"));
+        m_main->English1Click();
+        QCOMPARE(line->panelText(3), QString("Page 3 of 3"));
+        QCOMPARE(tabs->tabText(0), QString("Conditions"));
+        QCOMPARE(tabs->tabText(1), QString("Results"));
     }
 
     // The Desktop view's file-mask bar moves to its mirrored twin and back.
@@ -310,7 +417,62 @@ private Q_SLOTS:
     }
 
 private:
+    // A folder with a picture of three pages and a text, every page checked, the picture on its
+    // second page, a folder that cannot be deleted tried, the search window and the properties
+    // window open: the status line full of texts made of catalog messages.
+    void bringIntoState() {
+        {
+            DbEngine db("state");
+            QVERIFY(db.open(config::kDefaultAlias, "", "", "", nullptr));
+            QVERIFY(test::World(db).addFolders({{1, 0, "Drawer", ":0001:"}, {2, 1, "Letters", ":0001:"}}));
+            QVERIFY(test::World(db).setLastFolder(3));
+            QVERIFY(QDir().mkpath(m_env->path("in")));
+            test::writeMultiPageTiff(m_env->path("in/scan.tif"), {Qt::red, Qt::green, Qt::blue}, QSize(40, 30));
+            QVERIFY(test::writeFile(m_env->path("in/notes.txt"), "first line\n"));
+            Depot depot(db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+            for (const char* name : {"scan.tif", "notes.txt"})
+                QVERIFY(test::storeFile(depot, db, m_env->path(QStringLiteral("in/") + name), QString(), 2, "t"));
+        }
+        TAllNOneDlg* explorer = m_main->explorer();
+        explorer->RefreshFoldersTree();
+        explorer->folderPane()->selectFolder(2);
+        explorer->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(explorer));
+        m_main->SelectAll1Click();
+        PagesPane* list = explorer->pagesPane();
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->index(r, 0).data().toString() == "scan.tif")
+                list->setCurrentIndex(list->model()->index(r, 0));
+        explorer->lvDatabaseClick();
+        ImagePage* page = explorer->viewer()->imagePage();
+        QVERIFY(QTest::qWaitFor([page] { return !page->decoding(); }, 10000));
+        page->findChild<QToolButton*>("btnNextPage")->click();
+        QVERIFY(QTest::qWaitFor([page] { return !page->decoding(); }, 10000));
+        {
+            test::ModalDriver boxes;
+            boxes.answer = QMessageBox::Yes;
+            explorer->folderPane()->selectFolder(1); // it holds a folder
+            m_main->command("sbt3")->trigger();
+        }
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(56));
+        m_main->Search1Click();
+        m_main->Properties1Click();
+        // The text reader has read the picture and the text and said so: its count stays.
+        DbEngine db("queue");
+        QVERIFY(db.open(config::kDefaultAlias, "", "", "", nullptr));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto* waiting = m_main->findChild<QLabel*>("lblContentQueue");
+                return content_queue::pendingCount(db) == 0 && waiting && waiting->text().endsWith(" 0");
+            },
+            90000));
+        settle();
+    }
+
     void start(bool startInSecond, bool flip) {
+        m_main.reset();
+        m_ctx.reset();
+        setSecondLanguageActive(false);
         m_env = std::make_unique<test::TestEnv>();
         // A connection of its own: the window's keeps working after this one is closed.
         DbEngine db("fixture");

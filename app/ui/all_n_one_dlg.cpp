@@ -17,6 +17,7 @@
 
 #include <QActionGroup>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSplitter>
@@ -122,6 +123,16 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
+}
+
+void TAllNOneDlg::changeEvent(QEvent* event) {
+    // A splitter places its panes anew only when it is resized: after the reading direction
+    // changed, the panes change places at once, the folder tree and the page list as well as the
+    // viewer beside them.
+    if (event->type() == QEvent::LayoutDirectionChange)
+        for (QSplitter* splitter : findChildren<QSplitter*>())
+            splitter->refresh();
+    QWidget::changeEvent(event);
 }
 
 void TAllNOneDlg::createTreeMenu() {

@@ -160,6 +160,9 @@ Q_SIGNALS:
     // The page list is filled, as far as the listing went.
     void listingFinished();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     // Offers the marks of the page's image (by the page's rights) and loads its newest set.
     void showAnnotations(const PageRef& page);

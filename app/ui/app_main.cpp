@@ -7,6 +7,7 @@
 #include "depot.h"
 #include "form_helpers.h"
 #include "help_pages.h"
+#include "help_window.h"
 #include "logon_dlg.h"
 #include "message_box.h"
 #include "message_catalog.h"
@@ -57,6 +58,9 @@ void TAppMain::FormCreate() {
     setSecondLanguageActive(false);
     // Every window shown from now on takes the language in force.
     QApplication::instance()->installEventFilter(new WindowTranslator(this));
+    // F1 opens the help on the page of the window it is pressed in; the main window's own F1
+    // is Help > Contents.
+    QApplication::instance()->installEventFilter(new HelpKey(this));
     createMenus();
     createToolbars();
     m_status = new StatusLine(this);

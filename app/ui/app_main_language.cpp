@@ -55,6 +55,7 @@ void TAppMain::switchLanguage(bool second) {
     m_toolBar2->setVisible(maskBar && !second);
     m_toolBar4->setVisible(maskBar && second);
     translateAllWindows(second);
+    m_status->retranslate(second);
     m_actions.value("Arabic1")->setEnabled(!second);
     m_actions.value("English1")->setEnabled(second);
     setUpdatesEnabled(true);

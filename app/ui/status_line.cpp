@@ -67,6 +67,12 @@ void StatusLine::clearMessage() {
     showMessage(QString(), Indicator::Green);
 }
 
+void StatusLine::retranslate(bool secondLanguage) {
+    // The panels and what the window added beside them (the text reader's count).
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setText(retranslateCatalogText(label->text(), secondLanguage));
+}
+
 void StatusLine::showAuditFailure(int, const QString& actionText) {
     showMessage(GetResString(62) + actionText, Indicator::Red);
 }

@@ -25,6 +25,9 @@ public:
     void showMessage(const QString& text, Indicator indicator);
     // Clears the message and returns to green.
     void clearMessage();
+    // After a language switch the texts made of catalog messages, in the panels and beside them,
+    // show the same messages in the language now in force; names and figures in them stay.
+    void retranslate(bool secondLanguage);
     // Tells the user that the audit record of an action could not be written.
     void showAuditFailure(int code, const QString& actionText);
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -19,6 +20,13 @@ using namespace orvo;
 // Message catalogs, help pages and audit records.
 class TstCatalogAudit : public QObject {
     Q_OBJECT
+private:
+    static QString shipped(const char* section, int number) {
+        return IniFile(QStringLiteral(ORVO_SOURCE_RESOURCES) + "/ORVO_MSG.INI").readString(section, QString::number(number));
+    }
+    static QString english(int number) { return shipped("MESSAGES_E", number); }
+    static QString arabic(int number) { return shipped("MESSAGES_L", number); }
+
 private Q_SLOTS:
     void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
     void cleanup() { setSecondLanguageActive(false); }
@@ -136,6 +144,68 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(helpContentsFile(false)));
         QVERIFY(QFile::exists(helpContentsFile(true)));
     }
+    // Every page the contents link to, and every place a window's page points at, is there in
+    // both languages; so is every place a page links to inside itself or another page.
+    void helpPagesExistInBothLanguages() {
+        const QRegularExpression link(QStringLiteral("href=\"([^\"]*)\""));
+        const auto placesOf = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        const auto check = [&](const QString& dir, const QString& target, const QString& from) {
+            const QString file = target.section(u'#', 0, 0);
+            const QString place = target.section(u'#', 1);
+            const QString text = placesOf(dir + '/' + (file.isEmpty() ? from : file));
+            QVERIFY2(!text.isEmpty(), qPrintable(dir + '/' + target + " linked from " + from));
+            if (!place.isEmpty())
+                QVERIFY2(text.contains("name=\"" + place + "\""), qPrintable(dir + '/' + target));
+        };
+        for (bool second : {false, true}) {
+            const QString dir = helpDirectory(second);
+            const QStringList pages = QDir(dir).entryList({"*.html"});
+            QCOMPARE(pages, QDir(helpDirectory(!second)).entryList({"*.html"}));
+            QVERIFY(pages.size() > 10);
+            for (const QString& page : pages) {
+                const QString text = placesOf(dir + '/' + page);
+                QCOMPARE(text.contains("dir=\"rtl\""), second);
+                for (auto it = link.globalMatch(text); it.hasNext();)
+                    check(dir, it.next().captured(1), page);
+            }
+            for (const char* window : {"TAppMain", "TArchiveDlg", "TScanDlg", "TPropDlg", "TPrinterSetupDlg",
+                                       "TExportDlg", "TProcessDlg", "TUndoCheckoutDlg", "THistoryDlg",
+                                       "TNewMsgDlg", "TSearchDlg", "TSetupAppDlg", "TcpwDlg", "TOrvoAdminMain",
+                                       "TCDPublisher", "TVTViewerMain"}) {
+                const QString page = helpPageForWindow(window, second);
+                QVERIFY2(page.startsWith(dir + '/'), window);
+                check(dir, page.mid(dir.size() + 1), window);
+            }
+            QVERIFY(helpPageForWindow("QDialog", second).isEmpty());
+        }
+    }
+
+    // A status text made of a catalog message in one language shows the same message in the other,
+    // with its figures and names; other texts stay as they are.
+    void catalogTextsTakeTheOtherLanguage_data() {
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("arabic");
+        QTest::newRow("figure before") << "5 " + english(20) << "5 " + arabic(20);
+        QTest::newRow("name after") << english(55) + "ORVO_ORACLE        " << arabic(55) + "ORVO_ORACLE        ";
+        QTest::newRow("whole") << english(15) << arabic(15);
+        QTest::newRow("between figures") << "640 " + english(18).trimmed() + " 480" << "640 " + arabic(18).trimmed() + " 480";
+        QTest::newRow("places filled") << "Page 2 of 20" << QString::fromUtf8("الصفحة 2 من 20");
+        QTest::newRow("longest wins") << english(3) << arabic(3);
+        QTest::newRow("no message") << "scan1.TIF" << "scan1.TIF";
+        QTest::newRow("part of a word") << "index.TIF" << "index.TIF";
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void catalogTextsTakeTheOtherLanguage() {
+        QFETCH(QString, english);
+        QFETCH(QString, arabic);
+        test::TestEnv env;
+        QCOMPARE(retranslateCatalogText(english, true), arabic);
+        QCOMPARE(retranslateCatalogText(arabic, false), english);
+    }
+
     void auditFailureNeverInterrupts() {
         test::TestEnv env;
         DbEngine db("audit-test");

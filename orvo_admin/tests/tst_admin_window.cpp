@@ -289,6 +289,12 @@ private Q_SLOTS:
         QVERIFY(text.startsWith("Orvo Admin Help"));
         for (const char* page : {"Users", "Groups", "User Groups", "Group Rights", "Database Access"})
             QVERIFY2(text.contains(page), page);
+        // F1 anywhere in the window brings the same help back.
+        help->close();
+        QTest::keyClick(child<QToolButton>(&window, "btnUsers"), Qt::Key_F1);
+        QVERIFY(help->isVisible());
+        QCOMPARE(window.findChildren<QTextBrowser*>("HelpWindow").size(), 1);
+        QCOMPARE(help->windowTitle(), QString("Orvo Admin Help"));
     }
 };
 

@@ -1,10 +1,10 @@
 #include "admin_main.h"
 
 #include "app_context.h"
-#include "config_paths.h"
 #include "database_access_page.h"
 #include "group_rights_page.h"
 #include "groups_page.h"
+#include "help_window.h"
 #include "logon_dlg.h"
 #include "user_groups_page.h"
 #include "users_page.h"
@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QStackedWidget>
-#include <QTextBrowser>
+#include <QApplication>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +22,8 @@ TOrvoAdminMain::TOrvoAdminMain(AppContext& ctx, QWidget* parent)
     : QMainWindow(parent), m_ctx(ctx), m_accounts(ctx.db, ctx.audit), m_lists(ctx.db, ctx.audit) {
     setObjectName("TOrvoAdminMain");
     setWindowTitle(tr("Orvo Admin"));
+    // F1 opens the help from this window and from its dialogs.
+    QApplication::instance()->installEventFilter(new HelpKey(this));
     QMenu* file = menuBar()->addMenu(tr("&File"));
     QAction* exit = file->addAction(tr("E&xit"), this, &QWidget::close);
     exit->setObjectName("Exit1");
@@ -126,16 +128,7 @@ void TOrvoAdminMain::btnDatabaseACLClick() {
 namespace orvo::admin {
 
 void TOrvoAdminMain::btnHelpClick() {
-    if (!m_help) {
-        m_help = new QTextBrowser(this);
-        m_help->setObjectName("HelpWindow");
-        m_help->setWindowFlag(Qt::Window);
-        m_help->setWindowTitle(tr("Orvo Admin Help"));
-        m_help->resize(640, 560);
-    }
-    m_help->setSource(QUrl::fromLocalFile(paths::resourceDir() + "/help/en/orvo_admin.html"));
-    m_help->show();
-    m_help->raise();
+    showHelpWindow(this, helpPageFor(this));
 }
 
 } // namespace orvo::admin

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 
 class QStackedWidget;
-class QTextBrowser;
 class QToolButton;
 
 namespace orvo {
@@ -57,7 +56,6 @@ private:
     TUserGroupsPage* m_userGroups;
     TGroupRightsPage* m_groupRights;
     TDatabaseAccessPage* m_access;
-    QTextBrowser* m_help = nullptr;
 };
 
 } // namespace admin

@@ -12,6 +12,7 @@
 #include "test_main.h"
 #include "world.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QSlider>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 using namespace orvo;
@@ -135,6 +137,20 @@ class TstCdPublisherOnSqlite : public CdPublisherFixture {
 private Q_SLOTS:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
+
+    // Help > Contents and F1 anywhere in the window open the help on the publisher's page.
+    void helpOnThePublishersPage() {
+        start("sqlite");
+        if (QTest::currentTestFailed())
+            return;
+        m_window->findChild<QAction*>("Contents1")->trigger();
+        auto* help = m_window->findChild<QTextBrowser*>("HelpWindow");
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->source().fileName(), QString("publishing.html"));
+        help->close();
+        QTest::keyClick(m_window->findChild<QTreeWidget*>("tvDatabase"), Qt::Key_F1);
+        QVERIFY(help->isVisible());
+    }
 
     // The same folder added with either button stays one entry; a drawer's sub-tree leaves a
     // drawer whose name begins alike; the slider shows its value; one click adds both conditions.

@@ -3,6 +3,7 @@
 #include "about_box.h"
 #include "app_context.h"
 #include "form_helpers.h"
+#include "help_window.h"
 #include "logon_dlg.h"
 #include "message_box.h"
 #include "orvo_config.h"
@@ -11,6 +12,7 @@
 #include "theme_icons.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -74,6 +76,11 @@ void TCDPublisher::buildForm() {
     exit->setShortcut(QKeySequence("Ctrl+X"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     QMenu* help = menuBar()->addMenu("&Help");
+    QAction* contents = control(help->addAction("&Contents"), "Contents1");
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(contents, &QAction::triggered, this, [this] { showHelpWindow(this, helpPageFor(this)); });
+    // F1 opens the help from the dialogs too.
+    QApplication::instance()->installEventFilter(new HelpKey(this));
     connect(control(help->addAction("&About ..."), "About1"), &QAction::triggered, this,
             &TCDPublisher::About1Click);
     resize(760, 480);

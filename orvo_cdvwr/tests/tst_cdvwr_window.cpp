@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeView>
 
 using namespace orvo;
@@ -289,6 +290,20 @@ private Q_SLOTS:
         w.findChild<QAction*>("Database1")->trigger();
         QCOMPARE(shownPage(w), QString("TabUnknown"));
         QVERIFY(!w.desktop()->isVisibleTo(&w));
+    }
+
+    // Help > Contents and F1 anywhere in the window open the help on the viewer's part of it.
+    void helpOnTheViewersPage() {
+        TVTViewerMain w;
+        w.findChild<QAction*>("Contents1")->trigger();
+        auto* help = w.findChild<QTextBrowser*>("HelpWindow");
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->source().fileName(), QString("publishing.html"));
+        QCOMPARE(help->source().fragment(), QString("viewer"));
+        help->close();
+        QTest::keyClick(w.findChild<QTreeView*>(), Qt::Key_F1);
+        QVERIFY(help->isVisible());
+        QCOMPARE(w.findChildren<QTextBrowser*>("HelpWindow").size(), 1);
     }
 
     void aboutBoxClosesOnAClick() {

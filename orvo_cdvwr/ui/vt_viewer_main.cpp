@@ -4,11 +4,13 @@
 #include "desktop_browser.h"
 #include "folder_tree_model.h"
 #include "form_helpers.h"
+#include "help_window.h"
 #include "theme_icons.h"
 #include "viewer_pane.h"
 #include "viewer_types.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QDir>
 #include <QFileDialog>
@@ -124,12 +126,18 @@ void TVTViewerMain::buildMenu() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName("Help1");
+    QAction* contents = help->addAction(QStringLiteral("&Contents"), this,
+                                        [this] { showHelpWindow(this, helpPageFor(this)); });
+    contents->setObjectName("Contents1");
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    // F1 opens the help from the dialogs too.
+    QApplication::instance()->installEventFilter(new HelpKey(this));
     QAction* about = help->addAction(QStringLiteral("&About ..."), this, &TVTViewerMain::About1Click);
     about->setObjectName("About1");
     for (QObject* o :
          {static_cast<QObject*>(file), static_cast<QObject*>(view), static_cast<QObject*>(help),
           static_cast<QObject*>(open), static_cast<QObject*>(exit), static_cast<QObject*>(m_viewDatabase),
-          static_cast<QObject*>(m_viewDesktop), static_cast<QObject*>(about)})
+          static_cast<QObject*>(m_viewDesktop), static_cast<QObject*>(about), static_cast<QObject*>(contents)})
         setTag(o, 0);
 }
 

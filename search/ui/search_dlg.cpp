@@ -50,8 +50,8 @@ TSearchDlg::TSearchDlg(DbEngine& db, AuditTrail& audit, const RightsMap& rights,
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName("PageControl1");
-    m_tabs->addTab(conditionsPage(), tr("Conditions"));
-    m_tabs->addTab(resultsPage(), tr("Results"));
+    m_tabs->addTab(tagged(conditionsPage(), 30400), tr("Conditions"));
+    m_tabs->addTab(tagged(resultsPage(), 30401), tr("Results"));
 
     btnSearch = tagged(new QPushButton(tr("&Search"), this), 14030);
     btnSearch->setObjectName("btnSearch");

@@ -2,7 +2,6 @@
 
 #include "message_catalog.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace orvo {
@@ -45,7 +44,7 @@ QString statusFileName(const QString& path, bool lowercase) {
 QString pageText(int page, int count) {
     if (count < 2)
         return {};
-    return QCoreApplication::translate("orvo::ImagePage", "Page %1 of %2").arg(page + 1).arg(count);
+    return GetResString(280).arg(page + 1).arg(count);
 }
 
 } // namespace orvo
