@@ -277,9 +277,14 @@ void TMailboxPane::compose(int folderId, const QString& subject) {
     Importer importer(depot, m_ctx.workspace, *lists, m_ctx.settings.ISize,
                       attachmentSource(m_ctx.user.name));
     TNewMsgDlg dlg(*m_mailbox, importer, folderId, this);
+    const auto checked = [this] { return m_checkedPages ? m_checkedPages() : QVector<PageRef>(); };
+    dlg.setRepository(m_ctx.db, m_rights, checked);
     if (folderId >= 0) {
         dlg.setSubject(subject);
-        dlg.hideDocuments();
+        dlg.forbidFiles();
+    } else {
+        // A message started with pages checked takes them along.
+        dlg.addPages(checked());
     }
     dlg.exec();
 }
