@@ -263,6 +263,30 @@ private Q_SLOTS:
         QCOMPARE(fetched.readAll(), QByteArray("the notes"));
     }
 
+    // Its holder forwards a thread with a page of the repository, which joins the thread's
+    // documents; someone who no longer holds it adds nothing.
+    void forwardCarriesAPage() {
+        const QString dialect = test::dialect();
+        QVERIFY(open(dialect));
+        const int thread = send("anna", {"bob", {}, "Plan", ""});
+        QVERIFY(thread > 0);
+        const int pageId = as("bob").importer->importFile(attachments().first(), 1);
+        QVERIFY(pageId > 0);
+        const int documentId = test::count(*m_db, "SELECT LinkPageID FROM pages WHERE PAGEID = ?", {pageId});
+        const RightsMap r = rights();
+        const PageRef page{pageId, documentId, "notes.txt", "txt", {}};
+        QCOMPARE(as("anna").sending->start({"dora", {}, "Plan", ""}, thread, {}, {page}, &r),
+                 RoutingResult::NotHolder);
+        QVERIFY(mailbox("bob").documents(thread).isEmpty());
+        MessageSending& sending = *as("bob").sending;
+        QSignalSpy finished(&sending, &MessageSending::finished);
+        QCOMPARE(sending.start({"carl", {}, "Plan", ""}, thread, {}, {page}, &r), RoutingResult::Done);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(mailbox("carl").documents(thread).size(), 1);
+        QCOMPARE(mailbox("carl").documents(thread).first().documentId, documentId);
+        QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot"), 2);
+    }
+
 private:
     // Plain names, and names with quotes.
     static void namedRows() {

@@ -27,6 +27,7 @@ TPagePickerDlg::TPagePickerDlg(DbEngine& db, const RightsMap& rights, QWidget* p
     tvFolders->fill(foldersWithRight(db, rights, right::ViewFolder));
     lvPages = new PagesPane(split);
     lvPages->setObjectName("lvPages");
+    lvPages->setAccessibleName(tr("Pages"));
     split->addWidget(tvFolders);
     split->addWidget(lvPages);
     split->setStretchFactor(1, 1);
