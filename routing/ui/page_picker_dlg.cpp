@@ -50,6 +50,7 @@ TPagePickerDlg::TPagePickerDlg(DbEngine& db, const RightsMap& rights, QWidget* p
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons, 3, 0);
+    layout->setRowStretch(1, 1);
     resize(640, 420);
     connect(tvFolders, &FolderPane::folderActivated, this, &TPagePickerDlg::tvFoldersClick);
     connect(btnOk, &QPushButton::clicked, this, &TPagePickerDlg::btnOkClick);
