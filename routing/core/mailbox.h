@@ -96,9 +96,9 @@ public:
     // Makes each repository page the user may view a document of the thread's message folder: a
     // page on the same stored document, kept as the message's attached files are (no group list,
     // so that it shows in no folder listing and only the mailbox opens it). The others are left
-    // out, their names in *refused. Returns the pages made.
+    // out, in *refused. Returns the pages made.
     QVector<int> attachPages(int folderId, const QVector<PageRef>& pages, const RightsMap& rights,
-                             QStringList* refused = nullptr);
+                             QVector<PageRef>* refused = nullptr);
 
 private:
     // The condition, on the parameters (folder ID, user name), that the user holds the thread.

@@ -32,7 +32,7 @@ QString Mailbox::pageNames(const QVector<PageRef>& pages) {
 }
 
 QVector<int> Mailbox::attachPages(int folderId, const QVector<PageRef>& pages, const RightsMap& rights,
-                                  QStringList* refused) {
+                                  QVector<PageRef>* refused) {
     QVector<int> made;
     if (pages.isEmpty())
         return made;
@@ -56,7 +56,7 @@ QVector<int> Mailbox::attachPages(int folderId, const QVector<PageRef>& pages, c
         }
         if (pageId <= 0 || !addDocumentPage(m_db, *page, folderId, pageId, attached)) {
             if (refused)
-                *refused << asked.name;
+                *refused << asked;
             continue;
         }
         m_audit.AppendAuditRecord(audit::CopyDocumentSource, page->name, page->documentId);

@@ -33,13 +33,7 @@ RoutingResult MessageSending::start(const OutgoingMessage& message, int threadFo
         return RoutingResult::Failed;
     m_refusedPages.clear();
     if (!pages.isEmpty()) {
-        if (!rights) {
-            for (const PageRef& p : pages)
-                m_refusedPages << p.name;
-        } else {
-            for (const PageRef& p : m_mailbox.unviewablePages(pages, *rights))
-                m_refusedPages << p.name;
-        }
+        m_refusedPages = rights ? m_mailbox.unviewablePages(pages, *rights) : pages;
         if (!m_refusedPages.isEmpty())
             return RoutingResult::NotAllowed;
     }
@@ -61,7 +55,7 @@ RoutingResult MessageSending::start(const OutgoingMessage& message, int threadFo
 }
 
 QString MessageSending::pagesLeftBehind() const {
-    return m_refusedPages.join(QStringLiteral(", "));
+    return Mailbox::pageNames(m_refusedPages);
 }
 
 void MessageSending::pipelineFinished(const ImportSummary& summary) {

@@ -32,7 +32,7 @@ public:
     RoutingResult start(const OutgoingMessage& message, int threadFolderId, const QStringList& attachments,
                         const QVector<PageRef>& pages = {}, const RightsMap* rights = nullptr);
     // The pages that kept the last start() from sending, or that could not go with it.
-    const QStringList& refusedPages() const { return m_refusedPages; }
+    const QVector<PageRef>& refusedPages() const { return m_refusedPages; }
     bool running() const;
     int folderId() const { return m_folderId; }
 
@@ -49,7 +49,7 @@ private:
     Mailbox& m_mailbox;
     std::unique_ptr<ImportPipeline> m_pipeline;
     int m_folderId = -1;
-    QStringList m_refusedPages;
+    QVector<PageRef> m_refusedPages;
 };
 
 } // namespace orvo

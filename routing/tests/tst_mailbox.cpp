@@ -237,7 +237,7 @@ private Q_SLOTS:
             {"bob", {}, "Pages", ""}, -1, {}, {PageRef{pageId, documentId, "notes.txt", "txt", {}}}, &anna);
         if (!goes) {
             QCOMPARE(result, RoutingResult::NotAllowed);
-            QCOMPARE(sending.refusedPages(), QStringList{"notes.txt"});
+            QCOMPARE(Mailbox::pageNames(sending.refusedPages()), QString("notes.txt"));
             QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing"), 0);
             QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), 1);
             QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot"), 1);

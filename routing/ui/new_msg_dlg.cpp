@@ -243,7 +243,7 @@ void TNewMsgDlg::btnSendClick() {
         showRefusal(GetResString(101));
         return;
     case RoutingResult::NotAllowed:
-        showRefusal(GetResString(264) + u' ' + m_sending->refusedPages().join(QStringLiteral(", ")));
+        showRefusal(GetResString(264) + u' ' + Mailbox::pageNames(m_sending->refusedPages()));
         return;
     default:
         showRefusal(GetResString(102));
