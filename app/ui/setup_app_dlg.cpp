@@ -463,8 +463,6 @@ void TSetupAppDlg::btnOkClick() {
     case SetupProblem::None:
         break;
     }
-    // Without the OCR program nothing can be checked, and nothing is read either: the value is
-    // kept for when it is installed.
     const QString pluginDir = edtPluginDir->text().trimmed();
     if (!pluginDirectoryUsable(pluginDir)) {
         catalogDetailBox(this, 265, pluginDir, QMessageBox::Critical);
@@ -472,6 +470,8 @@ void TSetupAppDlg::btnOkClick() {
         edtPluginDir->setFocus();
         return;
     }
+    // Without the OCR program nothing can be checked, and nothing is read either: the value is
+    // kept for when it is installed.
     const QString ocrLanguages = edtOcrLanguages->text().simplified();
     if (!m_ocrInstalled.isEmpty() && ocr::usableLanguages(ocrLanguages, m_ocrInstalled).isEmpty()) {
         catalogDetailBox(this, 156, m_ocrInstalled.join(QStringLiteral("  ")), QMessageBox::Critical);
