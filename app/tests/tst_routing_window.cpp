@@ -14,6 +14,7 @@
 #include "page_picker_dlg.h"
 #include "pages_pane.h"
 #include "rights.h"
+#include "status_line.h"
 #include "test_db.h"
 #include "test_files.h"
 #include "users_dlg.h"
@@ -122,6 +123,7 @@ private Q_SLOTS:
         });
         m_main->command("Archive2")->trigger();
         QCOMPARE(noFolder, GetResString(104));
+        QCOMPARE(statusText(), GetResString(268) + " X");
         QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 2);
         QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM routing WHERE Archived = '1'"), 2);
         QVERIFY(!m_main->command("Forward1")->isEnabled());
@@ -209,6 +211,7 @@ private Q_SLOTS:
         });
         m_main->command("NewMessage1")->trigger();
         QCOMPARE(listed, QStringList{"notes.txt"});
+        QCOMPARE(statusText(), GetResString(267) + " O'Brien");
         // The message shares the stored document.
         QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot"), 1);
         QCOMPARE(test::count(m_ctx->db, "SELECT REF_COUNT FROM doc_depot"), 2);
@@ -330,6 +333,7 @@ private:
         m_main->command("Routing1")->trigger();
         QCOMPARE(m_main->explorer()->activeTab(), QString("TabSheetWorkflow"));
     }
+    QString statusText() const { return m_main->findChild<StatusLine*>()->panelText(5); }
     TMailboxPane* pane() const { return m_main->explorer()->findChild<TMailboxPane*>(); }
 
     std::unique_ptr<test::TestEnv> m_env;

@@ -180,6 +180,10 @@ QVector<PageRef> TNewMsgDlg::attachedPages() const {
     return pages;
 }
 
+QString TNewMsgDlg::receiver() const {
+    return edtTo->text();
+}
+
 void TNewMsgDlg::btnAddCheckedClick() {
     const QVector<PageRef> pages = m_checkedPages ? m_checkedPages() : QVector<PageRef>();
     if (pages.isEmpty()) {

@@ -42,6 +42,8 @@ public:
     // Adds the pages the user may view, each once; the others are named in the status text.
     void addPages(const QVector<PageRef>& pages);
     QVector<PageRef> attachedPages() const;
+    // The receiver chosen for the main delivery.
+    QString receiver() const;
 
 public Q_SLOTS:
     // Both "To ..." and "CC ...": the receivers are chosen in the users dialog.
