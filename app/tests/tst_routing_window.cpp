@@ -200,6 +200,8 @@ private Q_SLOTS:
                 QMetaObject::invokeMethod(
                     dlg,
                     [&listed, dlg] {
+                        // Checked pages taken once more are listed once.
+                        dlg->findChild<QPushButton*>("btnAddChecked")->click();
                         auto* docs = dlg->findChild<QListWidget*>("lbDocs");
                         for (int i = 0; i < docs->count(); ++i)
                             listed << docs->item(i)->text();
