@@ -1,5 +1,6 @@
 #include "setup_app_checks.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace orvo {
@@ -36,6 +37,13 @@ SetupProblem checkSetupBoxes(const QStringList& zooms, const QStringList& spacin
 
 int colorSetting(const QColor& colour) {
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+}
+
+bool pluginDirectoryUsable(const QString& path) {
+    if (path.isEmpty())
+        return true;
+    const QFileInfo dir(path);
+    return dir.isAbsolute() && dir.isDir();
 }
 
 } // namespace orvo

@@ -24,4 +24,11 @@ SetupProblem checkSetupBoxes(const QStringList& zooms, const QStringList& spacin
 // A colour as the settings store it (0x00BBGGRR).
 int colorSetting(const QColor& colour);
 
+// Where the configuration file names the directory plug-ins are loaded from, besides the program's own.
+inline const QString kPluginsSection = QStringLiteral("Plugins");
+inline const QString kPluginsDirectory = QStringLiteral("Directory");
+// A plug-in directory the set-up dialog stores: none (empty), or an absolute path of a directory
+// that exists.
+bool pluginDirectoryUsable(const QString& path);
+
 } // namespace orvo

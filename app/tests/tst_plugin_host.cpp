@@ -8,10 +8,14 @@
 #include "pages_pane.h"
 #include "plugdock/vtx.h"
 #include "plugin_host.h"
+#include "status_line.h"
 #include "test_env.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <dlfcn.h>
@@ -104,7 +108,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("no plug-ins") << QStringList() << QStringList() << QStringList();
+        // An empty menu says how to add a plug-in, in an entry that cannot be chosen.
+        QTest::newRow("no plug-ins") << QStringList()
+                                     << QStringList{"No plug-ins yet: choose their directory in Setup > "
+                                                    "Application > Plug-in directory=30320 (disabled)"}
+                                     << QStringList();
         QTest::newRow("two with identifier 7")
             << QStringList{"probe_7a", "probe_7b", "probe_9"}
             << QStringList{"Seven first=" + QString::number(tag(7, 1)), "Nine=" + QString::number(tag(9, 1))}
@@ -612,17 +620,48 @@ private Q_SLOTS:
         QCOMPARE(r.index, intptr_t(3));
     }
 
+    // The tour asks before it changes the repository and reports in the window; declined, it
+    // changes nothing. The drawers sample reports in a message box and the status line.
+    void theSampleTour_data() {
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("agreed") << true;
+        QTest::newRow("declined") << false;
+    }
     void theSampleTour() {
+        QFETCH(bool, agreed);
         QVERIFY(QFile::copy(ORVO_PLUGIN_SAMPLES "/sample_tour.vtx", m_plugins->filePath("sample_tour.vtx")));
         QVERIFY(QFile::copy(ORVO_PLUGIN_SAMPLES "/sample_drawers.vtx",
                             m_plugins->filePath("sample_drawers.vtx")));
         logOn("admin", "qolst");
         QCOMPARE(menu()->actions().size(), 2);
         m_main->Database2Click();
+        test::ModalDriver driver;
+        driver.answer = agreed ? QMessageBox::Yes : QMessageBox::No;
         menu()->actions().at(1)->trigger(); // in file name order: sample_tour second
-        menu()->actions().at(0)->trigger();
+        QCOMPARE(driver.messages.size(), 2);
+        QVERIFY(
+            driver.messages[0].startsWith("The sample tour will now create the folder \"Plug-in sample\" in "
+                                          "the drawer \"Drawer\""));
+        QVERIFY2(driver.messages[1].startsWith("Drawer (0 documents)\n  Alpha (1 documents)\n"),
+                 qPrintable(driver.messages[1]));
         QSqlQuery q = m_ctx->db.query();
         QVERIFY(q.exec("SELECT ID FROM folders WHERE OrvName = 'Plug-in sample' AND ParentID = 1"));
+        if (!agreed) {
+            QVERIFY(!q.next());
+            QVERIFY(driver.messages[1].endsWith("Nothing was changed.\n"));
+            QCOMPARE(statusText(), QString("Sample tour: nothing was changed"));
+            QCOMPARE(auditCount(1000), 0);
+            QCOMPARE(m_main->pluginHost()->searchCommandTag(), -1);
+            return;
+        }
+        QVERIFY(driver.messages[1].contains("added document "));
+        QCOMPARE(statusText(), QString("Sample tour: folder \"Plug-in sample\" created, note added"));
+        menu()->actions().at(0)->trigger();
+        QCOMPARE(driver.messages.size(), 3);
+        QVERIFY2(
+            driver.messages[2].startsWith("Drawer (0 documents)\nSecret (0 documents)\nZeta (0 documents)\n"),
+            qPrintable(driver.messages[2]));
+        QCOMPARE(statusText(), QString("Sample: 3 drawers reported"));
         QVERIFY(q.next());
         const int folderId = q.value(0).toInt();
         QVERIFY(
@@ -635,7 +674,30 @@ private Q_SLOTS:
         // the request to show it returns once the note is shown.
         m_main->command("Search1")->trigger();
         QCOMPARE(m_main->explorer()->shownPageId(), pageId);
+        QCOMPARE(statusText(), QString("Sample search: showed Sample note"));
         QCOMPARE(m_main->pluginHost()->searchCommandTag(), -1);
+    }
+
+    // The plug-in directory chosen in Setup is where the next start loads plug-ins from.
+    void directoryFromSetupAtNextStart() {
+        configIni().writeString("Plugins", "Directory", "");
+        QVERIFY(QFile::copy(ORVO_PLUGIN_SAMPLES "/sample_drawers.vtx",
+                            m_plugins->filePath("sample_drawers.vtx")));
+        logOn("admin", "qolst");
+        QCOMPARE(menuItems().size(), 1);
+        QVERIFY(!menu()->actions().first()->isEnabled());
+        {
+            test::ModalDriver driver([this](QWidget* w) {
+                if (w->objectName() != "TSetupAppDlg")
+                    return;
+                w->findChild<QLineEdit*>("edtPluginDir")->setText(m_plugins->path());
+                w->findChild<QPushButton*>("btnOk")->click();
+            });
+            m_main->Application1Click();
+        }
+        QCOMPARE(configIni().readString("Plugins", "Directory"), m_plugins->path());
+        logOn("admin", "qolst");
+        QCOMPARE(menuItems(), QStringList{"Sample: Drawers=" + QString::number(tag(101, 1))});
     }
 
 private:
@@ -669,10 +731,11 @@ private:
         return int(doc.document_id);
     }
     QMenu* menu() const { return m_main->findChild<QMenu*>("Plugins1"); }
+    QString statusText() const { return m_main->findChild<StatusLine*>()->panelText(5); }
     QStringList menuItems() const {
         QStringList out;
         for (QAction* a : menu()->actions())
-            out << a->text() + '=' + a->property("tag").toString();
+            out << a->text() + '=' + a->property("tag").toString() + (a->isEnabled() ? "" : " (disabled)");
         return out;
     }
     QString probeLog(const QString& name) const {

@@ -11,6 +11,10 @@
 #include "message_sending.h"
 #include "modal_driver.h"
 #include "new_msg_dlg.h"
+#include "page_picker_dlg.h"
+#include "pages_pane.h"
+#include "rights.h"
+#include "status_line.h"
 #include "test_db.h"
 #include "test_files.h"
 #include "users_dlg.h"
@@ -26,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -118,6 +123,7 @@ private Q_SLOTS:
         });
         m_main->command("Archive2")->trigger();
         QCOMPARE(noFolder, GetResString(104));
+        QCOMPARE(statusText(), GetResString(268) + " X");
         QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 2);
         QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM routing WHERE Archived = '1'"), 2);
         QVERIFY(!m_main->command("Forward1")->isEnabled());
@@ -169,6 +175,119 @@ private Q_SLOTS:
                  1);
     }
 
+    // A page checked in the page list goes with a new message; its receiver opens it from the
+    // message, on the same stored document.
+    void repositoryPageTravelsWithMessage() {
+        logOn("admin");
+        QVERIFY(importInto(1, m_env->path("in/notes.txt")) > 0);
+        m_main->command("Database2")->trigger();
+        m_main->explorer()->folderPane()->selectFolder(1);
+        m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        PagesPane* list = m_main->explorer()->pagesPane();
+        QCOMPARE(list->model()->rowCount(), 1);
+        list->model()->setData(list->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        m_main->command("Routing1")->trigger();
+        QStringList listed;
+        bool composing = false;
+        test::ModalDriver driver([&](QWidget* w) {
+            if (auto* users = qobject_cast<TUsersDlg*>(w)) {
+                auto* to = users->findChild<QListWidget*>("lbTo");
+                to->setCurrentItem(to->findItems("O'Brien", Qt::MatchExactly).value(0));
+                users->findChild<QPushButton*>("btnOk")->click();
+            } else if (auto* dlg = qobject_cast<TNewMsgDlg*>(w); dlg && !composing) {
+                composing = true;
+                QMetaObject::invokeMethod(
+                    dlg,
+                    [&listed, dlg] {
+                        // Checked pages taken once more are listed once.
+                        dlg->findChild<QPushButton*>("btnAddChecked")->click();
+                        auto* docs = dlg->findChild<QListWidget*>("lbDocs");
+                        for (int i = 0; i < docs->count(); ++i)
+                            listed << docs->item(i)->text();
+                        dlg->findChild<QPushButton*>("btnTo")->click();
+                        dlg->findChild<QPushButton*>("btnSend")->click();
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        m_main->command("NewMessage1")->trigger();
+        QCOMPARE(listed, QStringList{"notes.txt"});
+        QCOMPARE(statusText(), GetResString(267) + " O'Brien");
+        // The message shares the stored document.
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT REF_COUNT FROM doc_depot"), 2);
+
+        logOn("O'Brien");
+        auto* docs = pane()->findChild<QListWidget*>("lbDocs");
+        QCOMPARE(docs->count(), 1);
+        QCOMPARE(docs->item(0)->text(), QString("notes.txt"));
+        docs->setCurrentRow(0);
+        Q_EMIT docs->itemClicked(docs->item(0));
+        QFile shown(m_main->explorer()->viewer()->shownFile());
+        QVERIFY(shown.open(QIODevice::ReadOnly));
+        QCOMPARE(shown.readAll(), QByteArray("notes"));
+    }
+
+    // A page the sender may not view is neither offered by the picker nor taken into a message.
+    void pagesTheSenderMayNotView_data() {
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<QString>("pageGroups");
+        QTest::newRow("in a folder hidden from him") << 2 << QString();
+        QTest::newRow("its own list refuses him") << 1 << QString(":0077:");
+    }
+    void pagesTheSenderMayNotView() {
+        QFETCH(int, folder);
+        QFETCH(QString, pageGroups);
+        logOn("carl");
+        QVERIFY(test::World(m_ctx->db).addFolder(2, 0, "Hidden", ":0077:"));
+        const int pageId = importInto(folder, m_env->path("in/notes.txt"));
+        QVERIFY(pageId > 0);
+        if (!pageGroups.isEmpty()) {
+            QSqlQuery q = m_ctx->db.query();
+            QVERIFY(q.prepare("UPDATE pages SET SECURITY = ? WHERE PAGEID = ?"));
+            q.addBindValue(pageGroups);
+            q.addBindValue(pageId);
+            QVERIFY(q.exec() && q.numRowsAffected() == 1);
+        }
+        const RightsMap& rights = m_main->explorer()->rights();
+
+        TPagePickerDlg picker(m_ctx->db, rights);
+        QCOMPARE(picker.tree()->findFolder(2).isValid(), false);
+        picker.tree()->selectFolder(1);
+        picker.tvFoldersClick();
+        QCOMPARE(picker.pages()->model()->rowCount(), 0);
+
+        Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+        Importer importer(depot, m_ctx->workspace, *readDocumentTypeLists(m_ctx->db), 1,
+                          attachmentSource("carl"));
+        TNewMsgDlg dlg(pane()->mailbox(), importer, -1);
+        dlg.setRepository(m_ctx->db, rights, {});
+        const int documentId =
+            test::count(m_ctx->db, "SELECT LinkPageID FROM pages WHERE PAGEID = ?", {pageId});
+        dlg.addPages({PageRef{pageId, documentId, "notes.txt", "txt", ":0001:"}});
+        QCOMPARE(dlg.findChild<QListWidget*>("lbDocs")->count(), 0);
+        QCOMPARE(dlg.findChild<QLabel*>("lblStatus")->text(), GetResString(260) + " notes.txt");
+    }
+
+    // Cancel in the filing dialog files nothing: the message stays with its holder, unfiled.
+    void cancelFilingChangesNothing() {
+        logOn("admin");
+        sendWithNotes("O'Brien");
+        logOn("O'Brien");
+        test::ModalDriver filing([&](QWidget* w) {
+            if (auto* dlg = qobject_cast<TArchiveMessageDlg*>(w)) {
+                dlg->tree()->selectFolder(1);
+                dlg->findChild<QPushButton*>("btnCancel")->click();
+            }
+        });
+        m_main->command("Archive2")->trigger();
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM routing WHERE Archived = '1'"), 0);
+        QVERIFY(m_main->command("Forward1")->isEnabled());
+        QVERIFY(m_main->command("Archive2")->isEnabled());
+    }
+
     // In the second language the mailbox's pages and columns take their translated texts.
     void secondLanguage() {
         logOn("admin");
@@ -194,11 +313,29 @@ private:
         dlg->findChild<QPushButton*>("btnTo")->click();
         dlg->findChild<QPushButton*>("btnSend")->click();
     }
+    // Imports the file into the folder as the logged-on user; the new page's ID.
+    int importInto(int folderId, const QString& path) {
+        Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+        Importer importer(depot, m_ctx->workspace, *readDocumentTypeLists(m_ctx->db), 1, QString("test"));
+        return importer.importFile(path, folderId);
+    }
+    // Sends the notes as the logged-on user to the receiver.
+    void sendWithNotes(const QString& to) {
+        Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+        Importer importer(depot, m_ctx->workspace, *readDocumentTypeLists(m_ctx->db), 1,
+                          attachmentSource(m_ctx->user.name));
+        MessageSending sending(pane()->mailbox(), importer);
+        QSignalSpy finished(&sending, &MessageSending::finished);
+        QCOMPARE(sending.start({to, {}, "Contract", ""}, -1, {m_env->path("in/notes.txt")}),
+                 RoutingResult::Done);
+        QVERIFY(finished.wait(30000));
+    }
     void logOn(const QString& name) {
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, name, name == "admin" ? "qolst" : "pw"));
         m_main->command("Routing1")->trigger();
         QCOMPARE(m_main->explorer()->activeTab(), QString("TabSheetWorkflow"));
     }
+    QString statusText() const { return m_main->findChild<StatusLine*>()->panelText(5); }
     TMailboxPane* pane() const { return m_main->explorer()->findChild<TMailboxPane*>(); }
 
     std::unique_ptr<test::TestEnv> m_env;

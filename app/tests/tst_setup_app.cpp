@@ -13,6 +13,7 @@
 #include "test_env.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -239,6 +240,42 @@ private Q_SLOTS:
         QCOMPARE(GetSetupParameters(m_ctx->workspace.configTablePath())->ConfDelF, 0);
         TSetupAppDlg again(*m_ctx, {});
         QCOMPARE(again.findChild<QLineEdit*>("edtOcrLanguages")->text(), typed);
+    }
+
+    // The plug-in directory is kept where the start reads it, shown at the next opening; a
+    // directory that does not exist, or is not given with its full path, is refused.
+    void pluginDirectory_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("an existing directory") << "plugins" << true;
+        QTest::newRow("none") << "" << true;
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("relative") << "relative" << false;
+    }
+    void pluginDirectory() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QVERIFY(QDir().mkpath(m_env->path("plugins")));
+        configIni().writeString("Plugins", "Directory", m_env->path("before"));
+        // Names are made absolute inside the test's own directory, except the relative one.
+        const QString path = typed.isEmpty() || typed == "relative" ? typed : m_env->path(typed);
+        TSetupAppDlg dlg(*m_ctx, {});
+        dlg.show();
+        QCOMPARE(dlg.findChild<QLineEdit*>("edtPluginDir")->text(), m_env->path("before"));
+        QVERIFY(!dlg.findChild<QPushButton*>("btnPluginDir")->isHidden());
+        setBox(dlg, "edtPluginDir", path);
+        const QStringList shown = pressOk(dlg);
+        if (!accepted) {
+            QCOMPARE(shown, QStringList{GetResString(265) + "\n\n" + path});
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(configIni().readString("Plugins", "Directory"), m_env->path("before"));
+            return;
+        }
+        QCOMPARE(shown, QStringList());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(configIni().readString("Plugins", "Directory"), path);
+        TSetupAppDlg again(*m_ctx, {});
+        QCOMPARE(again.findChild<QLineEdit*>("edtPluginDir")->text(), path);
     }
 
     void dumpButtonOnlyInDebugMode() {

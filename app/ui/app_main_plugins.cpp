@@ -40,6 +40,14 @@ void TAppMain::loadPlugins(const QStringList& directories) {
     list << nullptr;
     PluginManager(reinterpret_cast<intptr_t>(this), VTX_MANAGER_LOAD,
                   reinterpret_cast<intptr_t>(list.data()));
+    if (menu->isEmpty()) {
+        // An empty menu says where plug-ins come from.
+        QAction* none = menu->addAction(
+            tr("No plug-ins yet: choose their directory in Setup > Application > Plug-in directory"));
+        none->setObjectName(QStringLiteral("PluginsNone"));
+        setTag(none, 30320);
+        none->setEnabled(false);
+    }
 }
 
 qlonglong TAppMain::vtxMessage(int message, qlonglong lParam) {

@@ -12,6 +12,7 @@ void TAppMain::createMailbox() {
     m_mailbox = new TMailboxPane(m_ctx, m_explorer->rights(), m_explorer->viewer());
     m_explorer->setWorkflowPane(m_mailbox);
     m_mailbox->readLayout();
+    m_mailbox->setCheckedPagesSource([this] { return m_explorer->checkedPages(); });
     // The mailbox is read afresh whenever its page is shown.
     connect(m_explorer, &TAllNOneDlg::tabShown, m_mailbox, [this](const QString& tab) {
         if (tab == QLatin1String("TabSheetWorkflow"))

@@ -9,6 +9,7 @@
 #include "folder_tree_model.h"
 #include "importer.h"
 #include "ini_file.h"
+#include "message_box.h"
 #include "message_catalog.h"
 #include "page_listing.h"
 #include "plugdock/vtx.h"
@@ -17,6 +18,7 @@
 #include "scan_dlg.h"
 #include "scan_state.h"
 #include "schema.h"
+#include "setup_app_checks.h"
 #include "status_line.h"
 
 #include <QDir>
@@ -49,8 +51,7 @@ QStringList pluginDirectories(const QString& programDir, const IniFile& ini) {
     // The program's own directory, never the current one: a plug-in is code run with the user's rights.
     if (!programDir.isEmpty())
         dirs << QDir::cleanPath(programDir + QStringLiteral("/../lib/plugins"));
-    const QString configured =
-        ini.readString(QStringLiteral("Plugins"), QStringLiteral("Directory")).trimmed();
+    const QString configured = ini.readString(kPluginsSection, kPluginsDirectory).trimmed();
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured) &&
         !dirs.contains(QDir::cleanPath(configured)))
         dirs << QDir::cleanPath(configured);
@@ -176,11 +177,38 @@ qlonglong PluginHost::handle(int message, qlonglong lParam) {
     case VTX_MSG_REPLACE_TOOLBAR:
         replaceToolbar(record<VtxRequest>(lParam));
         break;
+    case VTX_MSG_SHOW_STATUS:
+    case VTX_MSG_SHOW_MESSAGE:
+    case VTX_MSG_ASK_USER:
+        tellUser(message, record<VtxRequest>(lParam));
+        break;
     default:
         // 2026 and the numbers no request uses: accepted, nothing done.
         break;
     }
     return 0;
+}
+
+void PluginHost::tellUser(int message, VtxRequest& r) {
+    if (message == VTX_MSG_ASK_USER)
+        r.index = 0;
+    const QString text = textIn(r.argument.text);
+    if (text.isEmpty())
+        return;
+    if (message == VTX_MSG_SHOW_STATUS) {
+        if (m_status)
+            m_status->showMessage(text, Indicator::Green);
+        return;
+    }
+    if (message == VTX_MSG_ASK_USER) {
+        // Nothing changes unless the user says so.
+        r.index = textMessageBox(m_window, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes
+                      ? 1
+                      : 0;
+        return;
+    }
+    textMessageBox(m_window, text, QMessageBox::Information);
 }
 
 void PluginHost::registerCommand(VtxRegistration& r) {

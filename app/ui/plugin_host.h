@@ -71,6 +71,8 @@ private:
     void createFolder(VtxFolderInfo& info);
     void customSearch(VtxRequest& r, bool folders);
     void replaceToolbar(VtxRequest& r);
+    // A plug-in's text in the status line or a message box, or its question with Yes and No.
+    void tellUser(int message, VtxRequest& r);
 
     AppContext& m_ctx;
     QWidget* m_window;

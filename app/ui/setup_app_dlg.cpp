@@ -12,9 +12,12 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -124,10 +127,34 @@ QWidget* TSetupAppDlg::createApplicationTab() {
     cbShowHints = named(new QCheckBox(tr("Show &Hints"), hints), "cbShowHints", 18012);
     hints->layout()->addWidget(cbShowHints);
     hints->hide();
-    for (QWidget* w : {status, size, confirm, hints})
+    for (QWidget* w : {status, size, confirm, hints, createPluginsGroup(page)})
         layout->addWidget(w);
     layout->addStretch();
     return page;
+}
+
+QGroupBox* TSetupAppDlg::createPluginsGroup(QWidget* page) {
+    QGroupBox* box = group(page, "gbPlugins", tr("Plug-ins"), 30330);
+    edtPluginDir = named(new QLineEdit(box), "edtPluginDir", 0);
+    edtPluginDir->setMinimumWidth(240);
+    auto* browse = named(new QPushButton(tr("&Browse ..."), box), "btnPluginDir", 30332);
+    auto* row = new QHBoxLayout;
+    row->addWidget(taggedLabel(box, "lblPluginDir", tr("Plug-in &directory:"), 30331, edtPluginDir));
+    row->addWidget(edtPluginDir, 1);
+    row->addWidget(browse);
+    auto* note =
+        named(new QLabel(tr("Plug-ins (*.vtx) in this directory are loaded at the next start."), box),
+              "lblPluginNote", 30333);
+    note->setWordWrap(true);
+    static_cast<QVBoxLayout*>(box->layout())->addLayout(row);
+    box->layout()->addWidget(note);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString dir =
+            QFileDialog::getExistingDirectory(this, tr("Plug-in directory"), edtPluginDir->text());
+        if (!dir.isEmpty())
+            edtPluginDir->setText(QDir::toNativeSeparators(dir));
+    });
+    return box;
 }
 
 QWidget* TSetupAppDlg::createFoldersTab() {
@@ -336,6 +363,7 @@ void TSetupAppDlg::showSettings() {
     cbStartLocal->setChecked(ini.readBool("LOCAL", "START", cbStartLocal->isChecked()));
     cbFlip->setChecked(ini.readBool("LOCAL", "FLIP", true));
     edtOcrLanguages->setText(ocr::configuredLanguages());
+    edtPluginDir->setText(ini.readString(kPluginsSection, kPluginsDirectory).trimmed());
     m_settings = GetSetupParameters(m_ctx.workspace.configTablePath()).value_or(m_ctx.settings);
     // An empty table reads as zeros, which no zoom or spacing check accepts, and the spacings sit
     // on a hidden tab: it offers a new installation's values instead, so that its first OK saves.
@@ -435,6 +463,13 @@ void TSetupAppDlg::btnOkClick() {
     case SetupProblem::None:
         break;
     }
+    const QString pluginDir = edtPluginDir->text().trimmed();
+    if (!pluginDirectoryUsable(pluginDir)) {
+        catalogDetailBox(this, 265, pluginDir, QMessageBox::Critical);
+        m_tabs->setCurrentWidget(findChild<QWidget*>("TabSheetApplication"));
+        edtPluginDir->setFocus();
+        return;
+    }
     // Without the OCR program nothing can be checked, and nothing is read either: the value is
     // kept for when it is installed.
     const QString ocrLanguages = edtOcrLanguages->text().simplified();
@@ -449,7 +484,8 @@ void TSetupAppDlg::btnOkClick() {
         catalogDetailBox(this, 130, error, QMessageBox::Critical);
         return;
     }
-    if (!ocr::setConfiguredLanguages(ocrLanguages)) {
+    if (!ocr::setConfiguredLanguages(ocrLanguages) ||
+        !configIni().writeString(kPluginsSection, kPluginsDirectory, QDir::cleanPath(pluginDir))) {
         catalogDetailBox(this, 130, configIni().path(), QMessageBox::Critical);
         return;
     }

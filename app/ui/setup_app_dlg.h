@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -40,6 +41,8 @@ private:
     QWidget* createJpegTab();
     QWidget* createGuiTab();
     QWidget* createOcrGroup(QWidget* page);
+    // Where the plug-ins are loaded from.
+    QGroupBox* createPluginsGroup(QWidget* page);
     // Sets every control from the record read from the table.
     void showSettings();
     // The record the controls describe; what they do not show is kept from `m_settings`.
@@ -67,6 +70,7 @@ private:
     QLabel* lblJPEGValue;
     QCheckBox *cbStartLocal, *cbFlip;
     QLineEdit* edtOcrLanguages;
+    QLineEdit* edtPluginDir;
     // The languages the installed OCR program reads; empty when it is not installed.
     QStringList m_ocrInstalled;
 };

@@ -1,11 +1,11 @@
 // A sample plug-in in C++: a tour of the interface. Its menu command lists the drawers and their
-// folders with their documents, creates a folder, adds a note to it, finds the note by name and
-// by a custom search, and gives the Search command to the plug-in; the Search command then runs
-// a custom search of its own, shows the first document found and hands the command back.
+// folders with their documents and, once the user agreed, creates a folder, adds a note to it,
+// finds the note by name and by a custom search, and gives the Search command to the plug-in; the
+// Search command then runs a custom search of its own, shows the first document found and hands
+// the command back. What it does is reported in a message box and the status line.
 #include <plugdock/vtx.h>
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,8 +29,32 @@ template <typename Info> struct Record {
     }
 };
 
+// The lines of the report shown at the end of the command.
+std::string g_report;
+
 void say(const std::string& line) {
-    std::fprintf(stderr, "sample_tour: %s\n", line.c_str());
+    g_report += line + '\n';
+}
+
+void showStatus(const std::string& text) {
+    VtxRequest r{};
+    r.argument.text = text.c_str();
+    vtxShowStatus(&r);
+}
+
+void showReport() {
+    VtxRequest r{};
+    r.argument.text = g_report.c_str();
+    vtxShowMessage(&r);
+    g_report.clear();
+}
+
+bool userAgrees(const std::string& question) {
+    VtxRequest r{};
+    r.argument.text = question.c_str();
+    r.index = 0;
+    vtxAskUser(&r);
+    return r.index == 1;
 }
 
 intptr_t folderCount(intptr_t parent) {
@@ -62,13 +86,25 @@ void listFolders(intptr_t parent, int depth) {
 }
 
 void tour() {
+    g_report.clear();
     listFolders(0, 0);
-    if (folderCount(0) < 1)
+    if (folderCount(0) < 1) {
+        say("There is no drawer to work in; nothing was changed.");
+        showReport();
         return;
+    }
     Record<VtxFolderInfo> drawer;
     drawer.info.position = 1;
     drawer.info.folder_id = -1;
     vtxGetFolderInfo(&drawer.info);
+    if (!userAgrees(
+            std::string("The sample tour will now create the folder \"Plug-in sample\" in the drawer \"") +
+            drawer.info.name + "\" and add a note to it. Go on?")) {
+        say("Nothing was changed.");
+        showStatus("Sample tour: nothing was changed");
+        showReport();
+        return;
+    }
 
     Record<VtxFolderInfo> created;
     created.info.parent_id = drawer.info.folder_id;
@@ -76,7 +112,8 @@ void tour() {
     created.info.folder_id = -1;
     vtxCreateFolder(&created.info);
     if (created.info.folder_id < 0) {
-        say("no folder could be created");
+        say("No folder could be created.");
+        showReport();
         return;
     }
 
@@ -118,6 +155,9 @@ void tour() {
     replace.index = kSearch;
     vtxReplaceToolbar(&replace);
     vtxRefreshPagesList();
+    say("The Search command now runs the sample's own search once.");
+    showStatus("Sample tour: folder \"Plug-in sample\" created, note added");
+    showReport();
 }
 
 void search() {
@@ -130,10 +170,12 @@ void search() {
         first.info.position = 1;
         first.info.document_id = -1;
         vtxGetDocumentCustomSearchInfo(&first.info);
-        say(std::string("showing ") + first.info.name);
         VtxDocumentInfo show{};
         show.document_id = first.info.document_id;
         vtxShowDocument(&show);
+        showStatus(std::string("Sample search: showed ") + first.info.name);
+    } else {
+        showStatus("Sample search: no sample document found");
     }
     // The Search command is Orvo's own again.
     VtxRequest restore{};

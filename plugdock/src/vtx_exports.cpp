@@ -92,5 +92,14 @@ int32_t vtxSetFolderInfo(VtxFolderInfo* info) {
 int32_t vtxShowDocument(VtxDocumentInfo* info) {
     return send(VTX_MSG_SHOW_DOCUMENT, info);
 }
+int32_t vtxShowStatus(VtxRequest* request) {
+    return send(VTX_MSG_SHOW_STATUS, request);
+}
+int32_t vtxShowMessage(VtxRequest* request) {
+    return send(VTX_MSG_SHOW_MESSAGE, request);
+}
+int32_t vtxAskUser(VtxRequest* request) {
+    return send(VTX_MSG_ASK_USER, request);
+}
 
 } // extern "C"

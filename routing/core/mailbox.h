@@ -88,6 +88,18 @@ public:
     RoutingResult file(int folderId, int targetFolderId, const RightsMap& rights,
                        QVector<int>* newPages = nullptr);
 
+    // The pages, read afresh, that the user may not view (or that are gone): none of them may
+    // travel with a message.
+    QVector<PageRef> unviewablePages(const QVector<PageRef>& pages, const RightsMap& rights) const;
+    // The pages' names, for a message that lists them.
+    static QString pageNames(const QVector<PageRef>& pages);
+    // Makes each repository page the user may view a document of the thread's message folder: a
+    // page on the same stored document, kept as the message's attached files are (no group list,
+    // so that it shows in no folder listing and only the mailbox opens it). The others are left
+    // out, in *refused. Returns the pages made.
+    QVector<int> attachPages(int folderId, const QVector<PageRef>& pages, const RightsMap& rights,
+                             QVector<PageRef>* refused = nullptr);
+
 private:
     // The condition, on the parameters (folder ID, user name), that the user holds the thread.
     QString holderIs() const;

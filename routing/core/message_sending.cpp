@@ -27,25 +27,40 @@ bool MessageSending::running() const {
 }
 
 RoutingResult MessageSending::start(const OutgoingMessage& message, int threadFolderId,
-                                    const QStringList& attachments) {
+                                    const QStringList& attachments, const QVector<PageRef>& pages,
+                                    const RightsMap* rights) {
     if (running())
         return RoutingResult::Failed;
+    m_refusedPages.clear();
+    if (!pages.isEmpty()) {
+        m_refusedPages = rights ? m_mailbox.unviewablePages(pages, *rights) : pages;
+        if (!m_refusedPages.isEmpty())
+            return RoutingResult::NotAllowed;
+    }
     int folder = -1;
     const RoutingResult sent = m_mailbox.send(message, threadFolderId, &folder);
     if (sent != RoutingResult::Done)
         return sent;
     m_folderId = folder;
+    // A page withdrawn from the user since the check above stays behind; finished() names it.
+    if (!pages.isEmpty())
+        m_mailbox.attachPages(folder, pages, *rights, &m_refusedPages);
     QStringList files;
     for (const QString& f : attachments)
         if (QFileInfo(f).isFile())
             files << f;
     if (files.isEmpty() || !m_pipeline->start(files, folder))
-        QTimer::singleShot(0, this, [this] { Q_EMIT finished(QString()); });
+        QTimer::singleShot(0, this, [this] { Q_EMIT finished(pagesLeftBehind()); });
     return RoutingResult::Done;
 }
 
+QString MessageSending::pagesLeftBehind() const {
+    return Mailbox::pageNames(m_refusedPages);
+}
+
 void MessageSending::pipelineFinished(const ImportSummary& summary) {
-    Q_EMIT finished(summary.refused.value(0));
+    const QString file = summary.refused.value(0);
+    Q_EMIT finished(file.isEmpty() ? pagesLeftBehind() : file);
 }
 
 } // namespace orvo

@@ -204,6 +204,89 @@ private Q_SLOTS:
         QVERIFY(q.isEmpty());
     }
 
+    // A repository page goes with a message as a page of the thread on the same stored document,
+    // kept as attached files are; a page the sender may not view stops the message unsent.
+    void repositoryPagesTravel_data() {
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<QString>("pageGroups"); // the page's own list, when not its folder's
+        QTest::addColumn<bool>("goes");
+        QTest::newRow("a page the sender views") << 1 << QString() << true;
+        QTest::newRow("in a folder hidden from him") << 2 << QString() << false;
+        QTest::newRow("its own list refuses him") << 1 << QString(":0077:") << false;
+    }
+    void repositoryPagesTravel() {
+        const QString dialect = test::dialect();
+        QFETCH(int, folder);
+        QFETCH(QString, pageGroups);
+        QFETCH(bool, goes);
+        QVERIFY(open(dialect));
+        const int pageId = as("anna").importer->importFile(attachments().first(), folder);
+        QVERIFY(pageId > 0);
+        if (!pageGroups.isEmpty()) {
+            QSqlQuery q = m_db->query();
+            QVERIFY(q.prepare("UPDATE pages SET SECURITY = ? WHERE PAGEID = ?"));
+            q.addBindValue(pageGroups);
+            q.addBindValue(pageId);
+            QVERIFY(q.exec());
+        }
+        const int documentId = test::count(*m_db, "SELECT LinkPageID FROM pages WHERE PAGEID = ?", {pageId});
+        const RightsMap anna = rights();
+        MessageSending& sending = *as("anna").sending;
+        QSignalSpy finished(&sending, &MessageSending::finished);
+        const RoutingResult result = sending.start(
+            {"bob", {}, "Pages", ""}, -1, {}, {PageRef{pageId, documentId, "notes.txt", "txt", {}}}, &anna);
+        if (!goes) {
+            QCOMPARE(result, RoutingResult::NotAllowed);
+            QCOMPARE(Mailbox::pageNames(sending.refusedPages()), QString("notes.txt"));
+            QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing"), 0);
+            QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), 1);
+            QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot"), 1);
+            return;
+        }
+        QCOMPARE(result, RoutingResult::Done);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.first().first().toString(), QString());
+        const int thread = sending.folderId();
+        const QVector<PageRef> docs = mailbox("bob").documents(thread);
+        QCOMPARE(docs.size(), 1);
+        QCOMPARE(docs[0].documentId, documentId);
+        QCOMPARE(docs[0].name, QString("notes.txt"));
+        QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot"), 2);
+        // No group list: the message's page shows in no folder listing, as an attached file.
+        QCOMPARE(test::count(*m_db,
+                             "SELECT COUNT(*) FROM pages WHERE FolderID = ? AND COALESCE(SECURITY, '') = ''",
+                             {thread}),
+                 1);
+        QString error;
+        QFile fetched(as("bob").depot->GetDocumentFromServer(documentId, m_ws.temp, &error));
+        QVERIFY2(fetched.open(QIODevice::ReadOnly), qPrintable(error));
+        QCOMPARE(fetched.readAll(), QByteArray("the notes"));
+    }
+
+    // Its holder forwards a thread with a page of the repository, which joins the thread's
+    // documents; someone who no longer holds it adds nothing.
+    void forwardCarriesAPage() {
+        const QString dialect = test::dialect();
+        QVERIFY(open(dialect));
+        const int thread = send("anna", {"bob", {}, "Plan", ""});
+        QVERIFY(thread > 0);
+        const int pageId = as("bob").importer->importFile(attachments().first(), 1);
+        QVERIFY(pageId > 0);
+        const int documentId = test::count(*m_db, "SELECT LinkPageID FROM pages WHERE PAGEID = ?", {pageId});
+        const RightsMap r = rights();
+        const PageRef page{pageId, documentId, "notes.txt", "txt", {}};
+        QCOMPARE(as("anna").sending->start({"dora", {}, "Plan", ""}, thread, {}, {page}, &r),
+                 RoutingResult::NotHolder);
+        QVERIFY(mailbox("bob").documents(thread).isEmpty());
+        MessageSending& sending = *as("bob").sending;
+        QSignalSpy finished(&sending, &MessageSending::finished);
+        QCOMPARE(sending.start({"carl", {}, "Plan", ""}, thread, {}, {page}, &r), RoutingResult::Done);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(mailbox("carl").documents(thread).size(), 1);
+        QCOMPARE(mailbox("carl").documents(thread).first().documentId, documentId);
+        QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot"), 2);
+    }
+
 private:
     // Plain names, and names with quotes.
     static void namedRows() {

@@ -6,6 +6,7 @@
 #include "message_catalog.h"
 #include "rights.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,12 +30,21 @@ TArchiveMessageDlg::TArchiveMessageDlg(DbEngine& db, const RightsMap& rights, Ma
     lblStatus->setWordWrap(true);
     btnArchive = tagged(new QPushButton(tr("&Archive"), this), 4050);
     btnArchive->setObjectName("btnArchive");
+    btnArchive->setDefault(true);
+    btnCancel = tagged(new QPushButton(tr("&Cancel"), this), 30302);
+    btnCancel->setObjectName("btnCancel");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tvArchive);
     layout->addWidget(lblStatus);
-    layout->addWidget(btnArchive, 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnArchive);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
     resize(360, 420);
     connect(btnArchive, &QPushButton::clicked, this, &TArchiveMessageDlg::btnArchiveClick);
+    // Closing without filing leaves the message as it was.
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TArchiveMessageDlg::btnArchiveClick() {

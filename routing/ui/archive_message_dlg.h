@@ -13,7 +13,8 @@ class Mailbox;
 class RightsMap;
 
 // Files a message: its documents become pages of the folder chosen in the tree, which offers only
-// the folders the user may archive into. Without a chosen folder nothing is filed.
+// the folders the user may archive into. Without a chosen folder nothing is filed; Cancel closes
+// it with nothing filed.
 class TArchiveMessageDlg : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ private:
     FolderPane* tvArchive;
     QLabel* lblStatus;
     QPushButton* btnArchive;
+    QPushButton* btnCancel;
 };
 
 } // namespace orvo

@@ -6,6 +6,7 @@
 #include "archive_message_dlg.h"
 #include "depot.h"
 #include "document_type.h"
+#include "folder_pane.h"
 #include "form_helpers.h"
 #include "image_page.h"
 #include "importer.h"
@@ -277,11 +278,17 @@ void TMailboxPane::compose(int folderId, const QString& subject) {
     Importer importer(depot, m_ctx.workspace, *lists, m_ctx.settings.ISize,
                       attachmentSource(m_ctx.user.name));
     TNewMsgDlg dlg(*m_mailbox, importer, folderId, this);
+    const auto checked = [this] { return m_checkedPages ? m_checkedPages() : QVector<PageRef>(); };
+    dlg.setRepository(m_ctx.db, m_rights, checked);
     if (folderId >= 0) {
         dlg.setSubject(subject);
-        dlg.hideDocuments();
+        dlg.forbidFiles();
+    } else {
+        // A message started with pages checked takes them along.
+        dlg.addPages(checked());
     }
-    dlg.exec();
+    if (dlg.exec() == QDialog::Accepted)
+        Q_EMIT statusMessage(GetResString(267) + u' ' + dlg.receiver(), Indicator::Green);
 }
 
 void TMailboxPane::btnNewMsgClick() {
@@ -302,9 +309,13 @@ void TMailboxPane::btnArchiveMessageClick() {
     if (!row)
         return;
     TArchiveMessageDlg dlg(m_ctx.db, m_rights, *m_mailbox, row->folderId, this);
-    if (dlg.exec() == QDialog::Accepted)
+    const bool filed = dlg.exec() == QDialog::Accepted;
+    if (filed)
         Q_EMIT messageFiled();
     DBGrid1CellClick();
+    // Said once the message pane shows the filed state.
+    if (filed)
+        Q_EMIT statusMessage(GetResString(268) + u' ' + dlg.tree()->selectedPath(), Indicator::Green);
 }
 
 void TMailboxPane::btnDeleteMsgClick() {

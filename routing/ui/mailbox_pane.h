@@ -4,6 +4,7 @@
 #include "status_layout.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,10 @@ public:
     std::optional<PageRef> selectedDocument() const;
     // Reads the height of the message panel.
     void readLayout();
+    // Where the pages checked in the explorer's page list come from, for a message to take.
+    void setCheckedPagesSource(std::function<QVector<PageRef>()> source) {
+        m_checkedPages = std::move(source);
+    }
 
 public Q_SLOTS:
     // Reloads the active box, sorted as its grid is.
@@ -73,6 +78,7 @@ private:
     ViewerPane* m_viewer;
     std::unique_ptr<Mailbox> m_mailbox;
     std::optional<RoutingRow> m_open; // the message on show
+    std::function<QVector<PageRef>()> m_checkedPages;
     QToolButton* btnNewMsg;
     QToolButton* btnForward;
     QToolButton* btnArchiveMessage;

@@ -3,6 +3,7 @@
 #include "form_helpers.h"
 #include "message_catalog.h"
 #include "message_sending.h"
+#include "page_picker_dlg.h"
 #include "users_dlg.h"
 
 #include <QFileDialog>
@@ -15,8 +16,17 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvo {
+
+namespace {
+
+// An entry of the documents list that is a repository page, not a file.
+constexpr int kPageIdRole = Qt::UserRole;
+constexpr int kDocumentIdRole = Qt::UserRole + 1;
+
+} // namespace
 
 TNewMsgDlg::TNewMsgDlg(Mailbox& mailbox, Importer& importer, int folderId, QWidget* parent)
     : QDialog(parent), m_mailbox(mailbox), m_folderId(folderId),
@@ -55,10 +65,20 @@ TNewMsgDlg::TNewMsgDlg(Mailbox& mailbox, Importer& importer, int folderId, QWidg
     btnNewMsg->setObjectName("btnNewMsg");
     btnDelAttachment = tagged(new QPushButton(tr("&Remove"), docs), 9006);
     btnDelAttachment->setObjectName("btnDelAttachment");
+    btnAddChecked = tagged(new QPushButton(tr("Add Checked &Pages"), docs), 30300);
+    btnAddChecked->setObjectName("btnAddChecked");
+    btnPickPages = tagged(new QPushButton(tr("From the &Repository ..."), docs), 30301);
+    btnPickPages->setObjectName("btnPickPages");
+    // Shown once the dialog is given the repository.
+    btnAddChecked->hide();
+    btnPickPages->hide();
     auto* docsLayout = new QGridLayout(docs);
-    docsLayout->addWidget(lbDocs, 0, 0, 3, 1);
+    docsLayout->addWidget(lbDocs, 0, 0, 5, 1);
     docsLayout->addWidget(btnNewMsg, 0, 1);
-    docsLayout->addWidget(btnDelAttachment, 1, 1);
+    docsLayout->addWidget(btnAddChecked, 1, 1);
+    docsLayout->addWidget(btnPickPages, 2, 1);
+    docsLayout->addWidget(btnDelAttachment, 3, 1);
+    docsLayout->setRowStretch(4, 1);
     PageControl1->addTab(docs, tr("Documents"));
     btnSend = tagged(new QPushButton(tr("&Send"), this), 9007);
     btnSend->setObjectName("btnSend");
@@ -89,6 +109,8 @@ TNewMsgDlg::TNewMsgDlg(Mailbox& mailbox, Importer& importer, int folderId, QWidg
     connect(btnCC, &QPushButton::clicked, this, &TNewMsgDlg::btnToClick);
     connect(btnNewMsg, &QPushButton::clicked, this, &TNewMsgDlg::btnNewMsgClick);
     connect(btnDelAttachment, &QPushButton::clicked, this, &TNewMsgDlg::btnDelAttachmentClick);
+    connect(btnAddChecked, &QPushButton::clicked, this, &TNewMsgDlg::btnAddCheckedClick);
+    connect(btnPickPages, &QPushButton::clicked, this, &TNewMsgDlg::btnPickPagesClick);
     connect(btnSend, &QPushButton::clicked, this, &TNewMsgDlg::btnSendClick);
     connect(m_sending.get(), &MessageSending::progress, this, [this](int done, int total) {
         ProgressBar1->setMaximum(total);
@@ -103,13 +125,80 @@ void TNewMsgDlg::setSubject(const QString& subject) {
     edtSubject->setText(subject);
 }
 
-void TNewMsgDlg::hideDocuments() {
-    PageControl1->removeTab(PageControl1->indexOf(findChild<QWidget*>("TabDocuments")));
-    lbDocs->clear();
+void TNewMsgDlg::forbidFiles() {
+    btnNewMsg->hide();
+    for (int i = lbDocs->count() - 1; i >= 0; --i)
+        if (!lbDocs->item(i)->data(kPageIdRole).isValid())
+            delete lbDocs->item(i);
 }
 
 void TNewMsgDlg::addAttachment(const QString& path) {
+    if (btnNewMsg->isHidden())
+        return;
     lbDocs->addItem(path);
+}
+
+void TNewMsgDlg::setRepository(DbEngine& db, const RightsMap& rights,
+                               std::function<QVector<PageRef>()> checkedPages) {
+    m_db = &db;
+    m_rights = &rights;
+    m_checkedPages = std::move(checkedPages);
+    btnAddChecked->show();
+    btnPickPages->show();
+}
+
+void TNewMsgDlg::addPages(const QVector<PageRef>& pages) {
+    if (!m_rights || pages.isEmpty())
+        return;
+    const QVector<PageRef> refused = m_mailbox.unviewablePages(pages, *m_rights);
+    const auto among = [](const QVector<PageRef>& list, int pageId) {
+        return std::any_of(list.begin(), list.end(),
+                           [pageId](const PageRef& p) { return p.pageId == pageId; });
+    };
+    for (const PageRef& page : pages) {
+        if (among(refused, page.pageId) || among(attachedPages(), page.pageId))
+            continue;
+        auto* item = new QListWidgetItem(page.name, lbDocs);
+        item->setData(kPageIdRole, page.pageId);
+        item->setData(kDocumentIdRole, page.documentId);
+        item->setToolTip(GetResString(266));
+    }
+    if (refused.isEmpty())
+        lblStatus->clear();
+    else
+        showRefusal(GetResString(260) + u' ' + Mailbox::pageNames(refused));
+}
+
+QVector<PageRef> TNewMsgDlg::attachedPages() const {
+    QVector<PageRef> pages;
+    for (int i = 0; i < lbDocs->count(); ++i) {
+        const QListWidgetItem* item = lbDocs->item(i);
+        if (item->data(kPageIdRole).isValid())
+            pages.append(PageRef{item->data(kPageIdRole).toInt(), item->data(kDocumentIdRole).toInt(),
+                                 item->text(), QString(), QString()});
+    }
+    return pages;
+}
+
+QString TNewMsgDlg::receiver() const {
+    return edtTo->text();
+}
+
+void TNewMsgDlg::btnAddCheckedClick() {
+    const QVector<PageRef> pages = m_checkedPages ? m_checkedPages() : QVector<PageRef>();
+    if (pages.isEmpty()) {
+        showRefusal(GetResString(263));
+        return;
+    }
+    addPages(pages);
+}
+
+void TNewMsgDlg::btnPickPagesClick() {
+    if (!m_db || !m_rights)
+        return;
+    TPagePickerDlg picker(*m_db, *m_rights, this);
+    if (picker.exec() == QDialog::Accepted)
+        addPages(picker.chosenPages());
 }
 
 void TNewMsgDlg::btnToClick() {
@@ -139,11 +228,13 @@ void TNewMsgDlg::btnSendClick() {
         return;
     QStringList files;
     for (int i = 0; i < lbDocs->count(); ++i)
-        files << lbDocs->item(i)->text();
+        if (!lbDocs->item(i)->data(kPageIdRole).isValid())
+            files << lbDocs->item(i)->text();
     lblStatus->clear();
     ProgressBar1->setValue(0);
     const RoutingResult result =
-        m_sending->start({edtTo->text(), m_cc, edtSubject->text(), Memo1->toPlainText()}, m_folderId, files);
+        m_sending->start({edtTo->text(), m_cc, edtSubject->text(), Memo1->toPlainText()}, m_folderId, files,
+                         attachedPages(), m_rights);
     switch (result) {
     case RoutingResult::Done:
         // Once the rows are written the message must not go twice.
@@ -154,6 +245,9 @@ void TNewMsgDlg::btnSendClick() {
         return;
     case RoutingResult::NotHolder:
         showRefusal(GetResString(101));
+        return;
+    case RoutingResult::NotAllowed:
+        showRefusal(GetResString(264) + u' ' + Mailbox::pageNames(m_sending->refusedPages()));
         return;
     default:
         showRefusal(GetResString(102));

@@ -224,6 +224,15 @@ VTX_EXPORT int32_t vtxSetFolderInfo(VtxFolderInfo* info);
  * `document_id`: its folder is opened and the page opened in the viewer. */
 VTX_EXPORT int32_t vtxShowDocument(VtxDocumentInfo* info);
 
+/* Telling the user. Texts are UTF-8; a NULL text shows nothing. */
+/* Shows argument.text in Orvo's status line. */
+VTX_EXPORT int32_t vtxShowStatus(VtxRequest* request);
+/* Shows argument.text in a message box over Orvo's window; returns when the user closed it. */
+VTX_EXPORT int32_t vtxShowMessage(VtxRequest* request);
+/* Asks the question argument.text with the buttons Yes and No. Out: index = 1 for Yes, 0 for No
+ * (also when the box was closed otherwise). A plug-in asks this before it changes anything. */
+VTX_EXPORT int32_t vtxAskUser(VtxRequest* request);
+
 /* Message numbers Orvo's host object answers (lParam points to the record). */
 enum VtxMessage {
     VTX_MSG_REGISTER = 2025,
@@ -251,7 +260,10 @@ enum VtxMessage {
     VTX_MSG_REFRESH_FOLDERS_TREE = 2050,
     VTX_MSG_REFRESH_PAGES_LIST = 2051,
     VTX_MSG_IS_SCANNING = 2052,
-    VTX_MSG_REPLACE_TOOLBAR = 2053
+    VTX_MSG_REPLACE_TOOLBAR = 2053,
+    VTX_MSG_SHOW_STATUS = 2054,
+    VTX_MSG_SHOW_MESSAGE = 2055,
+    VTX_MSG_ASK_USER = 2056
 };
 
 #ifdef __cplusplus
