@@ -4,6 +4,7 @@
 #include "app_main.h"
 #include "audit.h"
 #include "depot.h"
+#include "desktop_pane.h"
 #include "folder_pane.h"
 #include "image_canvas.h"
 #include "image_page.h"
@@ -11,12 +12,16 @@
 #include "pages_pane.h"
 #include "store_file.h"
 #include "test_env.h"
+#include "test_files.h"
 #include "viewer_pane.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QImage>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -114,6 +119,10 @@ private Q_SLOTS:
         QTRY_VERIFY(viewer()->imagePage()->canvas()->hasImage());
     }
 
+    // A screen reader walking a list or table must not make Qt warn about cells it cannot find:
+    // with a screen reader running, every walk would add the warnings to the log again.
+    void init() { QTest::failOnWarning(QRegularExpression("QAccessible")); }
+
     void cleanupTestCase() {
         m_main.reset();
         m_ctx.reset();
@@ -191,6 +200,32 @@ private Q_SLOTS:
         const Walk walked = walkWindow(shown);
         QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join(", ")));
         shown->hide();
+    }
+
+    // The Desktop view's lists of files read out the files of the folder shown, one per entry.
+    void desktopView_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("empty folder") << QStringList();
+        QTest::newRow("two files") << QStringList{"a.txt", "b.txt"};
+    }
+    void desktopView() {
+        QFETCH(QStringList, files);
+        QTemporaryDir dir;
+        for (const QString& name : files)
+            QVERIFY(test::writeFile(dir.filePath(name), "x"));
+        m_main->run(Cmd::ViewDesktop);
+        m_main->explorer()->findChild<DesktopPane*>()->setCurrentDirectory(dir.path());
+        auto* list = m_main->findChild<QListView*>("PTxShList1");
+        QTRY_COMPARE(list->model()->rowCount(), int(files.size()));
+        const Walk walked = walkWindow(m_main.get());
+        QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join(", ")));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+        QStringList read;
+        for (int i = 0; i < iface->childCount(); ++i)
+            read << iface->child(i)->text(QAccessible::Name);
+        read.sort(); // in the order the folder was read
+        QCOMPARE(read, files);
+        m_main->run(Cmd::ViewDatabase);
     }
 };
 

@@ -30,7 +30,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -574,8 +573,10 @@ private Q_SLOTS:
 
         // The toolbar's hidden "Unzip Archive" unpacks the selected archive the same way.
         CleanDir(m_ctx->workspace.zipFiles1);
-        auto* fileModel = qobject_cast<QFileSystemModel*>(files->model());
-        files->selectionModel()->select(fileModel->index(m_env->path("disk/bundle.zip")),
+        const QModelIndexList bundle = files->model()->match(files->model()->index(0, 0), Qt::DisplayRole,
+                                                             "bundle.zip", 1, Qt::MatchExactly);
+        QCOMPARE(bundle.size(), 1);
+        files->selectionModel()->select(bundle.first(),
                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QMetaObject::invokeMethod(m_main.get(), "btnUnzipClick");
         QVERIFY(QFile::exists(m_ctx->workspace.zipFiles1 + "/notes.txt"));
