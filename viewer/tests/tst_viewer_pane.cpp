@@ -577,11 +577,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("wholePage");
-        QTest::newRow("page, wide photo") << "large.jpg" << "btnFitPage" << true;
-        QTest::newRow("page, tall page") << "tall.png" << "btnFitPage" << true;
-        QTest::newRow("width, wide photo") << "large.jpg" << "btnFitWidth" << false;
-        QTest::newRow("width, tall page") << "tall.png" << "btnFitWidth" << false;
-        QTest::newRow("page, small picture grows") << "scan.png" << "btnFitPage" << true;
+        QTest::newRow("page, wide photo") << "large.jpg"
+                                          << "btnFitPage" << true;
+        QTest::newRow("page, tall page") << "tall.png"
+                                         << "btnFitPage" << true;
+        QTest::newRow("width, wide photo") << "large.jpg"
+                                           << "btnFitWidth" << false;
+        QTest::newRow("width, tall page") << "tall.png"
+                                          << "btnFitWidth" << false;
+        QTest::newRow("page, small picture grows") << "scan.png"
+                                                   << "btnFitPage" << true;
     }
     void fitToPageAndWidth() {
         QFETCH(QString, name);
