@@ -152,6 +152,8 @@ private Q_SLOTS:
             QVERIFY2(button, name);
             QCOMPARE(main.named.value(name), button->toolTip());
         }
+        QCOMPARE(main.named.value("btnFitPage"),
+                 secondLanguage ? QString::fromUtf8("ملاءمة الصفحة") : "Fit to Page");
         const Walk box = walkWindow(toolbox);
         QVERIFY(box.buttons() >= 8);
         QVERIFY2(box.unnamed.isEmpty(), qPrintable(box.unnamed.join(", ")));
