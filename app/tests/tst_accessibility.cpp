@@ -204,6 +204,16 @@ private Q_SLOTS:
         shown->hide();
     }
 
+    // The Routing view's mailbox buttons are icons too.
+    void routingView() {
+        m_main->run(Cmd::ViewRouting);
+        const Walk walked = walkWindow(m_main.get());
+        QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join(", ")));
+        for (const char* name : {"btnNewMsg", "btnRefresh", "btnDeleteMsg"})
+            QVERIFY2(!walked.named.value(name).isEmpty(), name);
+        m_main->run(Cmd::ViewDatabase);
+    }
+
     // The Desktop view's lists of files read out the files of the folder shown, one per entry.
     void desktopView_data() {
         QTest::addColumn<QStringList>("files");
