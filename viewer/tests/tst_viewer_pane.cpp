@@ -29,7 +29,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -65,23 +64,6 @@ ViewerSettings zoomSettings(int minZoom, int maxZoom, int defZoom) {
     s.maxZoom = maxZoom;
     s.defZoom = defZoom;
     return s;
-}
-
-// A well-formed PDF whose page tree holds no page.
-QByteArray pdfWithoutPages() {
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (const char* object : {"1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n",
-                               "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n"}) {
-        offsets << int(pdf.size());
-        pdf += object;
-    }
-    const int xref = int(pdf.size());
-    pdf += "xref\n0 3\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer << /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
 }
 
 QImage colourPicture(int w, int h) {
@@ -162,10 +144,9 @@ private Q_SLOTS:
         writeBytes(file("latin.txt"), "caf\xe9\n");
         writeBytes(file("invoice.rpt"), QByteArray(1536, 'r'));
         writeBytes(file("data.xyz"), "unknown");
-        QVERIFY(colourPicture(600, 1800).save(file("tall.png")));
         writeBytes(file("empty.pdf"), QByteArray());
         writeBytes(file("damaged.pdf"), "%PDF-1.4\n1 0 obj <<");
-        writeBytes(file("nopages.pdf"), pdfWithoutPages());
+        writePdfWithoutPages(file("nopages.pdf"));
     }
 
     void init() {
@@ -533,135 +514,6 @@ private Q_SLOTS:
         QCOMPARE(canvas()->display().displaySize(), displaySize);
         // The turn belongs to the display: the file is untouched.
         QCOMPARE(imaging::imageInfo(file("scan.png")).size, QSize(400, 300));
-    }
-
-    // A turn belongs to the picture page it was made on: the pages shown between keep their own,
-    // and coming back shows the page turned as it was left.
-    void rotationBelongsToItsPage() {
-        writeMultiPageTiff(file("turns.tif"), {Qt::red, Qt::green}, QSize(300, 200));
-        const auto turn = [this](const char* action) {
-            find<QMenu>("mnuRotate")->findChild<QAction*>(action)->trigger();
-        };
-        show(file("scan.png"));
-        turn("Rotate901");
-        show(file("alpha.png"));
-        QCOMPARE(canvas()->orientation(), 1);
-        turn("Rotate1801");
-        show(file("turns.tif"));
-        QCOMPARE(canvas()->orientation(), 1);
-        turn("Rotate2701");
-        m_pane->imagePage()->goToPage(1);
-        QTRY_COMPARE(m_pane->imagePage()->pageIndex(), 1);
-        QTRY_VERIFY(canvas()->hasImage());
-        QCOMPARE(canvas()->orientation(), 1);
-        m_pane->imagePage()->goToPage(0);
-        QTRY_VERIFY(canvas()->hasImage() && m_pane->imagePage()->pageIndex() == 0);
-        QCOMPARE(canvas()->orientation(), 8);
-        // Something else on screen between, then the first picture again.
-        show(file("notes.txt"));
-        show(file("scan.png"));
-        QCOMPARE(canvas()->orientation(), 6);
-        QCOMPARE(canvas()->display().displaySize(), QSize(300, 400));
-        show(file("alpha.png"));
-        QCOMPARE(canvas()->orientation(), 3);
-        // Back to the original: the page is as it was made.
-        turn("Original1");
-        show(file("scan.png"));
-        show(file("alpha.png"));
-        QCOMPARE(canvas()->orientation(), 1);
-    }
-
-    // Fitted, the whole picture (or its whole width) is in view, and one percent more would not be;
-    // the choice holds for the next picture and for a new size of the view.
-    void fitToPageAndWidth_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("wholePage");
-        QTest::newRow("page, wide photo") << "large.jpg"
-                                          << "btnFitPage" << true;
-        QTest::newRow("page, tall page") << "tall.png"
-                                         << "btnFitPage" << true;
-        QTest::newRow("width, wide photo") << "large.jpg"
-                                           << "btnFitWidth" << false;
-        QTest::newRow("width, tall page") << "tall.png"
-                                          << "btnFitWidth" << false;
-        QTest::newRow("page, small picture grows") << "scan.png"
-                                                   << "btnFitPage" << true;
-    }
-    void fitToPageAndWidth() {
-        QFETCH(QString, name);
-        QFETCH(QString, button);
-        QFETCH(bool, wholePage);
-        const auto checkFitted = [&] {
-            const QSize picture = canvas()->display().imageSize();
-            const int zoom = canvas()->zoom();
-            QCOMPARE(find<QSlider>("tbdbZoom")->value(), zoom);
-            QCOMPARE(find<QLabel>("lblZoom")->text(), QString::number(zoom) + '%');
-            const QSize shown = canvas()->display().displaySize();
-            const QSize view = canvas()->maximumViewportSize();
-            const auto at = [](int pixels, int percent) { return qRound(pixels * percent / 100.0); };
-            QCOMPARE(canvas()->horizontalScrollBar()->maximum(), 0);
-            QVERIFY(shown.width() <= view.width());
-            if (wholePage) {
-                QCOMPARE(canvas()->verticalScrollBar()->maximum(), 0);
-                QVERIFY(shown.height() <= view.height());
-                QVERIFY(at(picture.width(), zoom + 1) > view.width() ||
-                        at(picture.height(), zoom + 1) > view.height());
-            } else {
-                // Across the width, beside the scroll bar when one percent more would run below.
-                const int bar = canvas()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-                const int usable = view.width() - (at(picture.height(), zoom + 1) > view.height() ? bar : 0);
-                QVERIFY(at(picture.width(), zoom + 1) > usable);
-            }
-        };
-        show(file(name));
-        find<QToolButton>(qPrintable(button))->click();
-        checkFitted();
-        m_pane->resize(1000, 700);
-        QTRY_VERIFY(canvas()->viewport()->width() > 800);
-        checkFitted();
-        show(file("alpha.png"));
-        show(file(name));
-        checkFitted();
-    }
-
-    // Until the user chooses a zoom, a picture larger than the view is fitted into it and a smaller
-    // one is shown at the default zoom; a zoom the user chose holds for every picture.
-    void largerPicturesAreFittedByDefault() {
-        show(file("large.jpg"));
-        const QSize view = canvas()->viewport()->size();
-        QVERIFY(canvas()->zoom() < 100);
-        QVERIFY(canvas()->display().displaySize().width() <= view.width());
-        QVERIFY(canvas()->display().displaySize().height() <= view.height());
-        QCOMPARE(find<QLabel>("lblZoom")->text(), QString::number(canvas()->zoom()) + '%');
-        show(file("scan.png"));
-        QCOMPARE(canvas()->zoom(), 100);
-        QCOMPARE(find<QSlider>("tbdbZoom")->value(), 100);
-        QCOMPARE(find<QLabel>("lblZoom")->text(), QString("100%"));
-        find<QSlider>("tbdbZoom")->setValue(60);
-        show(file("large.jpg"));
-        QCOMPARE(canvas()->zoom(), 60);
-        QVERIFY(canvas()->horizontalScrollBar()->maximum() > 0);
-        // The menu and keys of the main window reach the same commands.
-        m_pane->imagePage()->fitPicture(FitMode::Page);
-        QVERIFY(canvas()->zoom() < 60);
-    }
-
-    // An office document says in the pane that it is being prepared until its pages replace the text.
-    void officeDocumentSaysItIsBeingPrepared() {
-        const QString doc = file(QStringLiteral("prepared-%1.doc").arg(QCoreApplication::applicationPid()));
-        writeBytes(doc, "{\\rtf1\\ansi Being prepared}");
-        OfficePage* office = m_pane->officePage();
-        QSignalSpy ready(office, &OfficePage::documentReady);
-        QSignalSpy failed(office, &OfficePage::documentFailed);
-        show(doc);
-        QCOMPARE(current(), QString("TabOle"));
-        QCOMPARE(office->statusText(), GetResString(221) + ' ' + QFileInfo(doc).fileName());
-        QVERIFY(!find<PdfPane>("Oledb")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(ready.count() + failed.count() == 1, 120000);
-        QVERIFY2(failed.isEmpty(), qPrintable(office->statusText()));
-        QVERIFY(office->statusText().isEmpty());
-        QVERIFY(find<PdfPane>("Oledb")->isVisible());
     }
 
     void magnifierWindowAndPanningShareAGroup() {

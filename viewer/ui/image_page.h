@@ -75,6 +75,11 @@ public:
     // the same way until the user chooses another zoom.
     void fitPicture(FitMode mode);
 
+Q_SIGNALS:
+    // The decoded picture is on the page.
+    void pictureShown(const QString& path);
+
+private:
     // How the zoom of a newly shown picture is chosen.
     enum class ZoomChoice {
         Default, // the default zoom, or fitted to the page when that would not fit the view
@@ -82,13 +87,7 @@ public:
         FitWidth,
         Fixed, // the position the user gave the track bar
     };
-    ZoomChoice zoomChoice() const { return m_zoomChoice; }
 
-Q_SIGNALS:
-    // The decoded picture is on the page.
-    void pictureShown(const QString& path);
-
-private:
     QToolButton* toolButton(const char* name, const char* icon, const QString& hint, bool checkable, int tag);
     void requestPage(const ImageRequest& request);
     void pictureDecoded(const DecodedImage& result);
