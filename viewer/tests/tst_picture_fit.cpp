@@ -161,7 +161,7 @@ private Q_SLOTS:
         show(file("large.jpg"));
         QCOMPARE(canvas()->zoom(), 60);
         QVERIFY(canvas()->horizontalScrollBar()->maximum() > 0);
-        // The menu and keys of the main window reach the same commands.
+        // The View menu and its keys fit the picture again through the same command.
         m_pane->imagePage()->fitPicture(FitMode::Page);
         QVERIFY(canvas()->zoom() < 60);
     }
