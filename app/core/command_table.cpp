@@ -38,6 +38,8 @@ const MenuItemDef kItems[] = {
     {"DesktopFolders1", "Desk&top Folders", 1072, "View1", Cmd::ViewDesktop, nullptr},
     {"Routing1", "Routing", 1073, "View1", Cmd::ViewRouting, nullptr},
     {"ShowToolbar1", "Show &Toolbar", 1079, "View1", Cmd::None, nullptr, true},
+    {"FitPage1", "Fit to &Page", 30102, "View1", Cmd::FitPage, "Ctrl+Shift+F"},
+    {"FitWidth1", "Fit to &Width", 30103, "View1", Cmd::FitWidth, "Ctrl+Shift+W"},
     {"Search1", "&Search!", 1023, nullptr, Cmd::Search, nullptr},
     {"CheckOut2", "&Check Out", 1025, "Revisions1", Cmd::CheckOut, nullptr},
     {"UndoCheckout1", "&Undo Check Out", 1026, "Revisions1", Cmd::UndoCheckOut, nullptr},

@@ -51,6 +51,8 @@ enum class Cmd {
     About,
     Scan,
     Unzip,
+    FitPage,  // the picture shown, whole in the viewer
+    FitWidth, // the picture shown, across the viewer's width
 };
 
 // A top-level menu or submenu.

@@ -19,6 +19,7 @@
 #include "status_line.h"
 #include "store_file.h"
 #include "test_db.h"
+#include "test_desktop.h"
 #include "test_env.h"
 #include "test_files.h"
 #include "viewer_pane.h"
@@ -29,7 +30,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -382,6 +382,7 @@ private Q_SLOTS:
     // The copy Edit Files hands to the desktop's editor outlives the window while the editor
     // holds it open, and goes at a later start once it is closed.
     void editFilesCopyOutlivesTheWindowWhileOpen() {
+        test::TestDesktop desktop("true");
         logOnAndOpen("admin", "qolst");
         selectPage("a.txt");
         m_main->explorer()->lvDatabaseClick();
@@ -401,6 +402,18 @@ private Q_SLOTS:
         m_main.reset();
         logOnAndOpen("admin", "qolst");
         QVERIFY(!QFileInfo::exists(QFileInfo(copy).path()));
+    }
+
+    // The desktop's opener tells only when it ends whether an application took the copy; when none
+    // could, the status line says so.
+    void editFilesSaysWhenNoApplicationOpensTheFile() {
+        test::TestDesktop desktop("false");
+        logOnAndOpen("admin", "qolst");
+        selectPage("a.txt");
+        m_main->explorer()->lvDatabaseClick();
+        m_main->btnEditClick();
+        QTRY_COMPARE_WITH_TIMEOUT(m_main->statusLine()->panelText(5), GetResString(220) + " a.txt", 20000);
+        QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
     }
 
     // Clerks lack the open right: neither the menu, the toolbar nor the viewer's own "Edit Files"
@@ -560,8 +573,10 @@ private Q_SLOTS:
 
         // The toolbar's hidden "Unzip Archive" unpacks the selected archive the same way.
         CleanDir(m_ctx->workspace.zipFiles1);
-        auto* fileModel = qobject_cast<QFileSystemModel*>(files->model());
-        files->selectionModel()->select(fileModel->index(m_env->path("disk/bundle.zip")),
+        const QModelIndexList bundle = files->model()->match(files->model()->index(0, 0), Qt::DisplayRole,
+                                                             "bundle.zip", 1, Qt::MatchExactly);
+        QCOMPARE(bundle.size(), 1);
+        files->selectionModel()->select(bundle.first(),
                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QMetaObject::invokeMethod(m_main.get(), "btnUnzipClick");
         QVERIFY(QFile::exists(m_ctx->workspace.zipFiles1 + "/notes.txt"));

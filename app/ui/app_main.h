@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 // The main window's own log category.
@@ -69,6 +70,13 @@ public:
     void UpdateAppConfig();
     // Writes the texts of every window into the GUI table, in the language in force.
     void DumpAllGUI();
+    // The windows of the program that are made afresh for each use, each with its class name and
+    // a way to make a new one (the dump shows each; tests look at each).
+    struct ProgramWindow {
+        const char* name;
+        std::function<QWidget*()> make;
+    };
+    QList<ProgramWindow> programWindows();
 
 public Q_SLOTS:
     void MIAboutClick();

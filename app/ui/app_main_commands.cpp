@@ -7,6 +7,7 @@
 #include "cpw_dlg.h"
 #include "form_helpers.h"
 #include "help_pages.h"
+#include "image_page.h"
 #include "message_catalog.h"
 #include "splash_screen.h"
 #include "status_line.h"
@@ -121,6 +122,10 @@ void TAppMain::run(Cmd cmd) {
         return btnScanClick();
     case Cmd::Unzip:
         return btnUnzipClick();
+    case Cmd::FitPage:
+        return m_explorer->viewer()->imagePage()->fitPicture(FitMode::Page);
+    case Cmd::FitWidth:
+        return m_explorer->viewer()->imagePage()->fitPicture(FitMode::Width);
     }
 }
 #pragma GCC diagnostic pop

@@ -78,29 +78,33 @@ void TAppMain::Application1Click() {
         m_content->setOcrLanguages(ocr::configuredLanguages());
 }
 
+QList<TAppMain::ProgramWindow> TAppMain::programWindows() {
+    // The printer set-up dialog works on a printer that lives as long as the list.
+    const auto printer = std::make_shared<QPrinter>();
+    return {
+        {"TAbortOp", [] { return new TAbortOp; }},
+        {"TArchiveDlg", [this] { return new TArchiveDlg(m_ctx, m_explorer->rights(), {}); }},
+        {"TCheckoutErrorsDlg", [] { return new TCheckoutErrorsDlg({}); }},
+        {"TExportDlg", [this] { return new TExportDlg({}, m_ctx.settings.JQuality, {}); }},
+        {"THistoryDlg", [] { return new THistoryDlg({}); }},
+        {"TLogonDlg", [this] { return new TLogonDlg(m_ctx); }},
+        {"TPrinterSetupDlg", [printer] { return new TPrinterSetupDlg(printer.get()); }},
+        {"TProcessDlg", [this] { return new TProcessDlg({}, m_ctx.workspace.process); }},
+        {"TScanDlg", [this] { return new TScanDlg(m_ctx); }},
+        {"TSearchDlg", [this] { return new TSearchDlg(m_ctx.db, m_ctx.audit, m_explorer->rights()); }},
+        {"TSetupAppDlg", [this] { return new TSetupAppDlg(m_ctx, {}); }},
+        {"TSplashScreen", [] { return new TSplashScreen; }},
+        {"TcpwDlg", [this] { return new TcpwDlg(m_ctx); }},
+    };
+}
+
 void TAppMain::DumpAllGUI() {
     const LanguageSections columns = LanguageSections::of(secondLanguageActive());
     const auto failed = [this](int tag) { textMessageBox(this, QString::number(tag)); };
     DumpGUI(m_ctx.db, collectGuiRows(this), columns, failed);
-    QPrinter printer;
     // Every window of the program once, shown so that it takes the language in force.
-    const std::function<QWidget*()> windows[] = {
-        [] { return new TAbortOp; },
-        [this] { return new TArchiveDlg(m_ctx, m_explorer->rights(), {}); },
-        [] { return new TCheckoutErrorsDlg({}); },
-        [this] { return new TExportDlg({}, m_ctx.settings.JQuality, {}); },
-        [] { return new THistoryDlg({}); },
-        [this] { return new TLogonDlg(m_ctx); },
-        [&printer] { return new TPrinterSetupDlg(&printer); },
-        [this] { return new TProcessDlg({}, m_ctx.workspace.process); },
-        [this] { return new TScanDlg(m_ctx); },
-        [this] { return new TSearchDlg(m_ctx.db, m_ctx.audit, m_explorer->rights()); },
-        [this] { return new TSetupAppDlg(m_ctx, {}); },
-        [] { return new TSplashScreen; },
-        [this] { return new TcpwDlg(m_ctx); },
-    };
-    for (const auto& make : windows) {
-        std::unique_ptr<QWidget> window(make());
+    for (const ProgramWindow& w : programWindows()) {
+        std::unique_ptr<QWidget> window(w.make());
         window->show();
         DumpGUI(m_ctx.db, collectGuiRows(window.get()), columns, failed);
         window->close();

@@ -94,8 +94,17 @@ void TAppMain::btnEditClick() {
             m_status->showMessage(tr("%1 cannot be opened: %2").arg(name, error), Indicator::Red);
     }
     m_ctx.audit.AppendAuditRecord(audit::EditDocument, name, depotId, path);
-    if (!path.isEmpty() && !openWithDesktop(path))
-        m_status->showMessage(resourceString(4), Indicator::Red);
+    if (path.isEmpty())
+        return;
+    // The desktop answers later whether one of its applications took the file.
+    const auto noApplication = [this, name] {
+        m_status->showMessage(GetResString(220) + ' ' + name, Indicator::Red);
+    };
+    if (!openWithDesktop(path, this, [noApplication](bool opened) {
+            if (!opened)
+                noApplication();
+        }))
+        noApplication();
 }
 
 QString TAppMain::editingCopy(const HandOutFile& file, QString* error) {

@@ -3,10 +3,27 @@
 #include "theme_icons.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QToolButton>
 
 namespace orvo {
+
+namespace {
+// A button that shows only an icon is named by its hint: a screen reader reads the name, not the
+// tool tip. The name follows the hint when the hint changes (the language switch).
+class IconButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTipChange)
+            setAccessibleName(toolTip());
+        return QToolButton::event(event);
+    }
+};
+} // namespace
 
 void setTag(QObject* object, int tag) {
     object->setProperty("tag", tag);
@@ -21,7 +38,7 @@ QLabel* taggedLabel(QWidget* parent, const char* name, const QString& text, int 
 
 QToolButton* iconButton(QWidget* parent, const QString& name, const char* icon, const QString& hint,
                         int tag) {
-    auto* b = tagged(new QToolButton(parent), tag);
+    auto* b = tagged(new IconButton(parent), tag);
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setIcon(themeIcon(icon, hint));

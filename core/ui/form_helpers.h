@@ -18,8 +18,8 @@ void setTag(QObject* object, int tag);
 // A label named `name`, tagged, that moves the focus to `buddy` with its mnemonic.
 QLabel* taggedLabel(QWidget* parent, const char* name, const QString& text, int tag, QWidget* buddy);
 
-// A flat button showing a themed icon, named, tagged, with its hint as tool tip (and so as the
-// name a screen reader gives it).
+// A flat button showing a themed icon, named, tagged, with its hint as tool tip and as the name a
+// screen reader gives it (also after the hint is translated).
 QToolButton* iconButton(QWidget* parent, const QString& name, const char* icon, const QString& hint, int tag);
 
 // The hourglass for as long as the guard lives.

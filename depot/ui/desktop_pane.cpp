@@ -1,5 +1,6 @@
 #include "desktop_pane.h"
 
+#include "directory_list_model.h"
 #include "form_helpers.h"
 #include "process_queue.h"
 #include "zip_archive.h"
@@ -21,12 +22,12 @@ DesktopPane::DesktopPane(const QString& startDir, const QString& zipDir, QWidget
     m_dirModel = new QFileSystemModel(this);
     m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_dirModel->setRootPath(QDir::rootPath());
-    m_fileModel = new QFileSystemModel(this);
-    m_fileModel->setFilter(QDir::Files);
-    m_fileModel->setNameFilterDisables(false);
-    m_zipModel = new QFileSystemModel(this);
-    m_zipModel->setFilter(QDir::Files);
-    m_zipModel->setRootPath(zipDir);
+    m_fileModel = new DirectoryListModel(this);
+    m_fileModel->fileSystem()->setFilter(QDir::Files);
+    m_fileModel->fileSystem()->setNameFilterDisables(false);
+    m_zipModel = new DirectoryListModel(this);
+    m_zipModel->fileSystem()->setFilter(QDir::Files);
+    m_zipModel->setDirectory(zipDir);
 
     m_tree = new QTreeView(this);
     m_tree->setObjectName("PTxShTree1");
@@ -42,7 +43,6 @@ DesktopPane::DesktopPane(const QString& startDir, const QString& zipDir, QWidget
     m_zipList = new QListView(this);
     m_zipList->setObjectName("lbZipFiles");
     m_zipList->setModel(m_zipModel);
-    m_zipList->setRootIndex(m_zipModel->index(zipDir));
 
     auto* zipPanel = new QWidget(this);
     auto* zipLayout = new QVBoxLayout(zipPanel);
@@ -77,21 +77,20 @@ DesktopPane::DesktopPane(const QString& startDir, const QString& zipDir, QWidget
 }
 
 void DesktopPane::setCurrentDirectory(const QString& dir) {
-    m_fileModel->setRootPath(dir);
-    m_files->setRootIndex(m_fileModel->index(dir));
+    m_fileModel->setDirectory(dir);
     const QModelIndex treeIndex = m_dirModel->index(dir);
     m_tree->setCurrentIndex(treeIndex);
     m_tree->scrollTo(treeIndex);
 }
 
 QString DesktopPane::currentDirectory() const {
-    return m_fileModel->rootPath();
+    return m_fileModel->directory();
 }
 
 void DesktopPane::setFileMask(const QString& mask) {
     const QString m = mask.trimmed();
-    m_fileModel->setNameFilters(m.isEmpty() || m == QLatin1String("*.*") ? QStringList()
-                                                                         : m.split(';', Qt::SkipEmptyParts));
+    m_fileModel->fileSystem()->setNameFilters(
+        m.isEmpty() || m == QLatin1String("*.*") ? QStringList() : m.split(';', Qt::SkipEmptyParts));
 }
 
 QStringList DesktopPane::selectedFiles() const {
@@ -105,13 +104,12 @@ QStringList DesktopPane::selectedFiles() const {
 
 int DesktopPane::applySelectionCommand(CheckOp op) {
     QItemSelectionModel* selection = m_files->selectionModel();
-    const QModelIndex root = m_files->rootIndex();
-    const int rows = m_fileModel->rowCount(root);
+    const int rows = m_fileModel->rowCount();
     if (op == CheckOp::None || rows == 0) {
         selection->clearSelection();
         return 0;
     }
-    const QItemSelection all(m_fileModel->index(0, 0, root), m_fileModel->index(rows - 1, 0, root));
+    const QItemSelection all(m_fileModel->index(0, 0), m_fileModel->index(rows - 1, 0));
     selection->select(all, (op == CheckOp::All ? QItemSelectionModel::Select : QItemSelectionModel::Toggle) |
                                QItemSelectionModel::Rows);
     return op == CheckOp::All ? rows : int(selectedFiles().size());
@@ -124,7 +122,7 @@ bool DesktopPane::UnZip(const QString& archive) {
     CleanDir(m_zipDir);
     QString error;
     const QStringList written = zip::extractAll(archive, m_zipDir, &error);
-    m_zipList->setRootIndex(m_zipModel->index(m_zipDir));
+    m_zipModel->setDirectory(m_zipDir);
     return error.isEmpty() && !written.isEmpty();
 }
 

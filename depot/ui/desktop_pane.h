@@ -11,6 +11,8 @@ class QTreeView;
 
 namespace orvo {
 
+class DirectoryListModel;
+
 // The Desktop Folders page: a folder tree over the local disks driving a file list, and the
 // "ZIP Files" panel that shows an archive unpacked into the workspace.
 class DesktopPane : public QWidget {
@@ -40,8 +42,8 @@ Q_SIGNALS:
 private:
     QString m_zipDir;
     QFileSystemModel* m_dirModel;
-    QFileSystemModel* m_fileModel;
-    QFileSystemModel* m_zipModel;
+    DirectoryListModel* m_fileModel;
+    DirectoryListModel* m_zipModel;
     QTreeView* m_tree;
     QListView* m_files;
     QListView* m_zipList;

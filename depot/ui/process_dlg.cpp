@@ -1,5 +1,6 @@
 #include "process_dlg.h"
 
+#include "directory_list_model.h"
 #include "form_helpers.h"
 #include "process_queue.h"
 
@@ -17,13 +18,12 @@ TProcessDlg::TProcessDlg(const QVector<HandOutFile>& files, const QString& proce
     setWindowTitle(tr("Process Files"));
     WaitCursor wait;
     handOutFiles(files, processDir);
-    auto* model = new QFileSystemModel(this);
-    model->setFilter(QDir::Files);
-    model->setRootPath(processDir);
+    auto* model = new DirectoryListModel(this);
+    model->fileSystem()->setFilter(QDir::Files);
+    model->setDirectory(processDir);
     auto* list = new QListView(this);
     list->setObjectName("FileList");
     list->setModel(model);
-    list->setRootIndex(model->index(processDir));
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The copies are there to be dragged into other programs.
     list->setDragEnabled(true);

@@ -1,5 +1,6 @@
 #include "desktop_browser.h"
 
+#include "directory_list_model.h"
 #include "form_helpers.h"
 
 #include <QFileSystemModel>
@@ -13,11 +14,11 @@ DesktopBrowser::DesktopBrowser(const QString& startDir, QWidget* parent) : QSpli
     m_dirModel = new QFileSystemModel(this);
     m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_dirModel->setRootPath(QDir::rootPath());
-    m_fileModel = new QFileSystemModel(this);
-    m_fileModel->setFilter(QDir::Files);
+    m_fileModel = new DirectoryListModel(this);
+    m_fileModel->fileSystem()->setFilter(QDir::Files);
     // Nothing here is ever renamed or moved.
     m_dirModel->setReadOnly(true);
-    m_fileModel->setReadOnly(true);
+    m_fileModel->fileSystem()->setReadOnly(true);
 
     m_tree = tagged(new QTreeView(this), 0);
     m_tree->setObjectName("PTxShTree1");
@@ -39,14 +40,14 @@ DesktopBrowser::DesktopBrowser(const QString& startDir, QWidget* parent) : QSpli
 }
 
 void DesktopBrowser::setCurrentDirectory(const QString& dir) {
-    m_files->setRootIndex(m_fileModel->setRootPath(dir));
+    m_fileModel->setDirectory(dir);
     const QModelIndex node = m_dirModel->index(dir);
     m_tree->setCurrentIndex(node);
     m_tree->scrollTo(node);
 }
 
 QString DesktopBrowser::currentDirectory() const {
-    return m_fileModel->rootPath();
+    return m_fileModel->directory();
 }
 
 } // namespace orvo::cdvwr

@@ -6,6 +6,10 @@ class QFileSystemModel;
 class QListView;
 class QTreeView;
 
+namespace orvo {
+class DirectoryListModel;
+}
+
 namespace orvo::cdvwr {
 
 // The Desktop view: a tree of the local folders bound to a list of the files of the folder
@@ -24,7 +28,7 @@ Q_SIGNALS:
 
 private:
     QFileSystemModel* m_dirModel;
-    QFileSystemModel* m_fileModel;
+    DirectoryListModel* m_fileModel;
     QTreeView* m_tree;
     QListView* m_files;
 };

@@ -19,6 +19,24 @@ QTransform orientationTransform(int code, const QSizeF& size) {
     }
 }
 
+int fitZoom(const QSize& picture, const QSize& area, FitMode mode, int scrollBarWidth) {
+    if (picture.isEmpty() || area.isEmpty())
+        return 100;
+    // Rounded down, so that the zoomed picture never passes the edge by a pixel.
+    const auto across = [&](int width) { return int(qint64(qMax(1, width)) * 100 / picture.width()); };
+    const int byWidth = across(area.width());
+    if (mode == FitMode::Width) {
+        const bool runsBelow = qRound(picture.height() * (byWidth / 100.0)) > area.height();
+        return qMax(1, runsBelow ? across(area.width() - scrollBarWidth) : byWidth);
+    }
+    const int byHeight = int(qint64(area.height()) * 100 / picture.height());
+    return qMax(1, qMin(byWidth, byHeight));
+}
+
+QSize turnedSize(const QSize& size, int code) {
+    return (code == 6 || code == 8) ? size.transposed() : size;
+}
+
 void ImageDisplay::setImage(const QImage& image, const QSize& fullSize) {
     m_fullSize = image.isNull() ? QSize() : fullSize.isValid() ? fullSize : image.size();
     // Fax and grey pictures are kept at one byte a pixel, colour at four: the painter and the
@@ -65,8 +83,7 @@ QSize ImageDisplay::unturnedDisplaySize() const {
 }
 
 QSize ImageDisplay::displaySize() const {
-    const QSize s = unturnedDisplaySize();
-    return (m_orientation == 6 || m_orientation == 8) ? s.transposed() : s;
+    return turnedSize(unturnedDisplaySize(), m_orientation);
 }
 
 QTransform ImageDisplay::toDisplay() const {

@@ -12,6 +12,17 @@ namespace orvo {
 // keeps the picture at the origin. Other codes are taken as 1.
 QTransform orientationTransform(int code, const QSizeF& size);
 
+// How a picture is fitted into the view: whole, or across its width (scrolling down).
+enum class FitMode { Page, Width };
+
+// The largest whole zoom in percent at which a picture of `picture` pixels, as turned on the
+// screen, fits into `area`. Fitted to its width, a picture that then runs below the area needs a
+// vertical scroll bar, which takes `scrollBarWidth` pixels of the width. At least 1.
+int fitZoom(const QSize& picture, const QSize& area, FitMode mode, int scrollBarWidth = 0);
+
+// The size of a picture of `size` pixels on the screen, turned by a TIFF orientation code.
+QSize turnedSize(const QSize& size, int code);
+
 // An image as the viewer shows it: decoded once, then zoomed and turned for display only. Large
 // scans stay smooth because nothing is decoded again, the painter works only on the part in view,
 // and below 100 % a smoothly reduced copy is drawn, made once per zoom.

@@ -242,6 +242,22 @@ void writePdf(const QString& path, int pages) {
     }
 }
 
+void writePdfWithoutPages(const QString& path) {
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (const char* object : {"1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n",
+                               "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n"}) {
+        offsets << int(pdf.size());
+        pdf += object;
+    }
+    const int xref = int(pdf.size());
+    pdf += "xref\n0 3\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer << /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    writeBytes(path, pdf);
+}
+
 void writeBytes(const QString& path, const QByteArray& bytes) {
     if (!writeFile(path, bytes))
         throw std::runtime_error("cannot write fixture " + path.toStdString());

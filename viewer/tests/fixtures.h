@@ -51,6 +51,9 @@ void writeWav(const QString& path, int milliseconds);
 // A PDF with the given number of pages, page n saying "Page n".
 void writePdf(const QString& path, int pages);
 
+// A well-formed PDF whose page tree holds no page.
+void writePdfWithoutPages(const QString& path);
+
 // Writes raw bytes (test::writeFile); throws when it cannot, for the fixtures made outside a test
 // function.
 void writeBytes(const QString& path, const QByteArray& bytes);

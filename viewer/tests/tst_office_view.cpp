@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "message_catalog.h"
 #include "office_converter.h"
 #include "office_page.h"
 #include "pdf_pane.h"
@@ -54,7 +55,10 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(!OfficeConverter::libreOffice().isEmpty(), "LibreOffice is installed"); }
+    void initTestCase() {
+        qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES);
+        QVERIFY2(!OfficeConverter::libreOffice().isEmpty(), "LibreOffice is installed");
+    }
 
     void convertsInTheBackgroundAndKeepsThePdf() {
         OfficeConverter converter;
@@ -149,7 +153,9 @@ private Q_SLOTS:
         QSignalSpy ready(&page, &OfficePage::documentReady);
         const QString letter = rtf("shown.doc", "Shown in the viewer");
         page.showDocument(letter);
-        QVERIFY(page.statusText().contains("shown.doc"));
+        // While LibreOffice works the page says that the preview is being prepared.
+        QCOMPARE(page.statusText(), GetResString(221) + " shown.doc");
+        QVERIFY(page.findChild<PdfPane*>("Oledb")->isHidden());
         QVERIFY(ready.wait(kConversionWaitMs));
         auto* pdf = page.findChild<PdfPane*>("Oledb");
         QVERIFY(pdf->isVisible());

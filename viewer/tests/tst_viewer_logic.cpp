@@ -6,7 +6,9 @@
 #include "media_time.h"
 #include "message_catalog.h"
 #include "mono_pixels.h"
+#include "test_desktop.h"
 #include "test_env.h"
+#include "test_files.h"
 #include "viewer_dispatch.h"
 #include "viewer_settings.h"
 
@@ -266,6 +268,29 @@ private Q_SLOTS:
         QVERIFY(qAbs(back.x() - imagePoint.x()) < 1e-9 && qAbs(back.y() - imagePoint.y()) < 1e-9);
     }
 
+    // The zoom at which a picture fits, in whole percent rounded down.
+    void fitZoomFigures_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("width"); // beside a scroll bar 15 pixels wide where it runs below
+        QTest::newRow("A4 scan at 300 dpi") << QSize(2480, 3508) << QSize(760, 600) << 17 << 30;
+        QTest::newRow("landscape photo") << QSize(2000, 1500) << QSize(764, 600) << 38 << 38;
+        QTest::newRow("small picture grows") << QSize(400, 300) << QSize(764, 600) << 191 << 191;
+        QTest::newRow("exact fit") << QSize(800, 600) << QSize(800, 600) << 100 << 100;
+        QTest::newRow("one pixel too tall") << QSize(800, 601) << QSize(800, 600) << 99 << 98;
+        QTest::newRow("turned A4 scan") << QSize(3508, 2480) << QSize(760, 600) << 21 << 21;
+        QTest::newRow("a sliver keeps one percent") << QSize(100000, 10) << QSize(500, 400) << 1 << 1;
+    }
+    void fitZoomFigures() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, area);
+        QFETCH(int, page);
+        QFETCH(int, width);
+        QCOMPARE(fitZoom(picture, area, FitMode::Page), page);
+        QCOMPARE(fitZoom(picture, area, FitMode::Width, 15), width);
+    }
+
     void zoomScalesWithoutDecodingAgain_data() {
         QTest::addColumn<int>("zoom");
         QTest::addColumn<QSize>("displaySize");
@@ -363,9 +388,35 @@ private Q_SLOTS:
     }
 
     void editFilesFailsWithoutAFile() {
-        QVERIFY(!openWithDesktop(QString()));
-        QVERIFY(!openWithDesktop("/no/such/file.doc"));
-        QVERIFY(!openWithDesktop(QDir::tempPath())); // a directory is not a document
+        QObject context;
+        bool answered = false;
+        const auto answer = [&answered](bool) { answered = true; };
+        QVERIFY(!openWithDesktop(QString(), &context, answer));
+        QVERIFY(!openWithDesktop("/no/such/file.doc", &context, answer));
+        QVERIFY(!openWithDesktop(QDir::tempPath(), &context, answer)); // a directory is not a document
+        QTest::qWait(10);
+        QVERIFY(!answered); // the caller says it at once
+    }
+
+    // The desktop's opener says only when it ends whether an application took the file.
+    void editFilesHearsWhetherAnApplicationOpenedTheFile_data() {
+        QTest::addColumn<QByteArray>("application");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("an application takes it") << QByteArray("true") << true;
+        QTest::newRow("no application can") << QByteArray("false") << false;
+    }
+    void editFilesHearsWhetherAnApplicationOpenedTheFile() {
+        QFETCH(QByteArray, application);
+        QFETCH(bool, opened);
+        test::TestDesktop desktop(application);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("report.qzx");
+        QVERIFY(test::writeFile(file, "a document of a type nothing knows"));
+        QObject context;
+        QList<bool> answers;
+        QVERIFY(openWithDesktop(file, &context, [&answers](bool ok) { answers << ok; }));
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), 20000);
+        QCOMPARE(answers, QList<bool>{opened});
     }
 };
 

@@ -144,6 +144,9 @@ private Q_SLOTS:
         writeBytes(file("latin.txt"), "caf\xe9\n");
         writeBytes(file("invoice.rpt"), QByteArray(1536, 'r'));
         writeBytes(file("data.xyz"), "unknown");
+        writeBytes(file("empty.pdf"), QByteArray());
+        writeBytes(file("damaged.pdf"), "%PDF-1.4\n1 0 obj <<");
+        writePdfWithoutPages(file("nopages.pdf"));
     }
 
     void init() {
@@ -218,6 +221,12 @@ private Q_SLOTS:
                                                  << "gone.doc was not found";
         QTest::newRow("damaged picture") << "broken.png"
                                          << "broken.png cannot be shown: ";
+        QTest::newRow("empty PDF") << "empty.pdf"
+                                   << "empty.pdf cannot be shown: The file is not a PDF document";
+        QTest::newRow("damaged PDF") << "damaged.pdf"
+                                     << "damaged.pdf cannot be shown: The file is not a PDF document";
+        QTest::newRow("PDF without pages") << "nopages.pdf"
+                                           << "nopages.pdf cannot be shown: The PDF document has no pages.";
     }
     void documentNotShownClearsThePaneAndSaysWhy() {
         QFETCH(QString, name);
@@ -503,7 +512,7 @@ private Q_SLOTS:
         menu->close();
         QCOMPARE(canvas()->orientation(), code);
         QCOMPARE(canvas()->display().displaySize(), displaySize);
-        // The turn belongs to the display: the file is untouched and the next picture keeps the turn.
+        // The turn belongs to the display: the file is untouched.
         QCOMPARE(imaging::imageInfo(file("scan.png")).size, QSize(400, 300));
     }
 
@@ -721,7 +730,8 @@ private Q_SLOTS:
     // Marks show wherever they lie in view, also below 100 % and with the picture scrolled: the
     // part of the view right of and below the picture's first screenful is drawn too.
     void marksShowZoomedOutAndScrolled() {
-        m_pane->applySettings(zoomSettings(10, 500, 50));
+        // Chosen by the user: a picture larger than the view would otherwise be fitted into it.
+        find<QSlider>("tbdbZoom")->setValue(50);
         show(file("large.jpg"));
         ImageCanvas* c = canvas();
         QCOMPARE(c->zoom(), 50);

@@ -110,10 +110,13 @@ void BrowserPage::navigate(const QUrl& url) {
     if (url.isLocalFile() &&
         QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
         QString error;
-        if (!m_pdf->load(url.toLocalFile(), &error))
-            qCWarning(lcBrowser).noquote() << url.toString() << error;
         m_stack->setCurrentWidget(m_pdf);
         Q_EMIT urlChanged(url.toString());
+        if (!m_pdf->load(url.toLocalFile(), &error)) {
+            qCWarning(lcBrowser).noquote() << url.toString() << error;
+            // The pane says why in place of a blank page.
+            Q_EMIT problem(url.toLocalFile(), error);
+        }
         return;
     }
     m_pdf->clear();

@@ -138,6 +138,7 @@ void ImageCanvas::paintEvent(QPaintEvent* event) {
 void ImageCanvas::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    Q_EMIT resized();
 }
 
 void ImageCanvas::scrollContentsBy(int, int) {

@@ -50,6 +50,8 @@ Q_SIGNALS:
     void pastStart();
     // The right button was pressed over the picture point (outside hand panning).
     void contextMenuWanted(const QPoint& globalPos, const QPointF& imagePoint);
+    // The view changed its size: a fitted picture is fitted again.
+    void resized();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -76,10 +76,12 @@ ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
     m_btnZoom = toolButton("btnZoom", "zoom-in", tr("Magnifying Window"), true, 2401);
     m_btnPanning = toolButton("btnPanning", "transform-move", tr("Hand Panning"), true, 2402);
     m_btnAutoScale = toolButton("btnAutoScale", "zoom-original", tr("Zoom 100%"), false, 2403);
+    m_btnFitPage = toolButton("btnFitPage", "zoom-fit-best", tr("Fit to Page"), false, 30100);
+    m_btnFitWidth = toolButton("btnFitWidth", "zoom-fit-width", tr("Fit to Width"), false, 30101);
     m_btnPrevPage = toolButton("btnPrevPage", "go-up", tr("Previous Page"), false, 2440);
     m_btnNextPage = toolButton("btnNextPage", "go-down", tr("Next Page"), false, 2441);
-    for (QToolButton* b :
-         {m_btnRotate, m_btnZoom, m_btnPanning, m_btnAutoScale, m_btnPrevPage, m_btnNextPage})
+    for (QToolButton* b : {m_btnRotate, m_btnZoom, m_btnPanning, m_btnAutoScale, m_btnFitPage, m_btnFitWidth,
+                           m_btnPrevPage, m_btnNextPage})
         column->addWidget(b, 0, Qt::AlignHCenter);
     // The annotation button joins the column once the image control exists (below).
     auto* annotationSlot = new QVBoxLayout;
@@ -149,6 +151,9 @@ ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
 
     connect(m_zoomBar, &QSlider::valueChanged, this, &ImagePage::tbdbZoomChange);
     connect(m_btnAutoScale, &QToolButton::clicked, this, &ImagePage::btnAutoScaleClick);
+    connect(m_btnFitPage, &QToolButton::clicked, this, [this] { fitPicture(FitMode::Page); });
+    connect(m_btnFitWidth, &QToolButton::clicked, this, [this] { fitPicture(FitMode::Width); });
+    connect(m_canvas, &ImageCanvas::resized, this, &ImagePage::refit);
     connect(m_btnRotate, &QToolButton::clicked, this, &ImagePage::btnRotateClick);
     connect(m_btnZoom, &QToolButton::clicked, this, &ImagePage::btnZoomClick);
     connect(m_btnPanning, &QToolButton::clicked, this, &ImagePage::btnPanningClick);
@@ -168,11 +173,51 @@ void ImagePage::applySettings(const ViewerSettings& settings) {
     // A zoom of 0 % would leave nothing to see.
     const int low = qMax(1, settings.minZoom);
     m_zoomBar->setRange(low, qMax(low, settings.maxZoom));
-    m_zoomBar->setValue(settings.defZoom);
     static_cast<ZoomTrackBar*>(m_zoomBar)->setSelection(100, m_zoomBar->maximum());
     // The label shows the zoom actually set, also when the default lies outside the range.
+    setZoomPosition(settings.defZoom);
+    m_zoomChoice = ZoomChoice::Default;
+    m_defaultZoom = m_zoomBar->value();
+}
+
+void ImagePage::setZoomPosition(int percent) {
+    m_zoomByProgram = true;
+    m_zoomBar->setValue(percent);
+    m_zoomByProgram = false;
     m_zoomLabel->setText(QString::number(m_zoomBar->value()) + u'%');
     m_canvas->setZoom(m_zoomBar->value());
+}
+
+int ImagePage::zoomFor(const QSize& size) const {
+    const QSize area = m_canvas->maximumViewportSize();
+    const int scrollBar = m_canvas->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_canvas);
+    switch (m_zoomChoice) {
+    case ZoomChoice::FitPage:
+        return fitZoom(size, area, FitMode::Page);
+    case ZoomChoice::FitWidth:
+        return fitZoom(size, area, FitMode::Width, scrollBar);
+    case ZoomChoice::Default:
+        // Only a picture that would not fit at the default zoom is made smaller.
+        return qMin(m_defaultZoom, fitZoom(size, area, FitMode::Page));
+    case ZoomChoice::Fixed:
+        break;
+    }
+    return m_zoomBar->value();
+}
+
+void ImagePage::fitPicture(FitMode mode) {
+    m_zoomChoice = mode == FitMode::Page ? ZoomChoice::FitPage : ZoomChoice::FitWidth;
+    refit();
+}
+
+void ImagePage::refit() {
+    // A zoom the user chose stays whatever the size of the view.
+    const ImageDisplay& display = m_canvas->display();
+    if (m_zoomChoice == ZoomChoice::Fixed || display.isNull())
+        return;
+    setZoomPosition(zoomFor(turnedSize(display.imageSize(), display.orientation())));
+    m_magnifier->update();
+    sharpenIfNeeded();
 }
 
 void ImagePage::reportFailure(const QString& name, const QString& error, bool clearPicture) {
@@ -190,11 +235,16 @@ void ImagePage::ShowImageRotated(const QString& path) {
         reportFailure(statusFileName(path, m_lowercaseNames), QString(), false);
         return;
     }
-    requestPage({path, 0, m_tempDir, true, m_zoomBar->value()});
+    requestPage({path, 0, m_tempDir, true, firstZoom()});
 }
 
 void ImagePage::LoadImage(const QString& path) {
-    requestPage({path, 0, QString(), false, m_zoomBar->value()});
+    requestPage({path, 0, QString(), false, firstZoom()});
+}
+
+int ImagePage::firstZoom() const {
+    // The track bar may still show the fit of the picture before.
+    return m_zoomChoice == ZoomChoice::Default ? m_defaultZoom : m_zoomBar->value();
 }
 
 void ImagePage::sharpenIfNeeded() {
@@ -239,7 +289,10 @@ void ImagePage::pictureDecoded(const DecodedImage& result) {
     // A picture of several pages takes no marks.
     const auto& rights = m_annotationRights;
     m_annotations->offer(rights.offered && m_pageCount < 2, rights.mayModify, rights.mayViewHistory);
-    m_canvas->setZoom(m_zoomBar->value());
+    const QSize size = result.info.ok ? result.info.size : result.image.size();
+    const int orientation = m_orientations.value(orientationKey(), 1);
+    m_canvas->setOrientation(orientation);
+    setZoomPosition(zoomFor(turnedSize(size, orientation)));
     m_canvas->setImage(result.image, result.info.ok ? result.info.size : QSize());
     updatePageButtons();
     // A first view decoded small gets its full pixels when a zoom or the magnifier needs them.
@@ -315,6 +368,9 @@ void ImagePage::stopMagnifier() {
 }
 
 void ImagePage::tbdbZoomChange(int position) {
+    // The user chose this zoom: it holds for the pictures that follow.
+    if (!m_zoomByProgram)
+        m_zoomChoice = ZoomChoice::Fixed;
     m_canvas->setZoom(position);
     m_zoomLabel->setText(QString::number(position) + u'%');
     m_magnifier->update();
@@ -325,6 +381,7 @@ void ImagePage::btnAutoScaleClick() {
     // The track bar keeps the position within its range: with a minimum above 100 the picture is
     // shown at that minimum while the label still says 100 %.
     m_zoomBar->setValue(100);
+    m_zoomChoice = ZoomChoice::Fixed;
     m_canvas->setZoom(m_zoomBar->value());
     m_zoomLabel->setText(QStringLiteral("100%"));
 }
@@ -334,8 +391,20 @@ void ImagePage::btnRotateClick() {
     m_rotateMenu->popup(m_canvas->mapToGlobal(isRightToLeft() ? r.topRight() : r.topLeft()));
 }
 
+QString ImagePage::orientationKey() const {
+    return m_shown.path + u'#' + QString::number(m_shown.page);
+}
+
 void ImagePage::setDisplayOrientation(int code) {
     m_canvas->setOrientation(code);
+    // Kept for this picture page only: the next one shows as it was made, or as it was turned.
+    if (!m_shown.path.isEmpty()) {
+        if (m_canvas->orientation() == 1)
+            m_orientations.remove(orientationKey());
+        else
+            m_orientations.insert(orientationKey(), m_canvas->orientation());
+    }
+    refit();
     m_magnifier->update();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "document_view.h"
+#include "image_display.h"
 #include "image_loader.h"
 #include "viewer_settings.h"
+
+#include <QHash>
 
 class QLabel;
 class QMenu;
@@ -16,8 +19,11 @@ class ImageCanvas;
 class TMagDlg;
 
 // The viewer page for pictures: the tool column (rotation, magnifier, hand panning, "Zoom 100%",
-// the zoom track bar with its label) beside the image control "gcDatabase". The zoom, panning and
-// magnifier belong to the viewer, not to a picture: they stay as they are from one picture to the next.
+// fit to page and to width, the zoom track bar with its label) beside the image control
+// "gcDatabase". The zoom, panning and magnifier belong to the viewer, not to a picture: they stay as
+// they are from one picture to the next. Until the user chooses a zoom, a picture larger than the
+// view is fitted into it and a smaller one is shown at the default zoom. A rotation belongs to the
+// picture page it was made on.
 class ImagePage : public DocumentView {
     Q_OBJECT
 public:
@@ -65,18 +71,38 @@ public:
     void setDisplayOrientation(int code); // the four entries of the rotation menu
     void btnZoomClick(bool down);
     void btnPanningClick(bool down);
+    // Fits the picture into the view, whole or across its width; the pictures after it are fitted
+    // the same way until the user chooses another zoom.
+    void fitPicture(FitMode mode);
 
 Q_SIGNALS:
     // The decoded picture is on the page.
     void pictureShown(const QString& path);
 
 private:
+    // How the zoom of a newly shown picture is chosen.
+    enum class ZoomChoice {
+        Default, // the default zoom, or fitted to the page when that would not fit the view
+        FitPage,
+        FitWidth,
+        Fixed, // the position the user gave the track bar
+    };
+
     QToolButton* toolButton(const char* name, const char* icon, const QString& hint, bool checkable, int tag);
     void requestPage(const ImageRequest& request);
     void pictureDecoded(const DecodedImage& result);
     void updatePageButtons();
     void sharpenIfNeeded();
     void reportFailure(const QString& name, const QString& error, bool clearPicture);
+    // Puts the track bar, its label and the picture at a zoom the program chose.
+    void setZoomPosition(int percent);
+    // The zoom for a picture of `size` pixels (as turned) by the zoom choice.
+    int zoomFor(const QSize& size) const;
+    // The zoom a picture is decoded for before its size is known.
+    int firstZoom() const;
+    // Sets the zoom of the picture on the page again by the zoom choice (the view or the turn changed).
+    void refit();
+    QString orientationKey() const;
 
     ImageCanvas* m_canvas;
     TMagDlg* m_magnifier;
@@ -84,6 +110,8 @@ private:
     QToolButton* m_btnZoom;
     QToolButton* m_btnPanning;
     QToolButton* m_btnAutoScale;
+    QToolButton* m_btnFitPage;
+    QToolButton* m_btnFitWidth;
     QToolButton* m_btnPrevPage;
     QToolButton* m_btnNextPage;
     QSlider* m_zoomBar;
@@ -98,6 +126,10 @@ private:
     ImageRequest m_shown; // the picture and page on the page, or being decoded for it
     int m_pageCount = 1;
     bool m_lowercaseNames = false;
+    ZoomChoice m_zoomChoice = ZoomChoice::Default;
+    int m_defaultZoom = 100;
+    bool m_zoomByProgram = false;       // the track bar moves for the program, not for the user
+    QHash<QString, int> m_orientations; // the turned picture pages: file and page to TIFF code
 };
 
 } // namespace orvo

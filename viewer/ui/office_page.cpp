@@ -1,5 +1,6 @@
 #include "office_page.h"
 
+#include "message_catalog.h"
 #include "office_converter.h"
 #include "pdf_pane.h"
 #include "viewer_dispatch.h"
@@ -79,7 +80,8 @@ void OfficePage::showDocument(const QString& path) {
     m_document = path;
     m_pdf->clear();
     m_pdf->hide();
-    setStatus(tr("Preparing %1 for viewing with LibreOffice ...").arg(QFileInfo(path).fileName()));
+    // Said in the pane until the pages or the reason they cannot come take its place.
+    setStatus(GetResString(221) + u' ' + QFileInfo(path).fileName());
     m_converter->convert(path);
 }
 

@@ -44,6 +44,13 @@ bool PdfPane::load(const QString& path, QString* error) {
         m_document->close();
         return false;
     }
+    // A PDF without a page would leave a blank view that says nothing.
+    if (m_document->pageCount() < 1) {
+        if (error)
+            *error = tr("The PDF document has no pages.");
+        m_document->close();
+        return false;
+    }
     m_file = path;
     Q_EMIT pageChanged(currentPage(), pageCount());
     return true;

@@ -16,7 +16,7 @@ public:
     explicit PdfPane(QWidget* parent = nullptr);
     ~PdfPane() override;
 
-    // False with the reason when the file is not a PDF that can be shown.
+    // False with the reason when the file is not a PDF that can be shown, or one without pages.
     bool load(const QString& path, QString* error);
     void clear();
     QString fileName() const { return m_file; }
