@@ -14,3 +14,14 @@ bool openWithDesktop(const QString& path) {
 }
 
 } // namespace orvo
+
+namespace orvo {
+
+bool openFolderWithDesktop(const QString& directory) {
+    const QFileInfo fi(directory);
+    if (directory.isEmpty() || !fi.isDir())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+}
+
+} // namespace orvo

@@ -10,3 +10,11 @@ namespace orvo {
 bool openWithDesktop(const QString& path);
 
 } // namespace orvo
+
+namespace orvo {
+
+// Shows a directory in the desktop's file manager. False when there is no directory at the path
+// or the desktop could not start one.
+bool openFolderWithDesktop(const QString& directory);
+
+} // namespace orvo
