@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QStyle>
 #include <optional>
 
@@ -76,11 +77,19 @@ std::optional<QStyle::StandardPixmap> stylePicture(const QString& name) {
     return it == pictures.end() ? std::nullopt : std::optional(*it);
 }
 
-// The theme is drawn in SVG: without Qt's SVG support it shows nothing.
+// Platforms without a desktop (offscreen, minimal) look for themes only in the resources: the
+// freedesktop directories are added to the search. The theme is drawn in SVG, so without Qt's
+// SVG support it counts as missing.
 bool searchThemePaths() {
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(
+             QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
     if (!QImageReader::supportedImageFormats().contains("svg"))
         return false;
-    for (const QString& dir : QIcon::themeSearchPaths())
+    for (const QString& dir : paths)
         if (QFileInfo::exists(QDir(dir).filePath(QLatin1String(kIconTheme) + "/index.theme")))
             return true;
     return false;
