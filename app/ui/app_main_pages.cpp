@@ -148,7 +148,7 @@ void TAppMain::btnProcessClick() {
         m_status->showMessage(GetResString(247)
                                   .arg(dlg.written().size())
                                   .arg(QDir::toNativeSeparators(m_ctx.workspace.process)),
-                              Indicator::Blue);
+                              dlg.written().isEmpty() ? Indicator::Red : Indicator::Blue);
     }
     if (!m_queue.refused.isEmpty())
         OrvoShowACLAlert(48, 44);

@@ -13,10 +13,6 @@ bool openWithDesktop(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
 }
 
-} // namespace orvo
-
-namespace orvo {
-
 bool openFolderWithDesktop(const QString& directory) {
     const QFileInfo fi(directory);
     if (directory.isEmpty() || !fi.isDir())

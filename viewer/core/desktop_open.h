@@ -9,10 +9,6 @@ namespace orvo {
 // shows its failure message. The path is handed over as a file URL, never through a shell.
 bool openWithDesktop(const QString& path);
 
-} // namespace orvo
-
-namespace orvo {
-
 // Shows a directory in the desktop's file manager. False when there is no directory at the path
 // or the desktop could not start one.
 bool openFolderWithDesktop(const QString& directory);
