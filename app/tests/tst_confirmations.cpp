@@ -176,6 +176,21 @@ private Q_SLOTS:
         QCOMPARE(QDir(process).entryList(QDir::Files), QStringList{"a.txt"});
     }
 
+    // A desktop that cannot show the directory leaves the dialog saying so, with the directory.
+    void aFolderThatCannotBeShownIsSaid() {
+        const QString dir = m_env->path("process");
+        QVERIFY(QDir().mkpath(dir));
+        QStringList asked;
+        TProcessDlg dlg({}, dir, nullptr, [&](const QString& directory) {
+            asked << directory;
+            return false;
+        });
+        dlg.findChild<QPushButton*>("btnOpenFolder")->click();
+        QCOMPARE(asked, QStringList{dir});
+        QCOMPARE(dlg.findChild<QLabel*>("lblWhere")->text(),
+                 GetResString(246).arg(QDir::toNativeSeparators(dir)));
+    }
+
 private:
     void logOnAndOpen() {
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, "clerk", "pw"));
