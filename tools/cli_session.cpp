@@ -3,9 +3,9 @@
 #include "app_settings.h"
 #include "audit.h"
 #include "config_paths.h"
+#include "log_file.h"
 #include "logon.h"
 #include "message_catalog.h"
-#include "log_file.h"
 #include "orvo_config.h"
 #include "startup.h"
 #include "table_prefix.h"
@@ -39,6 +39,11 @@ void error(const char* program, const QString& message) {
 void progress(const char* what, int done, int total) {
     if (isatty(fileno(messages())))
         std::fprintf(messages(), "\r%s: %d / %d%s", what, done, total, done >= total ? "\n" : "");
+}
+
+void summary(const char* program, const QString& message) {
+    if (isatty(fileno(messages())))
+        error(program, message);
 }
 
 std::optional<QString> readPassword() {

@@ -26,6 +26,9 @@ void error(const char* program, const QString& message);
 void setMessageStream(std::FILE* stream);
 // The progress line, on a terminal only, overwritten in place and ended at the last item.
 void progress(const char* what, int done, int total);
+// The closing summary of a run, "program: message", for the person at a terminal only: a script
+// reads the standard output, and a scheduled run stays quiet when all went well.
+void summary(const char* program, const QString& message);
 
 // The user's password: the environment variable ORVO_PASSWORD, else the first line of standard
 // input (read without echo from a terminal). Nothing when neither gives one. The variable is

@@ -9,6 +9,7 @@
 #include "image_page.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
+#include "page_tiles.h"
 #include "pages_pane.h"
 #include "print_dialogs.h"
 #include "rights.h"
@@ -17,6 +18,7 @@
 #include "test_db.h"
 #include "test_env.h"
 #include "test_files.h"
+#include "theme_icons.h"
 #include "viewer_dispatch.h"
 #include "viewer_pane.h"
 #include "world.h"
@@ -119,6 +121,33 @@ private Q_SLOTS:
         }
         // The mirrored bar lists the buttons in reverse order.
         QCOMPARE(bar3->actions().last()->objectName(), QString(buttonDefs().front().name) + 'A');
+    }
+
+    // Every toolbar button and every kind of page tile draws a picture of the installed icon
+    // theme, under the name it asks for, on both toolbars.
+    void iconsComeFromTheTheme_data() {
+        QTest::addColumn<QString>("button"); // empty for a page tile
+        QTest::addColumn<QString>("icon");
+        for (const ButtonDef& b : buttonDefs())
+            QTest::newRow(b.name) << QString(b.name) << QString(b.icon);
+        for (DocumentType type : {DocumentType::Graphics, DocumentType::Ole, DocumentType::Word,
+                                  DocumentType::Excel, DocumentType::Multimedia, DocumentType::Internet,
+                                  DocumentType::Text, DocumentType::CrystalReport, DocumentType::Unknown})
+            QTest::newRow(qPrintable(QStringLiteral("tile %1").arg(int(type))))
+                << QString() << QString(typeIconName(type));
+    }
+    void iconsComeFromTheTheme() {
+        QFETCH(QString, button);
+        QFETCH(QString, icon);
+        if (!iconThemeInstalled())
+            QSKIP("the icon theme is not installed");
+        QVERIFY2(hasThemeIcon(qPrintable(icon)), qPrintable(icon));
+        if (button.isEmpty())
+            return;
+        for (QAction* a : {m_main->command(button), m_main->command(button + 'A')}) {
+            QCOMPARE(a->icon().name(), icon);
+            QVERIFY(!a->icon().pixmap(24).isNull());
+        }
     }
 
     void commandsWithoutAHandlerStayDisabled() {

@@ -224,6 +224,38 @@ private Q_SLOTS:
         QVERIFY(m_main->command("Properties1")->isEnabled());
     }
 
+    // Empty texts show as empty fields however they are stored ("_", or the words a new folder
+    // is written with), and a field left as shown keeps what was stored; a text typed is written.
+    void propertiesShowStandInsEmpty() {
+        logOnAndOpen("admin", "qolst");
+        QVERIFY(m_ctx->db.query().exec(
+            "UPDATE folders SET Description = 'Description', Keywords = 'Keywords' WHERE ID = 2"));
+        m_main->command("Properties1")->trigger();
+        TPropDlg* props = m_main->explorer()->propertiesDialog();
+        m_main->explorer()->forgetCurrent();
+        m_main->explorer()->tvDatabaseClick();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        QCOMPARE(props->shown(), TPropDlg::Shown::Folder);
+        QCOMPARE(props->findChild<QLineEdit*>("edtfDescription")->text(), QString());
+        QCOMPARE(props->findChild<QPlainTextEdit*>("edtfKeywords")->toPlainText(), QString());
+        props->findChild<QLineEdit*>("edtfName")->setText("Letters 2");
+        props->btnApplyClick();
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM folders WHERE ID = 2 AND OrvName = 'Letters 2' "
+                                        "AND Description = 'Description' AND Keywords = 'Keywords'"),
+                 1);
+
+        selectPage("b.txt");
+        m_main->explorer()->lvDatabaseClick();
+        QCOMPARE(props->shown(), TPropDlg::Shown::Page);
+        QCOMPARE(props->findChild<QLineEdit*>("edtpDescription")->text(), QString());
+        QCOMPARE(props->findChild<QPlainTextEdit*>("edtpKeywords")->toPlainText(), QString());
+        props->findChild<QLineEdit*>("edtpDescription")->setText("Signed");
+        props->btnApplyClick();
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE OrvName = 'b.txt' "
+                                        "AND Description = 'Signed' AND Keywords = '_'"),
+                 1);
+    }
+
     // A name longer than its column cannot be typed, a keywords text or a numbered name that would
     // not fit is refused with the reason, and a save the database refuses says the database's
     // reason: nothing is cut or lost without a word, and the dialog stays open.

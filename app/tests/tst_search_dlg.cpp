@@ -138,6 +138,9 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 2); // the hidden folder's page is never a hit
         QCOMPARE(dlg->findChild<QLabel*>("lblPageCount")->text(), QString("2"));
         QCOMPARE(grid->item(1, 0)->text(), QString("invoice b.txt"));
+        // An empty description and keywords are stored as "_" and shown empty.
+        QCOMPARE(grid->item(1, 1)->text(), QString());
+        QCOMPARE(grid->item(1, 2)->text(), QString());
 
         clickRow(grid, 1);
         TAllNOneDlg* explorer = m_main->explorer();
@@ -154,12 +157,17 @@ private Q_SLOTS:
     }
 
     void aFolderHitOpensTheFolder() {
+        // What a new folder's texts are written with shows empty.
+        QVERIFY(m_ctx->db.query().exec(
+            "UPDATE folders SET Description = 'Description', Keywords = 'Keywords' WHERE ID = 3"));
         TSearchDlg* dlg = open();
         dlg->findChild<QComboBox*>("cmbName")->setCurrentText("Containing");
         QTest::keyClicks(dlg->findChild<QLineEdit*>("edtName"), "i");
         dlg->findChild<QPushButton*>("btnSearch")->click();
         auto* grid = dlg->findChild<QTableWidget*>("DBGrid1");
         QCOMPARE(grid->rowCount(), 1); // "Bills"; "Hidden" is not the user's
+        QCOMPARE(grid->item(0, 1)->text(), QString());
+        QCOMPARE(grid->item(0, 2)->text(), QString());
         QCOMPARE(dlg->findChild<QLabel*>("lblFolderCount")->text(), QString("1"));
         m_main->DesktopFolders1Click(); // the user went elsewhere meanwhile
         clickRow(grid, 0);

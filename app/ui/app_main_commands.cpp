@@ -383,7 +383,8 @@ void TAppMain::MIExitClick() {
 
 void TAppMain::ChangePassword1Click() {
     TcpwDlg dlg(m_ctx, this);
-    dlg.exec();
+    if (dlg.exec() == QDialog::Accepted)
+        m_status->showMessage(GetResString(240), Indicator::Blue);
 }
 
 } // namespace orvo

@@ -152,8 +152,12 @@ void TAppMain::btnProcessClick() {
     }
     if (!m_queue.files.isEmpty()) {
         cleanTemp(m_ctx.workspace.temp, TempCleanUp::Archives);
-        TProcessDlg dlg(m_queue.files, m_ctx.workspace.process, this);
+        TProcessDlg dlg(m_queue.files, m_ctx.workspace.process, this, openFolderWithDesktop);
         dlg.exec();
+        m_status->showMessage(GetResString(247)
+                                  .arg(dlg.written().size())
+                                  .arg(QDir::toNativeSeparators(m_ctx.workspace.process)),
+                              dlg.written().isEmpty() ? Indicator::Red : Indicator::Blue);
     }
     if (!m_queue.refused.isEmpty())
         OrvoShowACLAlert(48, 44);

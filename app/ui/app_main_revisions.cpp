@@ -49,6 +49,15 @@ void TAppMain::checkOutQueued(int rightBit, bool showReport, int alertMessage) {
                 TCheckoutErrorsDlg dlg(report, this);
                 dlg.exec();
             }
+            // Every queued document that is not in the report was copied into the folder.
+            const qsizetype copied = qMin(m_queue.files.size(), m_queue.pages.size()) - report.size();
+            if (copied > 0)
+                m_status->showMessage(GetResString(showReport ? 241 : 248)
+                                          .arg(copied)
+                                          .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
+                                      Indicator::Blue);
+            else
+                m_status->showMessage(GetResString(242), Indicator::Red);
         }
     }
     if (!m_queue.refused.isEmpty())
@@ -70,6 +79,8 @@ void TAppMain::CheckedoutList1Click() {
 void TAppMain::showHeldDocuments(int mode) {
     HoldMarks marks(m_ctx.db, m_ctx.user.name);
     TUndoCheckoutDlg dlg(TUndoCheckoutDlg::Mode(mode), m_ctx.db, marks, m_ctx.workspace.temp, this);
+    connect(&dlg, &TUndoCheckoutDlg::confirmed, this,
+            [this](const QString& text) { m_status->showMessage(text, Indicator::Blue); });
     dlg.exec();
 }
 

@@ -10,12 +10,10 @@
 
 namespace orvo {
 
-namespace {
-
 const char* typeIconName(DocumentType type) {
     switch (type) {
     case DocumentType::Graphics:
-        return ""; // an image without a thumbnail gets a bare tile
+        return "image-x-generic"; // an image without a thumbnail
     case DocumentType::Ole:
         return "x-office-drawing";
     case DocumentType::Word:
@@ -33,10 +31,8 @@ const char* typeIconName(DocumentType type) {
     case DocumentType::Unknown:
         break;
     }
-    return "application-x-generic";
+    return "application-octet-stream";
 }
-
-} // namespace
 
 QString cachedThumbnailPath(const QString& tempDir, int depotId) {
     return QDir(tempDir).filePath(QStringLiteral("I%1_t.BMP").arg(depotId, 12, 10, QChar('0')));

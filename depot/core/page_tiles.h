@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document_type.h"
 #include "page_list_model.h"
 
 #include <QString>
@@ -9,7 +10,9 @@
 namespace orvo {
 
 class DbEngine;
-struct DocumentTypeLists;
+
+// The freedesktop icon name of a page's tile when its document has no thumbnail.
+const char* typeIconName(DocumentType type);
 
 // The bitmap a page list looks for first: Temp/I + twelve-digit depot ID + "_t.BMP".
 QString cachedThumbnailPath(const QString& tempDir, int depotId);
@@ -27,7 +30,7 @@ public:
     QString bitmapFor(int documentId) const;
 
     // The icon-style entries of the pages: the cached bitmap, else the icon of the page's
-    // document type (none for an image, which keeps a bare tile).
+    // document type.
     QVector<PageListModel::Entry> tiles(const QVector<PageRef>& pages, const DocumentTypeLists* types) const;
 
 private:

@@ -152,7 +152,7 @@ private Q_SLOTS:
             tiles.insert(e.page.pageId, e);
         QCOMPARE(tiles.value(scan).thumbnail, cachedThumbnailPath(m_ws.temp, scan - 1));
         QVERIFY(tiles.value(bare).thumbnail.isEmpty());
-        QVERIFY(tiles.value(bare).typeIcon.isEmpty());
+        QCOMPARE(tiles.value(bare).typeIcon, QString("image-x-generic"));
         QVERIFY(tiles.value(memo).thumbnail.isEmpty());
         QCOMPARE(tiles.value(memo).typeIcon, QString("x-office-document"));
     }

@@ -19,6 +19,16 @@ std::optional<QString> readText(DbEngine& db, const QString& sql, int id) {
 
 } // namespace
 
+QString grantText(const GrantCount& count, const QStringList& groupNames) {
+    const QString groups =
+        groupNames.isEmpty() ? QObject::tr("no group") : groupNames.join(QStringLiteral(", "));
+    return QObject::tr("Access granted to %1 object(s) (%2 folder(s), %3 page(s)) for: %4")
+        .arg(count.folders + count.pages)
+        .arg(count.folders)
+        .arg(count.pages)
+        .arg(groups);
+}
+
 std::optional<GroupList> AccessLists::folderSecurity(int folderId) const {
     const std::optional<QString> text = readText(
         m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")), folderId);

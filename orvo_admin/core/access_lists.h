@@ -3,6 +3,7 @@
 #include "group_list.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <optional>
 
@@ -19,6 +20,10 @@ struct GrantCount {
     int folders = 0;
     int pages = 0;
 };
+
+// What the status line says after a grant: how many objects now carry the list, and for which
+// groups (the names of the checked groups, none for a list that no group may pass).
+QString grantText(const GrantCount& count, const QStringList& groupNames);
 
 // The group lists of folders and pages as the administrator grants and revokes them. A grant
 // replaces the object's list; the main program reads lists afresh at every check, so a grant

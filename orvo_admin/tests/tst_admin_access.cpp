@@ -7,6 +7,7 @@
 #include "schema.h"
 #include "test_db.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "world.h"
 
 #include <QSqlQuery>
@@ -209,5 +210,31 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminAccess)
+// What the status line says after a grant, without a database.
+class TstGrantText : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void grantText_data() {
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a folder") << 1 << 0 << QStringList{"Sales"}
+                                  << "Access granted to 1 object(s) (1 folder(s), 0 page(s)) for: Sales";
+        QTest::newRow("pages") << 0 << 3 << QStringList{"Admins", "Sales"}
+                               << "Access granted to 3 object(s) (0 folder(s), 3 page(s)) for: Admins, Sales";
+        QTest::newRow("a subtree, revoked")
+            << 4 << 8 << QStringList{}
+            << "Access granted to 12 object(s) (4 folder(s), 8 page(s)) for: no group";
+    }
+    void grantText() {
+        QFETCH(int, folders);
+        QFETCH(int, pages);
+        QFETCH(QStringList, groups);
+        QFETCH(QString, text);
+        QCOMPARE(orvo::admin::grantText({folders, pages}, groups), text);
+    }
+};
+
+ORVO_TEST_MAIN(TstAdminAccess, TstGrantText)
 #include "tst_admin_access.moc"

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -213,6 +214,9 @@ private Q_SLOTS:
         child<QCheckBox>(&window, "cbACLView")->click();
         child<QPushButton>(&window, "btnSaveGroupACL")->click();
         QCOMPARE(scalar(db, "SELECT ACL FROM groups WHERE OrvName = 'Sales'"), QString::number(0x13F));
+        QCOMPARE(
+            window.statusBar()->currentMessage(),
+            QString("The rights of the group Sales were saved; its users have them from their next logon."));
         click(child<QListWidget>(&window, "lbGroupRights"), "Admins");
         QVERIFY(child<QCheckBox>(&window, "cbACLViewAnnoHistory")->isChecked());
 
@@ -235,6 +239,8 @@ private Q_SLOTS:
         QCOMPARE(itemNamed(access, "Admins")->checkState(), Qt::Checked);
         itemNamed(access, "Sales")->setCheckState(Qt::Checked);
         child<QPushButton>(&window, "btnGrantSubTree")->click();
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QString("Access granted to 4 object(s) (3 folder(s), 1 page(s)) for: Admins, Sales"));
         const QString both = ":0001:" + GroupList::tokenFor(salesToken.toInt()) + ':';
         QCOMPARE(scalar(db, "SELECT SECURITY FROM folders WHERE ID = 52"), both);
         QCOMPARE(scalar(db, "SELECT SECURITY FROM pages WHERE PAGEID = 71"), both);
@@ -249,6 +255,8 @@ private Q_SLOTS:
         pages->item(0)->setSelected(true);
         itemNamed(access, "Admins")->setCheckState(Qt::Unchecked);
         child<QPushButton>(&window, "btnGrantDocs")->click();
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QString("Access granted to 1 object(s) (0 folder(s), 1 page(s)) for: Sales"));
         QCOMPARE(scalar(db, "SELECT SECURITY FROM pages WHERE PAGEID = 71"),
                  ':' + GroupList::tokenFor(salesToken.toInt()) + ':');
         itemNamed(access, "Sales")->setCheckState(Qt::Unchecked);

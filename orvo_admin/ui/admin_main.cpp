@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QApplication>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +58,11 @@ TOrvoAdminMain::TOrvoAdminMain(AppContext& ctx, QWidget* parent)
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
 
+    statusBar()->setObjectName("StatusBar1");
+    connect(m_groupRights, &TGroupRightsPage::statusText, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(m_access, &TDatabaseAccessPage::statusText, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     connect(m_users, &TUsersPage::usersChanged, this, [this] { m_userGroups->fillUsers(); });
     connect(m_groups, &TGroupsPage::groupsChanged, this, &TOrvoAdminMain::fillGroups);
     resize(900, 560);

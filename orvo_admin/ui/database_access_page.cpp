@@ -131,8 +131,11 @@ void TDatabaseAccessPage::grantFailed() {
 
 void TDatabaseAccessPage::btnGrantFolderClick() {
     const int folderId = GetFolderID();
-    if (folderId >= 0 && !m_lists.grantFolder(folderId, checkedGroupList(clbDatabaseGroups)) &&
-        m_lists.folderSecurity(folderId))
+    if (folderId < 0)
+        return;
+    if (m_lists.grantFolder(folderId, checkedGroupList(clbDatabaseGroups)))
+        Q_EMIT statusText(grantText({1, 0}, checkedGroupNames(clbDatabaseGroups)));
+    else if (m_lists.folderSecurity(folderId))
         grantFailed();
 }
 
@@ -141,7 +144,11 @@ void TDatabaseAccessPage::btnGrantDocsClick() {
     for (int i = 0; i < lvDatabase->count(); ++i)
         if (lvDatabase->item(i)->isSelected())
             pageIds << lvDatabase->item(i)->data(Qt::UserRole).toInt();
-    if (!pageIds.isEmpty() && !m_lists.grantPages(pageIds, checkedGroupList(clbDatabaseGroups)))
+    if (pageIds.isEmpty())
+        return;
+    if (const std::optional<int> pages = m_lists.grantPages(pageIds, checkedGroupList(clbDatabaseGroups)))
+        Q_EMIT statusText(grantText({0, *pages}, checkedGroupNames(clbDatabaseGroups)));
+    else
         grantFailed();
 }
 
@@ -152,11 +159,14 @@ void TDatabaseAccessPage::btnGrantSubTreeClick() {
     const WaitCursor busy;
     // The tree as it is now, so that folders made since the page was filled are granted too.
     const FolderTree tree = FolderTree::build(FolderTree::loadFolders(m_db));
-    if (!m_lists.grantSubtree(tree, folderId, checkedGroupList(clbDatabaseGroups)) &&
-        tree.contains(folderId)) {
-        grantFailed();
+    const std::optional<GrantCount> count =
+        m_lists.grantSubtree(tree, folderId, checkedGroupList(clbDatabaseGroups));
+    if (!count) {
+        if (tree.contains(folderId))
+            grantFailed();
         return;
     }
+    Q_EMIT statusText(grantText(*count, checkedGroupNames(clbDatabaseGroups)));
     QApplication::beep();
 }
 

@@ -38,6 +38,10 @@ public Q_SLOTS:
     void SelectAll1Click();
     void DeselectAll1Click();
 
+Q_SIGNALS:
+    // What a grant did, for the window's status line.
+    void statusText(const QString& text);
+
 private:
     void CollectPages2(int folderId);
     void grantFailed();

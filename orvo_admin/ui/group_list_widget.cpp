@@ -24,6 +24,14 @@ GroupList checkedGroupList(const QListWidget* list) {
     return GroupList::of(ids);
 }
 
+QStringList checkedGroupNames(const QListWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            names << list->item(i)->text();
+    return names;
+}
+
 void checkGroups(QListWidget* list, const GroupList& groups) {
     for (int i = 0; i < list->count(); ++i) {
         QListWidgetItem* item = list->item(i);

@@ -4,6 +4,7 @@
 #include "group_list.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QListWidget;
@@ -15,6 +16,8 @@ namespace orvo::admin {
 void fillGroupList(QListWidget* list, const QVector<GroupRecord>& groups, bool checkable);
 // The groups of the checked items; none when nothing is checked.
 GroupList checkedGroupList(const QListWidget* list);
+// The names of the checked items, in list order.
+QStringList checkedGroupNames(const QListWidget* list);
 // Checks exactly the items that the group list names; tokens of deleted groups check nothing.
 void checkGroups(QListWidget* list, const GroupList& groups);
 // The name of the current item; empty when there is none.

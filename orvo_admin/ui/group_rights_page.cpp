@@ -105,7 +105,13 @@ void TGroupRightsPage::btnAllAnnotationsClick() {
 
 void TGroupRightsPage::btnSaveGroupACLClick() {
     const QString name = currentName(lbGroupRights);
-    if (!name.isEmpty() && !m_accounts.setGroupRights(name, m_editor.mask()))
+    if (name.isEmpty())
+        return;
+    if (m_accounts.setGroupRights(name, m_editor.mask()))
+        Q_EMIT statusText(
+            tr("The rights of the group %1 were saved; its users have them from their next logon.")
+                .arg(name));
+    else
         textMessageBox(this, tr("Unable to save the rights of ") + name);
 }
 

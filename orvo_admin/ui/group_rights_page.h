@@ -28,6 +28,10 @@ public Q_SLOTS:
     void btnAllAnnotationsClick();
     void btnSaveGroupACLClick();
 
+Q_SIGNALS:
+    // What a save did, for the window's status line.
+    void statusText(const QString& text);
+
 private:
     // Boxes show the editor; a click on a box changes it.
     void showEditor();

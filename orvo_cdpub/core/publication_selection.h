@@ -12,8 +12,6 @@ class FolderTree;
 struct SelectedFolder {
     int folderId = 0;
     QString path;
-    // "ID:path", as the selection list shows it.
-    QString text() const { return QString::number(folderId) + ':' + path; }
     bool operator==(const SelectedFolder&) const = default;
 };
 

@@ -187,6 +187,17 @@ PublishResult failed(PublishResult r, const QString& error) {
 
 } // namespace
 
+QString publicationSummary(const PublishResult& r, const QString& target) {
+    QString text = QStringLiteral("Publication written to %1 with %2 file(s)")
+                       .arg(QDir::toNativeSeparators(target))
+                       .arg(r.written.size());
+    if (!r.failed.isEmpty())
+        text += QStringLiteral("; %1 document(s) not published").arg(r.failed.size());
+    if (r.cancelled)
+        text += QStringLiteral("; cancelled, later documents were not written");
+    return text;
+}
+
 PublishResult Publisher::publish(const PublicationSelection& selection, const QString& target,
                                  const std::atomic_bool& cancel, const ProgressFn& progress) {
     PublishResult r;

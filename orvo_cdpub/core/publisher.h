@@ -32,6 +32,10 @@ struct PublishResult {
     QStringList failed;  // "name: reason" for each document that could not be published
 };
 
+// The one line that tells what a publication wrote into `target`: the directory and the number
+// of files, and what was left out or cut short.
+QString publicationSummary(const PublishResult& result, const QString& target);
+
 // Turns a selection into a publication directory: folders.db with every chosen folder and its
 // ancestors, a directory per such folder, and for the pages of each chosen folder that no
 // condition leaves out a pages.db record and a file: images as JPEG files with their newest

@@ -13,12 +13,15 @@
 #include "world.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -107,6 +110,9 @@ private Q_SLOTS:
         auto* cancel = m_window->findChild<QPushButton*>("btnCancel");
         auto* add = m_window->findChild<QPushButton*>("btnAddFolder");
         auto* label = m_window->findChild<QLabel*>("lblProgress");
+        auto* folderBar = m_window->findChild<QProgressBar*>("pbFolders");
+        auto* documentBar = m_window->findChild<QProgressBar*>("pbDocuments");
+        QSignalSpy folderSteps(folderBar, &QProgressBar::valueChanged);
         m_window->DOExport(m_env->path("cd"));
         QVERIFY(m_window->isPublishing());
         QVERIFY(cancel->isVisibleTo(m_window.get()));
@@ -116,6 +122,16 @@ private Q_SLOTS:
         const PublishResult r = finished.first().first().value<PublishResult>();
         QVERIFY2(r.ok && r.failed.isEmpty(), qPrintable(r.error + r.failed.join('\n')));
         QCOMPARE(label->text(), QStringLiteral("Finished"));
+        // Both bars end full, the folder bar having counted up to it, and the status line says
+        // where the files went.
+        QCOMPARE(folderBar->value(), folderBar->maximum());
+        QCOMPARE(documentBar->value(), documentBar->maximum());
+        QVERIFY(folderBar->maximum() > folderBar->minimum());
+        QCOMPARE(folderSteps.last().first().toInt(), folderBar->maximum());
+        QCOMPARE(folderBar->text(), QStringLiteral("100%"));
+        QCOMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("Publication written to %1 with 1 file(s)")
+                     .arg(QDir::toNativeSeparators(m_env->path("cd"))));
         QVERIFY(!cancel->isVisibleTo(m_window.get()));
         QVERIFY(add->isEnabled());
         QCOMPARE(test::readFile(m_env->path("cd/D00000002/report~" + QString::number(m_report) + ".txt")),
@@ -166,13 +182,13 @@ private Q_SLOTS:
         click("btnAddFolder");
         click("btnAddFolder");
         click("btnAddAllFolders");
-        QCOMPARE(texts(folders), QStringList{"2:Sales/Europe"});
+        QCOMPARE(texts(folders), QStringList{"Sales/Europe"});
         select(tree, "Sales");
         click("btnAddAllFolders");
-        QCOMPARE(texts(folders), (QStringList{"2:Sales/Europe", "1:Sales"}));
+        QCOMPARE(texts(folders), (QStringList{"Sales/Europe", "Sales"}));
         folders->setCurrentRow(0);
         click("btnRemoveFolder");
-        QCOMPARE(texts(folders), QStringList{"1:Sales"});
+        QCOMPARE(texts(folders), QStringList{"Sales"});
         QCOMPARE(folders->currentRow(), 0);
 
         m_window->findChild<QSlider*>("TrackBar1")->setValue(80);

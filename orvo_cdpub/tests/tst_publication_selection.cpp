@@ -27,7 +27,7 @@ class TstPublicationSelection : public QObject {
     static QStringList texts(const PublicationSelection& s) {
         QStringList out;
         for (const SelectedFolder& f : s.folders())
-            out << f.text();
+            out << QString::number(f.folderId) + ':' + f.path;
         return out;
     }
 

@@ -164,6 +164,10 @@ private Q_SLOTS:
         QCOMPARE(filesBelow(m_target + "/D00000003"), QStringList{name("scan", m_scan, ".JPG")});
         QCOMPARE(r.written.size(), 1);
         QCOMPARE(r.pageRecords, 4);
+        QCOMPARE(publicationSummary(r, m_target),
+                 QStringLiteral("Publication written to %1 with 1 file(s); cancelled, later documents were "
+                                "not written")
+                     .arg(QDir::toNativeSeparators(m_target)));
         QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 48"), 1);
     }
 

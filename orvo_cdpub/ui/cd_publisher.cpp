@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -68,6 +69,7 @@ void TCDPublisher::buildForm() {
     pcMain->addTab(tsProgress, "Progress");
     split->setStretchFactor(1, 1);
     setCentralWidget(split);
+    control(statusBar(), "StatusBar1");
 
     QMenu* file = menuBar()->addMenu("&File");
     Export1 = control(file->addAction("&Publish CD"), "Export1");
@@ -225,8 +227,11 @@ int TCDPublisher::currentFolderId() const {
 
 void TCDPublisher::showFolders(int select) {
     lbFolders->clear();
-    for (const SelectedFolder& f : m_selection.folders())
-        lbFolders->addItem(f.text());
+    // The folder's path of names; its ID stays with the entry.
+    for (const SelectedFolder& f : m_selection.folders()) {
+        auto* item = new QListWidgetItem(f.path, lbFolders);
+        item->setData(Qt::UserRole, f.folderId);
+    }
     lbFolders->setCurrentRow(select);
 }
 
@@ -311,31 +316,42 @@ void TCDPublisher::DOExport(const QString& target) {
     btnCancel->show();
     pcMain->setCurrentWidget(tsProgress);
     setEditable(false);
+    m_target = target;
+    statusBar()->clearMessage();
     m_worker->start(m_selection, target);
 }
 
 void TCDPublisher::showProgress(const PublishProgress& p) {
+    // The bars count what is done: the folders before the one being published, and its pages
+    // before the one being written.
     pbFolders->setRange(0, qMax(1, p.folders));
-    pbFolders->setValue(p.folder);
+    pbFolders->setValue(qMax(0, p.folder - 1));
     pbDocuments->setRange(0, qMax(1, p.documents));
-    pbDocuments->setValue(p.document);
+    pbDocuments->setValue(qMax(0, p.document - 1));
     lblProgress->setText(p.label);
 }
 
 void TCDPublisher::showResult(const PublishResult& r) {
     btnCancel->hide();
-    pbFolders->setValue(0);
-    pbDocuments->setValue(0);
     setEditable(true);
     if (!r.ok) {
+        pbFolders->setValue(0);
+        pbDocuments->setValue(0);
         lblProgress->setText("Not published");
+        statusBar()->showMessage("Not published: " + r.error);
         textMessageBox(this, "The publication could not be written: " + r.error, QMessageBox::Critical);
     } else {
+        // A cancelled run leaves the bars where it stopped; a finished one shows all done.
+        if (!r.cancelled) {
+            pbFolders->setValue(pbFolders->maximum());
+            pbDocuments->setValue(pbDocuments->maximum());
+        }
         QString label = r.cancelled ? "Canceled ..." : "Finished";
         if (!r.failed.isEmpty())
             label += QStringLiteral(" (%1 document(s) not published)").arg(r.failed.size());
         lblProgress->setText(label);
         lbFailed->addItems(r.failed);
+        statusBar()->showMessage(publicationSummary(r, m_target));
     }
     Q_EMIT publicationFinished(r);
 }

@@ -74,6 +74,7 @@ private:
     FolderTree m_tree;
     PublicationSelection m_selection;
     std::unique_ptr<PublishWorker> m_worker;
+    QString m_target; // of the publication running or last run
 
     QTreeWidget* tvDatabase;
     QTabWidget* pcMain;

@@ -158,6 +158,7 @@ int runCommandLine(const QStringList& args) {
     if (r.cancelled)
         cli::error(kProgram,
                    QStringLiteral("interrupted: the tables are complete, later documents were not written"));
+    cli::summary(kProgram, publicationSummary(r, options->to));
     return r.failed.isEmpty() && !r.cancelled ? cli::kExitDone : cli::kExitRefused;
 }
 

@@ -38,6 +38,18 @@ QString columnOverflow(const QString& what, const QString& text, int width) {
     return QObject::tr("The %1 has %2 characters; at most %3 fit.").arg(what).arg(length).arg(width);
 }
 
+QString shownText(TextColumn column, const QString& stored) {
+    const QString text = stored.trimmed();
+    const char* name = column == TextColumn::Description ? "Description"
+                       : column == TextColumn::Keywords  ? "Keywords"
+                                                         : "Remarks";
+    return text == QLatin1String("_") || text == QLatin1String(name) ? QString() : stored;
+}
+
+QString storedText(TextColumn column, const QString& stored, const QString& edited) {
+    return edited == shownText(column, stored) ? stored : edited;
+}
+
 std::optional<ObjectProps> readProps(const DbEngine& db, PropsKind kind, int id) {
     QSqlQuery q = db.query();
     if (!execBound(q,

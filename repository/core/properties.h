@@ -26,6 +26,16 @@ inline constexpr int kPropsTextWidth = 255; // Description, Keywords
 // when it fits. A text is refused rather than cut, so that nothing is lost without a word.
 QString columnOverflow(const QString& what, const QString& text, int width);
 
+// The descriptive text columns that hold a stand-in when they are empty.
+enum class TextColumn { Description, Keywords, Remarks };
+
+// What a field shows of a stored text: nothing for "_" (how an empty field is stored) and for the
+// column's own name ("Description", "Keywords", "Remarks"), which a new folder is written with.
+QString shownText(TextColumn column, const QString& stored);
+// What a field writes back: the stored text as it was while the field still shows what
+// shownText gave for it, else what the user typed.
+QString storedText(TextColumn column, const QString& stored, const QString& edited);
+
 // The object's columns; nothing when its row does not exist.
 std::optional<ObjectProps> readProps(const DbEngine& db, PropsKind kind, int id);
 // Writes the columns. False, with nothing written, when the row is gone (*error left empty) or the

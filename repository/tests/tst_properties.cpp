@@ -210,6 +210,71 @@ private Q_SLOTS:
         QCOMPARE(seriesName(base, n, width), name);
     }
 
+    // The stand-in of an empty text shows as an empty field, and a field left as shown writes the
+    // stored text back unchanged; what the user types is written as typed.
+    void standInsShowEmpty_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("written");
+        const int d = int(TextColumn::Description), k = int(TextColumn::Keywords),
+                  r = int(TextColumn::Remarks);
+        QTest::newRow("empty description") << d << "_"
+                                           << ""
+                                           << ""
+                                           << "_";
+        QTest::newRow("empty keywords, padded") << k << "_  "
+                                                << ""
+                                                << ""
+                                                << "_  ";
+        QTest::newRow("new folder's description") << d << "Description"
+                                                  << ""
+                                                  << ""
+                                                  << "Description";
+        QTest::newRow("new folder's keywords") << k << "Keywords"
+                                               << ""
+                                               << ""
+                                               << "Keywords";
+        QTest::newRow("new folder's remarks") << r << "Remarks"
+                                              << ""
+                                              << ""
+                                              << "Remarks";
+        QTest::newRow("typed into an empty one") << d << "_"
+                                                 << ""
+                                                 << "signed"
+                                                 << "signed";
+        QTest::newRow("a real text") << d << "Signed copy"
+                                     << "Signed copy"
+                                     << "Signed copy"
+                                     << "Signed copy";
+        QTest::newRow("a real text cleared") << k << "tax"
+                                             << "tax"
+                                             << ""
+                                             << "";
+        QTest::newRow("another column's name is a text") << k << "Description"
+                                                         << "Description"
+                                                         << "Description"
+                                                         << "Description";
+        QTest::newRow("underscore within a text") << d << "a_b"
+                                                  << "a_b"
+                                                  << "a_b"
+                                                  << "a_b";
+        QTest::newRow("nothing stored") << d << ""
+                                        << ""
+                                        << ""
+                                        << "";
+    }
+    void standInsShowEmpty() {
+        QFETCH(int, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, edited);
+        QFETCH(QString, written);
+        QCOMPARE(shownText(TextColumn(column), stored), shown);
+        QCOMPARE(storedText(TextColumn(column), stored, edited), written);
+    }
+
     void datesAsTheUserTypesThem() {
         const QDate day(2026, 12, 13);
         QCOMPARE(parseUserDate(userDateText(day)), std::optional(day));

@@ -140,14 +140,16 @@ TPropDlg::Shown TPropDlg::shown() const {
     return Shown(m_pages->currentIndex());
 }
 
-void TPropDlg::fill(const Fields& fields, const std::optional<ObjectProps>& props) {
+void TPropDlg::fill(Fields& fields, const std::optional<ObjectProps>& props) {
     // A row deleted meanwhile leaves the fields as they were.
     if (!props)
         return;
+    fields.stored = *props;
     fields.date->setText(userDateText(props->date));
     fields.name->setText(props->name);
-    fields.description->setText(props->description);
-    fields.keywords->setPlainText(props->keywords);
+    // The stand-in of an empty text shows as an empty field.
+    fields.description->setText(shownText(TextColumn::Description, props->description));
+    fields.keywords->setPlainText(shownText(TextColumn::Keywords, props->keywords));
 }
 
 void TPropDlg::FolderProp(int folderId) {
@@ -199,7 +201,10 @@ bool TPropDlg::apply() {
     case Shown::Page: {
         const bool folder = shown() == Shown::Folder;
         const Fields& f = folder ? m_folder : m_page;
-        ObjectProps p{{}, f.name->text(), f.description->text(), f.keywords->toPlainText()};
+        ObjectProps p{{},
+                      f.name->text(),
+                      storedText(TextColumn::Description, f.stored.description, f.description->text()),
+                      storedText(TextColumn::Keywords, f.stored.keywords, f.keywords->toPlainText())};
         if (!readDate(f.date, &p.date))
             return false;
         const int id = folder ? m_folderId : m_pageId;

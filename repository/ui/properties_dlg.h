@@ -54,9 +54,10 @@ private:
         QLineEdit* name;
         QLineEdit* description;
         QPlainTextEdit* keywords;
+        ObjectProps stored; // as read: a field left as shown writes this back
     };
     QWidget* fieldsPage(const char* prefix, Fields* fields);
-    void fill(const Fields& fields, const std::optional<ObjectProps>& props);
+    void fill(Fields& fields, const std::optional<ObjectProps>& props);
     bool apply();
     // The date field read as a date; a text that is no date stops the apply with a message.
     bool readDate(QLineEdit* field, QDate* date);

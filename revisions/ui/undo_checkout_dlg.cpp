@@ -5,6 +5,7 @@
 #include "hold_marks.h"
 #include "message_box.h"
 #include "message_catalog.h"
+#include "version_history.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,20 +89,28 @@ void TUndoCheckoutDlg::grdCheckoutDblClick(int row) {
     if (m_mode == Mode::List || row < 0 || row >= m_grid->rowCount())
         return;
     const int depotId = m_grid->item(row, 0)->data(Qt::UserRole).toInt();
-    QString error;
+    const QString name = m_grid->item(row, 1)->text();
+    QString error, done;
     if (m_mode == Mode::Undo) {
         const QString copy = m_marks.workingCopy(depotId);
-        if (!copy.isEmpty() && !confirmUndo(m_grid->item(row, 1)->text(), copy))
+        if (!copy.isEmpty() && !confirmUndo(name, copy))
             return;
         if (copy.isEmpty() || !UndoCheckOut(m_marks, depotId))
             error = tr("Document %1 is no longer checked out by you.").arg(depotId);
+        else
+            done = GetResString(249).arg(name);
     } else {
         WaitCursor wait;
         if (UpdateDocumentRevision(m_db, m_marks, m_tempDir, depotId, m_note->text(), &error) ==
-            CheckInResult::Stored)
+            CheckInResult::Stored) {
             error.clear();
+            // The new version is the newest row of the document's history.
+            done = GetResString(243).arg(documentHistory(m_db, depotId).size()).arg(name);
+        }
     }
-    m_status->setText(error);
+    m_status->setText(done.isEmpty() ? error : done);
+    if (!done.isEmpty())
+        Q_EMIT confirmed(done);
     fill();
 }
 

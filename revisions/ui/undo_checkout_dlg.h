@@ -28,6 +28,10 @@ public:
 public Q_SLOTS:
     void grdCheckoutDblClick(int row);
 
+Q_SIGNALS:
+    // What a check-in or an undone check-out did, as the dialog's own status line says it.
+    void confirmed(const QString& text);
+
 private:
     // Asks before the working copy at `copy` is deleted; true for Yes.
     bool confirmUndo(const QString& pageName, const QString& copy);

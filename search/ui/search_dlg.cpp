@@ -308,7 +308,8 @@ void TSearchDlg::showHits(QTableWidget* grid, QLabel* count, const QList<SearchH
     grid->setRowCount(int(hits.size()));
     for (int r = 0; r < hits.size(); ++r) {
         const SearchHit& h = hits[r];
-        const QStringList texts{h.name, h.description, h.keywords, userDateText(h.date)};
+        const QStringList texts{h.name, shownText(TextColumn::Description, h.description),
+                                shownText(TextColumn::Keywords, h.keywords), userDateText(h.date)};
         for (int c = 0; c < texts.size(); ++c)
             grid->setItem(r, c, new QTableWidgetItem(texts[c]));
         grid->item(r, 0)->setData(kIdRole, h.id);

@@ -52,4 +52,11 @@ bool openWithDesktop(const QString& path, QObject* context, std::function<void(b
     return true;
 }
 
+bool openFolderWithDesktop(const QString& directory) {
+    const QFileInfo fi(directory);
+    if (directory.isEmpty() || !fi.isDir())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+}
+
 } // namespace orvo

@@ -14,4 +14,8 @@ namespace orvo {
 // opener, and an application it started, may outlive `context` and this program.
 bool openWithDesktop(const QString& path, QObject* context, std::function<void(bool opened)> answered);
 
+// Shows a directory in the desktop's file manager. False when there is no directory at the path
+// or the desktop could not start one.
+bool openFolderWithDesktop(const QString& directory);
+
 } // namespace orvo
