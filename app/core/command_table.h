@@ -51,6 +51,12 @@ enum class Cmd {
     About,
     Scan,
     Unzip,
+    RenameFolder,
+    ListThumbnails, // the page list's style
+    ListDetails,
+    CopyPages, // pages to paste into another folder
+    CutPages,
+    PastePages,
 };
 
 // A top-level menu or submenu.
