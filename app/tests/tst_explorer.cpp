@@ -109,9 +109,10 @@ private Q_SLOTS:
         const QModelIndex drawer = tree->findFolder(7);
         QVERIFY(drawer.isValid() && !drawer.parent().isValid());
         QCOMPARE(drawer.data().toString(), GetResString(19) + "7");
-        m_main->command("sbt2")->trigger(); // below the selected folder
+        QCOMPARE(tree->selectedFolderId(), 7); // the new drawer is the selected folder now
+        m_main->command("sbt2")->trigger();    // below the selected folder
         QModelIndex folder = tree->findFolder(8);
-        QVERIFY(folder.isValid() && folder.parent() == tree->findFolder(1));
+        QVERIFY(folder.isValid() && folder.parent() == tree->findFolder(7));
 
         tree->model()->setData(folder, "AAA first"); // an in-place edit
         QCOMPARE(folderName(8), QString("AAA first"));
@@ -152,8 +153,8 @@ private Q_SLOTS:
         QVERIFY(editor);
         QCOMPARE(editor->text(), GetResString(19) + "7");
         editor->setText("Invoices");
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(folderName(7), QString("Invoices"));
+        QTest::keyClick(editor, Qt::Key_Return); // the editor hands its text over once back in the loop
+        QTRY_COMPARE(folderName(7), QString("Invoices"));
         QCOMPARE(tree->findFolder(7).data().toString(), QString("Invoices"));
         QCOMPARE(auditCount(6), 1);
     }
