@@ -102,7 +102,9 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     btnClose = new QPushButton(tr("&Close"), this);
     btnClose->setObjectName("btnClose");
     setTag(btnClose, 4002);
-    lblStatus = new QLabel(tr("  Drag file(s) and drop them on a folder to archive"), this);
+    lblStatus = new QLabel(tr("  Drag file(s) and drop them on a folder to archive, or select a folder and "
+                              "press Store in Folder"),
+                           this);
     lblStatus->setObjectName("lblStatus");
     setTag(lblStatus, 4003);
     lblStatus->setWordWrap(true);
