@@ -173,6 +173,22 @@ private Q_SLOTS:
         checkStyle(false);
     }
 
+    // Chosen in another view, the style waits for the next folder opened: no stale entries stay
+    // behind in the new style.
+    void aStyleChosenInAnotherViewAppliesToTheNextFolder() {
+        logOnAndOpenFolder();
+        m_main->command("DesktopFolders1")->trigger();
+        m_main->command("Thumbnails1")->trigger();
+        QCOMPARE(m_main->explorer()->pagesPane()->entries()->rowCount(), 0);
+        QCOMPARE(m_main->explorer()->mode(), ExplorerMode::Desktop);
+        m_main->command("Database2")->trigger();
+        openFolder(1);
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        checkStyle(true);
+        const QModelIndex photo = find(m_main->explorer()->pagesPane(), "photo.png");
+        QVERIFY(!photo.data(PageListModel::ThumbnailRole).toString().isEmpty());
+    }
+
     void clickingAPageShowsItOnce() {
         logOnAndOpenFolder();
         PagesPane* list = m_main->explorer()->pagesPane();

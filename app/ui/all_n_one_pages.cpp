@@ -111,10 +111,13 @@ void TAllNOneDlg::Details1Click(bool icons) {
     m_list->setListStyle(icons ? PagesPane::Style::Icons : PagesPane::Style::Report);
     writeListStyle(m_ctx.user.name, icons);
     Q_EMIT listStyleChanged(icons);
-    // Elsewhere the list is not on screen: the folder is listed in this style when it is next opened.
-    if (activeTab() != QLatin1String("TabSheetDB"))
-        return;
     m_currentFolderId = -1;
+    // Elsewhere the list is not on screen: what it held goes, and the next folder opened is listed
+    // in this style.
+    if (activeTab() != QLatin1String("TabSheetDB")) {
+        m_list->entries()->clear();
+        return;
+    }
     tvDatabaseClick();
 }
 
