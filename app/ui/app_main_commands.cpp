@@ -181,6 +181,9 @@ void TAppMain::createMenus() {
             a->setChecked(item.cmd == Cmd::ListDetails);
             listStyles->addAction(a);
         }
+        // The page list's styles and the page clipboard commands form groups of their own.
+        if (item.cmd == Cmd::ListThumbnails || item.cmd == Cmd::SelectAll)
+            menus.value(item.menu)->addSeparator();
         menus.value(item.menu)->addAction(a);
     }
 }
