@@ -44,7 +44,6 @@ TUndoCheckoutDlg::TUndoCheckoutDlg(Mode mode, DbEngine& db, HoldMarks& marks, co
     m_status->setWordWrap(true);
     auto* close = tagged(new QPushButton(tr("&Close"), this), 17004);
     close->setObjectName("btnClose");
-    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     // One button for what the dialog was opened for; Enter presses it.
     QPushButton* act = nullptr;
