@@ -128,6 +128,7 @@ public Q_SLOTS:
     // Switches the page list to the icon style (true) or the report style, remembers the choice
     // for the user and, on the Database page, lists the folder again.
     void Details1Click(bool icons);
+    // Whether the page list shows thumbnails (the icon style) rather than the report style.
     bool thumbnailsShown() const;
     // Opens the name of the folder highlighted in the tree for editing.
     void RenameFolder1Click();
