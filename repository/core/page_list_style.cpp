@@ -19,10 +19,14 @@ QString userKey(const QString& userName) {
 } // namespace
 
 bool readListStyle(const QString& userName) {
+    if (userName.trimmed().isEmpty())
+        return false;
     return configIni().readString(kSection, userKey(userName)) == QLatin1String("Thumbnails");
 }
 
 bool writeListStyle(const QString& userName, bool thumbnails) {
+    if (userName.trimmed().isEmpty())
+        return false;
     return configIni().writeString(kSection, userKey(userName),
                                    thumbnails ? QStringLiteral("Thumbnails") : QStringLiteral("Details"));
 }

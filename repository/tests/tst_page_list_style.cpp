@@ -31,6 +31,8 @@ private Q_SLOTS:
         QVERIFY(writeListStyle(user, false));
         QVERIFY(!readListStyle(user));
         QCOMPARE(configIni().readString("DBase", "ODBC"), QString("KEPT"));
+        QVERIFY(!writeListStyle(QString(), true)); // no user, nothing kept
+        QVERIFY(!readListStyle(QString()));
     }
 };
 
