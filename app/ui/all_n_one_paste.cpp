@@ -38,26 +38,27 @@ int TAllNOneDlg::transferPages(QVector<PageRef> pages, int sourceId, int targetI
         pages = allowed;
     }
     int done = 0;
-    try {
-        if (!move) {
+    QString error;
+    if (!move) {
+        try {
             // The copies show when the target is opened.
             done = int(copyPages(m_ctx.db, m_ctx.audit, pages, targetId).size());
-        } else {
-            Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
-            for (const PageRef& page : movePages(m_ctx.db, m_ctx.audit, depot, pages, targetId)) {
-                m_list->entries()->removePage(page.pageId);
-                if (page.pageId == m_shownPageId) {
-                    m_viewer->showEmpty();
-                    m_shownDocumentId = -1;
-                    m_shownPageId = -1;
-                }
-                ++done;
-            }
-            lvDatabaseMouseUp(); // the checked count
+        } catch (const CounterError& e) {
+            error = QString::fromUtf8(e.what());
         }
-    } catch (const CounterError& e) {
-        Q_EMIT statusMessage(QString::fromUtf8(e.what()), Indicator::Red);
-        return done;
+    } else {
+        Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+        // What moved leaves the list, also when the move stopped half-way.
+        for (const PageRef& page : movePages(m_ctx.db, m_ctx.audit, depot, pages, targetId, &error)) {
+            m_list->entries()->removePage(page.pageId);
+            if (page.pageId == m_shownPageId) {
+                m_viewer->showEmpty();
+                m_shownDocumentId = -1;
+                m_shownPageId = -1;
+            }
+            ++done;
+        }
+        lvDatabaseMouseUp(); // the checked count
     }
     // Pasted into the folder on screen: its list shows the new pages.
     if (done > 0 && targetId == m_currentFolderId)
@@ -66,7 +67,9 @@ int TAllNOneDlg::transferPages(QVector<PageRef> pages, int sourceId, int targetI
         GetResString(move ? 201 : 200).arg(done).arg(m_tree->findFolder(targetId).data().toString());
     if (!refused.isEmpty())
         text += QStringLiteral(". ") + GetResString(207) + ' ' + refused.join(QStringLiteral(", "));
-    Q_EMIT statusMessage(text, refused.isEmpty() ? Indicator::Blue : Indicator::Red);
+    if (!error.isEmpty())
+        text += QStringLiteral(". ") + error;
+    Q_EMIT statusMessage(text, refused.isEmpty() && error.isEmpty() ? Indicator::Blue : Indicator::Red);
     Q_EMIT commandsChanged();
     return done;
 }
