@@ -16,6 +16,7 @@
 #include "orvblobs.h"
 #include "schema.h"
 #include "startup.h"
+#include "status_line.h"
 #include "store_mark.h"
 #include "test_db.h"
 #include "test_env.h"
@@ -129,6 +130,7 @@ private Q_SLOTS:
         // The end of the run shows what was done, not an empty bar.
         QCOMPARE(progress, "3 / 3");
         QCOMPARE(summary, "3 of 3 file(s) stored.");
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(213).arg(3).arg(3).arg("Inbox"));
         QCOMPARE(test::count(m_ctx->db,
                              "SELECT COUNT(*) FROM pages WHERE FolderID = 1 AND SECURITY = ':0001:0002:'"),
                  3);

@@ -246,6 +246,7 @@ bool TArchiveDlg::ArchiveFiles(int folderId) {
     connect(m_pipeline.get(), &ImportPipeline::finished, this, &TArchiveDlg::importFinished);
     m_importing = true;
     m_done = 0;
+    m_folderName = tvArchive->findFolder(folderId).data().toString();
     m_notes.clear();
     // Nothing may be dragged out of the list or dropped on the tree while its entries are in use.
     lbFiles->setDragEnabled(false);
@@ -296,7 +297,7 @@ void TArchiveDlg::importFinished(const ImportSummary& summary) {
         imgPreview->clear();
     }
     m_running.clear();
-    Q_EMIT archived(summary);
+    Q_EMIT archived(summary, m_folderName);
     if (m_closeWhenDone)
         QDialog::reject();
 }

@@ -43,7 +43,8 @@ public Q_SLOTS:
     void reject() override;
 
 Q_SIGNALS:
-    void archived(const orvo::ImportSummary& summary);
+    // The import ended; `folderName` is the folder the files went into.
+    void archived(const orvo::ImportSummary& summary, const QString& folderName);
 
 protected:
     // Enter in the tree stores too: the tree itself takes Enter to open a folder.
@@ -73,7 +74,8 @@ private:
     std::unique_ptr<ImportPipeline> m_pipeline;
     QList<QListWidgetItem*> m_running; // the entries of the running import, in its order
     int m_done = 0;
-    QStringList m_notes; // pictures stored without a thumbnail
+    QString m_folderName; // of the running import
+    QStringList m_notes;  // pictures stored without a thumbnail
     bool m_importing = false;
     bool m_closeWhenDone = false;
 };
