@@ -24,6 +24,12 @@ void ApplySecurityOnMenus(const ExplorerCommandState& explorer, CommandStates& s
     if (create && explorer.treeEmpty && explorer.databaseTab)
         for (const char* name : {"New1", "Drawer1", "sbt1"})
             states[name] = true;
+    // Pages are copied and moved on the Database page, with the right to copy files; Rename only
+    // there, and only while folder names may be edited at all (the tree's own setting).
+    const bool copy = explorer.databaseTab && IsBitOn(explorer.globalRights, right::CopyFiles);
+    for (const char* name : {"CopyPages1", "CutPages1", "PastePages1"})
+        states[name] = copy;
+    states["RenameFolder1"] = explorer.databaseTab && explorer.namesEditable;
     if (!explorer.pageRights) {
         states["History1"] = false;
         return;

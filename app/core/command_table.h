@@ -53,6 +53,12 @@ enum class Cmd {
     Unzip,
     FitPage,  // the picture shown, whole in the viewer
     FitWidth, // the picture shown, across the viewer's width
+    RenameFolder,
+    ListThumbnails, // the page list's style
+    ListDetails,
+    CopyPages, // pages to paste into another folder
+    CutPages,
+    PastePages,
 };
 
 // A top-level menu or submenu.

@@ -11,6 +11,8 @@
 #include "status_line.h"
 #include "test_env.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTest>
@@ -107,9 +109,10 @@ private Q_SLOTS:
         const QModelIndex drawer = tree->findFolder(7);
         QVERIFY(drawer.isValid() && !drawer.parent().isValid());
         QCOMPARE(drawer.data().toString(), GetResString(19) + "7");
-        m_main->command("sbt2")->trigger(); // below the selected folder
+        QCOMPARE(tree->selectedFolderId(), 7); // the new drawer is the selected folder now
+        m_main->command("sbt2")->trigger();    // below the selected folder
         QModelIndex folder = tree->findFolder(8);
-        QVERIFY(folder.isValid() && folder.parent() == tree->findFolder(1));
+        QVERIFY(folder.isValid() && folder.parent() == tree->findFolder(7));
 
         tree->model()->setData(folder, "AAA first"); // an in-place edit
         QCOMPARE(folderName(8), QString("AAA first"));
@@ -117,6 +120,83 @@ private Q_SLOTS:
         QCOMPARE(folder.data().toString(), QString("AAA first"));
         QCOMPARE(folder.row(), 0); // sorted to the top of its level
         QCOMPARE(auditCount(6), 1);
+    }
+
+    // Each interactive way of making a drawer or folder leaves it highlighted, in view and open for
+    // its name; the name typed goes through the rename (with its audit record).
+    void aNewFolderIsOpenForItsName_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("treeMenu");
+        QTest::addColumn<int>("parent");
+        QTest::newRow("toolbar New Drawer") << "sbt1" << false << 0;
+        QTest::newRow("toolbar New Folder") << "sbt2" << false << 3;
+        QTest::newRow("File > New > Drawer") << "Drawer1" << false << 0;
+        QTest::newRow("File > New > Folder") << "Folder1" << false << 3;
+        QTest::newRow("tree menu Add Folder") << "AddFolder1" << true << 3;
+    }
+    void aNewFolderIsOpenForItsName() {
+        QFETCH(QString, command);
+        QFETCH(bool, treeMenu);
+        QFETCH(int, parent);
+        logOn("admin", "qolst");
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->collapseAll(); // the new folder is brought into view all the same
+        clickFolder(3);
+        QAction* create =
+            treeMenu ? m_main->explorer()->findChild<QAction*>(command) : m_main->command(command);
+        create->trigger();
+        QCOMPARE(tree->selectedFolderId(), 7);
+        QCOMPARE(tree->findFolder(7).parent(), parent ? tree->findFolder(parent) : QModelIndex());
+        QCOMPARE(tree->findFolder(7).data().toString(), GetResString(19) + "7");
+        QVERIFY(tree->viewport()->rect().intersects(tree->visualRect(tree->findFolder(7))));
+        QLineEdit* editor = nameEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), GetResString(19) + "7");
+        editor->setText("Invoices");
+        QTest::keyClick(editor, Qt::Key_Return); // the editor hands its text over once back in the loop
+        QTRY_COMPARE(folderName(7), QString("Invoices"));
+        QCOMPARE(tree->findFolder(7).data().toString(), QString("Invoices"));
+        QCOMPARE(auditCount(6), 1);
+    }
+
+    // A click on the highlighted folder opens it and nothing more; F2 and the Rename commands
+    // open its name, unless names may not be edited at all.
+    void renamingStartsOnlyWhenAsked_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("namesEditable");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("click on the highlighted folder") << "click" << true << false;
+        QTest::newRow("F2") << "F2" << true << true;
+        QTest::newRow("tree menu Rename") << "Rename1" << true << true;
+        QTest::newRow("File > Rename Folder") << "RenameFolder1" << true << true;
+        QTest::newRow("F2, names not editable") << "F2" << false << false;
+        QTest::newRow("tree menu, names not editable") << "Rename1" << false << false;
+    }
+    void renamingStartsOnlyWhenAsked() {
+        QFETCH(QString, how);
+        QFETCH(bool, namesEditable);
+        QFETCH(bool, editing);
+        logOn("admin", "qolst");
+        m_ctx->settings.DEdit = namesEditable ? 1 : 0;
+        m_main->UpdateAppConfig();
+        clickFolder(3);
+        FolderPane* tree = m_main->explorer()->folderPane();
+        QAction* rename = m_main->explorer()->findChild<QAction*>("Rename1");
+        QCOMPARE(rename->isEnabled(), namesEditable);
+        QCOMPARE(m_main->command("RenameFolder1")->isEnabled(), namesEditable);
+        if (how == "click") {
+            const QPoint at = tree->visualRect(tree->findFolder(3)).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            // An edit on a click would start once the double-click time has passed.
+            QTest::qWait(QApplication::doubleClickInterval() + 200);
+        } else if (how == "F2") {
+            QTest::keyClick(tree, Qt::Key_F2);
+        } else if (QAction* a = how == "Rename1" ? rename : m_main->command(how); a->isEnabled()) {
+            a->trigger();
+        }
+        QCOMPARE(nameEditor() != nullptr, editing);
+        QCOMPARE(m_main->explorer()->currentFolderId(), 3);
+        QCOMPARE(auditCount(4), 1); // opened once
     }
 
     // A name that could not be written (the folder is gone meanwhile) never shows, and the
@@ -218,6 +298,13 @@ private Q_SLOTS:
     }
 
 private:
+    // The editor of a folder name open in the tree, if any.
+    QLineEdit* nameEditor() const {
+        for (QLineEdit* e : m_main->explorer()->folderPane()->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
     void clickFolder(int id) {
         FolderPane* tree = m_main->explorer()->folderPane();
         tree->selectFolder(id);

@@ -16,6 +16,7 @@
 #include "orvblobs.h"
 #include "schema.h"
 #include "startup.h"
+#include "status_line.h"
 #include "store_mark.h"
 #include "test_db.h"
 #include "test_env.h"
@@ -129,6 +130,7 @@ private Q_SLOTS:
         // The end of the run shows what was done, not an empty bar.
         QCOMPARE(progress, "3 / 3");
         QCOMPARE(summary, "3 of 3 file(s) stored.");
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(213).arg(3).arg(3).arg("Inbox"));
         QCOMPARE(test::count(m_ctx->db,
                              "SELECT COUNT(*) FROM pages WHERE FolderID = 1 AND SECURITY = ':0001:0002:'"),
                  3);
@@ -137,6 +139,47 @@ private Q_SLOTS:
                  1); // the picture
         QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 25"), 3);
         QVERIFY(QFile::exists(m_env->path("disk/a.txt"))); // the files stay on disk
+    }
+
+    // "Store in Folder" and Enter (in the file list or in the tree) store the selected files into the
+    // highlighted folder, as a drop there does; with no folder highlighted the dialog says so.
+    void storeInFolderStoresIntoTheHighlightedFolder_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("folderHighlighted");
+        QTest::newRow("button") << "button" << true;
+        QTest::newRow("Enter in the file list") << "list" << true;
+        QTest::newRow("Enter in the tree") << "tree" << true;
+        QTest::newRow("no folder highlighted") << "button" << false;
+    }
+    void storeInFolderStoresIntoTheHighlightedFolder() {
+        QFETCH(QString, how);
+        QFETCH(bool, folderHighlighted);
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "clerk", "pw"));
+        TArchiveDlg dlg(*m_ctx, m_main->explorer()->rights(),
+                        {m_env->path("disk/a.txt"), m_env->path("disk/b.txt")}, m_main.get());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* tree = dlg.findChild<FolderPane*>("tvArchive");
+        if (folderHighlighted)
+            tree->selectFolder(1);
+        QSignalSpy done(&dlg, &TArchiveDlg::archived);
+        if (how == "button")
+            dlg.findChild<QPushButton*>("btnStore")->click();
+        else
+            QTest::keyClick(how == "tree" ? static_cast<QWidget*>(tree)
+                                          : dlg.findChild<QListWidget*>("lbFiles"),
+                            Qt::Key_Return);
+        auto* status = dlg.findChild<QLabel*>("lblStatus");
+        if (!folderHighlighted) {
+            QCOMPARE(status->text(), GetResString(209));
+            QVERIFY(!dlg.importing());
+            QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 0);
+            return;
+        }
+        QVERIFY(done.wait(30000));
+        QCOMPARE(status->text(), QString("2 of 2 file(s) stored."));
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 2);
+        QVERIFY(dlg.isVisible()); // Enter stored; it did not close the dialog
     }
 
     // Files from another directory join the list through the file chooser and go in with the rest.

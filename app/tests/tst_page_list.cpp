@@ -18,6 +18,7 @@
 #include "store_file.h"
 #include "test_env.h"
 #include "viewer_pane.h"
+#include "world.h"
 
 #include <QDir>
 #include <QImage>
@@ -132,6 +133,60 @@ private Q_SLOTS:
         QVERIFY(memo.data(PageListModel::ThumbnailRole).toString().isEmpty());
         QCOMPARE(memo.data(PageListModel::TypeIconRole).toString(), QString("x-office-document"));
         QVERIFY(list->grab().width() > 0); // paints the tiles
+    }
+
+    // Every way of choosing the style leaves the View menu, both toolbar buttons and the list's
+    // own menu in step, and the user's next logon (a new main window) starts with it; another user
+    // keeps his own.
+    void theStyleIsRememberedForEachUser_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("listMenu"); // the page list's pop-up menu, else the main window's
+        QTest::newRow("View > Thumbnails") << "Thumbnails1" << false;
+        QTest::newRow("toolbar toggle") << "btnThumbnails" << false;
+        QTest::newRow("mirrored toolbar toggle") << "btnThumbnailsA" << false;
+        QTest::newRow("list menu > Icons") << "Icons1" << true;
+    }
+    void theStyleIsRememberedForEachUser() {
+        QFETCH(QString, command);
+        QFETCH(bool, listMenu);
+        logOnAndOpenFolder();
+        test::World world(m_ctx->db);
+        QVERIFY(world.addGroup(2, "Clerks", 1));
+        QVERIFY(world.addUser(2, "clerk", "pw", ":0002:"));
+        checkStyle(false);
+        QAction* choose =
+            listMenu ? m_main->explorer()->findChild<QAction*>(command) : m_main->command(command);
+        QVERIFY(choose);
+        choose->trigger();
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        checkStyle(true);
+        QCOMPARE(m_main->explorer()->pagesPane()->entries()->rowCount(), 9); // listed again, with tiles
+
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        checkStyle(true);
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "clerk", "pw"));
+        checkStyle(false);
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        m_main->command("Details2")->trigger();
+        checkStyle(false);
+        QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        checkStyle(false);
+    }
+
+    // Chosen in another view, the style waits for the next folder opened: no stale entries stay
+    // behind in the new style.
+    void aStyleChosenInAnotherViewAppliesToTheNextFolder() {
+        logOnAndOpenFolder();
+        m_main->command("DesktopFolders1")->trigger();
+        m_main->command("Thumbnails1")->trigger();
+        QCOMPARE(m_main->explorer()->pagesPane()->entries()->rowCount(), 0);
+        QCOMPARE(m_main->explorer()->mode(), ExplorerMode::Desktop);
+        m_main->command("Database2")->trigger();
+        openFolder(1);
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        checkStyle(true);
+        const QModelIndex photo = find(m_main->explorer()->pagesPane(), "photo.png");
+        QVERIFY(!photo.data(PageListModel::ThumbnailRole).toString().isEmpty());
     }
 
     void clickingAPageShowsItOnce() {
@@ -314,6 +369,19 @@ private Q_SLOTS:
     }
 
 private:
+    // The page list's style and every control that shows it.
+    void checkStyle(bool thumbnails) {
+        TAllNOneDlg* explorer = m_main->explorer();
+        QCOMPARE(explorer->thumbnailsShown(), thumbnails);
+        QCOMPARE(explorer->pagesPane()->listStyle(),
+                 thumbnails ? PagesPane::Style::Icons : PagesPane::Style::Report);
+        QCOMPARE(m_main->command("Thumbnails1")->isChecked(), thumbnails);
+        QCOMPARE(m_main->command("Details2")->isChecked(), !thumbnails);
+        QCOMPARE(m_main->command("btnThumbnails")->isChecked(), thumbnails);
+        QCOMPARE(m_main->command("btnThumbnailsA")->isChecked(), thumbnails);
+        QCOMPARE(explorer->findChild<QAction*>("Icons1")->isChecked(), thumbnails);
+        QCOMPARE(explorer->findChild<QAction*>("Details1")->isChecked(), !thumbnails);
+    }
     void logOnAndOpenFolder() {
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
         openFolder(1);

@@ -146,6 +146,8 @@ void TAllNOneDlg::createTreeMenu() {
     };
     add("AddDrawer1", tr("Add &Drawer"), 2010, [this] { CreateNewDrawer(); });
     add("AddFolder1", tr("Add &Folder"), 2011, &TAllNOneDlg::CreateNewFolder);
+    add("Rename1", tr("&Rename"), 30004, &TAllNOneDlg::RenameFolder1Click)
+        ->setShortcut(QKeySequence(Qt::Key_F2));
     m_treeMenu->addSeparator();
     add("ExpandTree1", tr("&Expand Tree"), 2012, &TAllNOneDlg::ExpandTree1Click);
     add("CollapseTree1", tr("&Collapse Tree"), 2013, &TAllNOneDlg::CollapseTree1Click);
@@ -160,6 +162,7 @@ void TAllNOneDlg::createListMenu() {
     QMenu* style = menu->addMenu(tr("&View Style"));
     style->setObjectName("ViewStyle2");
     auto* group = new QActionGroup(this);
+    QVector<QAction*> styles;
     for (const auto& [name, text, tag, icons] : {std::tuple{"Details1", tr("&Report"), 2020, false},
                                                  std::tuple{"Icons1", tr("&Icons"), 2021, true}}) {
         QAction* a = style->addAction(text, this, [this, icons = icons] { Details1Click(icons); });
@@ -168,7 +171,11 @@ void TAllNOneDlg::createListMenu() {
         a->setCheckable(true);
         a->setChecked(!icons);
         group->addAction(a);
+        styles.append(a);
     }
+    // The View menu and the toolbar choose the style too: the checks follow whichever did.
+    connect(this, &TAllNOneDlg::listStyleChanged, this,
+            [styles](bool icons) { styles.value(icons)->setChecked(true); });
     menu->addSeparator();
     // The check-box commands are the main window's; the list offers the same ones.
     for (const auto& [name, text, tag, op] :
@@ -227,6 +234,7 @@ void TAllNOneDlg::showExplorer() {
     m_viewer->showEmpty();
     // The thumbnail size is read once, at start-up; the other settings again at every change.
     m_list->setTileSize(thumbnailSize(m_ctx.settings.FUseLarge));
+    restoreListStyle();
     UpdateAppConfig();
     if (const auto lists = readDocumentTypeLists(m_ctx.db))
         m_viewer->setTypeLists(*lists);
@@ -239,6 +247,7 @@ void TAllNOneDlg::showExplorer() {
 void TAllNOneDlg::UpdateAppConfig() {
     m_tree->setOpenOnSingleClick(m_ctx.settings.DOpen == 1);
     m_tree->setEditable(m_ctx.settings.DEdit == 1);
+    m_treeMenu->findChild<QAction*>("Rename1")->setEnabled(m_ctx.settings.DEdit == 1);
     m_list->setOpenOnSingleClick(m_ctx.settings.FOpen == 1);
     m_list->setEditTriggers(m_ctx.settings.FEdit == 1
                                 ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
@@ -311,7 +320,8 @@ void TAllNOneDlg::ApplySecurityOnMenus(CommandStates& states) const {
     // The page's group list as listed: a refresh of the commands costs no query. The handlers
     // check the rights afresh.
     orvo::ApplySecurityOnMenus({m_mode, m_rights.globalRights(), activeTab() == QLatin1String("TabSheetDB"),
-                                m_tree->drawerCount() == 0, highlightedPageRights()},
+                                m_tree->drawerCount() == 0, highlightedPageRights(),
+                                m_ctx.settings.DEdit == 1},
                                states);
     for (const char* name : {"AddDrawer1", "AddFolder1"})
         if (QAction* a = m_treeMenu->findChild<QAction*>(name))

@@ -125,8 +125,18 @@ public Q_SLOTS:
     void lvDatabaseMouseUp();
     // A click on a file of the desktop view: shows it, or unpacks an archive.
     void PTxShList1Click(const QString& path);
-    // Switches the page list to the icon style (true) or the report style and lists the folder again.
+    // Switches the page list to the icon style (true) or the report style, remembers the choice
+    // for the user and, on the Database page, lists the folder again.
     void Details1Click(bool icons);
+    // Whether the page list shows thumbnails (the icon style) rather than the report style.
+    bool thumbnailsShown() const;
+    // Opens the name of the folder highlighted in the tree for editing.
+    void RenameFolder1Click();
+    // Copy Pages and Cut Pages: the checked pages, or the highlighted ones when none is checked,
+    // wait to be pasted into another folder.
+    void CopyPages1Click(bool cut);
+    // Paste Pages: copies or moves the waiting pages into the folder highlighted in the tree.
+    void PastePages1Click();
 
     // The annotation menu's "Save": the marks on screen become the image's newest set.
     void Save1Click();
@@ -159,6 +169,8 @@ Q_SIGNALS:
     void archiveEnabled(bool enabled);
     // The page list is filled, as far as the listing went.
     void listingFinished();
+    // The page list's style changed (icons true), by whichever command.
+    void listStyleChanged(bool icons);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -169,6 +181,12 @@ private:
     void tvDatabaseEdited(int id, const QString& oldName, const QString& newName);
     void lvDatabaseEdited(int pageId, const QString& oldName, const QString& newName);
     bool IsCopyOperationValid(int targetId, int sourceId);
+    // The one path of dragging and pasting pages: copies the pages of the source folder onto the
+    // target, or moves those the user may delete there, and says in the status line what it did.
+    // Returns the number of pages copied or moved.
+    int transferPages(QVector<PageRef> pages, int sourceId, int targetId, bool move);
+    // The page list's style as last chosen by the logged-on user.
+    void restoreListStyle();
     // Pages found deleted by an action leave the list (and the viewer), and the status line says
     // so: they are no longer there to be refused.
     void dropGonePages(const QVector<PageRef>& gone);
@@ -209,6 +227,12 @@ private:
     std::unique_ptr<QObject> m_escape;  // watches for Esc while a listing runs
     bool m_listingIcons = false;        // the style of the listing under way
     QVector<std::function<void()>> m_whenListed;
+    // The pages of Copy Pages or Cut Pages, waiting for Paste Pages.
+    struct PagesToPaste {
+        QVector<PageRef> pages;
+        int sourceFolderId = -1;
+        bool cut = false;
+    } m_pagesToPaste;
 };
 
 } // namespace orvo

@@ -6,15 +6,19 @@
 #include "folder_tree_model.h"
 #include "page_edits.h"
 #include "pages_pane.h"
-#include "schema.h"
 
 namespace orvo {
 
-// Pages dragged from the list copy onto a folder, folders dragged in the tree move, captions
-// edited in the list rename pages.
+// Pages dragged from the list copy onto a folder (move with Shift), folders dragged in the tree
+// move, captions edited in the list rename pages.
 void TAllNOneDlg::connectDragAndDrop() {
     m_tree->setPageSource(m_list);
-    connect(m_tree, &FolderPane::pagesDropped, this, &TAllNOneDlg::CopyImages);
+    connect(m_tree, &FolderPane::pagesDropped, this, [this](int targetId, bool move) {
+        if (move)
+            transferPages(m_list->selectedPages(), m_currentFolderId, targetId, true);
+        else
+            CopyImages(targetId);
+    });
     connect(m_tree, &FolderPane::folderDropped, this, &TAllNOneDlg::SetNewParent);
     connect(m_list->entries(), &PageListModel::renameRequested, this, &TAllNOneDlg::lvDatabaseEdited);
 }
@@ -32,16 +36,7 @@ bool TAllNOneDlg::IsCopyOperationValid(int targetId, int sourceId) {
 }
 
 int TAllNOneDlg::CopyImages(int targetId) {
-    const int sourceId = m_currentFolderId;
-    if (targetId < 0 || sourceId < 0 || !IsCopyOperationValid(targetId, sourceId))
-        return 0;
-    // The copies show when the target is opened; the list and the tree stay as they are.
-    try {
-        return int(copyPages(m_ctx.db, m_ctx.audit, m_list->selectedPages(), targetId).size());
-    } catch (const CounterError& e) {
-        Q_EMIT statusMessage(QString::fromUtf8(e.what()), Indicator::Red);
-        return 0;
-    }
+    return transferPages(m_list->selectedPages(), m_currentFolderId, targetId, false);
 }
 
 bool TAllNOneDlg::SetNewParent(int id, int newParentId) {

@@ -65,6 +65,8 @@ void TAllNOneDlg::CreateNewDrawer(bool asSubFolder) {
             return;
         }
         m_tree->addFolderNode(parentId, id, GetResString(19) + QString::number(id));
+        // The new folder is shown with its name open for the user's own.
+        m_tree->renameFolder(id);
     } catch (const CounterError& e) {
         qCWarning(lcFolders) << e.what();
         Q_EMIT statusMessage(GetResString(57), Indicator::Red);
@@ -74,6 +76,11 @@ void TAllNOneDlg::CreateNewDrawer(bool asSubFolder) {
 void TAllNOneDlg::CreateNewFolder() {
     if (m_tree->selectedFolderId() >= 0)
         CreateNewDrawer(true);
+}
+
+void TAllNOneDlg::RenameFolder1Click() {
+    if (const int id = m_tree->selectedFolderId(); id >= 0)
+        m_tree->renameFolder(id);
 }
 
 void TAllNOneDlg::tvDatabaseEdited(int id, const QString& oldName, const QString& newName) {

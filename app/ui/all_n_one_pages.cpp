@@ -11,6 +11,7 @@
 #include "message_catalog.h"
 #include "page_deletion.h"
 #include "page_list_loader.h"
+#include "page_list_style.h"
 #include "page_listing.h"
 #include "pages_pane.h"
 #include "properties_dlg.h"
@@ -108,8 +109,26 @@ void TAllNOneDlg::whenListed(std::function<void()> then) {
 
 void TAllNOneDlg::Details1Click(bool icons) {
     m_list->setListStyle(icons ? PagesPane::Style::Icons : PagesPane::Style::Report);
+    writeListStyle(m_ctx.user.name, icons);
+    Q_EMIT listStyleChanged(icons);
     m_currentFolderId = -1;
+    // Elsewhere the list is not on screen: what it held goes, and the next folder opened is listed
+    // in this style.
+    if (activeTab() != QLatin1String("TabSheetDB")) {
+        m_list->entries()->clear();
+        return;
+    }
     tvDatabaseClick();
+}
+
+bool TAllNOneDlg::thumbnailsShown() const {
+    return m_list->listStyle() == PagesPane::Style::Icons;
+}
+
+void TAllNOneDlg::restoreListStyle() {
+    const bool icons = readListStyle(m_ctx.user.name);
+    m_list->setListStyle(icons ? PagesPane::Style::Icons : PagesPane::Style::Report);
+    Q_EMIT listStyleChanged(icons);
 }
 
 void TAllNOneDlg::lvDatabaseClick() {

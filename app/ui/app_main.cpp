@@ -178,6 +178,7 @@ void TAppMain::createExplorer() {
     connect(m_explorer, &TAllNOneDlg::panelText, m_status, &StatusLine::setPanelText);
     connect(m_explorer, &TAllNOneDlg::annotationHistoryRequested, this, &TAppMain::History1Click);
     connect(m_explorer, &TAllNOneDlg::helpRequested, this, &TAppMain::OrvoShowHelp);
+    connect(m_explorer, &TAllNOneDlg::listStyleChanged, this, &TAppMain::showListStyle);
     connect(m_explorer, &TAllNOneDlg::propertiesShown, this,
             [this](bool shown) { m_actions.value("Properties1")->setEnabled(!shown); });
     ViewerPane* viewer = m_explorer->viewer();

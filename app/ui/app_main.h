@@ -133,6 +133,10 @@ private:
     void createMenus();
     void createToolbars();
     QToolBar* createMaskBar(const QString& name, bool mirrored);
+    // The toolbar toggle between the page list's thumbnails and its report style.
+    void createListStyleButtons();
+    // Checks the View menu's item and sets the toolbar toggle for the page list's style.
+    void showListStyle(bool thumbnails);
     QAction* makeAction(const QString& name, const QString& caption, int tag, Cmd cmd);
     void switchView(ExplorerMode mode);
     void switchLanguage(bool second);

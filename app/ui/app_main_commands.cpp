@@ -126,6 +126,18 @@ void TAppMain::run(Cmd cmd) {
         return m_explorer->viewer()->imagePage()->fitPicture(FitMode::Page);
     case Cmd::FitWidth:
         return m_explorer->viewer()->imagePage()->fitPicture(FitMode::Width);
+    case Cmd::RenameFolder:
+        return m_explorer->RenameFolder1Click();
+    case Cmd::ListThumbnails:
+        return m_explorer->Details1Click(true);
+    case Cmd::ListDetails:
+        return m_explorer->Details1Click(false);
+    case Cmd::CopyPages:
+        return m_explorer->CopyPages1Click(false);
+    case Cmd::CutPages:
+        return m_explorer->CopyPages1Click(true);
+    case Cmd::PastePages:
+        return m_explorer->PastePages1Click();
     }
 }
 #pragma GCC diagnostic pop
@@ -149,6 +161,7 @@ void TAppMain::createMenus() {
         }
     }
     auto* views = new QActionGroup(this);
+    auto* listStyles = new QActionGroup(this);
     for (const MenuItemDef& item : menuItemDefs()) {
         if (!item.menu)
             continue;
@@ -168,6 +181,14 @@ void TAppMain::createMenus() {
             a->setCheckable(true);
             views->addAction(a);
         }
+        if (item.cmd == Cmd::ListThumbnails || item.cmd == Cmd::ListDetails) {
+            a->setCheckable(true);
+            a->setChecked(item.cmd == Cmd::ListDetails);
+            listStyles->addAction(a);
+        }
+        // The page list's styles and the page clipboard commands form groups of their own.
+        if (item.cmd == Cmd::ListThumbnails || item.cmd == Cmd::SelectAll)
+            menus.value(item.menu)->addSeparator();
         menus.value(item.menu)->addAction(a);
     }
 }
@@ -222,7 +243,36 @@ void TAppMain::createToolbars() {
             views3->addAction(a);
         m_toolBar3->addAction(a);
     }
+    createListStyleButtons();
     m_toolBar3->hide();
+}
+
+void TAppMain::createListStyleButtons() {
+    // One button on each toolbar, pressed while the page list shows thumbnails; the mirrored
+    // twin sits where the mirrored order puts it, first after the spacer.
+    for (QToolBar* bar : {m_toolBar1, m_toolBar3}) {
+        const bool twin = bar == m_toolBar3;
+        auto* a = new QAction(themeIcon("view-list-icons", "Thumbnails"), tr("Thumbnails"), this);
+        a->setObjectName(twin ? "btnThumbnailsA" : "btnThumbnails");
+        setTag(a, twin ? 30003 : 30002);
+        a->setToolTip(tr("Thumbnails"));
+        a->setStatusTip(tr("Thumbnails"));
+        a->setCheckable(true);
+        // A click presses or releases the button; the style then sets every check again.
+        connect(a, &QAction::triggered, this,
+                [this](bool on) { run(on ? Cmd::ListThumbnails : Cmd::ListDetails); });
+        m_actions.insert(a->objectName(), a);
+        if (twin)
+            bar->insertAction(bar->actions().value(1), a);
+        else
+            bar->addAction(a);
+    }
+}
+
+void TAppMain::showListStyle(bool thumbnails) {
+    m_actions.value(thumbnails ? "Thumbnails1" : "Details2")->setChecked(true);
+    for (const char* button : {"btnThumbnails", "btnThumbnailsA"})
+        m_actions.value(button)->setChecked(thumbnails);
 }
 
 QToolBar* TAppMain::createMaskBar(const QString& name, bool mirrored) {

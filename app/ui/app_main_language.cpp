@@ -64,8 +64,11 @@ void TAppMain::switchLanguage(bool second) {
 }
 
 void TAppMain::UpdateAppConfig() {
-    if (m_explorer)
-        m_explorer->UpdateAppConfig();
+    if (!m_explorer)
+        return;
+    m_explorer->UpdateAppConfig();
+    // Rename Folder follows whether names may be edited.
+    updateCommands();
 }
 
 void TAppMain::Application1Click() {

@@ -60,6 +60,12 @@ void TAppMain::btnArchiveClick() {
     if (m_queue.files.isEmpty() || m_explorer->mode() != ExplorerMode::Desktop)
         return;
     TArchiveDlg dlg(m_ctx, m_explorer->rights(), m_queue.paths(), this);
+    // Each run's result stays in the status line once the dialog is closed.
+    connect(&dlg, &TArchiveDlg::archived, this, [this](const ImportSummary& summary, const QString& folder) {
+        const bool whole = summary.refused.isEmpty() && !summary.cancelled;
+        m_status->showMessage(GetResString(213).arg(summary.stored.size()).arg(summary.total).arg(folder),
+                              whole ? Indicator::Blue : Indicator::Red);
+    });
     dlg.exec();
 }
 

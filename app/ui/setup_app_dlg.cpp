@@ -185,8 +185,8 @@ QWidget* TSetupAppDlg::createFoldersTab() {
     connect(fontColor, &QPushButton::clicked, this, [this] { chooseColor(tvSample, QPalette::Text); });
     connect(bg, &QPushButton::clicked, this, [this] { chooseColor(tvSample, QPalette::Base); });
     connect(cbDEdit, &QCheckBox::toggled, this, [this](bool on) {
-        tvSample->setEditTriggers(on ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
-                                     : QAbstractItemView::NoEditTriggers);
+        // As in the explorer's tree: F2 edits a name, a click on the highlighted folder does not.
+        tvSample->setEditTriggers(on ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
     });
     connect(cbDExpand, &QCheckBox::toggled, this, [this](bool on) {
         if (on)

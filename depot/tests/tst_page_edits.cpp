@@ -3,6 +3,7 @@
 #include "folder_ops.h"
 #include "logon.h"
 #include "page_edits.h"
+#include "page_move.h"
 #include "schema.h"
 #include "test_db.h"
 #include "test_env.h"
@@ -71,6 +72,49 @@ private Q_SLOTS:
         QSqlQuery q = m_db->query();
         QVERIFY(q.exec("SELECT LinkPageID FROM pages WHERE PAGEID = 100") && q.next());
         QCOMPARE(q.value(0).toInt(), 10);
+    }
+
+    // A move is a copy and a deletion: the page leaves its folder, its document keeps one reference
+    // and the audit trail holds both; a page deleted meanwhile is neither copied nor counted; with
+    // no page ID to be had the move stops and says why, and nothing is lost.
+    void movePagesCopiesThenDeletes_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QVector<int>>("moved");
+        QTest::addColumn<int>("left"); // of the two, still in their folder
+        QTest::addColumn<QStringList>("audit");
+        QTest::newRow("both") << QString() << QVector<int>{11, 21} << 0
+                              << QStringList{"11 10 a.tif", "12 100 a.tif", "8 11 a.tif",
+                                             "11 20 b.txt", "12 101 b.txt", "8 21 b.txt"};
+        QTest::newRow("one deleted meanwhile")
+            << "DELETE FROM pages WHERE PAGEID = 11" << QVector<int>{21} << 0
+            << QStringList{"11 20 b.txt", "12 100 b.txt", "8 21 b.txt"};
+        QTest::newRow("no page ID to be had")
+            << "DELETE FROM control" << QVector<int>{} << 2 << QStringList{};
+    }
+    void movePagesCopiesThenDeletes() {
+        const QString dialect = test::dialect();
+        QFETCH(QString, meanwhile);
+        QFETCH(QVector<int>, moved);
+        QFETCH(int, left);
+        QFETCH(QStringList, audit);
+        open(dialect);
+        QSqlQuery q = m_db->query();
+        if (!meanwhile.isEmpty())
+            QVERIFY(q.exec(meanwhile));
+        const LoggedOnUser user{"clerk", 2, ":0001:"};
+        Depot depot(*m_db, m_audit, user, Workspace::at(m_env->path("root")));
+        QString error;
+        QVector<int> ids;
+        for (const PageRef& p :
+             movePages(*m_db, m_audit, depot, {page(11, 10, "a.tif"), page(21, 20, "b.txt")}, 3, &error))
+            ids << p.pageId;
+        QCOMPARE(ids, moved);
+        QCOMPARE(error.isEmpty(), left == 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE FolderID = 2 AND PAGEID IN (11, 21)"),
+                 left);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE FolderID = 3"), int(moved.size()));
+        QCOMPARE(refCount(20), 1);
+        QCOMPARE(auditRows(), audit);
     }
 
     // What another workstation deleted between the drag and the drop.

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -93,10 +94,17 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     btnAddFiles = new QPushButton(tr("&Add Files ..."), this);
     btnAddFiles->setObjectName("btnAddFiles");
     setTag(btnAddFiles, 4004);
+    btnStore = new QPushButton(tr("&Store in Folder"), this);
+    btnStore->setObjectName("btnStore");
+    setTag(btnStore, 30009);
+    // Enter stores, wherever the focus is in the dialog.
+    btnStore->setDefault(true);
     btnClose = new QPushButton(tr("&Close"), this);
     btnClose->setObjectName("btnClose");
     setTag(btnClose, 4002);
-    lblStatus = new QLabel(tr("  Drag file(s) and drop them on a folder to archive"), this);
+    lblStatus = new QLabel(tr("  Drag file(s) and drop them on a folder to archive, or select a folder and "
+                              "press Store in Folder"),
+                           this);
     lblStatus->setObjectName("lblStatus");
     setTag(lblStatus, 4003);
     lblStatus->setWordWrap(true);
@@ -112,17 +120,20 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     split->addWidget(middle);
     split->addWidget(imgPreview);
     auto* layout = new QGridLayout(this);
-    layout->addWidget(split, 0, 0, 1, 4);
+    layout->addWidget(split, 0, 0, 1, 5);
     layout->addWidget(cbRemove, 1, 0);
     layout->addWidget(ProgressBar1, 1, 1);
     layout->addWidget(btnAddFiles, 1, 2);
-    layout->addWidget(btnClose, 1, 3);
-    layout->addWidget(lblStatus, 2, 0, 1, 4);
+    layout->addWidget(btnStore, 1, 3);
+    layout->addWidget(btnClose, 1, 4);
+    layout->addWidget(lblStatus, 2, 0, 1, 5);
     layout->setRowStretch(0, 1);
     resize(820, 480);
 
     connect(lbFiles, &QListWidget::itemClicked, this, &TArchiveDlg::lbFilesClick);
     connect(tvArchive, &FolderPane::droppedOnFolder, this, [this](int folderId) { ArchiveFiles(folderId); });
+    tvArchive->installEventFilter(this);
+    connect(btnStore, &QPushButton::clicked, this, &TArchiveDlg::btnStoreClick);
     connect(btnClose, &QPushButton::clicked, this, &TArchiveDlg::btnCloseClick);
     connect(btnAddFiles, &QPushButton::clicked, this, &TArchiveDlg::btnAddFilesClick);
 }
@@ -157,6 +168,33 @@ void TArchiveDlg::lbFilesClick() {
 
 void TArchiveDlg::showDir(const QString& path) {
     static_cast<ElidedLabel*>(lblDir)->setFullText(QDir::toNativeSeparators(path));
+}
+
+void TArchiveDlg::btnStoreClick() {
+    if (m_importing)
+        return;
+    const int folderId = tvArchive->selectedFolderId();
+    if (folderId < 0) {
+        lblStatus->setText(GetResString(209));
+        return;
+    }
+    if (lbFiles->selectedItems().isEmpty()) {
+        lblStatus->setText(GetResString(210));
+        return;
+    }
+    if (!ArchiveFiles(folderId))
+        lblStatus->setText(GetResString(212));
+}
+
+bool TArchiveDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tvArchive && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnStoreClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TArchiveDlg::btnCloseClick() {
@@ -208,11 +246,13 @@ bool TArchiveDlg::ArchiveFiles(int folderId) {
     connect(m_pipeline.get(), &ImportPipeline::finished, this, &TArchiveDlg::importFinished);
     m_importing = true;
     m_done = 0;
+    m_folderName = tvArchive->findFolder(folderId).data().toString();
     m_notes.clear();
     // Nothing may be dragged out of the list or dropped on the tree while its entries are in use.
     lbFiles->setDragEnabled(false);
     tvArchive->setAcceptsDrops(false);
     btnAddFiles->setEnabled(false);
+    btnStore->setEnabled(false);
     ProgressBar1->setRange(0, int(files.size()));
     ProgressBar1->setValue(0);
     lblStatus->setText(tr("Archiving %1 file(s) ...").arg(files.size()));
@@ -236,6 +276,7 @@ void TArchiveDlg::importFinished(const ImportSummary& summary) {
     lbFiles->setDragEnabled(true);
     tvArchive->setAcceptsDrops(true);
     btnAddFiles->setEnabled(true);
+    btnStore->setEnabled(true);
     showDir(m_dir);
     QStringList lines;
     lines << (summary.cancelled ? tr("Stopped: %1 of %2 file(s) stored.") : tr("%1 of %2 file(s) stored."))
@@ -256,7 +297,7 @@ void TArchiveDlg::importFinished(const ImportSummary& summary) {
         imgPreview->clear();
     }
     m_running.clear();
-    Q_EMIT archived(summary);
+    Q_EMIT archived(summary, m_folderName);
     if (m_closeWhenDone)
         QDialog::reject();
 }

@@ -20,7 +20,7 @@ class Depot;
 class RightsMap;
 
 // "Archive": the files chosen in the desktop view are dragged onto a folder the user may archive
-// into and stored there as new documents.
+// into, or stored into the highlighted folder with "Store in Folder" (and Enter), as new documents.
 class TArchiveDlg : public QDialog {
     Q_OBJECT
 public:
@@ -35,13 +35,20 @@ public:
 
 public Q_SLOTS:
     void btnCloseClick();
+    // Stores the selected files into the folder highlighted in the tree, as a drop there does.
+    void btnStoreClick();
     // Asks for more files to archive.
     void btnAddFilesClick();
     // Esc and the window's close button stop a running import, as "Close" does.
     void reject() override;
 
 Q_SIGNALS:
-    void archived(const orvo::ImportSummary& summary);
+    // The import ended; `folderName` is the folder the files went into.
+    void archived(const orvo::ImportSummary& summary, const QString& folderName);
+
+protected:
+    // Enter in the tree stores too: the tree itself takes Enter to open a folder.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void lbFilesClick();
@@ -61,12 +68,14 @@ private:
     QProgressBar* ProgressBar1;
     QPushButton* btnClose;
     QPushButton* btnAddFiles;
+    QPushButton* btnStore;
     std::unique_ptr<Depot> m_depot;
     std::unique_ptr<Importer> m_importer;
     std::unique_ptr<ImportPipeline> m_pipeline;
     QList<QListWidgetItem*> m_running; // the entries of the running import, in its order
     int m_done = 0;
-    QStringList m_notes; // pictures stored without a thumbnail
+    QString m_folderName; // of the running import
+    QStringList m_notes;  // pictures stored without a thumbnail
     bool m_importing = false;
     bool m_closeWhenDone = false;
 };

@@ -19,7 +19,8 @@ FolderPane::FolderPane(QWidget* parent) : QTreeView(parent), m_model(new FolderT
     setIndentation(19);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // F2 and the rename commands edit a name; a click on the highlighted folder only opens it.
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
     m_model->setFolderIcon(folderIcon());
     setModel(m_model);
     connect(m_model, &FolderTreeModel::renameRequested, this, &FolderPane::folderRenamed);
@@ -42,6 +43,19 @@ QModelIndex FolderPane::findFolder(int id) const {
 
 void FolderPane::selectFolder(int id) {
     setCurrentIndex(findFolder(id));
+}
+
+bool FolderPane::renameFolder(int id) {
+    const QModelIndex node = findFolder(id);
+    if (!node.isValid())
+        return false;
+    setCurrentIndex(node);
+    scrollTo(node);
+    if (!(m_model->flags(node) & Qt::ItemIsEditable))
+        return false;
+    setFocus();
+    edit(node);
+    return state() == EditingState;
 }
 
 int FolderPane::selectedFolderId() const {
@@ -156,7 +170,7 @@ void FolderPane::dropEvent(QDropEvent* event) {
         if (dragged >= 0 && place >= 0 && place != dragged)
             Q_EMIT folderDropped(dragged, place);
     } else if (event->source() == m_pageSource) {
-        Q_EMIT pagesDropped(target);
+        Q_EMIT pagesDropped(target, event->modifiers().testFlag(Qt::ShiftModifier));
     } else {
         setCurrentIndex(index);
         Q_EMIT droppedOnFolder(target);

@@ -22,6 +22,9 @@ public:
     QModelIndex findFolder(int id) const;
     // Makes the folder the highlighted one.
     void selectFolder(int id);
+    // Highlights the folder, brings it into view and opens its name for editing (when names are
+    // editable); false when it is not in the tree or its name may not be edited.
+    bool renameFolder(int id);
     // -1 when no folder is highlighted.
     int selectedFolderId() const;
     QString selectedPath() const;
@@ -47,8 +50,9 @@ Q_SIGNALS:
     void folderRenamed(int id, const QString& oldName, const QString& newName);
     // Entries of another list were dropped onto this folder.
     void droppedOnFolder(int id);
-    // The page source's entries were dropped onto this folder.
-    void pagesDropped(int targetId);
+    // The page source's entries were dropped onto this folder: to be moved there when Shift was
+    // held, else copied.
+    void pagesDropped(int targetId, bool move = false);
     // The highlighted folder was dropped onto another.
     void folderDropped(int id, int targetId);
 

@@ -110,6 +110,70 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 0);
     }
 
+    // The dialog's button, or Enter, does to every selected row what a double click does to one;
+    // without a selected row it says so and changes nothing.
+    void buttonActsOnTheSelectedRows_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("enter"); // Enter in the grid, else a click on the button
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("undo, button") << int(TUndoCheckoutDlg::Mode::Undo) << false << QList<int>{0, 2};
+        QTest::newRow("undo, Enter") << int(TUndoCheckoutDlg::Mode::Undo) << true << QList<int>{1};
+        QTest::newRow("check in, button")
+            << int(TUndoCheckoutDlg::Mode::CheckIn) << false << QList<int>{0, 2};
+        QTest::newRow("check in, Enter") << int(TUndoCheckoutDlg::Mode::CheckIn) << true << QList<int>{2};
+        QTest::newRow("nothing selected") << int(TUndoCheckoutDlg::Mode::CheckIn) << false << QList<int>{};
+    }
+    void buttonActsOnTheSelectedRows() {
+        const QString dialect = test::dialect();
+        QFETCH(int, mode);
+        QFETCH(bool, enter);
+        QFETCH(QList<int>, rows);
+        open(dialect);
+        const QList<int> ids{store("a.txt", "a1"), store("b.txt", "b1"), store("c.txt", "c1")};
+        QVERIFY(
+            CheckOut(queue({ids[0], ids[1], ids[2]}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            QVERIFY(test::writeFile(m_folder + '/' + name, "edited"));
+
+        TUndoCheckoutDlg dlg(TUndoCheckoutDlg::Mode(mode), *m_db, *m_marks, m_ws.temp);
+        const bool undo = TUndoCheckoutDlg::Mode(mode) == TUndoCheckoutDlg::Mode::Undo;
+        auto* button = dlg.findChild<QPushButton*>(undo ? "btnUndoCheckout" : "btnCheckIn");
+        QVERIFY(button);
+        QVERIFY(!dlg.findChild<QPushButton*>(undo ? "btnCheckIn" : "btnUndoCheckout"));
+        auto* grid = dlg.findChild<QTableWidget*>("grdCheckout");
+        QCOMPARE(grid->rowCount(), 3);
+        for (const int row : rows)
+            grid->selectionModel()->select(grid->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // Every working copy that goes is asked for first.
+        int asked = 0;
+        QTimer answers;
+        connect(&answers, &QTimer::timeout, this, [&asked] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++asked;
+                box->done(QMessageBox::Yes);
+            }
+        });
+        answers.start(10);
+        if (enter) {
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else {
+            button->click();
+        }
+        answers.stop();
+        QCOMPARE(asked, undo ? int(rows.size()) : 0);
+        QCOMPARE(grid->rowCount(), 3 - int(rows.size()));
+        for (int i = 0; i < ids.size(); ++i) {
+            const bool acted = rows.contains(i);
+            QCOMPARE(holder(ids[i]), acted ? QString() : m_user.name);
+            QCOMPARE(int(documentHistory(*m_db, ids[i]).size()), acted && !undo ? 2 : 1);
+        }
+        QCOMPARE(dlg.findChild<QLabel*>("lblStatus")->text(), rows.isEmpty() ? GetResString(211) : QString());
+    }
+
     // A click on the first of three versions hands over that version's file.
     void documentHistoryShowsAnOldVersion() {
         const QString dialect = test::dialect();

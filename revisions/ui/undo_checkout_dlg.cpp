@@ -9,12 +9,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvo {
 
@@ -28,7 +30,7 @@ TUndoCheckoutDlg::TUndoCheckoutDlg(Mode mode, DbEngine& db, HoldMarks& marks, co
     m_grid->setHorizontalHeaderLabels({tr("ID"), tr("Name"), tr("File Name"), tr("Location")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
@@ -44,6 +46,19 @@ TUndoCheckoutDlg::TUndoCheckoutDlg(Mode mode, DbEngine& db, HoldMarks& marks, co
     auto* close = tagged(new QPushButton(tr("&Close"), this), 17004);
     close->setObjectName("btnClose");
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    // One button for what the dialog was opened for; Enter presses it.
+    QPushButton* act = nullptr;
+    if (mode == Mode::Undo) {
+        act = tagged(new QPushButton(tr("&Undo Check Out"), this), 30010);
+        act->setObjectName("btnUndoCheckout");
+    } else if (mode == Mode::CheckIn) {
+        act = tagged(new QPushButton(tr("Check &In"), this), 30011);
+        act->setObjectName("btnCheckIn");
+    }
+    if (act) {
+        act->setDefault(true);
+        connect(act, &QPushButton::clicked, this, &TUndoCheckoutDlg::btnActClick);
+    }
     switch (mode) {
     case Mode::Undo:
         setWindowTitle(tr("Undo Checkout"));
@@ -64,7 +79,12 @@ TUndoCheckoutDlg::TUndoCheckoutDlg(Mode mode, DbEngine& db, HoldMarks& marks, co
     layout->addWidget(m_note);
     layout->addWidget(hint);
     layout->addWidget(m_status);
-    layout->addWidget(close, 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    if (act)
+        buttons->addWidget(act);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
     resize(720, 360);
     fill();
 }
@@ -86,31 +106,53 @@ void TUndoCheckoutDlg::fill() {
 }
 
 void TUndoCheckoutDlg::grdCheckoutDblClick(int row) {
-    if (m_mode == Mode::List || row < 0 || row >= m_grid->rowCount())
+    if (row >= 0 && row < m_grid->rowCount())
+        actOn({row});
+}
+
+void TUndoCheckoutDlg::btnActClick() {
+    QList<int> rows;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty()) {
+        m_status->setText(GetResString(211));
         return;
-    const int depotId = m_grid->item(row, 0)->data(Qt::UserRole).toInt();
-    const QString name = m_grid->item(row, 1)->text();
-    QString error, done;
-    if (m_mode == Mode::Undo) {
-        const QString copy = m_marks.workingCopy(depotId);
-        if (!copy.isEmpty() && !confirmUndo(name, copy))
-            return;
-        if (copy.isEmpty() || !UndoCheckOut(m_marks, depotId))
-            error = tr("Document %1 is no longer checked out by you.").arg(depotId);
-        else
-            done = GetResString(249).arg(name);
-    } else {
-        WaitCursor wait;
-        if (UpdateDocumentRevision(m_db, m_marks, m_tempDir, depotId, m_note->text(), &error) ==
-            CheckInResult::Stored) {
-            error.clear();
-            // The new version is the newest row of the document's history.
-            done = GetResString(243).arg(documentHistory(m_db, depotId).size()).arg(name);
-        }
     }
-    m_status->setText(done.isEmpty() ? error : done);
+    std::sort(rows.begin(), rows.end());
+    actOn(rows);
+}
+
+void TUndoCheckoutDlg::actOn(const QList<int>& rows) {
+    if (m_mode == Mode::List)
+        return;
+    QStringList errors, done;
+    for (const int row : rows) {
+        const int depotId = m_grid->item(row, 0)->data(Qt::UserRole).toInt();
+        const QString name = m_grid->item(row, 1)->text();
+        QString error;
+        if (m_mode == Mode::Undo) {
+            const QString copy = m_marks.workingCopy(depotId);
+            if (!copy.isEmpty() && !confirmUndo(name, copy))
+                continue;
+            if (copy.isEmpty() || !UndoCheckOut(m_marks, depotId))
+                error = tr("Document %1 is no longer checked out by you.").arg(depotId);
+            else
+                done << GetResString(249).arg(name);
+        } else {
+            WaitCursor wait;
+            if (UpdateDocumentRevision(m_db, m_marks, m_tempDir, depotId, m_note->text(), &error) ==
+                CheckInResult::Stored) {
+                error.clear();
+                // The new version is the newest row of the document's history.
+                done << GetResString(243).arg(documentHistory(m_db, depotId).size()).arg(name);
+            }
+        }
+        if (!error.isEmpty())
+            errors << error;
+    }
+    m_status->setText((done + errors).join('\n'));
     if (!done.isEmpty())
-        Q_EMIT confirmed(done);
+        Q_EMIT confirmed(done.join(QStringLiteral("; ")));
     fill();
 }
 

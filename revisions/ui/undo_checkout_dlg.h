@@ -11,9 +11,9 @@ namespace orvo {
 class DbEngine;
 class HoldMarks;
 
-// The documents the user holds. A double click on a row undoes its check-out (after asking, since
-// that deletes the working copy), or checks it in with the note typed, depending on how the dialog
-// was opened; the list mode only shows them.
+// The documents the user holds. A double click on a row, or the dialog's button on the selected
+// rows, undoes their check-out (after asking, since that deletes the working copy), or checks them
+// in with the note typed, depending on how the dialog was opened; the list mode only shows them.
 class TUndoCheckoutDlg : public QDialog {
     Q_OBJECT
 public:
@@ -27,12 +27,16 @@ public:
 
 public Q_SLOTS:
     void grdCheckoutDblClick(int row);
+    // "Undo Check Out" or "Check In": the same on every selected row.
+    void btnActClick();
 
 Q_SIGNALS:
     // What a check-in or an undone check-out did, as the dialog's own status line says it.
     void confirmed(const QString& text);
 
 private:
+    // Undoes or checks in the held documents of the grid's rows; the grid is read again after.
+    void actOn(const QList<int>& rows);
     // Asks before the working copy at `copy` is deleted; true for Yes.
     bool confirmUndo(const QString& pageName, const QString& copy);
 
