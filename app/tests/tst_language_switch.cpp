@@ -375,9 +375,13 @@ private Q_SLOTS:
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db));
         configIni().writeInteger("DEBUG", "DEBUG", 1);
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
+        // The Process Files dialog is among the windows; the copies the user was handed stay.
+        const QString handedOut = m_ctx->workspace.process + "/handed-out.txt";
+        QVERIFY(test::writeFile(handedOut, "kept"));
         m_main->DumpAllGUI();
         m_main->Arabic1Click();
         m_main->DumpAllGUI();
+        QVERIFY(QFileInfo::exists(handedOut));
         QSqlQuery q = db.query();
         QVERIFY(q.exec("SELECT ID, CAPTION_E, CAPTION_LOCAL FROM gui"));
         QHash<int, QStringList> rows;

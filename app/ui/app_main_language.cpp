@@ -21,6 +21,7 @@
 #include "splash_screen.h"
 #include "status_line.h"
 #include "window_translator.h"
+#include "workspace.h"
 
 #include <QMenuBar>
 #include <QPrinter>
@@ -82,8 +83,10 @@ void TAppMain::Application1Click() {
 }
 
 QList<TAppMain::ProgramWindow> TAppMain::programWindows() {
-    // The printer set-up dialog works on a printer that lives as long as the list.
+    // The printer set-up dialog works on a printer that lives as long as the list; the Process Files
+    // dialog empties the directory it is given, so it gets one of its own, not the user's copies.
     const auto printer = std::make_shared<QPrinter>();
+    const auto processDir = std::make_shared<ProcessWorkDir>(m_ctx.workspace.temp, QStringLiteral("windows"));
     return {
         {"TAbortOp", [] { return new TAbortOp; }},
         {"TArchiveDlg", [this] { return new TArchiveDlg(m_ctx, m_explorer->rights(), {}); }},
@@ -92,7 +95,7 @@ QList<TAppMain::ProgramWindow> TAppMain::programWindows() {
         {"THistoryDlg", [] { return new THistoryDlg({}); }},
         {"TLogonDlg", [this] { return new TLogonDlg(m_ctx); }},
         {"TPrinterSetupDlg", [printer] { return new TPrinterSetupDlg(printer.get()); }},
-        {"TProcessDlg", [this] { return new TProcessDlg({}, m_ctx.workspace.process); }},
+        {"TProcessDlg", [processDir] { return new TProcessDlg({}, processDir->path()); }},
         {"TScanDlg", [this] { return new TScanDlg(m_ctx); }},
         {"TSearchDlg", [this] { return new TSearchDlg(m_ctx.db, m_ctx.audit, m_explorer->rights()); }},
         {"TSetupAppDlg", [this] { return new TSetupAppDlg(m_ctx, {}); }},

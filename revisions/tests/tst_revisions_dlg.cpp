@@ -110,8 +110,8 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 0);
     }
 
-    // The dialog's button, or Enter, does to every selected row what a double click does to one;
-    // without a selected row it says so and changes nothing.
+    // The dialog's button, or Enter, does to every selected row what a double click does to one and
+    // says what it did; without a selected row it says so and changes nothing.
     void buttonActsOnTheSelectedRows_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("enter"); // Enter in the grid, else a click on the button
@@ -171,7 +171,14 @@ private Q_SLOTS:
             QCOMPARE(holder(ids[i]), acted ? QString() : m_user.name);
             QCOMPARE(int(documentHistory(*m_db, ids[i]).size()), acted && !undo ? 2 : 1);
         }
-        QCOMPARE(dlg.findChild<QLabel*>("lblStatus")->text(), rows.isEmpty() ? GetResString(211) : QString());
+        // One confirmation a document, in the order of the rows.
+        QStringList said;
+        for (const int row : rows) {
+            const QString name = QStringList{"a.txt", "b.txt", "c.txt"}[row];
+            said << (undo ? GetResString(249).arg(name) : GetResString(243).arg(2).arg(name));
+        }
+        QCOMPARE(dlg.findChild<QLabel*>("lblStatus")->text(),
+                 rows.isEmpty() ? GetResString(211) : said.join('\n'));
     }
 
     // A click on the first of three versions hands over that version's file.
