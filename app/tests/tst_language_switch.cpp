@@ -24,6 +24,7 @@
 #include "widget_texts.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,6 +208,9 @@ private Q_SLOTS:
         auto* tabs = m_main->findChild<TSearchDlg*>()->findChild<QTabWidget*>("PageControl1");
         QCOMPARE(tabs->tabText(0), shipped("CAPTION_LOCAL", 30400));
         QCOMPARE(tabs->tabText(1), shipped("CAPTION_LOCAL", 30401));
+        auto* nameOp = m_main->findChild<TSearchDlg*>()->findChild<QComboBox*>("cmbName");
+        const int startingWith = nameOp->findData(int(SearchOp::StartingWith));
+        QCOMPARE(nameOp->itemText(startingWith), QString::fromUtf8("يبدأ بـ"));
         StatusLine* line = m_main->statusLine();
         QCOMPARE(line->panelText(3), QString::fromUtf8("الصفحة 2 من 3"));
         ImagePage* page = m_main->explorer()->viewer()->imagePage();
@@ -217,6 +221,7 @@ private Q_SLOTS:
         QCOMPARE(line->panelText(3), QString("Page 3 of 3"));
         QCOMPARE(tabs->tabText(0), QString("Conditions"));
         QCOMPARE(tabs->tabText(1), QString("Results"));
+        QCOMPARE(nameOp->itemText(startingWith), QString("Starting with"));
     }
 
     // The Desktop view's file-mask bar moves to its mirrored twin and back.

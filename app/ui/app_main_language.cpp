@@ -56,6 +56,8 @@ void TAppMain::switchLanguage(bool second) {
     m_toolBar2->setVisible(maskBar && !second);
     m_toolBar4->setVisible(maskBar && second);
     translateAllWindows(second);
+    for (TSearchDlg* search : findChildren<TSearchDlg*>(QString(), Qt::FindDirectChildrenOnly))
+        search->retranslateOperators();
     m_status->retranslate(second);
     m_actions.value("Arabic1")->setEnabled(!second);
     m_actions.value("English1")->setEnabled(second);

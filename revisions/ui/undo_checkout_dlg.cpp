@@ -61,8 +61,8 @@ TUndoCheckoutDlg::TUndoCheckoutDlg(Mode mode, DbEngine& db, HoldMarks& marks, co
     }
     switch (mode) {
     case Mode::Undo:
-        setWindowTitle(tr("Undo Checkout"));
-        hint->setText(tr("Double click on a row to undo checkout"));
+        setWindowTitle(GetResString(214));
+        hint->setText(GetResString(215));
         break;
     case Mode::CheckIn:
         setWindowTitle(GetResString(39));

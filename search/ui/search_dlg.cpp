@@ -5,6 +5,7 @@
 #include "db_engine.h"
 #include "form_helpers.h"
 #include "message_box.h"
+#include "message_catalog.h"
 #include "orvo_config.h"
 #include "properties.h"
 #include "rights.h"
@@ -106,6 +107,28 @@ QWidget* TSearchDlg::conditionsPage() {
     return page;
 }
 
+namespace {
+// The signs read the same in both languages; the two words come from the catalog.
+QString operatorText(SearchOp op) {
+    switch (op) {
+    case SearchOp::Equal: return QStringLiteral("=");
+    case SearchOp::Greater: return QStringLiteral(">");
+    case SearchOp::Less: return QStringLiteral("<");
+    case SearchOp::GreaterOrEqual: return QStringLiteral(">=");
+    case SearchOp::LessOrEqual: return QStringLiteral("<=");
+    case SearchOp::StartingWith: return GetResString(216);
+    case SearchOp::Containing: return GetResString(217);
+    }
+    return {};
+}
+} // namespace
+
+void TSearchDlg::retranslateOperators() {
+    for (const Row& row : std::as_const(m_rows))
+        for (int i = 0; i < row.op->count(); ++i)
+            row.op->setItemText(i, operatorText(SearchOp(row.op->itemData(i).toInt())));
+}
+
 void TSearchDlg::addRow(QWidget* parent, int index, const char* name, const QString& caption,
                         SearchField field, int tag) {
     auto* grid = static_cast<QGridLayout*>(parent->layout());
@@ -116,16 +139,11 @@ void TSearchDlg::addRow(QWidget* parent, int index, const char* name, const QStr
     row.op->setAccessibleName(caption);
     row.value->setObjectName(QLatin1String("edt") + QLatin1String(name));
     row.value->setAccessibleName(caption);
-    const QList<std::pair<QString, SearchOp>> ops{
-        {QStringLiteral("="), SearchOp::Equal},        {QStringLiteral(">"), SearchOp::Greater},
-        {QStringLiteral("<"), SearchOp::Less},         {QStringLiteral(">="), SearchOp::GreaterOrEqual},
-        {QStringLiteral("<="), SearchOp::LessOrEqual}, {tr("Starting with"), SearchOp::StartingWith},
-        {tr("Containing"), SearchOp::Containing},
-    };
     // A date is compared, never matched as text.
-    for (const auto& [text, op] : ops)
+    for (const SearchOp op : {SearchOp::Equal, SearchOp::Greater, SearchOp::Less, SearchOp::GreaterOrEqual,
+                              SearchOp::LessOrEqual, SearchOp::StartingWith, SearchOp::Containing})
         if (field != SearchField::Date || (op != SearchOp::StartingWith && op != SearchOp::Containing))
-            row.op->addItem(text, int(op));
+            row.op->addItem(operatorText(op), int(op));
     grid->addWidget(row.check, index, 0);
     grid->addWidget(row.op, index, 1);
     grid->addWidget(row.value, index, 2);

@@ -35,6 +35,8 @@ public:
     // for pages only.
     QList<SearchCondition> conditions() const;
     SearchTarget target() const;
+    // The comparisons' names in the language in force, after a switch while the window is open.
+    void retranslateOperators();
 
 public Q_SLOTS:
     void rbFoldersClick();
