@@ -117,6 +117,14 @@ private Q_SLOTS:
         QTest::newRow("two codes, top first")
             << withCode(withCode(textPage(), qr, {150, 1400}), barcode(Symbology::Code128, QStringLiteral("KW:tax")))
             << QStringList{"KW:tax", QStringLiteral("NAME:Invoice 2026/118 – Ünal")} << "Code128";
+        const QImage turned = code128.transformed(QTransform().rotate(90));
+        QTest::newRow("the same code twice, once turned")
+            << withCode(withCode(textPage(), code128), turned, {900, 700}) << QStringList{"PATCHT"} << "Code128";
+        QTest::newRow("the same code twice, side by side")
+            << withCode(withCode(textPage(), code128), code128, {150, 1500}) << QStringList{"PATCHT"} << "Code128";
+        QTest::newRow("the same qr twice")
+            << withCode(withCode(textPage(), qr, {150, 150}), qr, {700, 1200})
+            << QStringList{QStringLiteral("NAME:Invoice 2026/118 – Ünal")} << "QRCode";
         QTest::newRow("text only") << textPage() << QStringList{} << "";
         QTest::newRow("blank") << blankPage() << QStringList{} << "";
         QTest::newRow("null image") << QImage() << QStringList{} << "";
