@@ -1,13 +1,18 @@
 #include "barcode_reader.h"
 #include "batch_split.h"
 #include "label_folder.h"
+#include "stack_split.h"
 #include "test_main.h"
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
+#include <tiffio.h>
 
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -89,6 +94,48 @@ StackPage codes(const QStringList& list, bool blank = false) {
     for (const QString& text : list)
         page.barcodes.append({text, QStringLiteral("Code128")});
     return page;
+}
+
+// The pages as one grey TIFF file, as a scanner's own software writes a batch.
+bool writeTiff(const QString& path, const QVector<QImage>& pages) {
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return false;
+    for (const QImage& page : pages) {
+        const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, grey.width());
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, grey.height());
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
+        for (int y = 0; y < grey.height(); ++y)
+            if (TIFFWriteScanline(tiff, const_cast<uchar*>(grey.constScanLine(y)), y) < 0) {
+                TIFFClose(tiff);
+                return false;
+            }
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    return true;
+}
+
+SplitDocument doc(const QVector<int>& pages, const QString& name = {}, const QString& keywords = {},
+                  const QString& path = {}) {
+    return SplitDocument{pages, name, keywords, path};
+}
+
+// Blank as the page cleaning would judge a clean scan: not one dark pixel.
+bool noInk(const QImage& page) {
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        if (std::any_of(line, line + grey.width(), [](uchar v) { return v < 128; }))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -219,9 +266,6 @@ private Q_SLOTS:
         QTest::addColumn<QVector<SplitDocument>>("expected");
         const StackPage plain = codes({});
         const StackPage sep = codes({"PATCHT"});
-        const auto doc = [](QVector<int> pages, QString name = {}, QString keywords = {}, QString path = {}) {
-            return SplitDocument{pages, name, keywords, path};
-        };
         const int name = int(LabelTarget::Name), keywords = int(LabelTarget::Keywords),
                   path = int(LabelTarget::FolderPath);
         QTest::newRow("separators first, doubled and last")
@@ -282,6 +326,68 @@ private Q_SLOTS:
         // The splitter starts again after finish().
         QCOMPARE(splitter.addPage(codes({})), Role::FirstPage);
         QCOMPARE(splitter.finish().first().pages, QVector<int>{0});
+    }
+
+    // A batch file from a scanner's software, split page by page: the duplex stack of three
+    // documents with blank backs, the second one named.
+    void splitsMultiPageTiff() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("batch.tif"));
+        const QImage letter = textPage(), back = blankPage();
+        const QImage separator = withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
+        const QImage named = withCode(textPage(), barcode(Symbology::QR, QStringLiteral("NAME:Second")));
+        QVERIFY(writeTiff(path, {letter, back, separator, back, named, back, letter, back, separator, back, letter, back}));
+        BatchSplitOptions options;
+        options.labelPrefix = QStringLiteral("NAME:");
+        const StackSplit split = splitPictureFile(path, options, noInk);
+        QVERIFY2(split.error.isEmpty(), qPrintable(split.error));
+        QCOMPARE(split.pages, 12);
+        QCOMPARE(split.separators, (QVector<int>{2, 8}));
+        QCOMPARE(split.blanks, (QVector<int>{1, 3, 5, 7, 9, 11}));
+        QVERIFY(split.unreadable.isEmpty());
+        QCOMPARE(split.documents, (QVector<SplitDocument>{doc({0}), doc({4, 6}, "Second"), doc({10})}));
+    }
+
+    void pictureFileThatIsNone() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("scan.tif")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("II*\0 not a picture at all");
+        file.close();
+        const StackSplit split = splitPictureFile(file.fileName(), {});
+        QVERIFY(!split.error.isEmpty());
+        QVERIFY(split.documents.isEmpty());
+        QVERIFY(!splitPictureFile(dir.filePath(QStringLiteral("missing.tif")), {}).error.isEmpty());
+    }
+
+    // A page the decoder refuses is stored as it is, in the document it falls in.
+    void undecodablePageIsKept() {
+        const QVector<QImage> pages{textPage(), QImage(),
+                                    withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT"))),
+                                    QImage(), textPage()};
+        const PageSource source = [&pages](int index, QString* error) {
+            if (pages[index].isNull())
+                *error = QStringLiteral("damaged strip");
+            return pages[index];
+        };
+        const StackSplit split = splitStack(int(pages.size()), source, {}, noInk);
+        QCOMPARE(split.unreadable, (QVector<int>{1, 3}));
+        QCOMPARE(split.separators, QVector<int>{2});
+        QCOMPARE(split.documents, (QVector<SplitDocument>{doc({0, 1}), doc({3, 4})}));
+    }
+
+    // Pages read on several threads at once give what one thread gives.
+    void readsOnWorkerThreads() {
+        QVector<QImage> pages;
+        QVector<QStringList> expected;
+        for (int i = 0; i < 8; ++i) {
+            const QString text = QStringLiteral("DOC-%1").arg(i);
+            pages.append(withCode(textPage(), barcode(i % 2 ? Symbology::QR : Symbology::Code128, text)));
+            expected.append({text});
+        }
+        const QList<QStringList> found =
+            QtConcurrent::blockingMapped(pages, [](const QImage& page) { return texts(readBarcodes(page)); });
+        QCOMPARE(QVector<QStringList>(found.begin(), found.end()), expected);
     }
 
     // A folder named by a label: only one the user sees and may archive into.
