@@ -76,9 +76,44 @@ void add(QVector<Found>& found, const ZXing::Result& result) {
         found.append({{text, QString::fromLatin1(ZXing::ToString(result.format()))}, boxOf(result)});
 }
 
+bool dark(const QImage& grey, int x, int y) {
+    return grey.constScanLine(y)[x] < 128;
+}
+
+// The bars of a linear code found in `box` (which may cover only the few lines read) stretched
+// over their whole height: lines beside it are taken in while they still show the same bars.
+QRect barsOf(const QImage& grey, QRect box) {
+    box &= grey.rect();
+    if (box.isEmpty())
+        return box;
+    const bool across = box.width() >= box.height();
+    const int length = across ? box.width() : box.height();
+    const int middle = across ? box.center().y() : box.center().x();
+    const int end = across ? grey.height() : grey.width();
+    const auto at = [&](int line, int step) {
+        return across ? dark(grey, box.left() + step, line) : dark(grey, line, box.top() + step);
+    };
+    const auto sameBars = [&](int line) {
+        int differing = 0;
+        for (int step = 0; step < length; ++step)
+            differing += at(line, step) != at(middle, step);
+        return differing * 10 < length; // within a tenth: the same bars, a little noisy
+    };
+    int first = middle, last = middle;
+    while (first > 0 && sameBars(first - 1))
+        --first;
+    while (last < end - 1 && sameBars(last + 1))
+        ++last;
+    const int margin = length / 20;
+    return across ? QRect(box.left() - margin, std::min(first, box.top()), length + 2 * margin,
+                          std::max(last, box.bottom()) - std::min(first, box.top()) + 1)
+                  : QRect(std::min(first, box.left()), box.top() - margin,
+                          std::max(last, box.right()) - std::min(first, box.left()) + 1, length + 2 * margin);
+}
+
 // The linear codes, one at a time: the library merges two finds of the same linear code in a way
 // that aborts the program in the packaged build, so each read asks for one code only, and the
-// code found is painted over before the next read.
+// bars of the code found are painted over before the next read.
 void readLinear(QImage grey, int maxSymbols, QVector<Found>& found) {
     for (int round = 0; round < maxSymbols; ++round) {
         const ZXing::Results results = read(grey, ZXing::BarcodeFormat::LinearCodes, 1, false);
@@ -86,13 +121,7 @@ void readLinear(QImage grey, int maxSymbols, QVector<Found>& found) {
             return;
         const ZXing::Result& result = results.front();
         add(found, result);
-        // The rows read may be only part of the bars' height: cover the bars' whole length across.
-        QRect box = boxOf(result);
-        const bool across = box.width() >= box.height();
-        const int length = across ? box.width() : box.height();
-        box = across ? box.adjusted(-length / 20, -length / 2, length / 20, length / 2)
-                     : box.adjusted(-length / 2, -length / 20, length / 2, length / 20);
-        QPainter(&grey).fillRect(box, Qt::white);
+        QPainter(&grey).fillRect(barsOf(grey, boxOf(result)), Qt::white);
     }
 }
 

@@ -172,6 +172,14 @@ private Q_SLOTS:
         QTest::newRow("the same qr twice")
             << withCode(withCode(textPage(), qr, {150, 150}), qr, {700, 1200})
             << QStringList{QStringLiteral("NAME:Invoice 2026/118 – Ünal")} << "QRCode";
+        QTest::newRow("label right under the separator")
+            << withCode(withCode(textPage(), code128), barcode(Symbology::Code128, QStringLiteral("NAME:Tax")), {150, 274})
+            << QStringList{"PATCHT", "NAME:Tax"} << "Code128";
+        QTest::newRow("label beside the separator, turned")
+            << withCode(withCode(blankPage(), turned, {150, 150}),
+                        barcode(Symbology::Code128, QStringLiteral("NAME:Tax")).transformed(QTransform().rotate(90)),
+                        {274, 150})
+            << QStringList{"PATCHT", "NAME:Tax"} << "Code128";
         QTest::newRow("text only") << textPage() << QStringList{} << "";
         QTest::newRow("blank") << blankPage() << QStringList{} << "";
         QTest::newRow("null image") << QImage() << QStringList{} << "";
