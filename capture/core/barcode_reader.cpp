@@ -30,7 +30,13 @@ QImage scaledWithin(const QImage& image, qint64 maxPixels, Qt::TransformationMod
 // The page in 8-bit grey with at most `maxPixels` pixels. A picture far too large is thinned out
 // before its grey copy is made, so the copy never needs more than a few times the limit.
 QImage greyPage(const QImage& page, qint64 maxPixels) {
-    const QImage source = scaledWithin(page, 4 * maxPixels, Qt::FastTransformation);
+    QImage source = scaledWithin(page, 4 * maxPixels, Qt::FastTransformation);
+    if (source.hasAlphaChannel()) { // transparent paper is white paper
+        QImage flat(source.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, source);
+        source = flat;
+    }
     return scaledWithin(source.convertToFormat(QImage::Format_Grayscale8), maxPixels, Qt::SmoothTransformation);
 }
 

@@ -180,6 +180,13 @@ private Q_SLOTS:
                         barcode(Symbology::Code128, QStringLiteral("NAME:Tax")).transformed(QTransform().rotate(90)),
                         {274, 150})
             << QStringList{"PATCHT", "NAME:Tax"} << "Code128";
+        QImage transparent(blankPage().size(), QImage::Format_ARGB32);
+        transparent.fill(Qt::transparent);
+        for (int y = 0; y < code128.height(); ++y) // only the bars are painted
+            for (int x = 0; x < code128.width(); ++x)
+                if (qGray(code128.pixel(x, y)) < 128)
+                    transparent.setPixel(150 + x, 150 + y, qRgba(0, 0, 0, 255));
+        QTest::newRow("bars on transparent paper") << transparent << QStringList{"PATCHT"} << "Code128";
         QTest::newRow("text only") << textPage() << QStringList{} << "";
         QTest::newRow("blank") << blankPage() << QStringList{} << "";
         QTest::newRow("null image") << QImage() << QStringList{} << "";
