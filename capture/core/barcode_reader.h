@@ -14,7 +14,9 @@ struct PageBarcode {
 };
 
 // Limits for reading one page. A page is read in 8-bit grey; one with more pixels than
-// `maxPixels` is scaled down first, so neither the time nor the memory grows with the picture.
+// `maxPixels` is scaled down first, so neither the time nor the memory grows with the picture
+// (about two grey copies of at most `maxPixels` bytes each, and at most `maxSymbols` + 2 passes
+// over the page: some 0.1 s for an A4 page at 300 dpi).
 struct BarcodeReadLimits {
     qint64 maxPixels = 24'000'000; // A4 at 400 dpi fits without scaling
     int maxSymbols = 16;
