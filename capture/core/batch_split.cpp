@@ -58,7 +58,6 @@ BatchSplitter::PageRole BatchSplitter::addPage(const StackPage& page) {
         m_current.pages.append(index);
         return PageRole::NextPage;
     }
-    m_current = {};
     m_current.pages.append(index);
     applyLabel(labelOf(page));
     return PageRole::FirstPage;
