@@ -1,0 +1,443 @@
+#include "barcode_reader.h"
+#include "batch_split.h"
+#include "label_folder.h"
+#include "stack_split.h"
+#include "test_main.h"
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/CharacterSet.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <tiffio.h>
+
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace orvo;
+
+namespace {
+
+// A page of an A4 sheet scanned at 150 dpi, with a few lines of "text".
+QImage blankPage() {
+    QImage page(1240, 1754, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    return page;
+}
+
+QImage textPage() {
+    QImage page = blankPage();
+    QPainter painter(&page);
+    painter.setPen(Qt::black);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
+    for (int line = 0; line < 12; ++line)
+        painter.drawText(150, 700 + line * 60, QStringLiteral("Line %1 of a scanned letter, nothing to read here.").arg(line));
+    return page;
+}
+
+enum class Symbology { Code128, QR };
+
+// The barcode as zxing-cpp's writer draws it, black on white, `module` pixels per module.
+QImage barcode(Symbology kind, const QString& text, int module = 3) {
+    const bool qr = kind == Symbology::QR;
+    ZXing::MultiFormatWriter writer(qr ? ZXing::BarcodeFormat::QRCode : ZXing::BarcodeFormat::Code128);
+    writer.setMargin(qr ? 4 : 10);
+    if (qr)
+        writer.setEncoding(ZXing::CharacterSet::UTF8);
+    const ZXing::BitMatrix bits = writer.encode(text.toStdWString(), 0, 0);
+    QImage code(bits.width() * module, qr ? bits.height() * module : 120, QImage::Format_RGB32);
+    code.fill(Qt::white);
+    QPainter painter(&code);
+    for (int y = 0; y < (qr ? bits.height() : 1); ++y)
+        for (int x = 0; x < bits.width(); ++x)
+            if (bits.get(x, y))
+                painter.fillRect(x * module, qr ? y * module : 0, module, qr ? module : code.height(), Qt::black);
+    return code;
+}
+
+QImage withCode(QImage page, const QImage& code, QPoint at = {150, 150}) {
+    QPainter(&page).drawImage(at, code);
+    return page;
+}
+
+// Specks over a region: about one pixel in `every` turned black.
+void speckle(QImage& page, const QRect& region, int every) {
+    QRandomGenerator random(7);
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (random.bounded(every) == 0)
+                page.setPixel(x, y, qRgb(0, 0, 0));
+}
+
+QStringList texts(const QVector<PageBarcode>& codes) {
+    QStringList list;
+    for (const PageBarcode& code : codes)
+        list.append(code.text);
+    return list;
+}
+
+StackPage scanned(const QImage& page, bool blank = false) {
+    return {readBarcodes(page), blank};
+}
+
+QVector<int> pageCounts(const QVector<SplitDocument>& documents) {
+    QVector<int> counts;
+    for (const SplitDocument& document : documents)
+        counts.append(document.pages.size());
+    return counts;
+}
+
+StackPage codes(const QStringList& list, bool blank = false) {
+    StackPage page{{}, blank};
+    for (const QString& text : list)
+        page.barcodes.append({text, QStringLiteral("Code128")});
+    return page;
+}
+
+// The pages as one grey TIFF file, as a scanner's own software writes a batch.
+bool writeTiff(const QString& path, const QVector<QImage>& pages) {
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return false;
+    for (const QImage& page : pages) {
+        const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, grey.width());
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, grey.height());
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
+        for (int y = 0; y < grey.height(); ++y)
+            if (TIFFWriteScanline(tiff, const_cast<uchar*>(grey.constScanLine(y)), y) < 0) {
+                TIFFClose(tiff);
+                return false;
+            }
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    return true;
+}
+
+SplitDocument doc(const QVector<int>& pages, const QString& name = {}, const QString& keywords = {},
+                  const QString& path = {}) {
+    return SplitDocument{pages, name, keywords, path};
+}
+
+// Blank as the page cleaning would judge a clean scan: not one dark pixel.
+bool noInk(const QImage& page) {
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        if (std::any_of(line, line + grey.width(), [](uchar v) { return v < 128; }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Symbology)
+
+class TstCaptureBarcodes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Codes as a scanner delivers them: colour, grey and 1-bit pages, turned pages, two codes.
+    void readsPageCodes_data() {
+        QTest::addColumn<QImage>("page");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("format");
+        const QImage code128 = barcode(Symbology::Code128, QStringLiteral("PATCHT"));
+        const QImage qr = barcode(Symbology::QR, QStringLiteral("NAME:Invoice 2026/118 – Ünal"));
+        QTest::newRow("code 128 on a letter") << withCode(textPage(), code128) << QStringList{"PATCHT"}
+                                              << "Code128";
+        QTest::newRow("qr, utf-8 text") << withCode(textPage(), qr, {900, 100})
+                                        << QStringList{QStringLiteral("NAME:Invoice 2026/118 – Ünal")} << "QRCode";
+        QTest::newRow("1-bit page") << withCode(textPage(), code128).convertToFormat(QImage::Format_Mono)
+                                    << QStringList{"PATCHT"} << "Code128";
+        QTest::newRow("grey page turned sideways")
+            << withCode(textPage(), code128).convertToFormat(QImage::Format_Grayscale8).transformed(QTransform().rotate(90))
+            << QStringList{"PATCHT"} << "Code128";
+        QTest::newRow("two codes, top first")
+            << withCode(withCode(textPage(), qr, {150, 1400}), barcode(Symbology::Code128, QStringLiteral("KW:tax")))
+            << QStringList{"KW:tax", QStringLiteral("NAME:Invoice 2026/118 – Ünal")} << "Code128";
+        const QImage turned = code128.transformed(QTransform().rotate(90));
+        QTest::newRow("the same code twice, once turned")
+            << withCode(withCode(textPage(), code128), turned, {900, 700}) << QStringList{"PATCHT"} << "Code128";
+        QTest::newRow("the same code twice, side by side")
+            << withCode(withCode(textPage(), code128), code128, {150, 1500}) << QStringList{"PATCHT"} << "Code128";
+        QTest::newRow("the same qr twice")
+            << withCode(withCode(textPage(), qr, {150, 150}), qr, {700, 1200})
+            << QStringList{QStringLiteral("NAME:Invoice 2026/118 – Ünal")} << "QRCode";
+        QTest::newRow("label right under the separator")
+            << withCode(withCode(textPage(), code128), barcode(Symbology::Code128, QStringLiteral("NAME:Tax")), {150, 274})
+            << QStringList{"PATCHT", "NAME:Tax"} << "Code128";
+        QTest::newRow("label beside the separator, turned")
+            << withCode(withCode(blankPage(), turned, {150, 150}),
+                        barcode(Symbology::Code128, QStringLiteral("NAME:Tax")).transformed(QTransform().rotate(90)),
+                        {274, 150})
+            << QStringList{"PATCHT", "NAME:Tax"} << "Code128";
+        QImage transparent(blankPage().size(), QImage::Format_ARGB32);
+        transparent.fill(Qt::transparent);
+        for (int y = 0; y < code128.height(); ++y) // only the bars are painted
+            for (int x = 0; x < code128.width(); ++x)
+                if (qGray(code128.pixel(x, y)) < 128)
+                    transparent.setPixel(150 + x, 150 + y, qRgba(0, 0, 0, 255));
+        QTest::newRow("bars on transparent paper") << transparent << QStringList{"PATCHT"} << "Code128";
+        QTest::newRow("text only") << textPage() << QStringList{} << "";
+        QTest::newRow("blank") << blankPage() << QStringList{} << "";
+        QTest::newRow("null image") << QImage() << QStringList{} << "";
+        QTest::newRow("poster, scaled to the limit")
+            << withCode(blankPage(), barcode(Symbology::QR, QStringLiteral("BIG"), 40), {0, 0}).scaled(6200, 8770)
+            << QStringList{"BIG"} << "QRCode";
+    }
+    void readsPageCodes() {
+        QFETCH(QImage, page);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, format);
+        const QVector<PageBarcode> found = readBarcodes(page);
+        QCOMPARE(texts(found), expected);
+        if (!found.isEmpty())
+            QCOMPARE(found.first().format, format);
+    }
+
+    // A code cut off or buried in specks gives no text, or its own text: never another one.
+    void damagedCodeIsNotMisread_data() {
+        QTest::addColumn<QImage>("page");
+        QTest::addColumn<bool>("mayRead");
+        for (Symbology kind : {Symbology::Code128, Symbology::QR}) {
+            const char* name = kind == Symbology::QR ? "qr" : "code 128";
+            const QImage code = barcode(kind, QStringLiteral("PATCHT"));
+            const QImage cut = code.copy(0, 0, code.width() * 55 / 100, code.height());
+            QTest::addRow("%s, cut in half", name) << withCode(textPage(), cut) << false;
+            QImage specked = withCode(textPage(), code);
+            speckle(specked, QRect(QPoint(150, 150), code.size()), 4);
+            QTest::addRow("%s, specked", name) << specked << true;
+            QImage smeared = withCode(textPage(), code);
+            QPainter(&smeared).fillRect(QRect(150 + code.width() / 3, 150, code.width() / 4, code.height()),
+                                        Qt::black);
+            QTest::addRow("%s, smeared", name) << smeared << false;
+        }
+    }
+    void damagedCodeIsNotMisread() {
+        QFETCH(QImage, page);
+        QFETCH(bool, mayRead);
+        const QStringList found = texts(readBarcodes(page));
+        if (mayRead)
+            QVERIFY2(found.isEmpty() || found == QStringList{"PATCHT"}, qPrintable(found.join('|')));
+        else
+            QVERIFY2(found.isEmpty(), qPrintable(found.join('|')));
+    }
+
+    // Whole stacks of scanned pages, read and split: separator sheets gone, each document labelled
+    // by its own first page only, blank backs (flagged by the cleaning) left out.
+    void splitsScannedStack_data() {
+        QTest::addColumn<QVector<StackPage>>("stack");
+        QTest::addColumn<QVector<int>>("counts");
+        QTest::addColumn<QStringList>("names");
+        const StackPage letter = scanned(textPage());
+        const StackPage back = scanned(blankPage(), true);
+        const StackPage separator = scanned(withCode(blankPage(), barcode(Symbology::Code128, "PATCHT")));
+        const StackPage named = scanned(withCode(textPage(), barcode(Symbology::QR, "NAME:Second")));
+        QCOMPARE(texts(separator.barcodes), QStringList{"PATCHT"});
+        QCOMPARE(texts(named.barcodes), QStringList{"NAME:Second"});
+        // Duplex: a blank back after every sheet.
+        QTest::newRow("three documents, second named")
+            << QVector<StackPage>{letter, back, letter, back, separator, back, named, back, letter, back,
+                                  letter, back, separator, back, letter, back}
+            << QVector<int>{2, 3, 1} << QStringList{"", "Second", ""};
+        QTest::newRow("named first, unnamed after")
+            << QVector<StackPage>{named, letter, separator, letter, letter, separator, named}
+            << QVector<int>{2, 2, 1} << QStringList{"Second", "", "Second"};
+        QImage cut = withCode(blankPage(), barcode(Symbology::Code128, "PATCHT"));
+        cut = cut.copy(0, 0, 150 + 200, cut.height());
+        QTest::newRow("unreadable separator is kept as a page")
+            << QVector<StackPage>{letter, scanned(cut), letter} << QVector<int>{3} << QStringList{""};
+    }
+    void splitsScannedStack() {
+        QFETCH(QVector<StackPage>, stack);
+        QFETCH(QVector<int>, counts);
+        QFETCH(QStringList, names);
+        BatchSplitOptions options;
+        options.labelPrefix = QStringLiteral("NAME:");
+        const QVector<SplitDocument> documents = splitBatch(stack, options);
+        QCOMPARE(pageCounts(documents), counts);
+        QStringList got;
+        for (const SplitDocument& document : documents) {
+            got.append(document.name);
+            QVERIFY(document.keywords.isEmpty() && document.folderPath.isEmpty());
+        }
+        QCOMPARE(got, names);
+    }
+
+    // The rules of the split, page by page, on the texts a reader gives.
+    void splitRules_data() {
+        QTest::addColumn<QVector<StackPage>>("stack");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QVector<SplitDocument>>("expected");
+        const StackPage plain = codes({});
+        const StackPage sep = codes({"PATCHT"});
+        const int name = int(LabelTarget::Name), keywords = int(LabelTarget::Keywords),
+                  path = int(LabelTarget::FolderPath);
+        QTest::newRow("separators first, doubled and last")
+            << QVector<StackPage>{sep, plain, sep, sep, codes({}, true), sep, plain, plain, sep}
+            << "PATCHT" << name << QVector<SplitDocument>{doc({1}), doc({6, 7})};
+        QTest::newRow("only separators and blanks")
+            << QVector<StackPage>{sep, codes({}, true), sep} << "PATCHT" << name << QVector<SplitDocument>{};
+        QTest::newRow("label on a later page is no label")
+            << QVector<StackPage>{plain, codes({"L:late"}), sep, codes({"L:first"})} << "PATCHT" << name
+            << QVector<SplitDocument>{doc({0, 1}), doc({3}, "first")};
+        QTest::newRow("blank first page: the next page labels")
+            << QVector<StackPage>{codes({"L:ghost"}, true), codes({"L:real"})} << "PATCHT" << name
+            << QVector<SplitDocument>{doc({1}, "real")};
+        QTest::newRow("a separator's label stays with it")
+            << QVector<StackPage>{plain, codes({"PATCHT", "L:x"}), plain} << "PATCHT" << name
+            << QVector<SplitDocument>{doc({0}), doc({2})};
+        QTest::newRow("first label with text wins, trimmed")
+            << QVector<StackPage>{codes({"other", "L:  ", "L: Tax 2026 ", "L:later"})} << "PATCHT" << keywords
+            << QVector<SplitDocument>{doc({0}, {}, "Tax 2026")};
+        QTest::newRow("folder path")
+            << QVector<StackPage>{codes({"L:Archive/2026"}), sep, plain} << "PATCHT" << path
+            << QVector<SplitDocument>{doc({0}, {}, {}, "Archive/2026"), doc({2})};
+        QTest::newRow("separator text matched whole, case kept")
+            << QVector<StackPage>{plain, codes({"patcht"}), codes({"PATCHT2"}), codes({" PATCHT "}), plain}
+            << "PATCHT" << name << QVector<SplitDocument>{doc({0, 1, 2}), doc({4})};
+        QTest::newRow("own separator text")
+            << QVector<StackPage>{plain, sep, codes({"NEXT DOC"}), plain} << "NEXT DOC" << name
+            << QVector<SplitDocument>{doc({0, 1}), doc({3})};
+        QTest::newRow("no separator text: one document")
+            << QVector<StackPage>{plain, sep, plain} << "" << name << QVector<SplitDocument>{doc({0, 1, 2})};
+        QTest::newRow("overlong label cut")
+            << QVector<StackPage>{codes({"L:" + QString(300, 'x')})} << "PATCHT" << name
+            << QVector<SplitDocument>{doc({0}, QString(kMaxLabelLength, 'x'))};
+    }
+    void splitRules() {
+        QFETCH(QVector<StackPage>, stack);
+        QFETCH(QString, separator);
+        QFETCH(int, target);
+        QFETCH(QVector<SplitDocument>, expected);
+        BatchSplitOptions options{separator, QStringLiteral("L:"), LabelTarget(target)};
+        QCOMPARE(splitBatch(stack, options), expected);
+    }
+
+    // Fed page by page, the splitter says what each page is as it comes.
+    void pageRoles() {
+        BatchSplitter splitter({QStringLiteral("PATCHT"), QStringLiteral("L:"), LabelTarget::Name});
+        using Role = BatchSplitter::PageRole;
+        QCOMPARE(splitter.addPage(codes({"L:one"})), Role::FirstPage);
+        QCOMPARE(splitter.current().name, QStringLiteral("one"));
+        QCOMPARE(splitter.addPage(codes({}, true)), Role::Blank);
+        QCOMPARE(splitter.addPage(codes({"L:not this"})), Role::NextPage);
+        QCOMPARE(splitter.addPage(codes({"PATCHT"})), Role::Separator);
+        QCOMPARE(splitter.addPage(codes({})), Role::FirstPage);
+        QCOMPARE(splitter.current().name, QString());
+        const QVector<SplitDocument> documents = splitter.finish();
+        QCOMPARE(pageCounts(documents), (QVector<int>{2, 1}));
+        QCOMPARE(documents[0].pages, (QVector<int>{0, 2}));
+        // The splitter starts again after finish().
+        QCOMPARE(splitter.addPage(codes({})), Role::FirstPage);
+        QCOMPARE(splitter.finish().first().pages, QVector<int>{0});
+    }
+
+    // A batch file from a scanner's software, split page by page: the duplex stack of three
+    // documents with blank backs, the second one named.
+    void splitsMultiPageTiff() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("batch.tif"));
+        const QImage letter = textPage(), back = blankPage();
+        const QImage separator = withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
+        const QImage named = withCode(textPage(), barcode(Symbology::QR, QStringLiteral("NAME:Second")));
+        QVERIFY(writeTiff(path, {letter, back, separator, back, named, back, letter, back, separator, back, letter, back}));
+        BatchSplitOptions options;
+        options.labelPrefix = QStringLiteral("NAME:");
+        const StackSplit split = splitPictureFile(path, options, noInk);
+        QVERIFY2(split.error.isEmpty(), qPrintable(split.error));
+        QCOMPARE(split.pages, 12);
+        QCOMPARE(split.separators, (QVector<int>{2, 8}));
+        QCOMPARE(split.blanks, (QVector<int>{1, 3, 5, 7, 9, 11}));
+        QVERIFY(split.unreadable.isEmpty());
+        QCOMPARE(split.documents, (QVector<SplitDocument>{doc({0}), doc({4, 6}, "Second"), doc({10})}));
+    }
+
+    void pictureFileThatIsNone() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("scan.tif")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("II*\0 not a picture at all");
+        file.close();
+        const StackSplit split = splitPictureFile(file.fileName(), {});
+        QVERIFY(!split.error.isEmpty());
+        QVERIFY(split.documents.isEmpty());
+        QVERIFY(!splitPictureFile(dir.filePath(QStringLiteral("missing.tif")), {}).error.isEmpty());
+    }
+
+    // A page the decoder refuses is stored as it is, in the document it falls in.
+    void undecodablePageIsKept() {
+        const QVector<QImage> pages{textPage(), QImage(),
+                                    withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT"))),
+                                    QImage(), textPage()};
+        const PageSource source = [&pages](int index, QString* error) {
+            if (pages[index].isNull())
+                *error = QStringLiteral("damaged strip");
+            return pages[index];
+        };
+        const StackSplit split = splitStack(int(pages.size()), source, {}, noInk);
+        QCOMPARE(split.unreadable, (QVector<int>{1, 3}));
+        QCOMPARE(split.separators, QVector<int>{2});
+        QCOMPARE(split.documents, (QVector<SplitDocument>{doc({0, 1}), doc({3, 4})}));
+    }
+
+    // Pages read on several threads at once give what one thread gives.
+    void readsOnWorkerThreads() {
+        QVector<QImage> pages;
+        QVector<QStringList> expected;
+        for (int i = 0; i < 8; ++i) {
+            const QString text = QStringLiteral("DOC-%1").arg(i);
+            pages.append(withCode(textPage(), barcode(i % 2 ? Symbology::QR : Symbology::Code128, text)));
+            expected.append({text});
+        }
+        const QList<QStringList> found =
+            QtConcurrent::blockingMapped(pages, [](const QImage& page) { return texts(readBarcodes(page)); });
+        QCOMPARE(QVector<QStringList>(found.begin(), found.end()), expected);
+    }
+
+    // A folder named by a label: only one the user sees and may archive into.
+    void choosesLabelledFolder_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<int>("outcome");
+        using O = FolderChoice::Outcome;
+        QTest::newRow("allowed") << "Invoices/2026" << 12 << int(O::Labelled);
+        QTest::newRow("spaces and backslashes") << " Invoices \\ 2026 /" << 12 << int(O::Labelled);
+        QTest::newRow("seen, not allowed") << "Invoices/2025" << 99 << int(O::NotAllowed);
+        QTest::newRow("drawer") << "Invoices" << 99 << int(O::NotAllowed);
+        QTest::newRow("missing") << "Invoices/2027" << 99 << int(O::NotFound);
+        QTest::newRow("not seen reads as missing") << "Personnel/Salaries" << 99 << int(O::NotFound);
+        QTest::newRow("names compare exactly") << "invoices/2026" << 99 << int(O::NotFound);
+        QTest::newRow("twin names: the allowed one") << "Invoices/Scans" << 15 << int(O::Labelled);
+        QTest::newRow("empty path") << " / " << 99 << int(O::NoPath);
+    }
+    void choosesLabelledFolder() {
+        QFETCH(QString, path);
+        QFETCH(int, folder);
+        QFETCH(int, outcome);
+        // What the user sees: a drawer with its folders; "Personnel" is not among them.
+        const LabelFolders folders({{10, 0, "Invoices", false},
+                                    {11, 10, "2025", false},
+                                    {12, 10, "2026", true},
+                                    {14, 10, "Scans", false},
+                                    {15, 10, "Scans", true}});
+        const FolderChoice choice = folders.choose(path, 99);
+        QCOMPARE(choice.folderId, folder);
+        QCOMPARE(int(choice.outcome), outcome);
+        using O = FolderChoice::Outcome;
+        QCOMPARE(choice.fellBack(), outcome == int(O::NotFound) || outcome == int(O::NotAllowed));
+    }
+};
+
+ORVO_TEST_MAIN(TstCaptureBarcodes)
+#include "tst_capture_barcodes.moc"
