@@ -217,6 +217,7 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
     const QString folderGone = info.fileName() + ": the folder no longer exists";
     const bool image = doc.image;
     const QString name = storedFileName(info.fileName());
+    const QVariant hash = doc.sha256.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(doc.sha256);
     // The rows that complete the document go in one transaction: one commit per document.
     DbTransaction transaction(m_db);
     bool ok = transaction.isOpen();
@@ -224,9 +225,10 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
     ok = ok &&
          (image ||
           (execBound(q,
-                     QStringLiteral("UPDATE %1 SET OrvDate = ?, OrvUser = ?, Subject = ? WHERE Signature = ?")
+                     QStringLiteral("UPDATE %1 SET OrvDate = ?, OrvUser = ?, Subject = ?, CONTENT_SHA256 = ? "
+                                    "WHERE Signature = ?")
                          .arg(m_db.table("history")),
-                     {QDateTime::currentDateTime(), m_user.name.left(64), source.left(255), signature}) &&
+                     {QDateTime::currentDateTime(), m_user.name.left(64), source.left(255), hash, signature}) &&
            execBound(q,
                      QStringLiteral("INSERT INTO %1 (DD_PAGEID, REF_COUNT) VALUES (?, 1)")
                          .arg(m_db.table("doc_depot")),
@@ -238,12 +240,12 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
              q,
              QStringLiteral(
                  "UPDATE %1 SET REF_COUNT = 1, SOURCE = ?, USER_ID = ?, DATE_TIME = ?, FILE_NAME = ?, "
-                 "EXT = ?, THUMB = ? WHERE DD_PAGEID = ?")
+                 "EXT = ?, THUMB = ?, CONTENT_SHA256 = ? WHERE DD_PAGEID = ?")
                  .arg(m_db.table("doc_depot")),
              {source.left(64), m_user.name.left(64), QDateTime(QDate::currentDate(), QTime(0, 0)), name,
               ext.left(4),
               thumbArchive.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(thumbArchive),
-              n}) &&
+              hash, n}) &&
          q.numRowsAffected() == 1;
     // The folder may have been deleted on another workstation since the check above: the page
     // goes in only while its folder is there, or the document is not stored at all.

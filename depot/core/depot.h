@@ -23,6 +23,7 @@ struct DocumentArchive {
     QString archive;         // the document's archive
     QByteArray thumbArchive; // empty: no thumbnail
     bool image = false;      // kept in the depot row rather than as a first version
+    QString sha256;          // of the stored file's bytes (see contentSha256); empty: not known
     // Held from before the content is sent until the rows are complete or gone again.
     std::shared_ptr<StoreMark> mark;
 };
