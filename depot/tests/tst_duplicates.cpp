@@ -15,7 +15,9 @@
 #include "workspace.h"
 #include "world.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -75,21 +77,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("firstFolder");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("named"); // the first copy's page named in the result
+        QTest::addColumn<QString>("ext");
         for (const char* policy : {"share", "warn", "refuse"}) {
             const QString p = policy;
-            QTest::addRow("%s, first copy seen", policy) << p << 1 << (p != "refuse") << (p != "share");
-            QTest::addRow("%s, first copy unseen", policy) << p << 2 << true << false;
+            QTest::addRow("%s, first copy seen", policy) << p << 1 << (p != "refuse") << (p != "share") << "txt";
+            QTest::addRow("%s, first copy unseen", policy) << p << 2 << true << false << "txt";
         }
+        // A picture's content is kept in the depot row rather than as a version.
+        QTest::newRow("warn, picture seen") << "warn" << 1 << true << true << "png";
+        QTest::newRow("refuse, picture unseen") << "refuse" << 2 << true << false << "png";
     }
     void theSameContentImportedTwice() {
         QFETCH(QString, policy);
         QFETCH(int, firstFolder);
         QFETCH(bool, stored);
         QFETCH(bool, named);
+        QFETCH(QString, ext);
         open(test::dialect());
-        const QByteArray bytes = QByteArray("minutes of the board ").repeated(50);
-        const QString first = m_env->file("in/board-minutes.txt", bytes);
-        const QString again = m_env->file("in/again.txt", bytes);
+        QByteArray bytes = QByteArray("minutes of the board ").repeated(50);
+        if (ext == "png") {
+            QImage picture(120, 80, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QBuffer buffer(&bytes);
+            bytes.clear();
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        }
+        const QString first = m_env->file("in/board-minutes." + ext, bytes);
+        const QString again = m_env->file("in/again." + ext, bytes);
         QVERIFY(run({first}, firstFolder).stored.size() == 1);
 
         m_importer->recogniseDuplicates(*parseDuplicatePolicy(policy), m_rights,
@@ -104,10 +118,10 @@ private Q_SLOTS:
         QCOMPARE(summary.warned.size(), stored && named ? 1 : 0);
         QCOMPARE(warned.size(), summary.warned.size());
         const QString said = (summary.warned + summary.refused).join('\n');
-        QCOMPARE(said.contains("board-minutes.txt (page 2)"), named);
+        QCOMPARE(said.contains("board-minutes." + ext + " (page 2)"), named);
         if (!named)
             QVERIFY2(!said.contains("board"), qPrintable(said));
-        // Nothing of the sent content stays behind.
+        // Nothing of the sent content stays behind: one version, or one annotation set.
         QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM history"), 1);
         QVERIFY(QDir(m_ws.temp).entryList({"*.ZIP", "*.zip"}, QDir::Files).isEmpty());
         if (!stored) {
@@ -119,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(q.exec("SELECT OrvName, FolderID, SECURITY, LinkPageID, Description, Keywords FROM pages "
                        "WHERE PAGEID <> 2"));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString().trimmed(), QString("again.txt"));
+        QCOMPARE(q.value(0).toString().trimmed(), "again." + ext);
         QCOMPARE(q.value(1).toInt(), 1);
         QCOMPARE(q.value(2).toString().trimmed(), QString(":0001:"));
         QCOMPARE(q.value(3).toInt(), 1);
