@@ -162,10 +162,12 @@ private Q_SLOTS:
         QVERIFY(q.exec("INSERT INTO history (Signature, DOCID, TYPE_) VALUES ('s30', 30, 'SAF')"));
         QString error;
         QVERIFY2(db.ensureSchema(&error), qPrintable(error));
-        QCOMPARE(test::count(db, "SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 30 AND CONTENT_SHA256 IS NULL "
-                                 "AND FILE_NAME = 'old.txt'"),
+        QCOMPARE(test::count(db,
+                             "SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 30 AND CONTENT_SHA256 IS NULL "
+                             "AND FILE_NAME = 'old.txt'"),
                  1);
-        QCOMPARE(test::count(db, "SELECT COUNT(*) FROM history WHERE Signature = 's30' AND CONTENT_SHA256 IS NULL"),
+        QCOMPARE(test::count(
+                     db, "SELECT COUNT(*) FROM history WHERE Signature = 's30' AND CONTENT_SHA256 IS NULL"),
                  1);
         const QString hash(64, 'a');
         QVERIFY(execBound(q, "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, CONTENT_SHA256) VALUES (40, 1, ?)",

@@ -60,11 +60,12 @@ StoredContent findStoredContent(DbEngine& db, const RightsMap& rights, const Fol
     }
     QVariantList values{sha256};
     const QString visible = pageVisibilityFilter(db, rights, &values);
-    if (!execBound(q,
-                   QStringLiteral("SELECT PAGEID, FolderID, OrvName, LinkPageID FROM %1 WHERE LinkPageID IN "
-                                  "(SELECT DD_PAGEID FROM %2 WHERE CONTENT_SHA256 = ?) AND %3 ORDER BY PAGEID")
-                       .arg(db.table("pages"), db.table("doc_depot"), visible),
-                   values))
+    if (!execBound(
+            q,
+            QStringLiteral("SELECT PAGEID, FolderID, OrvName, LinkPageID FROM %1 WHERE LinkPageID IN "
+                           "(SELECT DD_PAGEID FROM %2 WHERE CONTENT_SHA256 = ?) AND %3 ORDER BY PAGEID")
+                .arg(db.table("pages"), db.table("doc_depot"), visible),
+            values))
         return found;
     int shownDepotId = 0;
     while (q.next()) {

@@ -26,8 +26,8 @@ struct SharedPage {
 
 // What the depot holds of one content.
 struct StoredContent {
-    bool ok = false;       // false: the database could not be asked, nothing is known
-    int depotId = 0;       // a document whose current content it is; 0: none is stored
+    bool ok = false;                // false: the database could not be asked, nothing is known
+    int depotId = 0;                // a document whose current content it is; 0: none is stored
     QList<SharedPage> visiblePages; // the pages of such documents the user may view, by page ID
     bool stored() const { return depotId != 0; }
 };

@@ -218,18 +218,20 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
     const QString folderGone = info.fileName() + ": the folder no longer exists";
     const bool image = doc.image;
     const QString name = storedFileName(info.fileName());
-    const QVariant hash = doc.sha256.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(doc.sha256);
+    const QVariant hash =
+        doc.sha256.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(doc.sha256);
     // The rows that complete the document go in one transaction: one commit per document.
     DbTransaction transaction(m_db);
     bool ok = transaction.isOpen();
     QSqlQuery q = m_db.query();
     ok = ok &&
          (image ||
-          (execBound(q,
-                     QStringLiteral("UPDATE %1 SET OrvDate = ?, OrvUser = ?, Subject = ?, CONTENT_SHA256 = ? "
-                                    "WHERE Signature = ?")
-                         .arg(m_db.table("history")),
-                     {QDateTime::currentDateTime(), m_user.name.left(64), source.left(255), hash, signature}) &&
+          (execBound(
+               q,
+               QStringLiteral("UPDATE %1 SET OrvDate = ?, OrvUser = ?, Subject = ?, CONTENT_SHA256 = ? "
+                              "WHERE Signature = ?")
+                   .arg(m_db.table("history")),
+               {QDateTime::currentDateTime(), m_user.name.left(64), source.left(255), hash, signature}) &&
            execBound(q,
                      QStringLiteral("INSERT INTO %1 (DD_PAGEID, REF_COUNT) VALUES (?, 1)")
                          .arg(m_db.table("doc_depot")),
@@ -310,7 +312,8 @@ int Depot::storeAsPageOf(int depotId, const QString& sourcePath, int folderId, Q
     }
     // Any page of the document is the source: only its document and extension are taken over.
     QSqlQuery q = m_db.query();
-    if (!execBound(q, QStringLiteral("SELECT MIN(PAGEID) FROM %1 WHERE LinkPageID = ?").arg(m_db.table("pages")),
+    if (!execBound(q,
+                   QStringLiteral("SELECT MIN(PAGEID) FROM %1 WHERE LinkPageID = ?").arg(m_db.table("pages")),
                    {depotId}) ||
         !q.next() || q.value(0).isNull()) {
         fail(error, notStored);

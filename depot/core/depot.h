@@ -45,7 +45,8 @@ public:
     int storeArchive(const DocumentArchive& doc, int folderId, const QString& source,
                      QString* error = nullptr, const AuditAction* importAudit = nullptr);
     // What the depot holds of a content, as the user may know it (see findStoredContent).
-    StoredContent storedContent(const RightsMap& rights, const FolderTree& shownFolders, const QString& sha256);
+    StoredContent storedContent(const RightsMap& rights, const FolderTree& shownFolders,
+                                const QString& sha256);
     // Stores the file `sourcePath` as a new page in the folder on the stored document `depotId`,
     // whose content is the file's: no second copy, the page named after the file with the folder's
     // group list, and nothing of the document's other pages shown on it. Audited as an import

@@ -21,9 +21,9 @@ void auditImportRefusal(AuditTrail& trail, const QString& path, const QString& r
 
 // What became of a file whose content was already stored.
 struct DuplicateNote {
-    bool shared = false;          // stored as a new page of the stored document
-    QList<SharedPage> samePages;  // the pages the user may view with that content: named to him
-    QString text;                 // the warning or refusal that names them; empty: nothing to say
+    bool shared = false;         // stored as a new page of the stored document
+    QList<SharedPage> samePages; // the pages the user may view with that content: named to him
+    QString text;                // the warning or refusal that names them; empty: nothing to say
 };
 
 // Imports files as new documents with their first page, each image with a thumbnail. Preparing a
@@ -59,7 +59,8 @@ public:
     // was refused or could not be stored. A stored file is audited as archived, any other as a
     // failed import with its reason. With duplicates recognised, *duplicate tells what became of a
     // file whose content was already stored (a refusal's text is *error as well).
-    int store(PreparedDocument& doc, int folderId, QString* error = nullptr, DuplicateNote* duplicate = nullptr);
+    int store(PreparedDocument& doc, int folderId, QString* error = nullptr,
+              DuplicateNote* duplicate = nullptr);
 
     // Prepares and stores one file. *noThumbnail tells of a picture that could not be read: it
     // is stored all the same, without a thumbnail.

@@ -26,7 +26,8 @@ using namespace orvo;
 
 namespace {
 // What the clerk's group may do: see folders and pages, archive into folders.
-constexpr int kClerkRights = (1 << right::ViewFolder) | (1 << right::ViewPage) | (1 << right::ArchiveIntoFolder);
+constexpr int kClerkRights =
+    (1 << right::ViewFolder) | (1 << right::ViewPage) | (1 << right::ArchiveIntoFolder);
 } // namespace
 
 // Files whose content is already stored, on both databases: the clerk (group 1) sees the folder
@@ -80,7 +81,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ext");
         for (const char* policy : {"share", "warn", "refuse"}) {
             const QString p = policy;
-            QTest::addRow("%s, first copy seen", policy) << p << 1 << (p != "refuse") << (p != "share") << "txt";
+            QTest::addRow("%s, first copy seen", policy)
+                << p << 1 << (p != "refuse") << (p != "share") << "txt";
             QTest::addRow("%s, first copy unseen", policy) << p << 2 << true << false << "txt";
         }
         // A picture's content is kept in the depot row rather than as a version.
@@ -182,8 +184,9 @@ private Q_SLOTS:
         QVERIFY(world.addPage(21, 1, 20, "d.txt", "txt", ":0001:"));
         QSqlQuery q = m_db->query();
         const QString hash = contentSha256("x");
-        QVERIFY(execBound(q, "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, CONTENT_SHA256) VALUES (10, 3, ?), "
-                             "(20, 1, ?)",
+        QVERIFY(execBound(q,
+                          "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, CONTENT_SHA256) VALUES (10, 3, ?), "
+                          "(20, 1, ?)",
                           {hash, contentSha256("y")}));
         const RightsMap rights = RightsMap::build({{1, kClerkRights}, {2, kClerkRights}}, userGroups);
         const StoredContent found =
@@ -194,8 +197,8 @@ private Q_SLOTS:
         for (const SharedPage& p : found.visiblePages)
             seen << p.pageId;
         QCOMPARE(seen, pages);
-        const StoredContent none =
-            findStoredContent(*m_db, rights, foldersWithRight(*m_db, rights, right::ViewFolder), contentSha256("z"));
+        const StoredContent none = findStoredContent(
+            *m_db, rights, foldersWithRight(*m_db, rights, right::ViewFolder), contentSha256("z"));
         QVERIFY(none.ok);
         QVERIFY(!none.stored());
     }
@@ -205,9 +208,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("read");
         QTest::newRow("none") << QString() << "warn";
-        QTest::newRow("share") << "share" << "share";
-        QTest::newRow("refuse in capitals") << "REFUSE" << "refuse";
-        QTest::newRow("unknown") << "delete" << "warn";
+        QTest::newRow("share") << "share"
+                               << "share";
+        QTest::newRow("refuse in capitals") << "REFUSE"
+                                            << "refuse";
+        QTest::newRow("unknown") << "delete"
+                                 << "warn";
     }
     void policyIsKeptInTheConfiguration() {
         QFETCH(QString, written);

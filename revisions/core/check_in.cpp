@@ -71,10 +71,12 @@ CheckInResult UpdateDocumentRevision(DbEngine& db, HoldMarks& marks, const QStri
                    {marks.user().left(64), QDateTime::currentDateTime(), note.left(255), hash, signature}) &&
          q.numRowsAffected() == 1;
     // The document is now known by the new version's content.
-    ok = ok && execBound(q,
-                         QStringLiteral("UPDATE %1 SET CONTENT_SHA256 = ? WHERE DD_PAGEID = ?")
-                             .arg(db.table("doc_depot")),
-                         {hash, depotId});
+    ok =
+        ok &&
+        execBound(
+            q,
+            QStringLiteral("UPDATE %1 SET CONTENT_SHA256 = ? WHERE DD_PAGEID = ?").arg(db.table("doc_depot")),
+            {hash, depotId});
     // The new version's text takes the old one's place once the background reader gets to it.
     ok = ok && content_queue::enqueue(db, depotId);
     ok = ok && marks.release(depotId) == copy;

@@ -196,9 +196,11 @@ private Q_SLOTS:
         QSqlQuery q = m_db->query();
         QStringList hashes;
         for (const HistoryRow& r : rows)
-            if (execBound(q, "SELECT CONTENT_SHA256 FROM history WHERE Signature = ?", {r.signature}) && q.next())
+            if (execBound(q, "SELECT CONTENT_SHA256 FROM history WHERE Signature = ?", {r.signature}) &&
+                q.next())
                 hashes << q.value(0).toString();
-        QCOMPARE(hashes, (QStringList{contentSha256("first"), contentSha256("second"), contentSha256("third")}));
+        QCOMPARE(hashes,
+                 (QStringList{contentSha256("first"), contentSha256("second"), contentSha256("third")}));
         QVERIFY(execBound(q, "SELECT CONTENT_SHA256 FROM doc_depot WHERE DD_PAGEID = ?", {id}) && q.next());
         QCOMPARE(q.value(0).toString(), contentSha256("third"));
     }
