@@ -203,6 +203,32 @@ private Q_SLOTS:
         QVERIFY(!none.stored());
     }
 
+    // A document or folder that went between the lookup and the share: nothing is written, and
+    // the import then stores the file as a document of its own.
+    void sharingWhatWentWritesNothing_data() {
+        QTest::addColumn<int>("depotId");
+        QTest::addColumn<int>("folderId");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("document gone") << 7 << 1 << "could not be stored";
+        QTest::newRow("folder gone") << 1 << 9 << "the folder no longer exists";
+    }
+    void sharingWhatWentWritesNothing() {
+        QFETCH(int, depotId);
+        QFETCH(int, folderId);
+        QFETCH(QString, reason);
+        open(test::dialect());
+        const QString file = m_env->file("in/a.txt", "words");
+        QCOMPARE(run({file}, 1).stored.size(), 1);
+        QString error;
+        QCOMPARE(m_depot->storeAsPageOf(depotId, file, folderId, &error, &audit::ArchiveDocument), 0);
+        QVERIFY2(error.startsWith("a.txt: ") && error.contains(reason), qPrintable(error));
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), 1);
+        QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = 1"), 1);
+        // Still there, both take the page.
+        QVERIFY(m_depot->storeAsPageOf(1, file, 2, &error, &audit::ArchiveDocument) > 2);
+        QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = 1"), 2);
+    }
+
     // The workstation's choice in the configuration file: warn unless a known word says otherwise.
     void policyIsKeptInTheConfiguration_data() {
         QTest::addColumn<QString>("written");
