@@ -224,7 +224,7 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith("a.txt: ") && error.contains(reason), qPrintable(error));
         QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), 1);
         QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = 1"), 1);
-        // Still there, both take the page.
+        // With the document and its folder there, the page is made.
         QVERIFY(m_depot->storeAsPageOf(1, file, 2, &error, &audit::ArchiveDocument) > 2);
         QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = 1"), 2);
     }
