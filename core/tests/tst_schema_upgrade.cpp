@@ -150,6 +150,33 @@ private Q_SLOTS:
         QCOMPARE(queued, (QStringList{"20:0", "30:0"}));
     }
 
+    // The content-hash step: documents and versions stored before it keep their rows and have no
+    // hash; a hash written after it is found through the depot's index.
+    void hashStepLeavesEarlierContentUnhashed() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("upgrade-hash");
+        QVERIFY(openVersionOne(env, db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, FILE_NAME) VALUES (30, 1, 'old.txt')"));
+        QVERIFY(q.exec("INSERT INTO history (Signature, DOCID, TYPE_) VALUES ('s30', 30, 'SAF')"));
+        QString error;
+        QVERIFY2(db.ensureSchema(&error), qPrintable(error));
+        QCOMPARE(test::count(db,
+                             "SELECT COUNT(*) FROM doc_depot WHERE DD_PAGEID = 30 AND CONTENT_SHA256 IS NULL "
+                             "AND FILE_NAME = 'old.txt'"),
+                 1);
+        QCOMPARE(test::count(
+                     db, "SELECT COUNT(*) FROM history WHERE Signature = 's30' AND CONTENT_SHA256 IS NULL"),
+                 1);
+        const QString hash(64, 'a');
+        QVERIFY(execBound(q, "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, CONTENT_SHA256) VALUES (40, 1, ?)",
+                          {hash}));
+        QVERIFY(execBound(q, "SELECT DD_PAGEID FROM doc_depot WHERE CONTENT_SHA256 = ?", {hash}) && q.next());
+        QCOMPARE(q.value(0).toInt(), 40);
+        QVERIFY(!q.next());
+    }
+
 private:
     friend class TstSchemaUpgradeOnPostgresql;
 

@@ -7,6 +7,7 @@
 #include "kill_point.h"
 #include "logon.h"
 #include "orvblobs.h"
+#include "page_edits.h"
 #include "password_coder.h"
 #include "schema.h"
 #include "store_mark.h"
@@ -217,16 +218,20 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
     const QString folderGone = info.fileName() + ": the folder no longer exists";
     const bool image = doc.image;
     const QString name = storedFileName(info.fileName());
+    const QVariant hash =
+        doc.sha256.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(doc.sha256);
     // The rows that complete the document go in one transaction: one commit per document.
     DbTransaction transaction(m_db);
     bool ok = transaction.isOpen();
     QSqlQuery q = m_db.query();
     ok = ok &&
          (image ||
-          (execBound(q,
-                     QStringLiteral("UPDATE %1 SET OrvDate = ?, OrvUser = ?, Subject = ? WHERE Signature = ?")
-                         .arg(m_db.table("history")),
-                     {QDateTime::currentDateTime(), m_user.name.left(64), source.left(255), signature}) &&
+          (execBound(
+               q,
+               QStringLiteral("UPDATE %1 SET OrvDate = ?, OrvUser = ?, Subject = ?, CONTENT_SHA256 = ? "
+                              "WHERE Signature = ?")
+                   .arg(m_db.table("history")),
+               {QDateTime::currentDateTime(), m_user.name.left(64), source.left(255), hash, signature}) &&
            execBound(q,
                      QStringLiteral("INSERT INTO %1 (DD_PAGEID, REF_COUNT) VALUES (?, 1)")
                          .arg(m_db.table("doc_depot")),
@@ -238,12 +243,12 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
              q,
              QStringLiteral(
                  "UPDATE %1 SET REF_COUNT = 1, SOURCE = ?, USER_ID = ?, DATE_TIME = ?, FILE_NAME = ?, "
-                 "EXT = ?, THUMB = ? WHERE DD_PAGEID = ?")
+                 "EXT = ?, THUMB = ?, CONTENT_SHA256 = ? WHERE DD_PAGEID = ?")
                  .arg(m_db.table("doc_depot")),
              {source.left(64), m_user.name.left(64), QDateTime(QDate::currentDate(), QTime(0, 0)), name,
               ext.left(4),
               thumbArchive.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(thumbArchive),
-              n}) &&
+              hash, n}) &&
          q.numRowsAffected() == 1;
     // The folder may have been deleted on another workstation since the check above: the page
     // goes in only while its folder is there, or the document is not stored at all.
@@ -290,6 +295,59 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
     if (doc.mark)
         doc.mark->finish();
     return n + 1;
+}
+
+StoredContent Depot::storedContent(const RightsMap& rights, const FolderTree& shownFolders,
+                                   const QString& sha256) {
+    return findStoredContent(m_db, rights, shownFolders, sha256);
+}
+
+int Depot::storeAsPageOf(int depotId, const QString& sourcePath, int folderId, QString* error,
+                         const AuditAction* importAudit) {
+    const QFileInfo info(sourcePath);
+    const QString notStored = info.fileName() + ": the document could not be stored";
+    if (!folderExists(folderId)) {
+        fail(error, info.fileName() + ": the folder no longer exists");
+        return 0;
+    }
+    // Any page of the document is the source: only its document and extension are taken over.
+    QSqlQuery q = m_db.query();
+    if (!execBound(q,
+                   QStringLiteral("SELECT MIN(PAGEID) FROM %1 WHERE LinkPageID = ?").arg(m_db.table("pages")),
+                   {depotId}) ||
+        !q.next() || q.value(0).isNull()) {
+        fail(error, notStored);
+        return 0;
+    }
+    const PageRef source{q.value(0).toInt(), depotId, {}, {}, {}};
+    NewPageColumns columns;
+    columns.name = storedFileName(info.fileName());
+    columns.description = columns.keywords = QStringLiteral("_");
+    columns.userDate = QDate::currentDate();
+    if (!execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+                   {folderId})) {
+        fail(error, notStored);
+        return 0;
+    }
+    columns.security = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    int pageId = 0;
+    try {
+        pageId = GetSafeID(m_db, "LastImage", 1);
+    } catch (const CounterError& e) {
+        fail(error, QString::fromStdString(e.what()));
+        return 0;
+    }
+    DbTransaction transaction(m_db);
+    bool ok = transaction.isOpen() && addDocumentPage(m_db, source, folderId, pageId, columns);
+    if (ok && importAudit)
+        auditWithin(*importAudit, info.fileName(), 0, sourcePath);
+    if (!(ok && transaction.commit())) {
+        transaction.rollback();
+        fail(error, notStored);
+        return 0;
+    }
+    return pageId;
 }
 
 bool Depot::removeDocument(int depotId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content_hash.h"
 #include "workspace.h"
 
 #include <QByteArray>
@@ -12,6 +13,8 @@ namespace orvo {
 
 class AuditTrail;
 class DbEngine;
+class FolderTree;
+class RightsMap;
 class StoreMark;
 struct AuditAction;
 struct LoggedOnUser;
@@ -23,6 +26,7 @@ struct DocumentArchive {
     QString archive;         // the document's archive
     QByteArray thumbArchive; // empty: no thumbnail
     bool image = false;      // kept in the depot row rather than as a first version
+    QString sha256;          // of the stored file's bytes (see contentSha256); empty: not known
     // Held from before the content is sent until the rows are complete or gone again.
     std::shared_ptr<StoreMark> mark;
 };
@@ -40,6 +44,16 @@ public:
     // is removed either way. Returns the new page ID, or 0 with *error.
     int storeArchive(const DocumentArchive& doc, int folderId, const QString& source,
                      QString* error = nullptr, const AuditAction* importAudit = nullptr);
+    // What the depot holds of a content, as the user may know it (see findStoredContent).
+    StoredContent storedContent(const RightsMap& rights, const FolderTree& shownFolders,
+                                const QString& sha256);
+    // Stores the file `sourcePath` as a new page in the folder on the stored document `depotId`,
+    // whose content is the file's: no second copy, the page named after the file with the folder's
+    // group list, and nothing of the document's other pages shown on it. Audited as an import
+    // (`importAudit`) in the same transaction. Returns the new page ID, or 0 with *error when the
+    // folder or the document has gone meanwhile (nothing written).
+    int storeAsPageOf(int depotId, const QString& sourcePath, int folderId, QString* error = nullptr,
+                      const AuditAction* importAudit = nullptr);
     // Takes the IDs of the next `documents` new documents in one step of the counter when none are
     // left, for a batch that stores them one after the other. IDs left over are never used.
     void reserveDocumentIds(int documents);

@@ -91,10 +91,17 @@ void ImportPipeline::takeReady() {
         if (doc.ok())
             Q_EMIT storing(job.file, doc.depotId);
         QString error;
-        const int page = m_importer.store(doc, m_folderId, &error);
+        DuplicateNote duplicate;
+        const int page = m_importer.store(doc, m_folderId, &error, &duplicate);
         if (page > 0) {
             m_summary.stored << job.file;
+            if (duplicate.shared)
+                m_summary.shared << job.file;
             Q_EMIT stored(job.file, page, doc.noThumbnail);
+            if (!duplicate.text.isEmpty()) {
+                m_summary.warned << duplicate.text;
+                Q_EMIT warned(job.file, duplicate.text);
+            }
         } else {
             m_summary.refused << error;
             Q_EMIT refused(job.file, error, doc.changedWhileRead);

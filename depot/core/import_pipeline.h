@@ -18,6 +18,8 @@ struct ImportSummary {
     int total = 0;
     QStringList stored;  // the files stored, in list order
     QStringList refused; // "file: reason" for each file not stored
+    QStringList shared;  // the stored files whose content was already stored: pages of that document
+    QStringList warned;  // "file: ..." naming where the content of a shared file already was
     bool cancelled = false;
 };
 
@@ -45,6 +47,8 @@ Q_SIGNALS:
     // Just before a document's rows are committed: the ID it is being stored as.
     void storing(const QString& file, int depotId);
     void stored(const QString& file, int pageId, bool noThumbnail);
+    // After stored(): the file's content was already stored, as the text says.
+    void warned(const QString& file, const QString& text);
     // `changedWhileRead`: a file still being written, worth another try once it is complete.
     void refused(const QString& file, const QString& reason, bool changedWhileRead);
     void finished(const orvo::ImportSummary& summary);

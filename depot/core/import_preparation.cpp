@@ -1,5 +1,6 @@
 #include "import_preparation.h"
 
+#include "content_hash.h"
 #include "document_type.h"
 #include "image_header.h"
 #include "imaging.h"
@@ -278,9 +279,13 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
     const bool packed =
         !archive.isEmpty() && (inMemory ? zip::packBytes(data, info.fileName(), archive, method, &error)
                                         : zip::packFile(path, archive, &error, method));
+    // The hash is of the bytes stored: of those read when they were held, else of the file, whose
+    // state is checked below to be the one packed.
+    if (packed)
+        doc.content.sha256 = inMemory ? contentSha256(data) : fileSha256(path, &error);
     killPoint("import:file-read");
     doc.changedWhileRead = packed && ((inMemory && data.size() != before->size) || fileState(path) != before);
-    if (!packed || doc.changedWhileRead) {
+    if (!packed || doc.changedWhileRead || doc.content.sha256.isEmpty()) {
         if (!archive.isEmpty())
             QFile::remove(archive);
         doc.error = info.fileName() + ": " +

@@ -27,7 +27,50 @@ PreparedDocument Importer::prepare(const QString& path) const {
     return prepareDocument(path, m_types, m_box, m_archiveDir);
 }
 
-int Importer::store(PreparedDocument& doc, int folderId, QString* error) {
+void Importer::recogniseDuplicates(DuplicatePolicy policy, const RightsMap& rights,
+                                   const FolderTree& shownFolders) {
+    m_duplicates = Duplicates{policy, rights, shownFolders};
+}
+
+int Importer::storeDuplicate(PreparedDocument& doc, int folderId, QString* error, DuplicateNote* duplicate) {
+    if (!m_duplicates || doc.content.sha256.isEmpty())
+        return 0;
+    const StoredContent found =
+        m_depot.storedContent(m_duplicates->rights, m_duplicates->shownFolders, doc.content.sha256);
+    if (!found.ok || !found.stored())
+        return 0;
+    const QString path = doc.content.sourcePath;
+    const QString fileName = QFileInfo(path).fileName();
+    DuplicateNote note;
+    note.samePages = found.visiblePages;
+    QStringList names;
+    for (const SharedPage& page : found.visiblePages)
+        names << QStringLiteral("%1 (page %2)").arg(page.name).arg(page.pageId);
+    const bool refuse = m_duplicates->policy == DuplicatePolicy::Refuse && !names.isEmpty();
+    if (refuse) {
+        note.text = fileName + ": not stored, the same content is already stored as " + names.join(", ");
+        if (error)
+            *error = note.text;
+        if (duplicate)
+            *duplicate = note;
+        auditImportRefusal(m_depot.auditTrail(), path, note.text);
+        discard(doc);
+        return -1;
+    }
+    QString failure;
+    const int page = m_depot.storeAsPageOf(found.depotId, path, folderId, &failure, &audit::ArchiveDocument);
+    if (page <= 0) // the stored document went meanwhile: the file is stored as a document of its own
+        return 0;
+    note.shared = true;
+    if (m_duplicates->policy == DuplicatePolicy::Warn && !names.isEmpty())
+        note.text = fileName + ": the same content is already stored as " + names.join(", ");
+    if (duplicate)
+        *duplicate = note;
+    discard(doc); // what was sent of it is not needed
+    return page;
+}
+
+int Importer::store(PreparedDocument& doc, int folderId, QString* error, DuplicateNote* duplicate) {
     const QString path = doc.content.sourcePath;
     if (!doc.ok()) {
         if (error)
@@ -36,6 +79,8 @@ int Importer::store(PreparedDocument& doc, int folderId, QString* error) {
         discard(doc);
         return -1;
     }
+    if (const int shared = storeDuplicate(doc, folderId, error, duplicate); shared != 0)
+        return shared;
     QString failure;
     const int page =
         doc.depotId > 0

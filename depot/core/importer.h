@@ -1,7 +1,11 @@
 #pragma once
 
+#include "content_hash.h"
 #include "document_type.h"
+#include "duplicate_policy.h"
+#include "folder_tree.h"
 #include "import_preparation.h"
+#include "rights.h"
 
 #include <QString>
 #include <optional>
@@ -15,6 +19,13 @@ struct Workspace;
 // The audit record of a file that was not imported: its name, its path and why.
 void auditImportRefusal(AuditTrail& trail, const QString& path, const QString& reason);
 
+// What became of a file whose content was already stored.
+struct DuplicateNote {
+    bool shared = false;         // stored as a new page of the stored document
+    QList<SharedPage> samePages; // the pages the user may view with that content: named to him
+    QString text;                // the warning or refusal that names them; empty: nothing to say
+};
+
 // Imports files as new documents with their first page, each image with a thumbnail. Preparing a
 // file touches no database and runs on any thread; storing runs on the database's thread.
 class Importer {
@@ -23,6 +34,12 @@ public:
     // as the documents' origin. Archives are made in the workspace's Temp directory.
     Importer(Depot& depot, const Workspace& workspace, const DocumentTypeLists& types, int iconSize,
              QString source);
+
+    // From now on a file whose content is already stored is handled by `policy` (see
+    // DuplicatePolicy), the stored documents seen as the user sees them: page rights from
+    // `rights`, folders from `shownFolders` (built with the view-folder right). Until then each
+    // file becomes a document of its own.
+    void recogniseDuplicates(DuplicatePolicy policy, const RightsMap& rights, const FolderTree& shownFolders);
 
     PreparedDocument prepare(const QString& path) const;
     // Prepares the file and, with a depot ID from takeId(), sends its content under that ID, so
@@ -40,15 +57,27 @@ public:
     void discard(PreparedDocument& doc);
     // Stores a prepared file into the folder; returns the new page ID, or -1 with *error when it
     // was refused or could not be stored. A stored file is audited as archived, any other as a
-    // failed import with its reason.
-    int store(PreparedDocument& doc, int folderId, QString* error = nullptr);
+    // failed import with its reason. With duplicates recognised, *duplicate tells what became of a
+    // file whose content was already stored (a refusal's text is *error as well).
+    int store(PreparedDocument& doc, int folderId, QString* error = nullptr,
+              DuplicateNote* duplicate = nullptr);
 
     // Prepares and stores one file. *noThumbnail tells of a picture that could not be read: it
     // is stored all the same, without a thumbnail.
     int importFile(const QString& path, int folderId, QString* error = nullptr, bool* noThumbnail = nullptr);
 
 private:
+    // A file whose content is stored: shared, or refused (-1 with *error); 0 when it is to be
+    // stored as a document of its own.
+    int storeDuplicate(PreparedDocument& doc, int folderId, QString* error, DuplicateNote* duplicate);
+
     Depot& m_depot;
+    struct Duplicates {
+        DuplicatePolicy policy;
+        RightsMap rights;
+        FolderTree shownFolders;
+    };
+    std::optional<Duplicates> m_duplicates;
     const DocumentTypeLists m_types;
     const QString m_archiveDir;
     const QString m_dataRoot; // where stores in progress are marked

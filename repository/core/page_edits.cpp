@@ -26,6 +26,7 @@ bool addDocumentPage(DbEngine& db, const PageRef& source, int folderId, int page
         values << *value;
         return QStringLiteral("?");
     };
+    const QString name = column(columns.name, "OrvName");
     const QString description = column(columns.description, "Description");
     const QString security = column(columns.security, "SECURITY");
     const QString keywords = column(columns.keywords, "Keywords");
@@ -39,9 +40,9 @@ bool addDocumentPage(DbEngine& db, const PageRef& source, int folderId, int page
                   QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, Ext, Description, "
                                  "SECURITY, Keywords, UserDate1, Locked, NLinks, Linked, Imported, "
                                  "LinkFolderID, Deleted, LinkPath, FolderName) "
-                                 "SELECT ?, ?, LinkPageID, OrvName, Ext, %2, %3, %4, ?, 0, 0, 0, 0, 0, 0, "
+                                 "SELECT ?, ?, LinkPageID, %2, Ext, %3, %4, %5, ?, 0, 0, 0, 0, 0, 0, "
                                  "'_', '_' FROM %1 WHERE PAGEID = ? AND LinkPageID = ?")
-                      .arg(db.table("pages"), description, security, keywords),
+                      .arg(db.table("pages"), name, description, security, keywords),
                   values) &&
         q.numRowsAffected() == 1;
     // A document whose last page went meanwhile is gone or going: no page may point at it.

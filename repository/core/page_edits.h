@@ -13,9 +13,10 @@ class AuditTrail;
 class DbEngine;
 
 // The columns of a new page on an existing document that are not its source page's: each one
-// left empty is taken from the source. Name, extension and document are always the source's; the
-// rest starts as on any new page (unlocked, unlinked, no creation date).
+// left empty is taken from the source. Extension and document are always the source's; the rest
+// starts as on any new page (unlocked, unlinked, no creation date).
 struct NewPageColumns {
+    std::optional<QString> name;
     std::optional<QString> description;
     std::optional<QString> keywords;
     std::optional<QString> security; // the group list

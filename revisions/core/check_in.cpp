@@ -1,5 +1,6 @@
 #include "check_in.h"
 
+#include "content_hash.h"
 #include "content_queue.h"
 #include "db_engine.h"
 #include "depot.h"
@@ -39,6 +40,10 @@ CheckInResult UpdateDocumentRevision(DbEngine& db, HoldMarks& marks, const QStri
     if (!QFileInfo(copy).isFile())
         return fail(error, CheckInResult::WorkingCopyMissing,
                     QObject::tr("%1: the working copy is not there; nothing was checked in").arg(copy));
+    QString hashError;
+    const QString hash = fileSha256(copy, &hashError);
+    if (hash.isEmpty())
+        return fail(error, CheckInResult::Failed, hashError);
     const QString archive = Depot::archivePath(tempDir, depotId);
     QString zipError;
     if (!zip::packFile(copy, archive, &zipError)) {
@@ -60,10 +65,18 @@ CheckInResult UpdateDocumentRevision(DbEngine& db, HoldMarks& marks, const QStri
     bool ok = transaction.isOpen();
     ok = ok &&
          execBound(q,
-                   QStringLiteral("UPDATE %1 SET OrvUser = ?, OrvDate = ?, Subject = ? WHERE Signature = ?")
+                   QStringLiteral("UPDATE %1 SET OrvUser = ?, OrvDate = ?, Subject = ?, CONTENT_SHA256 = ? "
+                                  "WHERE Signature = ?")
                        .arg(db.table("history")),
-                   {marks.user().left(64), QDateTime::currentDateTime(), note.left(255), signature}) &&
+                   {marks.user().left(64), QDateTime::currentDateTime(), note.left(255), hash, signature}) &&
          q.numRowsAffected() == 1;
+    // The document is now known by the new version's content.
+    ok =
+        ok &&
+        execBound(
+            q,
+            QStringLiteral("UPDATE %1 SET CONTENT_SHA256 = ? WHERE DD_PAGEID = ?").arg(db.table("doc_depot")),
+            {hash, depotId});
     // The new version's text takes the old one's place once the background reader gets to it.
     ok = ok && content_queue::enqueue(db, depotId);
     ok = ok && marks.release(depotId) == copy;

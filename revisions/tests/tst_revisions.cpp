@@ -1,5 +1,6 @@
 #include "check_in.h"
 #include "check_out.h"
+#include "content_hash.h"
 #include "message_catalog.h"
 #include "orvblobs.h"
 #include "revisions_fixture.h"
@@ -191,6 +192,17 @@ private Q_SLOTS:
         QCOMPARE(test::readFile(GetDocumentVersion(*m_depot, rows[1].signature, id, m_ws.temp)),
                  QByteArray("second"));
         QCOMPARE(test::readFile(m_depot->GetDocumentFromServer(id, m_ws.temp)), QByteArray("third"));
+        // Each version keeps the hash of its content, and the document is known by the newest.
+        QSqlQuery q = m_db->query();
+        QStringList hashes;
+        for (const HistoryRow& r : rows)
+            if (execBound(q, "SELECT CONTENT_SHA256 FROM history WHERE Signature = ?", {r.signature}) &&
+                q.next())
+                hashes << q.value(0).toString();
+        QCOMPARE(hashes,
+                 (QStringList{contentSha256("first"), contentSha256("second"), contentSha256("third")}));
+        QVERIFY(execBound(q, "SELECT CONTENT_SHA256 FROM doc_depot WHERE DD_PAGEID = ?", {id}) && q.next());
+        QCOMPARE(q.value(0).toString(), contentSha256("third"));
     }
 
     // Check-in and undo act only on the user's own hold, and a check-in whose working copy has

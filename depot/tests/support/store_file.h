@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content_hash.h"
 #include "db_engine.h"
 #include "depot.h"
 #include "document_type.h"
@@ -28,6 +29,7 @@ inline int storeFile(Depot& depot, const DbEngine& db, const QString& file, cons
     doc.sourcePath = file;
     const std::optional<DocumentTypeLists> types = readDocumentTypeLists(db);
     doc.image = types && GetDocumentType(info.fileName(), *types) == DocumentType::Graphics;
+    doc.sha256 = fileSha256(file, error);
     doc.archive = dir.filePath(QStringLiteral("document.zip"));
     if (!dir.isValid() || !zip::packFile(file, doc.archive, error))
         return 0;
