@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace orvo::capture {
 
@@ -20,6 +21,14 @@ constexpr double kBlankSpeckMm = 1.0;
 constexpr float kMinSkewConfidence = 2.0f;
 // Grey and colour pages are judged on their pixels darker than this.
 constexpr int kInkThreshold = 128;
+// The skew search needs a few lines of text at a quarter of the resolution.
+constexpr int kMinSkewSide = 200;
+
+// Leptonica reports its choices (how it turned a page) on the error output; only errors matter.
+void quietLeptonica() {
+    static std::once_flag once;
+    std::call_once(once, [] { setMsgSeverity(L_SEVERITY_ERROR); });
+}
 
 int specksRemoved(Pix* before, Pix* after) {
     l_int32 a = 0, b = 0;
@@ -50,6 +59,7 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
                              .arg(page.height());
         return result;
     }
+    quietLeptonica();
     PixPtr pix = toPix(page);
     if (!pix) {
         result.refused = true;
@@ -85,7 +95,7 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
         }
     }
 
-    if (options.deskew) {
+    if (options.deskew && page.width() >= kMinSkewSide && page.height() >= kMinSkewSide) {
         l_float32 angle = 0, confidence = 0;
         const float range = float(std::clamp(options.maxSkewDegrees, 1.0, 45.0)) + 0.5f;
         if (pixFindSkewSweepAndSearch(binary.get(), &angle, &confidence, 4, 2, range, 1.0f, 0.01f) == 0 &&

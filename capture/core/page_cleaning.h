@@ -31,7 +31,7 @@ struct CleanResult {
     bool blank = false;
     double inkPercent = 0.0;  // the ink that made the blank decision
     int specksRemoved = 0;
-    double skewDegrees = 0.0; // the skew found, counter-clockwise positive; 0 when none was looked for
+    double skewDegrees = 0.0; // the skew found, clockwise positive; 0 when none was found
     bool deskewed = false;    // the page was turned by -skewDegrees
     int turnedBy = 0;         // 0, 90, 180 or 270: the page was turned clockwise by this much
     QString message;          // why a step was skipped or failed (refused page, detector missing)

@@ -53,12 +53,12 @@ QImage textPage(double skew = 0) {
     return page;
 }
 
-// Dust: `count` dots of one to three pixels, apart from each other.
+// Dust: `count` dots of one to three pixels, apart from each other and below the text.
 void addSpecks(QImage& page, int count) {
     QPainter p(&page);
     for (int i = 0; i < count; ++i) {
         const int size = 1 + i % 3;
-        p.fillRect(300 + (i % 20) * 90, 500 + (i / 20) * 250, size, size, Qt::black);
+        p.fillRect(300 + (i % 20) * 90, 3220 + (i / 20) * 45, size, size, Qt::black);
     }
 }
 
