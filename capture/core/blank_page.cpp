@@ -12,11 +12,11 @@ namespace orvo::capture {
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-constexpr double kEdgeBandMm = 3.0;     // the scanner's shadow along the edges
-constexpr double kHoleMinMm = 4.0;      // punched holes are 5 to 8 mm across
+constexpr double kEdgeBandMm = 3.0; // the scanner's shadow along the edges
+constexpr double kHoleMinMm = 4.0;  // punched holes are 5 to 8 mm across
 constexpr double kHoleMaxMm = 10.0;
-constexpr double kHoleEdgeMm = 30.0;    // and their centres lie this close to an edge
-constexpr double kHoleMinFill = 0.6;    // a solid disc fills pi/4 of its box; strokes much less
+constexpr double kHoleEdgeMm = 30.0; // and their centres lie this close to an edge
+constexpr double kHoleMinFill = 0.6; // a solid disc fills pi/4 of its box; strokes much less
 
 struct BoxaDeleter {
     void operator()(Boxa* b) const { boxaDestroy(&b); }

@@ -42,6 +42,30 @@ PixPtr binarize(Pix* pix) {
     return PixPtr(pixGetDepth(pix) == 1 ? pixClone(pix) : pixConvertTo1(pix, kInkThreshold));
 }
 
+// Finds the page's skew and turns the page (and its black pixels) straight.
+void straighten(PixPtr& pix, PixPtr& binary, const CleanOptions& options, CleanResult& result) {
+    if (pixGetWidth(pix.get()) < kMinSkewSide || pixGetHeight(pix.get()) < kMinSkewSide)
+        return;
+    l_float32 angle = 0, confidence = 0;
+    const float range = float(std::clamp(options.maxSkewDegrees, 1.0, 45.0)) + 0.5f;
+    if (pixFindSkewSweepAndSearch(binary.get(), &angle, &confidence, 4, 2, range, 1.0f, 0.01f) != 0 ||
+        confidence < kMinSkewConfidence || std::abs(angle) > range)
+        return;
+    // Leptonica gives the clockwise turn that straightens the page.
+    result.skewDegrees = -angle;
+    if (std::abs(angle) < options.minSkewDegrees)
+        return;
+    const float radians = angle * float(M_PI / 180.0);
+    const int type = pixGetDepth(pix.get()) == 1 ? L_ROTATE_SAMPLING : L_ROTATE_AREA_MAP;
+    PixPtr straight(pixRotate(pix.get(), radians, type, L_BRING_IN_WHITE, 0, 0));
+    PixPtr straightBinary = straight ? binarize(straight.get()) : PixPtr();
+    if (straight && straightBinary) {
+        pix = std::move(straight);
+        binary = std::move(straightBinary);
+        result.deskewed = true;
+    }
+}
+
 } // namespace
 
 CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
@@ -72,7 +96,8 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
     if (options.despeckle && pixGetDepth(pix.get()) == 1) {
         const int speck = std::max(1, int(std::lround(options.speckMm * pxPerMm)));
         l_int32 changed = 0;
-        PixPtr kept(pixSelectBySize(pix.get(), speck, speck, 8, L_SELECT_IF_EITHER, L_SELECT_IF_GT, &changed));
+        PixPtr kept(
+            pixSelectBySize(pix.get(), speck, speck, 8, L_SELECT_IF_EITHER, L_SELECT_IF_GT, &changed));
         if (kept && changed) {
             result.specksRemoved = specksRemoved(pix.get(), kept.get());
             pix = std::move(kept);
@@ -95,27 +120,7 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
         }
     }
 
-    if (options.deskew && page.width() >= kMinSkewSide && page.height() >= kMinSkewSide) {
-        l_float32 angle = 0, confidence = 0;
-        const float range = float(std::clamp(options.maxSkewDegrees, 1.0, 45.0)) + 0.5f;
-        if (pixFindSkewSweepAndSearch(binary.get(), &angle, &confidence, 4, 2, range, 1.0f, 0.01f) == 0 &&
-            confidence >= kMinSkewConfidence && std::abs(angle) <= range) {
-            // Leptonica gives the clockwise turn that straightens the page.
-            result.skewDegrees = -angle;
-            if (std::abs(angle) >= options.minSkewDegrees) {
-                const float radians = angle * float(M_PI / 180.0);
-                const int type = pixGetDepth(pix.get()) == 1 ? L_ROTATE_SAMPLING : L_ROTATE_AREA_MAP;
-                PixPtr straight(pixRotate(pix.get(), radians, type, L_BRING_IN_WHITE, 0, 0));
-                PixPtr straightBinary = straight ? binarize(straight.get()) : PixPtr();
-                if (straight && straightBinary) {
-                    pix = std::move(straight);
-                    binary = std::move(straightBinary);
-                    result.deskewed = true;
-                }
-            }
-        }
-    }
-
+    // Turned first: a sideways page shows its lines on end, which the skew search cannot read.
     if (options.orient) {
         QString error;
         const QImage marks = fromPix(binary.get(), page);
@@ -125,12 +130,16 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
             result.message = error;
         } else if (found->turnClockwise != 0 && found->confidence >= options.minOrientationConfidence) {
             PixPtr turned(pixRotateOrth(pix.get(), found->turnClockwise / 90));
-            if (turned) {
+            PixPtr turnedBinary = turned ? binarize(turned.get()) : PixPtr();
+            if (turned && turnedBinary) {
                 pix = std::move(turned);
+                binary = std::move(turnedBinary);
                 result.turnedBy = found->turnClockwise;
             }
         }
     }
+    if (options.deskew)
+        straighten(pix, binary, options, result);
 
     const QImage cleaned = fromPix(pix.get(), page);
     if (cleaned.isNull()) {

@@ -13,23 +13,23 @@ namespace orvo::capture {
 inline constexpr qint64 kMaxCleanPixels = 40'000'000;
 
 struct CleanOptions {
-    bool despeckle = true;            // 1-bit pages only
-    double speckMm = 0.25;            // the largest speck removed, across (a full stop is larger)
+    bool despeckle = true; // 1-bit pages only
+    double speckMm = 0.25; // the largest speck removed, across (a full stop is larger)
     bool detectBlank = true;
     double blankThresholdPercent = 0.02; // a page with less ink than this (of its area) is blank
     bool deskew = true;
-    double maxSkewDegrees = 10.0;     // the range searched on either side
-    double minSkewDegrees = 0.1;      // a smaller skew is left as it is
-    bool orient = true;               // by the OCR engine's orientation detection
+    double maxSkewDegrees = 10.0; // the range searched on either side
+    double minSkewDegrees = 0.1;  // a smaller skew is left as it is
+    bool orient = true;           // by the OCR engine's orientation detection
     double minOrientationConfidence = 2.0;
-    QString workDir;                  // for the orientation detector's file; empty: the temp folder
+    QString workDir; // for the orientation detector's file; empty: the temp folder
 };
 
 struct CleanResult {
-    QImage image;             // the cleaned page; the page as it came when nothing was done
-    bool refused = false;     // not a page that can be cleaned (null, too large): passed through
+    QImage image;         // the cleaned page; the page as it came when nothing was done
+    bool refused = false; // not a page that can be cleaned (null, too large): passed through
     bool blank = false;
-    double inkPercent = 0.0;  // the ink that made the blank decision
+    double inkPercent = 0.0; // the ink that made the blank decision
     int specksRemoved = 0;
     double skewDegrees = 0.0; // the skew found, clockwise positive; 0 when none was found
     bool deskewed = false;    // the page was turned by -skewDegrees

@@ -187,26 +187,38 @@ void TstPageCleaning::despeckleCounts() {
 void TstPageCleaning::turnsPage_data() {
     QTest::addColumn<int>("lying");
     QTest::addColumn<int>("kind");
-    QTest::addRow("upside down 1-bit") << 180 << int(Kind::Mono);
-    QTest::addRow("upside down colour") << 180 << int(Kind::Colour);
-    QTest::addRow("sideways clockwise") << 90 << int(Kind::Grey);
-    QTest::addRow("sideways counter-clockwise") << 270 << int(Kind::Mono);
+    QTest::addColumn<double>("skew");
+    QTest::addRow("upside down 1-bit") << 180 << int(Kind::Mono) << 0.0;
+    QTest::addRow("upside down colour") << 180 << int(Kind::Colour) << 0.0;
+    QTest::addRow("sideways clockwise") << 90 << int(Kind::Grey) << 0.0;
+    QTest::addRow("sideways counter-clockwise") << 270 << int(Kind::Mono) << 0.0;
+    QTest::addRow("upside down and skewed") << 180 << int(Kind::Mono) << -4.0;
+    QTest::addRow("upside down and much skewed") << 180 << int(Kind::Grey) << 9.0;
+    QTest::addRow("sideways and skewed") << 90 << int(Kind::Mono) << 6.0;
 }
 
 void TstPageCleaning::turnsPage() {
     QFETCH(int, lying);
     QFETCH(int, kind);
-    const QImage upright = asKind(textPage(), Kind(kind));
+    QFETCH(double, skew);
+    const QImage upright = asKind(textPage(skew), Kind(kind));
     QImage page = upright.transformed(QTransform().rotate(lying));
     page.setDotsPerMeterX(upright.dotsPerMeterX());
     page.setDotsPerMeterY(upright.dotsPerMeterY());
     QTemporaryDir work;
-    CleanOptions o = only(false, true, false, true);
+    CleanOptions o = only(false, true, skew != 0, true);
     o.workDir = work.path();
     const CleanResult r = cleanPage(page, o);
     QVERIFY2(r.message.isEmpty(), qPrintable(r.message));
     QCOMPARE(r.turnedBy, (360 - lying) % 360);
-    QCOMPARE(r.image.convertToFormat(QImage::Format_RGB32), upright.convertToFormat(QImage::Format_RGB32));
+    if (skew == 0) {
+        QCOMPARE(r.image.convertToFormat(QImage::Format_RGB32),
+                 upright.convertToFormat(QImage::Format_RGB32));
+    } else {
+        QVERIFY2(r.deskewed, qPrintable(QString::number(r.skewDegrees)));
+        QVERIFY2(std::abs(r.skewDegrees - skew) <= 0.3, qPrintable(QString::number(r.skewDegrees)));
+        QCOMPARE(r.image.size(), upright.size());
+    }
     QVERIFY(QDir(work.path()).isEmpty()); // the detector's file is gone
 }
 
