@@ -32,12 +32,15 @@ struct CleanResult {
     double inkPercent = 0.0; // the ink that made the blank decision
     int specksRemoved = 0;
     double skewDegrees = 0.0; // the skew found, clockwise positive; 0 when none was found
-    bool deskewed = false;    // the page was turned by -skewDegrees
+    bool deskewed = false;    // after turning upright, the page was turned by -skewDegrees
     int turnedBy = 0;         // 0, 90, 180 or 270: the page was turned clockwise by this much
     QString message;          // why a step was skipped or failed (refused page, detector missing)
 };
 
-// Cleans one page (1-bit, grey or colour). The result has the page's format and resolution.
+// Cleans one page (1-bit, grey or colour), in this order: specks removed, blank pages recognised
+// (and left as they are otherwise), turned the right way up, straightened. The result has the
+// page's format and resolution; a page turned a quarter has its width and height swapped. Never
+// fails: a step that cannot be done is left out and said in `message`.
 CleanResult cleanPage(const QImage& page, const CleanOptions& options = {});
 
 } // namespace orvo::capture

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 using namespace orvo::capture;
 
 namespace {
@@ -80,6 +82,8 @@ private slots:
     void deskew_data();
     void deskew();
     void straightPageStays();
+    void picturePageStays();
+    void pagesAtOnce();
     void blank_data();
     void blank();
     void despeckleCounts();
@@ -124,6 +128,46 @@ void TstPageCleaning::straightPageStays() {
     QVERIFY(!r.deskewed);
     QCOMPARE(r.turnedBy, 0);
     QCOMPARE(r.image, page);
+}
+
+void TstPageCleaning::picturePageStays() {
+    // A photograph: shaded areas and a few shapes, no lines of text to go by.
+    QImage rgb = whitePage();
+    {
+        QPainter p(&rgb);
+        QLinearGradient sky(0, 0, 0, kA4.height());
+        sky.setColorAt(0, QColor(40, 90, 200));
+        sky.setColorAt(1, QColor(230, 200, 150));
+        p.fillRect(rgb.rect(), sky);
+        p.setBrush(QColor(30, 120, 40));
+        p.drawEllipse(QPoint(900, 2400), 700, 400);
+        p.setBrush(QColor(250, 230, 60));
+        p.drawEllipse(QPoint(1900, 700), 250, 250);
+    }
+    const QImage page = asKind(rgb, Kind::Colour);
+    const CleanResult r = cleanPage(page);
+    QVERIFY(!r.blank);
+    QCOMPARE(r.turnedBy, 0);
+    QVERIFY(!r.deskewed);
+    QCOMPARE(r.image, page);
+}
+
+void TstPageCleaning::pagesAtOnce() {
+    // Worker threads clean pages side by side, each with its own result.
+    const QList<double> skews{-6.0, 2.0, 8.0, -3.0};
+    QList<CleanResult> results(skews.size());
+    std::vector<std::thread> workers;
+    for (int i = 0; i < skews.size(); ++i)
+        workers.emplace_back([&, i] {
+            results[i] = cleanPage(asKind(textPage(skews[i]), Kind::Mono), only(true, true, true, true));
+        });
+    for (std::thread& t : workers)
+        t.join();
+    for (int i = 0; i < skews.size(); ++i) {
+        QVERIFY2(results[i].message.isEmpty(), qPrintable(results[i].message));
+        QCOMPARE(results[i].turnedBy, 0);
+        QVERIFY(std::abs(results[i].skewDegrees - skews[i]) <= 0.3);
+    }
 }
 
 void TstPageCleaning::blank_data() {
