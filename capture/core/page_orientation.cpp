@@ -69,14 +69,23 @@ std::optional<Orientation> detectOrientation(const QImage& page, const QString& 
         return std::nullopt;
     }
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QString why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().left(400);
-        *error = QStringLiteral("orientation detection failed: %1").arg(why);
+    const QString why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    const QString tooLittle = QStringLiteral("the page holds too little text to tell which way up it is");
+    if (p.exitStatus() != QProcess::NormalExit) {
+        *error = QStringLiteral("orientation detection ended abnormally (the program may use at most %1 MB)")
+                     .arg(kMemoryLimitBytes >> 20);
+        return std::nullopt;
+    }
+    if (p.exitCode() != 0) {
+        // The program refuses a page with only a few characters.
+        *error = why.contains(QLatin1String("Too few characters"))
+                     ? tooLittle
+                     : QStringLiteral("orientation detection failed: %1").arg(why.left(400));
         return std::nullopt;
     }
     std::optional<Orientation> found = parseOrientationReport(out);
     if (!found)
-        *error = QStringLiteral("the page holds too little text to tell which way up it is");
+        *error = tooLittle;
     return found;
 }
 

@@ -45,9 +45,10 @@ PixPtr toPix(const QImage& image) {
     PixPtr pix;
     if (isMono(image)) {
         QImage mono = image.convertToFormat(QImage::Format_Mono);
-        // Black is 1 in Leptonica; the colour table says which index is black here.
+        // Black is 1 in Leptonica; the colour table says which index is black here, and without
+        // one 1 is the foreground as in a bitmap.
         const QList<QRgb> table = mono.colorTable();
-        const bool oneIsBlack = table.size() == 2 && qGray(table[1]) < qGray(table[0]);
+        const bool oneIsBlack = table.size() != 2 || qGray(table[1]) < qGray(table[0]);
         if (!oneIsBlack)
             mono.invertPixels();
         pix.reset(pixCreate(w, h, 1));

@@ -150,6 +150,7 @@ void TstPageCleaning::picturePageStays() {
     QCOMPARE(r.turnedBy, 0);
     QVERIFY(!r.deskewed);
     QCOMPARE(r.image, page);
+    QVERIFY2(r.message.contains(QLatin1String("too little text")), qPrintable(r.message));
 }
 
 void TstPageCleaning::pagesAtOnce() {
