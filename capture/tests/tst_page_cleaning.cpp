@@ -209,6 +209,14 @@ void TstPageCleaning::blank_data() {
         QTest::addRow("short line %s", name) << asKind(line, kind) << false;
         QTest::addRow("text %s", name) << asKind(textPage(), kind) << false;
     }
+    // 1-bit pages whose colour table makes 0 the black: the same pages to the eye.
+    const auto zeroIsBlack = [](QImage page) {
+        page.invertPixels();
+        page.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        return page;
+    };
+    QTest::addRow("white, 0 is black") << zeroIsBlack(asKind(whitePage(), Kind::Mono)) << true;
+    QTest::addRow("text, 0 is black") << zeroIsBlack(asKind(textPage(), Kind::Mono)) << false;
 }
 
 void TstPageCleaning::blank() {
