@@ -21,6 +21,8 @@ constexpr double kBlankSpeckMm = 1.0;
 constexpr float kMinSkewConfidence = 2.0f;
 // Grey and colour pages are judged on their pixels darker than this.
 constexpr int kInkThreshold = 128;
+// Pages scanned at this resolution or finer are halved for the orientation detector.
+constexpr int kHalvedMarksDpi = 250;
 // The skew search needs a few lines of text at a quarter of the resolution.
 constexpr int kMinSkewSide = 200;
 
@@ -40,6 +42,18 @@ int specksRemoved(Pix* before, Pix* after) {
 // The page's black pixels: the page itself when it is 1-bit.
 PixPtr binarize(Pix* pix) {
     return PixPtr(pixGetDepth(pix) == 1 ? pixClone(pix) : pixConvertTo1(pix, kInkThreshold));
+}
+
+// The black pixels the orientation detector looks at: halved down to about 150 dpi, where it reads
+// print as surely and much sooner than at scanning resolution.
+QImage orientationMarks(Pix* binary, const QImage& page, int dpi) {
+    if (dpi < kHalvedMarksDpi)
+        return fromPix(binary, page);
+    const PixPtr half(pixReduceRankBinary2(binary, 1, nullptr));
+    QImage marks = fromPix(half.get(), page);
+    marks.setDotsPerMeterX(qRound(dpi / 2 / 0.0254));
+    marks.setDotsPerMeterY(qRound(dpi / 2 / 0.0254));
+    return marks;
 }
 
 // Finds the page's skew and turns the page (and its black pixels) straight.
@@ -122,8 +136,8 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
 
     // Turned first: a sideways page shows its lines on end, which the skew search cannot read.
     if (options.orient) {
-        QString error;
-        const QImage marks = fromPix(binary.get(), page);
+        QString error = QStringLiteral("there is not enough memory to find which way up the page is");
+        const QImage marks = orientationMarks(binary.get(), page, dpi);
         const std::optional<Orientation> found =
             marks.isNull() ? std::nullopt : detectOrientation(marks, options.workDir, &error);
         if (!found) {
