@@ -39,6 +39,12 @@ int specksRemoved(Pix* before, Pix* after) {
     return std::max(0, a - b);
 }
 
+// The cleaned page, or the page as it came when memory runs out.
+QImage imageOr(Pix* pix, const QImage& page) {
+    const QImage cleaned = fromPix(pix, page);
+    return cleaned.isNull() ? page : cleaned;
+}
+
 // The page's black pixels: the page itself when it is 1-bit.
 PixPtr binarize(Pix* pix) {
     return PixPtr(pixGetDepth(pix) == 1 ? pixClone(pix) : pixConvertTo1(pix, kInkThreshold));
@@ -121,7 +127,7 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
     PixPtr binary = binarize(pix.get());
     if (!binary) {
         result.message = QStringLiteral("there is not enough memory to clean the page");
-        result.image = fromPix(pix.get(), page);
+        result.image = imageOr(pix.get(), page);
         return result;
     }
     if (options.detectBlank) {
@@ -129,7 +135,7 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
         result.inkPercent = ink.inkPercent;
         result.blank = ink.inkPercent < options.blankThresholdPercent;
         if (result.blank) { // nothing on it to straighten or turn
-            result.image = result.specksRemoved ? fromPix(pix.get(), page) : page;
+            result.image = result.specksRemoved ? imageOr(pix.get(), page) : page;
             return result;
         }
     }

@@ -39,7 +39,8 @@ struct CleanResult {
 
 // Cleans one page (1-bit, grey or colour), in this order: specks removed, blank pages recognised
 // (and left as they are otherwise), turned the right way up, straightened. The result has the
-// page's format and resolution; a page turned a quarter has its width and height swapped. Never
+// page's resolution and format (a page with a palette or transparency comes back as 32-bit colour
+// on white); a page turned a quarter has its width and height swapped. Never
 // fails: a step that cannot be done is left out and said in `message`.
 CleanResult cleanPage(const QImage& page, const CleanOptions& options = {});
 

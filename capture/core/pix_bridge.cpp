@@ -1,5 +1,7 @@
 #include "pix_bridge.h"
 
+#include <QPainter>
+
 #include <leptonica/allheaders.h>
 
 #include <cstring>
@@ -60,7 +62,18 @@ PixPtr toPix(const QImage& image) {
         if (pix)
             copyRows(grey, pix.get(), w);
     } else {
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        QImage rgb;
+        if (image.hasAlphaChannel()) { // seen on white paper, as a scanner would
+            rgb = QImage(image.size(), QImage::Format_RGB32);
+            if (rgb.isNull())
+                return {};
+            rgb.fill(Qt::white);
+            QPainter(&rgb).drawImage(0, 0, image);
+        } else {
+            rgb = image.convertToFormat(QImage::Format_RGB32);
+        }
+        if (rgb.isNull())
+            return {};
         pix.reset(pixCreate(w, h, 32));
         if (pix) {
             l_uint32* data = pixGetData(pix.get());

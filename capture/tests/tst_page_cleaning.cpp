@@ -308,7 +308,12 @@ void TstPageCleaning::oddPages_data() {
     QTest::addRow("black strip") << strip << false;
     QImage clear(400, 300, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
-    QTest::addRow("transparent") << clear << false;
+    QPainter(&clear).fillRect(100, 100, 200, 100, Qt::black);
+    QTest::addRow("transparent around a mark") << clear << false;
+    QImage palette(300, 200, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(255, 255, 255), qRgb(200, 30, 30)});
+    palette.fill(1);
+    QTest::addRow("palette") << palette << false;
 }
 
 void TstPageCleaning::oddPages() {
@@ -320,7 +325,10 @@ void TstPageCleaning::oddPages() {
         QVERIFY(!r.message.isEmpty());
         QCOMPARE(r.image.size(), page.size());
     } else {
-        QVERIFY(!r.image.isNull());
+        // Seen as it would be on paper: transparent is white, nothing is turned.
+        QCOMPARE(r.image.size(), page.size());
+        const QRgb look = page.hasAlphaChannel() ? qRgb(255, 255, 255) : page.pixel(0, 0);
+        QCOMPARE(r.image.pixel(0, 0), look);
     }
 }
 
