@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kDpi = 300;
 constexpr double kGoalDegrees = 0.2;
-const double kSkews[] = {-9.5, -7.0, -4.2, -2.5, -1.0, -0.4, 0.6, 1.7, 3.0, 5.3, 7.8, 9.0};
+const double kSkews[] = {-10.0, -9.5, -7.0, -4.2, -2.5, -1.0, -0.4, 0.6, 1.7, 3.0, 5.3, 7.8, 9.0, 10.0};
 
 const QStringList kWords{"invoice",  "contract", "delivery", "payment",  "customer", "account", "archive",
                          "document", "signed",   "received", "order",    "number",   "total",   "balance",

@@ -67,8 +67,9 @@ void straighten(PixPtr& pix, PixPtr& binary, const CleanOptions& options, CleanR
     if (pixGetWidth(pix.get()) < kMinSkewSide || pixGetHeight(pix.get()) < kMinSkewSide)
         return;
     l_float32 angle = 0, confidence = 0;
+    // The sweep reaches past the largest skew wanted: it cannot tell a peak at its very end.
     const float range = float(std::clamp(options.maxSkewDegrees, 1.0, 45.0)) + 0.5f;
-    if (pixFindSkewSweepAndSearch(binary.get(), &angle, &confidence, 4, 2, range, 1.0f, 0.01f) != 0 ||
+    if (pixFindSkewSweepAndSearch(binary.get(), &angle, &confidence, 4, 2, range + 2.0f, 1.0f, 0.01f) != 0 ||
         confidence < kMinSkewConfidence || std::abs(angle) > range)
         return;
     // Leptonica gives the clockwise turn that straightens the page.

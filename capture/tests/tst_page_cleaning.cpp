@@ -98,7 +98,7 @@ private slots:
 void TstPageCleaning::deskew_data() {
     QTest::addColumn<double>("skew");
     QTest::addColumn<int>("kind");
-    for (double skew : {-7.0, -1.0, 3.0, 9.0})
+    for (double skew : {-7.0, -1.0, 3.0, 9.0, -10.0, 10.0})
         for (Kind kind : {Kind::Mono, Kind::Grey, Kind::Colour}) {
             const char* name = kind == Kind::Mono ? "1-bit" : kind == Kind::Grey ? "grey" : "colour";
             QTest::addRow("%+g %s", skew, name) << skew << int(kind);
