@@ -89,6 +89,7 @@ private slots:
     void despeckleCounts();
     void turnsPage_data();
     void turnsPage();
+    void withoutDetector();
     void orientationReport_data();
     void orientationReport();
     void oddPages_data();
@@ -273,6 +274,19 @@ void TstPageCleaning::turnsPage() {
         QCOMPARE(r.image.size(), upright.size());
     }
     QVERIFY(QDir(work.path()).isEmpty()); // the detector's file is gone
+}
+
+void TstPageCleaning::withoutDetector() {
+    // Without the OCR program the other steps are still done, and the result says why the page
+    // was not looked at for its orientation.
+    QTemporaryDir emptyDir;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyDir.path().toUtf8());
+    const CleanResult r = cleanPage(asKind(textPage(4.0), Kind::Mono));
+    qputenv("PATH", path);
+    QVERIFY(r.deskewed);
+    QCOMPARE(r.turnedBy, 0);
+    QVERIFY2(r.message.contains(QLatin1String("not installed")), qPrintable(r.message));
 }
 
 void TstPageCleaning::orientationReport_data() {
