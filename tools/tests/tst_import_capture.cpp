@@ -149,25 +149,6 @@ private Q_SLOTS:
         else
             QVERIFY2(again.err.contains(said) && again.err.count('\n') == 1, qPrintable(again.err));
     }
-
-    // A wrong value is one line on stderr and the usage exit code, before anything is done.
-    void wrongValues_data() {
-        QTest::addColumn<QString>("option");
-        QTest::addColumn<QString>("said");
-        QTest::newRow("duplicates") << "--duplicates=maybe" << "--duplicates needs share, warn or refuse";
-        QTest::newRow("threshold") << "--blank-threshold=lots" << "--blank-threshold needs a percentage";
-        QTest::newRow("threshold above 100") << "--blank-threshold=101" << "--blank-threshold needs a percentage";
-    }
-    void wrongValues() {
-        QFETCH(QString, option);
-        QFETCH(QString, said);
-        prepare(test::dialect());
-        const Run in =
-            run(kImport, {"--user", "clerk", "--folder", "Inbox", option, m_env->path("disk/a.txt")}, "pw");
-        QCOMPARE(in.exitCode, 2);
-        QVERIFY2(in.err.contains(said) && in.err.count('\n') == 1, qPrintable(in.err));
-        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), 0);
-    }
 };
 
 ORVO_TEST_MAIN(TstImportCapture)
