@@ -48,21 +48,32 @@ private Q_SLOTS:
     // The page handed out again is straight, in its own format and with its resolution.
     void skewedPageIsStoredStraight_data() {
         QTest::addColumn<double>("skew");
+        QTest::addColumn<QString>("suffix"); // png: grey, tif: 1-bit
         for (double skew : {-7.0, -1.0, 3.0, 9.0})
-            QTest::addRow("%g degrees", skew) << skew;
+            QTest::addRow("%g degrees", skew) << skew << "png";
+        QTest::newRow("1-bit TIFF") << -3.0 << "tif";
     }
     void skewedPageIsStoredStraight() {
         QFETCH(double, skew);
+        QFETCH(QString, suffix);
         prepare(test::dialect());
-        const QString file = m_env->path("disk/skewed.png");
-        QVERIFY(scannedPage(skew).save(file));
+        const QString file = m_env->path("disk/skewed." + suffix);
+        QImage page = scannedPage(skew);
+        if (suffix == "tif") {
+            const int dpm = page.dotsPerMeterX();
+            page = page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+            page.setDotsPerMeterX(dpm);
+            page.setDotsPerMeterY(dpm);
+        }
+        QVERIFY(page.save(file));
         const Run in = run(kImport, {"--user", "clerk", "--folder", "Inbox", "--no-turn-upright", file}, "pw");
         QVERIFY2(in.exitCode == 0, qPrintable(in.err));
         QCOMPARE(in.out.trimmed().split('\n').last(), QStringLiteral("1 stored, 0 refused, 1 deskewed"));
         const Run out = run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
         QVERIFY2(out.exitCode == 0, qPrintable(out.err));
-        const QImage stored(m_env->path("out/skewed.png"));
+        const QImage stored(m_env->path("out/skewed." + suffix));
         QVERIFY(!stored.isNull());
+        QCOMPARE(stored.depth() == 1, suffix == "tif");
         QCOMPARE(qRound(stored.dotsPerMeterX() * 0.0254), kDpi);
         capture::CleanOptions measure;
         measure.despeckle = measure.detectBlank = measure.orient = false;
