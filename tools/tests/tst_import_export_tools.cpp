@@ -314,8 +314,8 @@ private Q_SLOTS:
         QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM content_queue WHERE STATE = 2"), 3);
     }
 
-    // A file still being written is taken only once it is complete; imported files move into
-    // done/, refused ones into failed/ with their reason.
+    // A file still being written is taken only once it is complete; imported files and dropped
+    // blank pages move into done/, refused ones into failed/ with their reason.
     void watchedDirectory() {
         const QString dialect = test::dialect();
         prepare(dialect);
@@ -326,7 +326,11 @@ private Q_SLOTS:
         QFile growing(dir + "/growing.txt");
         QVERIFY(growing.open(QIODevice::WriteOnly));
         QProcess watcher;
-        start(watcher, kImport, {"--user", "clerk", "--folder", "Inbox", "--watch", dir, "--settle", "0.8"});
+        QImage blank(1240, 1754, QImage::Format_Grayscale8); // an empty A4 page at 150 dpi
+        blank.fill(Qt::white);
+        QVERIFY(blank.save(dir + "/blank.png"));
+        start(watcher, kImport,
+              {"--user", "clerk", "--folder", "Inbox", "--drop-blank", "--watch", dir, "--settle", "0.8"});
         QByteArray whole;
         for (int i = 0; i < 8; ++i) { // written for longer than the settling time, in pieces
             const QByteArray piece = QByteArray("piece ").append(QByteArray::number(i)).repeated(1000);
@@ -336,7 +340,9 @@ private Q_SLOTS:
             QTest::qWait(250);
         }
         growing.close();
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir + "/done").entryList(QDir::Files).size(), 2, 20000);
+        // The blank page is done with, and not stored.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir + "/done").entryList(QDir::Files).size(), 3, 20000);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE OrvName LIKE 'blank%'"), 0);
         QCOMPARE(test::readFile(dir + "/done/growing.txt"), whole);
 
         // The folder goes away: the next file is refused and says why.
