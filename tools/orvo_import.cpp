@@ -220,6 +220,7 @@ Expansion expand(const QStringList& args, bool recursive) {
 }
 
 // One line: "n stored, n refused" and what cleaning and the duplicate choice did, when they did.
+// A file shared with a copy the user may not view counts only as stored.
 QString summaryLine(const ImportSummary& s) {
     QStringList parts{QStringLiteral("%1 stored").arg(s.stored.size()),
                       QStringLiteral("%1 refused").arg(s.refused.size())};
@@ -227,7 +228,7 @@ QString summaryLine(const ImportSummary& s) {
         {s.dropped.size(), "blank page(s) dropped"},
         {s.turned, "turned upright"},
         {s.deskewed, "deskewed"},
-        {s.shared.size() - s.warned.size(), "duplicate(s) shared"},
+        {s.sharedSeen - s.warned.size(), "duplicate(s) shared"},
         {s.warned.size(), "duplicate(s) warned"},
         {s.refusedDuplicates, "duplicate(s) refused"},
     };
@@ -389,6 +390,7 @@ int main(int argc, char** argv) {
         done.stored << summary.stored;
         done.refused << summary.refused;
         done.shared << summary.shared;
+        done.sharedSeen += summary.sharedSeen;
         done.warned << summary.warned;
         done.dropped << summary.dropped;
         done.turned += summary.turned;

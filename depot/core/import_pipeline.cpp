@@ -101,8 +101,10 @@ void ImportPipeline::takeReady() {
             m_summary.stored << job.file;
             m_summary.turned += doc.turnedBy != 0;
             m_summary.deskewed += doc.deskewed;
-            if (duplicate.shared)
+            if (duplicate.shared) {
                 m_summary.shared << job.file;
+                m_summary.sharedSeen += !duplicate.samePages.isEmpty();
+            }
             Q_EMIT stored(job.file, page, doc.noThumbnail);
             if (!duplicate.text.isEmpty()) {
                 m_summary.warned << duplicate.text;

@@ -21,6 +21,9 @@ struct ImportSummary {
     QStringList shared;  // the stored files whose content was already stored: pages of that document
     QStringList warned;  // "file: ..." naming where the content of a shared file already was
     QStringList dropped; // the files that were one blank page, not stored
+    // Of `shared`, those whose stored copy the user may view; a copy he may not view is never told,
+    // not even by a count.
+    int sharedSeen = 0;
     int turned = 0;      // pages turned the right way up
     int deskewed = 0;    // pages straightened
     int refusedDuplicates = 0; // of `refused`, those whose content was already stored

@@ -124,15 +124,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("pages");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("said"); // on stderr
+        QTest::addColumn<QString>("firstInto"); // by the administrator where it is not Inbox
         QTest::newRow("share") << "" << "--duplicates=share" << 0 << 2 << "1 stored, 0 refused, 1 duplicate(s) shared"
-                               << "";
+                               << "" << "";
         QTest::newRow("warn by default") << "" << "" << 0 << 2 << "1 stored, 0 refused, 1 duplicate(s) warned"
-                                         << "already stored as a";
+                                         << "already stored as a" << "";
         QTest::newRow("refuse configured") << "refuse" << "" << 1 << 1
                                            << "0 stored, 1 refused, 1 duplicate(s) refused"
-                                           << "not stored, the same content is already stored as a";
+                                           << "not stored, the same content is already stored as a" << "";
         QTest::newRow("option over configured") << "refuse" << "--duplicates=share" << 0 << 2
-                                                << "1 stored, 0 refused, 1 duplicate(s) shared" << "";
+                                                << "1 stored, 0 refused, 1 duplicate(s) shared" << "" << "";
+        // A copy in a drawer closed to the clerk is shared without a word, not even a count.
+        for (const char* choice : {"share", "warn", "refuse"})
+            QTest::addRow("hidden copy, %s", choice) << "" << QStringLiteral("--duplicates=%1").arg(choice) << 0 << 2
+                                                     << "1 stored, 0 refused" << "" << "Closed";
     }
     void duplicates() {
         QFETCH(QString, configured);
@@ -141,10 +146,14 @@ private Q_SLOTS:
         QFETCH(int, pages);
         QFETCH(QString, summary);
         QFETCH(QString, said);
+        QFETCH(QString, firstInto);
         prepare(test::dialect());
         if (!configured.isEmpty())
             QVERIFY(configIni().writeString("Import", "Duplicates", configured));
-        const Run first = run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw");
+        const Run first = firstInto.isEmpty()
+                              ? run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw")
+                              : run(kImport, {"--user", "admin", "--folder", firstInto, m_env->path("disk/a.txt")},
+                                    "qolst");
         QVERIFY2(first.exitCode == 0, qPrintable(first.err));
         QVERIFY(test::writeFile(m_env->path("disk/again.txt"), "a"));
         QStringList args{"--user", "clerk", "--folder", "Inbox/Sub"};
