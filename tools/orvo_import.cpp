@@ -91,7 +91,8 @@ bool parseCapture(const QString& a, Options& o, QString* error) {
     using Set = std::function<void(CaptureOptions&)>;
     static const QHash<QString, Set> switches = {
         {"--clean", [](CaptureOptions& c) { c.despeckle = c.deskew = c.turnUpright = c.dropBlank = true; }},
-        {"--no-clean", [](CaptureOptions& c) { c.despeckle = c.deskew = c.turnUpright = c.dropBlank = false; }},
+        {"--no-clean",
+         [](CaptureOptions& c) { c.despeckle = c.deskew = c.turnUpright = c.dropBlank = false; }},
         {"--despeckle", [](CaptureOptions& c) { c.despeckle = true; }},
         {"--no-despeckle", [](CaptureOptions& c) { c.despeckle = false; }},
         {"--deskew", [](CaptureOptions& c) { c.deskew = true; }},

@@ -53,7 +53,8 @@ bool writeCaptureOptions(IniFile& ini, const CaptureOptions& o) {
            ini.writeBool(kSection, QStringLiteral("Deskew"), o.deskew) &&
            ini.writeBool(kSection, QStringLiteral("TurnUpright"), o.turnUpright) &&
            ini.writeBool(kSection, QStringLiteral("DropBlank"), o.dropBlank) &&
-           ini.writeString(kSection, QStringLiteral("BlankThreshold"), QString::number(o.blankThresholdPercent)) &&
+           ini.writeString(kSection, QStringLiteral("BlankThreshold"),
+                           QString::number(o.blankThresholdPercent)) &&
            ini.writeBool(kSection, QStringLiteral("SplitByBarcode"), o.splitByBarcode) &&
            ini.writeString(kSection, QStringLiteral("SeparatorText"), o.split.separatorText) &&
            ini.writeString(kSection, QStringLiteral("LabelPrefix"), o.split.labelPrefix) &&

@@ -116,7 +116,7 @@ void ImportPipeline::takeReady() {
             Q_EMIT refused(job.file, error, doc.changedWhileRead);
         }
         Q_EMIT progress(int(m_summary.stored.size() + m_summary.refused.size() + m_summary.dropped.size()),
-                       m_summary.total);
+                        m_summary.total);
         fillWindow();
     }
     watchNext();

@@ -24,8 +24,8 @@ struct ImportSummary {
     // Of `shared`, those whose stored copy the user may view; a copy he may not view is never told,
     // not even by a count.
     int sharedSeen = 0;
-    int turned = 0;      // pages turned the right way up
-    int deskewed = 0;    // pages straightened
+    int turned = 0;            // pages turned the right way up
+    int deskewed = 0;          // pages straightened
     int refusedDuplicates = 0; // of `refused`, those whose content was already stored
     bool cancelled = false;
 };

@@ -56,7 +56,8 @@ PictureCleaning cleanPicture(const QByteArray& data, const QString& fileName, co
     else
         writer.setQuality(92);
     if (!writer.write(result.image)) {
-        out.message = QFileInfo(fileName).fileName() + ": the cleaned page cannot be written: " + writer.errorString();
+        out.message =
+            QFileInfo(fileName).fileName() + ": the cleaned page cannot be written: " + writer.errorString();
         out.turnedBy = 0;
         out.deskewed = false;
         return out;

@@ -24,7 +24,8 @@ QImage scannedPage(double skew, bool text = true) {
         p.setFont(font);
         p.setPen(Qt::black);
         for (int i = 0; i < 36; ++i)
-            p.drawText(250, 400 + i * 75, QStringLiteral("The invoices received before the end of the month are paid in full."));
+            p.drawText(250, 400 + i * 75,
+                       QStringLiteral("The invoices received before the end of the month are paid in full."));
     }
     QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
     grey.setDotsPerMeterX(qRound(kDpi / 0.0254));
@@ -66,10 +67,12 @@ private Q_SLOTS:
             page.setDotsPerMeterY(dpm);
         }
         QVERIFY(page.save(file));
-        const Run in = run(kImport, {"--user", "clerk", "--folder", "Inbox", "--no-turn-upright", file}, "pw");
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", "--no-turn-upright", file}, "pw");
         QVERIFY2(in.exitCode == 0, qPrintable(in.err));
         QCOMPARE(in.out.trimmed().split('\n').last(), QStringLiteral("1 stored, 0 refused, 1 deskewed"));
-        const Run out = run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        const Run out =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
         QVERIFY2(out.exitCode == 0, qPrintable(out.err));
         const QImage stored(m_env->path("out/skewed." + suffix));
         QVERIFY(!stored.isNull());
@@ -91,9 +94,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("summary");
         QTest::newRow("option") << "" << QStringList{"--drop-blank"} << 1
                                 << "1 stored, 0 refused, 1 blank page(s) dropped";
-        QTest::newRow("configured") << "1" << QStringList{} << 1 << "1 stored, 0 refused, 1 blank page(s) dropped";
-        QTest::newRow("configured, kept by option") << "1" << QStringList{"--keep-blank"} << 2
-                                                    << "2 stored, 0 refused";
+        QTest::newRow("configured") << "1" << QStringList{} << 1
+                                    << "1 stored, 0 refused, 1 blank page(s) dropped";
+        QTest::newRow("configured, kept by option")
+            << "1" << QStringList{"--keep-blank"} << 2 << "2 stored, 0 refused";
         QTest::newRow("no cleaning") << "1" << QStringList{"--no-clean"} << 2 << "2 stored, 0 refused";
     }
     void blankPages() {
@@ -106,10 +110,11 @@ private Q_SLOTS:
             QVERIFY(configIni().writeString("Capture", "DropBlank", configured));
         QVERIFY(scannedPage(0, false).save(m_env->path("disk/back.png")));
         QVERIFY(scannedPage(0).save(m_env->path("disk/front.png")));
-        const Run in = run(kImport,
-                           QStringList{"--user", "clerk", "--folder", "Inbox", "--no-deskew", "--no-turn-upright"}
-                               << args << m_env->path("disk/front.png") << m_env->path("disk/back.png"),
-                           "pw");
+        const Run in =
+            run(kImport,
+                QStringList{"--user", "clerk", "--folder", "Inbox", "--no-deskew", "--no-turn-upright"}
+                    << args << m_env->path("disk/front.png") << m_env->path("disk/back.png"),
+                "pw");
         QVERIFY2(in.exitCode == 0, qPrintable(in.err));
         QCOMPARE(in.out.trimmed().split('\n').last(), summary);
         QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), stored);
@@ -123,21 +128,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<int>("pages");
         QTest::addColumn<QString>("summary");
-        QTest::addColumn<QString>("said"); // on stderr
+        QTest::addColumn<QString>("said");      // on stderr
         QTest::addColumn<QString>("firstInto"); // by the administrator where it is not Inbox
-        QTest::newRow("share") << "" << "--duplicates=share" << 0 << 2 << "1 stored, 0 refused, 1 duplicate(s) shared"
-                               << "" << "";
-        QTest::newRow("warn by default") << "" << "" << 0 << 2 << "1 stored, 0 refused, 1 duplicate(s) warned"
-                                         << "already stored as a" << "";
-        QTest::newRow("refuse configured") << "refuse" << "" << 1 << 1
-                                           << "0 stored, 1 refused, 1 duplicate(s) refused"
-                                           << "not stored, the same content is already stored as a" << "";
-        QTest::newRow("option over configured") << "refuse" << "--duplicates=share" << 0 << 2
-                                                << "1 stored, 0 refused, 1 duplicate(s) shared" << "" << "";
+        QTest::newRow("share") << ""
+                               << "--duplicates=share" << 0 << 2
+                               << "1 stored, 0 refused, 1 duplicate(s) shared"
+                               << ""
+                               << "";
+        QTest::newRow("warn by default") << ""
+                                         << "" << 0 << 2 << "1 stored, 0 refused, 1 duplicate(s) warned"
+                                         << "already stored as a"
+                                         << "";
+        QTest::newRow("refuse configured") << "refuse"
+                                           << "" << 1 << 1 << "0 stored, 1 refused, 1 duplicate(s) refused"
+                                           << "not stored, the same content is already stored as a"
+                                           << "";
+        QTest::newRow("option over configured")
+            << "refuse"
+            << "--duplicates=share" << 0 << 2 << "1 stored, 0 refused, 1 duplicate(s) shared"
+            << ""
+            << "";
         // A copy in a drawer closed to the clerk is shared without a word, not even a count.
         for (const char* choice : {"share", "warn", "refuse"})
-            QTest::addRow("hidden copy, %s", choice) << "" << QStringLiteral("--duplicates=%1").arg(choice) << 0 << 2
-                                                     << "1 stored, 0 refused" << "" << "Closed";
+            QTest::addRow("hidden copy, %s", choice)
+                << "" << QStringLiteral("--duplicates=%1").arg(choice) << 0 << 2 << "1 stored, 0 refused"
+                << ""
+                << "Closed";
     }
     void duplicates() {
         QFETCH(QString, configured);
@@ -150,10 +166,11 @@ private Q_SLOTS:
         prepare(test::dialect());
         if (!configured.isEmpty())
             QVERIFY(configIni().writeString("Import", "Duplicates", configured));
-        const Run first = firstInto.isEmpty()
-                              ? run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw")
-                              : run(kImport, {"--user", "admin", "--folder", firstInto, m_env->path("disk/a.txt")},
-                                    "qolst");
+        const Run first =
+            firstInto.isEmpty()
+                ? run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw")
+                : run(kImport, {"--user", "admin", "--folder", firstInto, m_env->path("disk/a.txt")},
+                      "qolst");
         QVERIFY2(first.exitCode == 0, qPrintable(first.err));
         QVERIFY(test::writeFile(m_env->path("disk/again.txt"), "a"));
         QStringList args{"--user", "clerk", "--folder", "Inbox/Sub"};

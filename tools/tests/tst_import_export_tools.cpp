@@ -417,8 +417,10 @@ private Q_SLOTS:
             << QStringList{"--user", "clerk", "--folder", "Inbox", "--duplicates=maybe", a} << "pw" << 2
             << "orvo_import: --duplicates needs share, warn or refuse" << 0;
         for (const char* threshold : {"--blank-threshold=lots", "--blank-threshold=101"})
-            QTest::newRow(threshold) << QStringList{"--user", "clerk", "--folder", "Inbox", threshold, a} << "pw"
-                                     << 2 << "orvo_import: --blank-threshold needs a percentage from 0 to 100" << 0;
+            QTest::newRow(threshold) << QStringList{"--user", "clerk", "--folder", "Inbox", threshold, a}
+                                     << "pw" << 2
+                                     << "orvo_import: --blank-threshold needs a percentage from 0 to 100"
+                                     << 0;
         QTest::newRow("unknown alias")
             << QStringList{"--alias", "ORVO_NO_SUCH", "--user", "clerk", "--folder", "Inbox", a} << "pw" << 2
             << "orvo_import: cannot open ORVO_NO_SUCH" << 0;
