@@ -1,5 +1,6 @@
 // orvo_import: imports files into a folder as the Archive dialog does, from a script, a scheduled
 // job or a watched directory.
+#include "capture_options.h"
 #include "cli_session.h"
 #include "content_queue.h"
 #include "content_reader.h"
@@ -16,6 +17,7 @@
 #include "message_catalog.h"
 #include "ocr_engine.h"
 #include "odbc_aliases.h"
+#include "orvo_config.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -26,6 +28,8 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 using namespace orvo;
 
@@ -55,6 +59,19 @@ const char* const kHelp =
     "                   DIR/done/, refused ones into DIR/failed/ beside a NAME.reason.txt; hidden\n"
     "                   files (a writer's temporary names) are left alone. Ends on SIGINT or\n"
     "                   SIGTERM after the document being stored.\n"
+    "Pages and duplicates (defaults from the configuration file, sections [Capture] and [Import]):\n"
+    "  --clean, --no-clean      every cleaning step below on or off\n"
+    "  --despeckle, --no-despeckle      specks removed from 1-bit pages\n"
+    "  --deskew, --no-deskew            pages skewed by up to 10 degrees straightened\n"
+    "  --turn-upright, --no-turn-upright  pages turned the right way up by the OCR engine\n"
+    "  --drop-blank, --keep-blank       a picture that is a blank page is not stored\n"
+    "  --blank-threshold=PERCENT        a page with less ink than this is blank (default 0.02)\n"
+    "                   A cleaned picture is stored cleaned, in its own format; one that cannot be\n"
+    "                   cleaned (or a file of several pages) is stored as it is.\n"
+    "  --duplicates=share|warn|refuse   a file whose content is already stored becomes a new page\n"
+    "                   of the stored document; warn also names where it is (on stderr), refuse\n"
+    "                   stores nothing and names it. A copy the user may not view is shared silently.\n"
+    "The last line on stdout sums up what was done.\n"
     "Exit status: 0 everything imported, 1 some files refused or, with --ocr, some documents' text\n"
     "not read (each named on stderr), 2 wrong usage, log-on failed, or the folder is unknown or\n"
     "closed to the user.\n";
@@ -64,7 +81,51 @@ struct Options {
     QStringList files;
     bool recursive = false, ocr = false;
     int settleMs = 2000;
+    // Changes to the configured capture options, applied in order once the file is read.
+    std::vector<std::function<void(CaptureOptions&)>> capture;
 };
+
+// The capture option `a` names, added to `o`; false when `a` is none (*error set when it is one
+// with a wrong value).
+bool parseCapture(const QString& a, Options& o, QString* error) {
+    using Set = std::function<void(CaptureOptions&)>;
+    static const QHash<QString, Set> switches = {
+        {"--clean", [](CaptureOptions& c) { c.despeckle = c.deskew = c.turnUpright = c.dropBlank = true; }},
+        {"--no-clean",
+         [](CaptureOptions& c) { c.despeckle = c.deskew = c.turnUpright = c.dropBlank = false; }},
+        {"--despeckle", [](CaptureOptions& c) { c.despeckle = true; }},
+        {"--no-despeckle", [](CaptureOptions& c) { c.despeckle = false; }},
+        {"--deskew", [](CaptureOptions& c) { c.deskew = true; }},
+        {"--no-deskew", [](CaptureOptions& c) { c.deskew = false; }},
+        {"--turn-upright", [](CaptureOptions& c) { c.turnUpright = true; }},
+        {"--no-turn-upright", [](CaptureOptions& c) { c.turnUpright = false; }},
+        {"--drop-blank", [](CaptureOptions& c) { c.dropBlank = true; }},
+        {"--keep-blank", [](CaptureOptions& c) { c.dropBlank = false; }},
+    };
+    if (const auto it = switches.find(a); it != switches.end()) {
+        o.capture.push_back(it.value());
+        return true;
+    }
+    const QString name = a.section('=', 0, 0), value = a.section('=', 1);
+    if (name == "--duplicates") {
+        const std::optional<DuplicatePolicy> policy = parseDuplicatePolicy(value);
+        if (!policy)
+            *error = "--duplicates needs share, warn or refuse";
+        else
+            o.capture.push_back([p = *policy](CaptureOptions& c) { c.duplicates = p; });
+        return true;
+    }
+    if (name == "--blank-threshold") {
+        bool ok = false;
+        const double percent = value.toDouble(&ok);
+        if (!ok || percent < 0 || percent > 100)
+            *error = "--blank-threshold needs a percentage from 0 to 100";
+        else
+            o.capture.push_back([percent](CaptureOptions& c) { c.blankThresholdPercent = percent; });
+        return true;
+    }
+    return false;
+}
 
 // Nothing with *error on wrong usage.
 std::optional<Options> parse(const QStringList& args, QString* error) {
@@ -100,6 +161,9 @@ std::optional<Options> parse(const QStringList& args, QString* error) {
             o.recursive = true;
         } else if (a == "--ocr") {
             o.ocr = true;
+        } else if (parseCapture(a, o, error)) {
+            if (!error->isEmpty())
+                return std::nullopt;
         } else if (a == "--") {
             o.files << args.mid(i + 1);
             break;
@@ -154,6 +218,25 @@ Expansion expand(const QStringList& args, bool recursive) {
         out.files << below;
     }
     return out;
+}
+
+// One line: "n stored, n refused" and what cleaning and the duplicate choice did, when they did.
+// A file shared with a copy the user may not view counts only as stored.
+QString summaryLine(const ImportSummary& s) {
+    QStringList parts{QStringLiteral("%1 stored").arg(s.stored.size()),
+                      QStringLiteral("%1 refused").arg(s.refused.size())};
+    const std::pair<qsizetype, const char*> counts[] = {
+        {s.dropped.size(), "blank page(s) dropped"},
+        {s.turned, "turned upright"},
+        {s.deskewed, "deskewed"},
+        {s.sharedSeen - s.warned.size(), "duplicate(s) shared"},
+        {s.warned.size(), "duplicate(s) warned"},
+        {s.refusedDuplicates, "duplicate(s) refused"},
+    };
+    for (const auto& [n, what] : counts)
+        if (n > 0)
+            parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(what));
+    return parts.join(QStringLiteral(", "));
 }
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -290,9 +373,31 @@ int main(int argc, char** argv) {
     Depot depot(ctx.db, ctx.audit, ctx.user, ctx.workspace);
     Importer importer(depot, ctx.workspace, *types, ctx.settings.ISize,
                       GetResString(38) + ':' + ctx.user.name);
+    CaptureOptions capture = readCaptureOptions(configIni());
+    for (const auto& change : options->capture)
+        change(capture);
+    if (capture.cleans())
+        importer.cleanPages(capture);
+    importer.recogniseDuplicates(capture.duplicates, session.rights,
+                                 foldersWithRight(ctx.db, session.rights, right::ViewFolder));
     ImportPipeline pipeline(importer);
     QObject::connect(&pipeline, &ImportPipeline::refused,
                      [](const QString&, const QString& reason) { cli::error(kProgram, reason); });
+    QObject::connect(&pipeline, &ImportPipeline::warned,
+                     [](const QString&, const QString& text) { cli::error(kProgram, text); });
+    // What the run did, summed up at the end.
+    ImportSummary done;
+    QObject::connect(&pipeline, &ImportPipeline::finished, [&](const ImportSummary& summary) {
+        done.stored << summary.stored;
+        done.refused << summary.refused;
+        done.shared << summary.shared;
+        done.sharedSeen += summary.sharedSeen;
+        done.warned << summary.warned;
+        done.dropped << summary.dropped;
+        done.turned += summary.turned;
+        done.deskewed += summary.deskewed;
+        done.refusedDuplicates += summary.refusedDuplicates;
+    });
 
     if (options->watch.isEmpty()) {
         QObject::connect(&pipeline, &ImportPipeline::progress,
@@ -321,6 +426,7 @@ int main(int argc, char** argv) {
             if (!readTexts(ctx, documentsOf(ctx.db, storedPages)))
                 code = cli::kExitRefused;
         }
+        std::printf("%s\n", qPrintable(summaryLine(done)));
         return code;
     }
 
@@ -344,5 +450,6 @@ int main(int argc, char** argv) {
     });
     stopCheck.start(100);
     app.exec();
+    std::printf("%s\n", qPrintable(summaryLine(done)));
     return watch.refusedCount() == 0 ? cli::kExitDone : cli::kExitRefused;
 }

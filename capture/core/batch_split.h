@@ -19,6 +19,7 @@ struct BatchSplitOptions {
     // document with the rest of its text. Empty: no labels.
     QString labelPrefix;
     LabelTarget labelTarget = LabelTarget::Name;
+    bool operator==(const BatchSplitOptions&) const = default;
 };
 
 // One page of the stack as the splitter sees it.

@@ -86,17 +86,25 @@ void ImportPipeline::takeReady() {
         m_importer.discard(doc);
     } else {
         // A document whose ID could not be taken ahead takes it now: storing() names each.
-        if (doc.depotId <= 0)
+        if (doc.depotId <= 0 && !doc.blank)
             m_importer.send(doc, m_importer.takeId(1));
         if (doc.ok())
             Q_EMIT storing(job.file, doc.depotId);
         QString error;
         DuplicateNote duplicate;
-        const int page = m_importer.store(doc, m_folderId, &error, &duplicate);
-        if (page > 0) {
+        const int page = doc.blank ? 0 : m_importer.store(doc, m_folderId, &error, &duplicate);
+        if (doc.blank) {
+            m_importer.discard(doc);
+            m_summary.dropped << job.file;
+            Q_EMIT dropped(job.file);
+        } else if (page > 0) {
             m_summary.stored << job.file;
-            if (duplicate.shared)
+            m_summary.turned += doc.turnedBy != 0;
+            m_summary.deskewed += doc.deskewed;
+            if (duplicate.shared) {
                 m_summary.shared << job.file;
+                m_summary.sharedSeen += !duplicate.samePages.isEmpty();
+            }
             Q_EMIT stored(job.file, page, doc.noThumbnail);
             if (!duplicate.text.isEmpty()) {
                 m_summary.warned << duplicate.text;
@@ -104,9 +112,11 @@ void ImportPipeline::takeReady() {
             }
         } else {
             m_summary.refused << error;
+            m_summary.refusedDuplicates += !duplicate.text.isEmpty();
             Q_EMIT refused(job.file, error, doc.changedWhileRead);
         }
-        Q_EMIT progress(int(m_summary.stored.size() + m_summary.refused.size()), m_summary.total);
+        Q_EMIT progress(int(m_summary.stored.size() + m_summary.refused.size() + m_summary.dropped.size()),
+                        m_summary.total);
         fillWindow();
     }
     watchNext();

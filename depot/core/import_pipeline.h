@@ -20,6 +20,13 @@ struct ImportSummary {
     QStringList refused; // "file: reason" for each file not stored
     QStringList shared;  // the stored files whose content was already stored: pages of that document
     QStringList warned;  // "file: ..." naming where the content of a shared file already was
+    QStringList dropped; // the files that were one blank page, not stored
+    // Of `shared`, those whose stored copy the user may view; a copy he may not view is never told,
+    // not even by a count.
+    int sharedSeen = 0;
+    int turned = 0;            // pages turned the right way up
+    int deskewed = 0;          // pages straightened
+    int refusedDuplicates = 0; // of `refused`, those whose content was already stored
     bool cancelled = false;
 };
 
@@ -49,6 +56,8 @@ Q_SIGNALS:
     void stored(const QString& file, int pageId, bool noThumbnail);
     // After stored(): the file's content was already stored, as the text says.
     void warned(const QString& file, const QString& text);
+    // The file was a blank page and is not stored, as blank pages are dropped.
+    void dropped(const QString& file);
     // `changedWhileRead`: a file still being written, worth another try once it is complete.
     void refused(const QString& file, const QString& reason, bool changedWhileRead);
     void finished(const orvo::ImportSummary& summary);

@@ -7,6 +7,7 @@
 #include "import_library_output.h"
 #include "kill_point.h"
 #include "mono_pixels.h"
+#include "page_cleaning_import.h"
 #include "zip_archive.h"
 
 #include <QBuffer>
@@ -222,7 +223,7 @@ void PreparedDocument::discard() {
 }
 
 PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& types, int box,
-                                 const QString& archiveDir) {
+                                 const QString& archiveDir, const CaptureOptions* capture) {
     PreparedDocument doc;
     doc.content.sourcePath = path;
     const QFileInfo info(path);
@@ -247,24 +248,49 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
         return doc;
     }
     const bool inMemory = before->size <= kInMemoryLimit;
-    const QByteArray data = inMemory ? file.readAll() : QByteArray();
-    const QByteArray head = inMemory ? data : file.read(64 * 1024);
+    QByteArray data = inMemory ? file.readAll() : QByteArray();
+    const qint64 sizeRead = data.size();
+    QByteArray head = inMemory ? data : file.read(64 * 1024);
     if (file.error() != QFileDevice::NoError) {
         doc.error = info.fileName() + ": the file cannot be read: " + file.errorString();
         return doc;
     }
     file.close();
+    doc.content.image = GetDocumentType(info.fileName(), types) == DocumentType::Graphics;
+    // The cleaned page is the one stored; a page that cannot be cleaned is stored as it came.
+    QImage cleaned;
+    if (doc.content.image && inMemory && capture && capture->cleans()) {
+        PictureCleaning cleaning;
+        {
+            const library_output::Reading reading(path);
+            cleaning = cleanPicture(data, info.fileName(), *capture, archiveDir);
+        }
+        if (!cleaning.message.isEmpty())
+            qCInfo(lcImportPrep).noquote() << path << cleaning.message;
+        if (cleaning.blank && capture->dropBlank) {
+            doc.blank = true;
+            doc.error = info.fileName() + ": a blank page, not stored";
+            return doc;
+        }
+        doc.turnedBy = cleaning.turnedBy;
+        doc.deskewed = cleaning.deskewed;
+        if (!cleaning.data.isEmpty()) {
+            head = data = cleaning.data;
+            cleaned = cleaning.image;
+        }
+    }
     const imaging::FileKind kind = imaging::sniffKind(head.left(4096), path);
     const zip::Method method = methodFor(head, kind, info.fileName());
 
-    doc.content.image = GetDocumentType(info.fileName(), types) == DocumentType::Graphics;
     if (doc.content.image) {
         QString error;
         QImage thumb;
         {
             // What the decoders say meanwhile is about this file.
             const library_output::Reading reading(path);
-            thumb = makeThumbnail(path, data, kind, box, &error);
+            thumb = !cleaned.isNull()
+                        ? reduceTo(cleaned, importThumbnailSize(cleaned.width(), cleaned.height(), box))
+                        : makeThumbnail(path, data, kind, box, &error);
         }
         if (!thumb.isNull())
             doc.content.thumbArchive = thumbnailArchive(thumb, info.completeBaseName(), &error);
@@ -284,7 +310,7 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
     if (packed)
         doc.content.sha256 = inMemory ? contentSha256(data) : fileSha256(path, &error);
     killPoint("import:file-read");
-    doc.changedWhileRead = packed && ((inMemory && data.size() != before->size) || fileState(path) != before);
+    doc.changedWhileRead = packed && ((inMemory && sizeRead != before->size) || fileState(path) != before);
     if (!packed || doc.changedWhileRead || doc.content.sha256.isEmpty()) {
         if (!archive.isEmpty())
             QFile::remove(archive);

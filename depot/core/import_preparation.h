@@ -9,6 +9,7 @@
 
 namespace orvo {
 
+struct CaptureOptions;
 struct DocumentTypeLists;
 
 // What tells one state of a file from the next: any write moves its change time (kept to the
@@ -42,6 +43,10 @@ struct PreparedDocument {
     // Refused because the file changed while it was read (a writer not yet done): worth another
     // try once it is complete.
     bool changedWhileRead = false;
+    // What cleaning did: a blank page dropped (not stored, said in `error`), turned, straightened.
+    bool blank = false;
+    int turnedBy = 0;
+    bool deskewed = false;
     bool ok() const { return error.isEmpty(); }
     // Removes the archive of a document that will not be stored.
     void discard();
@@ -50,8 +55,10 @@ struct PreparedDocument {
 // Prepares `path`: the archive goes into `archiveDir` under a name of its own, already compressed
 // content (JPEG, PNG, compressed TIFF, zip and office files, media) is stored without deflating
 // again, and an image gets a thumbnail no larger than `box` made in memory. A file whose size,
-// times or inode are not the same after reading as before is refused. Safe on any thread.
+// times or inode are not the same after reading as before is refused. With `capture`, a
+// single-page picture is cleaned first and the cleaned page is what is stored and hashed; a blank
+// one is dropped when the options say so. Safe on any thread.
 PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& types, int box,
-                                 const QString& archiveDir);
+                                 const QString& archiveDir, const CaptureOptions* capture = nullptr);
 
 } // namespace orvo

@@ -51,6 +51,11 @@ ImportWatch::ImportWatch(ImportPipeline& pipeline, const QString& directory, int
             m_journal.forget(file);
         Q_EMIT fileStored(file);
     });
+    // A blank page dropped is done with, as a stored file is.
+    connect(&m_pipeline, &ImportPipeline::dropped, this, [this](const QString& file) {
+        if (moveAway(file, kDone, QString()))
+            m_journal.forget(file);
+    });
     connect(&m_pipeline, &ImportPipeline::refused, this,
             [this](const QString& file, const QString& reason, bool changedWhileRead) {
                 m_journal.forget(file);

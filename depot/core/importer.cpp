@@ -24,7 +24,7 @@ Importer::Importer(Depot& depot, const Workspace& workspace, const DocumentTypeL
       m_box(thumbnailBox(iconSize)), m_source(std::move(source)) {}
 
 PreparedDocument Importer::prepare(const QString& path) const {
-    return prepareDocument(path, m_types, m_box, m_archiveDir);
+    return prepareDocument(path, m_types, m_box, m_archiveDir, m_capture ? &*m_capture : nullptr);
 }
 
 void Importer::recogniseDuplicates(DuplicatePolicy policy, const RightsMap& rights,

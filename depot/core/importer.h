@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture_options.h"
 #include "content_hash.h"
 #include "document_type.h"
 #include "duplicate_policy.h"
@@ -41,6 +42,10 @@ public:
     // file becomes a document of its own.
     void recogniseDuplicates(DuplicatePolicy policy, const RightsMap& rights, const FolderTree& shownFolders);
 
+    // From now on picture pages are cleaned before they are stored, by `options` (see
+    // prepareDocument); the duplicate choice in them is applied through recogniseDuplicates().
+    void cleanPages(const CaptureOptions& options) { m_capture = options; }
+
     PreparedDocument prepare(const QString& path) const;
     // Prepares the file and, with a depot ID from takeId(), sends its content under that ID, so
     // that only the rows remain for store(). Safe on any thread.
@@ -78,6 +83,7 @@ private:
         FolderTree shownFolders;
     };
     std::optional<Duplicates> m_duplicates;
+    std::optional<CaptureOptions> m_capture;
     const DocumentTypeLists m_types;
     const QString m_archiveDir;
     const QString m_dataRoot; // where stores in progress are marked

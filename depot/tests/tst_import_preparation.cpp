@@ -1,3 +1,5 @@
+#include "capture_options.h"
+#include "content_hash.h"
 #include "document_type.h"
 #include "imaging.h"
 #include "import_preparation.h"
@@ -229,6 +231,37 @@ private Q_SLOTS:
         QVERIFY(doc.ok());
         QVERIFY(doc.noThumbnail);
         QVERIFY(doc.content.thumbArchive.isEmpty());
+        doc.discard();
+    }
+
+    // With every cleaning step on, what cannot or need not be cleaned is stored byte for byte as
+    // it came: a damaged picture, a file of several pages, a page with nothing to mend, no picture.
+    void whatIsNotCleanedIsKeptAsItIs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("damaged") << "broken.jpg";
+        QTest::newRow("several pages") << "fax.tif";
+        QTest::newRow("nothing to mend") << "photo.png";
+        QTest::newRow("no picture") << "notes.txt";
+    }
+    void whatIsNotCleanedIsKeptAsItIs() {
+        QFETCH(QString, name);
+        CaptureOptions capture;
+        capture.dropBlank = true;
+        capture.turnUpright = false; // the orientation detector is tried by the cleaning's own tests
+        const QString path = m_dir.filePath(name);
+        if (name == "broken.jpg") {
+            QFile junk(path);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("\xff\xd8\xff this is no picture");
+            junk.close();
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("broken.jpg gets no thumbnail"));
+        }
+        PreparedDocument doc = prepareDocument(path, m_types, 96, m_dir.filePath("temp"), &capture);
+        QVERIFY2(doc.ok(), qPrintable(doc.error));
+        QVERIFY(!doc.blank && !doc.deskewed && doc.turnedBy == 0);
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(doc.content.sha256, contentSha256(original.readAll()));
         doc.discard();
     }
 

@@ -1,107 +1,4 @@
-#include "app_settings.h"
-#include "db_engine.h"
-#include "odbc_aliases.h"
-#include "orvo_config.h"
-#include "schema.h"
-#include "test_db.h"
-#include "test_env.h"
-#include "test_files.h"
-#include "test_main.h"
-#include "world.h"
-#include "zip_archive.h"
-
-#include <QBuffer>
-#include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSqlQuery>
-#include <QStandardPaths>
-#include <QTest>
-#include <csignal>
-#include <linux/capability.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-
-using namespace orvo;
-
-// A database of one dialect named in the configuration file, with a clerk, a reader and their
-// folders, and orvo_import and orvo_export run on it as from a shell.
-class ImportExportToolsFixture : public QObject {
-protected:
-    void setUp() { m_env = std::make_unique<test::TestEnv>(); }
-    void tearDown() {
-        m_db.reset();
-        m_env.reset();
-    }
-    static constexpr const char* kImport = ORVO_IMPORT_PROGRAM;
-    static constexpr const char* kExport = ORVO_EXPORT_PROGRAM;
-
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    // `password` goes into ORVO_PASSWORD unless it is "-". The programs run as a scheduled job runs
-    // them: without a display and without a platform chosen for them.
-    void start(QProcess& p, const char* program, const QStringList& args, const QString& password = "pw") {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"ORVO_PASSWORD", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(name);
-        if (password != "-")
-            env.insert("ORVO_PASSWORD", password);
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        QVERIFY(p.waitForStarted());
-    }
-    Run run(const char* program, const QStringList& args, const QString& password,
-            const QByteArray& input = QByteArray()) {
-        QProcess p;
-        start(p, program, args, password);
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
-
-    // A database with a clerk who may archive and process in Inbox and its Sub, a reader who may
-    // only look, and a drawer closed to both, holding a folder open to both.
-    void prepare(const QString& dialect) {
-        m_db = std::make_unique<DbEngine>("tools-test");
-        QVERIFY(m_env->openFresh(*m_db, dialect));
-        QVERIFY(InitDatabase(*m_db, "qolst"));
-        IniFile ini = configIni();
-        ini.writeString("DBase", "ODBC", m_db->alias().name);
-        ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
-        ini.writeString("DBase", "PASSWORD", "KQZT");
-        ini.writeString("DBase", "Root32", m_env->path("root"));
-        test::World world(*m_db);
-        const int clerk = 1 << 0 | 1 << 3 | 1 << 8 | 1 << 12, reader = 1 << 0 | 1 << 8;
-        QVERIFY(world.addGroup(2, "Clerks", clerk) && world.addGroup(3, "Readers", reader));
-        QVERIFY(world.addUser(2, "clerk", "pw", ":0002:") && world.addUser(3, "reader", "pw", ":0003:"));
-        QVERIFY(world.addFolders({{1, 0, "Inbox", ":0001:0002:0003:"},
-                                  {2, 1, "Sub", ":0001:0002:0003:"},
-                                  {3, 0, "Closed", ":0001:"},
-                                  {4, 3, "Open", ":0001:0002:0003:"}}));
-        QVERIFY(test::writeFile(m_env->path("disk/a.txt"), "a"));
-        QVERIFY(test::writeFile(m_env->path("disk/b.txt"), "b"));
-    }
-    int pageIdOf(const QString& name) {
-        return test::count(*m_db, "SELECT PAGEID FROM pages WHERE OrvName = ?", {name});
-    }
-    static int mode(const QString& path) {
-        struct stat st {};
-        return stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-    }
-
-    std::unique_ptr<test::TestEnv> m_env;
-    std::unique_ptr<DbEngine> m_db;
-};
+#include "import_tools_fixture.h"
 
 // orvo_import and orvo_export as programs, on real databases of both dialects through the
 // configuration file the main program reads: exit codes, rights, password sources, a watched
@@ -417,8 +314,8 @@ private Q_SLOTS:
         QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM content_queue WHERE STATE = 2"), 3);
     }
 
-    // A file still being written is taken only once it is complete; imported files move into
-    // done/, refused ones into failed/ with their reason.
+    // A file still being written is taken only once it is complete; imported files and dropped
+    // blank pages move into done/, refused ones into failed/ with their reason.
     void watchedDirectory() {
         const QString dialect = test::dialect();
         prepare(dialect);
@@ -429,7 +326,11 @@ private Q_SLOTS:
         QFile growing(dir + "/growing.txt");
         QVERIFY(growing.open(QIODevice::WriteOnly));
         QProcess watcher;
-        start(watcher, kImport, {"--user", "clerk", "--folder", "Inbox", "--watch", dir, "--settle", "0.8"});
+        QImage blank(1240, 1754, QImage::Format_Grayscale8); // an empty A4 page at 150 dpi
+        blank.fill(Qt::white);
+        QVERIFY(blank.save(dir + "/blank.png"));
+        start(watcher, kImport,
+              {"--user", "clerk", "--folder", "Inbox", "--drop-blank", "--watch", dir, "--settle", "0.8"});
         QByteArray whole;
         for (int i = 0; i < 8; ++i) { // written for longer than the settling time, in pieces
             const QByteArray piece = QByteArray("piece ").append(QByteArray::number(i)).repeated(1000);
@@ -439,7 +340,9 @@ private Q_SLOTS:
             QTest::qWait(250);
         }
         growing.close();
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir + "/done").entryList(QDir::Files).size(), 2, 20000);
+        // The blank page is done with, and not stored.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir + "/done").entryList(QDir::Files).size(), 3, 20000);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE OrvName LIKE 'blank%'"), 0);
         QCOMPARE(test::readFile(dir + "/done/growing.txt"), whole);
 
         // The folder goes away: the next file is refused and says why.
@@ -510,6 +413,14 @@ private Q_SLOTS:
         QTest::newRow("--ocr with --watch")
             << QStringList{"--user", "clerk", "--folder", "Inbox", "--ocr", "--watch", "disk"} << "pw" << 2
             << "orvo_import: --ocr does not go with --watch" << 0;
+        QTest::newRow("unknown duplicate choice")
+            << QStringList{"--user", "clerk", "--folder", "Inbox", "--duplicates=maybe", a} << "pw" << 2
+            << "orvo_import: --duplicates needs share, warn or refuse" << 0;
+        for (const char* threshold : {"--blank-threshold=lots", "--blank-threshold=101"})
+            QTest::newRow(threshold) << QStringList{"--user", "clerk", "--folder", "Inbox", threshold, a}
+                                     << "pw" << 2
+                                     << "orvo_import: --blank-threshold needs a percentage from 0 to 100"
+                                     << 0;
         QTest::newRow("unknown alias")
             << QStringList{"--alias", "ORVO_NO_SUCH", "--user", "clerk", "--folder", "Inbox", a} << "pw" << 2
             << "orvo_import: cannot open ORVO_NO_SUCH" << 0;

@@ -1,0 +1,192 @@
+#include "import_tools_fixture.h"
+#include "page_cleaning.h"
+
+#include <QFont>
+#include <QPainter>
+
+namespace {
+
+constexpr int kDpi = 300;
+
+// An A4 page at 300 dpi in grey, with lines of printed text turned clockwise by `skew` degrees
+// about its centre as a skewed scan is; no text at all gives a blank page.
+QImage scannedPage(double skew, bool text = true) {
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    if (text) {
+        QPainter p(&page);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(page.width() / 2.0, page.height() / 2.0);
+        p.rotate(skew);
+        p.translate(-page.width() / 2.0, -page.height() / 2.0);
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPixelSize(46);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        for (int i = 0; i < 36; ++i)
+            p.drawText(250, 400 + i * 75,
+                       QStringLiteral("The invoices received before the end of the month are paid in full."));
+    }
+    QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    grey.setDotsPerMeterX(qRound(kDpi / 0.0254));
+    grey.setDotsPerMeterY(qRound(kDpi / 0.0254));
+    return grey;
+}
+
+} // namespace
+
+// What orvo_import does to pages and duplicates, by its options and the configuration file, on
+// both databases: pages straightened in the store, blank pages dropped, duplicates shared, named or
+// refused; the last line on stdout says what was done.
+class TstImportCapture : public ImportExportToolsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { test::TestEnv::addDialectRows(); }
+    void initTestCase() { umask(022); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    // The page handed out again is straight, in its own format and with its resolution.
+    void skewedPageIsStoredStraight_data() {
+        QTest::addColumn<double>("skew");
+        QTest::addColumn<QString>("suffix"); // png: grey, tif: 1-bit
+        for (double skew : {-7.0, -1.0, 3.0, 9.0})
+            QTest::addRow("%g degrees", skew) << skew << "png";
+        QTest::newRow("1-bit TIFF") << -3.0 << "tif";
+    }
+    void skewedPageIsStoredStraight() {
+        QFETCH(double, skew);
+        QFETCH(QString, suffix);
+        prepare(test::dialect());
+        const QString file = m_env->path("disk/skewed." + suffix);
+        QImage page = scannedPage(skew);
+        if (suffix == "tif") {
+            const int dpm = page.dotsPerMeterX();
+            page = page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+            page.setDotsPerMeterX(dpm);
+            page.setDotsPerMeterY(dpm);
+        }
+        QVERIFY(page.save(file));
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", "--no-turn-upright", file}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        QCOMPARE(in.out.trimmed().split('\n').last(), QStringLiteral("1 stored, 0 refused, 1 deskewed"));
+        const Run out =
+            run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
+        const QImage stored(m_env->path("out/skewed." + suffix));
+        QVERIFY(!stored.isNull());
+        QCOMPARE(stored.depth() == 1, suffix == "tif");
+        QCOMPARE(qRound(stored.dotsPerMeterX() * 0.0254), kDpi);
+        capture::CleanOptions measure;
+        measure.despeckle = measure.detectBlank = measure.orient = false;
+        measure.minSkewDegrees = 0.0;
+        const double left = capture::cleanPage(stored, measure).skewDegrees;
+        QVERIFY2(std::abs(left) < 0.3, qPrintable(QString::number(left)));
+    }
+
+    // Blank pages are dropped by the option or the configuration file's default, and stored when
+    // kept; nothing else is touched.
+    void blankPages_data() {
+        QTest::addColumn<QString>("configured"); // [Capture] DropBlank
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("option") << "" << QStringList{"--drop-blank"} << 1
+                                << "1 stored, 0 refused, 1 blank page(s) dropped";
+        QTest::newRow("configured") << "1" << QStringList{} << 1
+                                    << "1 stored, 0 refused, 1 blank page(s) dropped";
+        QTest::newRow("configured, kept by option")
+            << "1" << QStringList{"--keep-blank"} << 2 << "2 stored, 0 refused";
+        QTest::newRow("no cleaning") << "1" << QStringList{"--no-clean"} << 2 << "2 stored, 0 refused";
+    }
+    void blankPages() {
+        QFETCH(QString, configured);
+        QFETCH(QStringList, args);
+        QFETCH(int, stored);
+        QFETCH(QString, summary);
+        prepare(test::dialect());
+        if (!configured.isEmpty())
+            QVERIFY(configIni().writeString("Capture", "DropBlank", configured));
+        QVERIFY(scannedPage(0, false).save(m_env->path("disk/back.png")));
+        QVERIFY(scannedPage(0).save(m_env->path("disk/front.png")));
+        const Run in =
+            run(kImport,
+                QStringList{"--user", "clerk", "--folder", "Inbox", "--no-deskew", "--no-turn-upright"}
+                    << args << m_env->path("disk/front.png") << m_env->path("disk/back.png"),
+                "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        QCOMPARE(in.out.trimmed().split('\n').last(), summary);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), stored);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE OrvName LIKE 'front%'"), 1);
+    }
+
+    // The same file imported again under each choice, the configured one or the option's.
+    void duplicates_data() {
+        QTest::addColumn<QString>("configured"); // [Import] Duplicates
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("said");      // on stderr
+        QTest::addColumn<QString>("firstInto"); // by the administrator where it is not Inbox
+        QTest::newRow("share") << ""
+                               << "--duplicates=share" << 0 << 2
+                               << "1 stored, 0 refused, 1 duplicate(s) shared"
+                               << ""
+                               << "";
+        QTest::newRow("warn by default") << ""
+                                         << "" << 0 << 2 << "1 stored, 0 refused, 1 duplicate(s) warned"
+                                         << "already stored as a"
+                                         << "";
+        QTest::newRow("refuse configured") << "refuse"
+                                           << "" << 1 << 1 << "0 stored, 1 refused, 1 duplicate(s) refused"
+                                           << "not stored, the same content is already stored as a"
+                                           << "";
+        QTest::newRow("option over configured")
+            << "refuse"
+            << "--duplicates=share" << 0 << 2 << "1 stored, 0 refused, 1 duplicate(s) shared"
+            << ""
+            << "";
+        // A copy in a drawer closed to the clerk is shared without a word, not even a count.
+        for (const char* choice : {"share", "warn", "refuse"})
+            QTest::addRow("hidden copy, %s", choice)
+                << "" << QStringLiteral("--duplicates=%1").arg(choice) << 0 << 2 << "1 stored, 0 refused"
+                << ""
+                << "Closed";
+    }
+    void duplicates() {
+        QFETCH(QString, configured);
+        QFETCH(QString, option);
+        QFETCH(int, exitCode);
+        QFETCH(int, pages);
+        QFETCH(QString, summary);
+        QFETCH(QString, said);
+        QFETCH(QString, firstInto);
+        prepare(test::dialect());
+        if (!configured.isEmpty())
+            QVERIFY(configIni().writeString("Import", "Duplicates", configured));
+        const Run first =
+            firstInto.isEmpty()
+                ? run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/a.txt")}, "pw")
+                : run(kImport, {"--user", "admin", "--folder", firstInto, m_env->path("disk/a.txt")},
+                      "qolst");
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        QVERIFY(test::writeFile(m_env->path("disk/again.txt"), "a"));
+        QStringList args{"--user", "clerk", "--folder", "Inbox/Sub"};
+        if (!option.isEmpty())
+            args << option;
+        const Run again = run(kImport, args << m_env->path("disk/again.txt"), "pw");
+        QVERIFY2(again.exitCode == exitCode, qPrintable(again.err));
+        QCOMPARE(again.out.trimmed().split('\n').last(), summary);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), pages);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM doc_depot"), 1); // never a second copy
+        if (said.isEmpty())
+            QCOMPARE(again.err, QString());
+        else
+            QVERIFY2(again.err.contains(said) && again.err.count('\n') == 1, qPrintable(again.err));
+    }
+};
+
+ORVO_TEST_MAIN(TstImportCapture)
+#include "tst_import_capture.moc"
