@@ -12,11 +12,12 @@ class IniFile;
 
 // What an import does to pages and stacks before they are stored: the cleaning steps, the blank
 // threshold, splitting by separator sheets with the first pages' labels, and the duplicate choice.
-// One struct for every way files come in, kept in the configuration file.
+// One struct for every way files come in, kept in the configuration file. Every step is off until
+// chosen: files come in as they are, as before, and a born-digital JPEG is never encoded again.
 struct CaptureOptions {
-    bool despeckle = true;
-    bool deskew = true;
-    bool turnUpright = true;
+    bool despeckle = false;
+    bool deskew = false;
+    bool turnUpright = false;
     bool dropBlank = false;              // blank pages are not stored
     double blankThresholdPercent = 0.02; // a page with less ink than this (of its area) is blank
     bool splitByBarcode = false;         // multi-page picture files split at separator sheets

@@ -16,7 +16,7 @@ private Q_SLOTS:
         QTest::addColumn<CaptureOptions>("options");
         QTest::newRow("defaults") << CaptureOptions{};
         CaptureOptions all;
-        all.despeckle = all.deskew = all.turnUpright = false;
+        all.despeckle = all.deskew = all.turnUpright = true;
         all.dropBlank = all.splitByBarcode = true;
         all.blankThresholdPercent = 0.15;
         all.split = {QStringLiteral("NEXTDOC"), QStringLiteral("ORVO:"), LabelTarget::FolderPath};

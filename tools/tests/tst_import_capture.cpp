@@ -68,7 +68,7 @@ private Q_SLOTS:
         }
         QVERIFY(page.save(file));
         const Run in =
-            run(kImport, {"--user", "clerk", "--folder", "Inbox", "--no-turn-upright", file}, "pw");
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", "--deskew", file}, "pw");
         QVERIFY2(in.exitCode == 0, qPrintable(in.err));
         QCOMPARE(in.out.trimmed().split('\n').last(), QStringLiteral("1 stored, 0 refused, 1 deskewed"));
         const Run out =
