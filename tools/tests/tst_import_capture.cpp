@@ -1,8 +1,6 @@
 #include "import_tools_fixture.h"
 #include "page_cleaning.h"
-
-#include <QFont>
-#include <QPainter>
+#include "text_page.h"
 
 namespace {
 
@@ -11,22 +9,9 @@ constexpr int kDpi = 300;
 // An A4 page at 300 dpi in grey, with lines of printed text turned clockwise by `skew` degrees
 // about its centre as a skewed scan is; no text at all gives a blank page.
 QImage scannedPage(double skew, bool text = true) {
-    QImage page(2480, 3508, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    if (text) {
-        QPainter p(&page);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(page.width() / 2.0, page.height() / 2.0);
-        p.rotate(skew);
-        p.translate(-page.width() / 2.0, -page.height() / 2.0);
-        QFont font(QStringLiteral("DejaVu Serif"));
-        font.setPixelSize(46);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        for (int i = 0; i < 36; ++i)
-            p.drawText(250, 400 + i * 75,
-                       QStringLiteral("The invoices received before the end of the month are paid in full."));
-    }
+    QImage page = orvo::test::textPage(skew);
+    if (!text)
+        page.fill(Qt::white);
     QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
     grey.setDotsPerMeterX(qRound(kDpi / 0.0254));
     grey.setDotsPerMeterY(qRound(kDpi / 0.0254));
