@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace orvo {
+
+// The `tesseract` program found on the PATH; empty when it is not installed.
+QString tesseractProgram();
+
+// Runs the tesseract program on one page: the page is written as a PNG file into `workDir` (the
+// system's temporary directory when empty), removed again afterwards, and the program is started
+// as "<file> stdout `args`" behind the user's own work, on one thread, within 2 GiB of memory and
+// `timeLimitMs`. Returns what it printed on stdout. When it cannot run, fails or runs out of time:
+// nothing, with *error saying so in the words of `what` ("OCR", "orientation detection") and
+// *programError holding what the program said on stderr when it exited with a failure.
+std::optional<QString> runTesseract(const QImage& page, const QStringList& args, const QString& workDir,
+                                    int timeLimitMs, const QString& what, QString* error,
+                                    QString* programError = nullptr);
+
+} // namespace orvo
