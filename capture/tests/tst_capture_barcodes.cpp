@@ -1,6 +1,7 @@
 #include "barcode_reader.h"
 #include "batch_split.h"
 #include "label_folder.h"
+#include "imaging.h"
 #include "stack_split.h"
 #include "test_main.h"
 
@@ -9,6 +10,7 @@
 #include <ZXing/MultiFormatWriter.h>
 #include <tiffio.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -127,15 +129,11 @@ SplitDocument doc(const QVector<int>& pages, const QString& name = {}, const QSt
     return SplitDocument{pages, name, keywords, path};
 }
 
-// Blank as the page cleaning would judge a clean scan: not one dark pixel.
-bool noInk(const QImage& page) {
-    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* line = grey.constScanLine(y);
-        if (std::any_of(line, line + grey.width(), [](uchar v) { return v < 128; }))
-            return false;
-    }
-    return true;
+// The page cleaning that only looks for blank pages.
+capture::CleanOptions onlyBlankPages() {
+    capture::CleanOptions options;
+    options.despeckle = options.deskew = options.orient = false;
+    return options;
 }
 
 } // namespace
@@ -343,24 +341,52 @@ private Q_SLOTS:
         QCOMPARE(splitter.finish().first().pages, QVector<int>{0});
     }
 
-    // A batch file from a scanner's software, split page by page: the duplex stack of three
-    // documents with blank backs, the second one named.
-    void splitsMultiPageTiff() {
+    // A batch file from a scanner's software, cut page by page: the duplex stack of three
+    // documents with blank backs, the second one named. Each document is a TIFF of its own pages.
+    void cutsMultiPageTiff() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("batch.tif"));
         const QImage letter = textPage(), back = blankPage();
         const QImage separator = withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
         const QImage named = withCode(textPage(), barcode(Symbology::QR, QStringLiteral("NAME:Second")));
         QVERIFY(writeTiff(path, {letter, back, separator, back, named, back, letter, back, separator, back, letter, back}));
-        BatchSplitOptions options;
-        options.labelPrefix = QStringLiteral("NAME:");
-        const StackSplit split = splitPictureFile(path, options, noInk);
-        QVERIFY2(split.error.isEmpty(), qPrintable(split.error));
-        QCOMPARE(split.pages, 12);
-        QCOMPARE(split.separators, (QVector<int>{2, 8}));
-        QCOMPARE(split.blanks, (QVector<int>{1, 3, 5, 7, 9, 11}));
-        QVERIFY(split.unreadable.isEmpty());
-        QCOMPARE(split.documents, (QVector<SplitDocument>{doc({0}), doc({4, 6}, "Second"), doc({10})}));
+        StackCutOptions options;
+        options.clean = true;
+        options.cleaning = onlyBlankPages();
+        options.split = true;
+        options.batch.labelPrefix = QStringLiteral("NAME:");
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        const StackCut cut = cutPictureFile(path, options, out);
+        QVERIFY2(cut.ok(), qPrintable(cut.error));
+        QCOMPARE(cut.pages, 12);
+        QCOMPARE(cut.separators, 2);
+        QCOMPARE(cut.blanks, 6);
+        QVERIFY(cut.changed());
+        QCOMPARE(cut.documents.size(), 3);
+        const QVector<QVector<QImage>> expected{{letter}, {named, letter}, {letter}};
+        for (int i = 0; i < 3; ++i) {
+            const CutDocument& document = cut.documents[i];
+            QCOMPARE(document.name, i == 1 ? QStringLiteral("Second") : QString());
+            QCOMPARE(document.pages, expected[i].size());
+            QCOMPARE(imaging::imageInfo(document.path).pages, expected[i].size());
+            for (int page = 0; page < expected[i].size(); ++page)
+                QCOMPARE(imaging::loadImage(document.path, page).convertToFormat(QImage::Format_Grayscale8),
+                         expected[i][page].convertToFormat(QImage::Format_Grayscale8));
+        }
+    }
+
+    // Without splitting, the stack stays one document; unchanged when nothing was dropped.
+    void keepsStackWhole() {
+        QTemporaryDir dir;
+        const QImage separator = withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
+        const QVector<QImage> pages{textPage(), separator, textPage()};
+        const PageSource source = [&pages](int index, QString*) { return pages[index]; };
+        const StackCut cut = cutStack(int(pages.size()), source, {}, dir.path());
+        QVERIFY2(cut.ok(), qPrintable(cut.error));
+        QCOMPARE(cut.documents.size(), 1);
+        QCOMPARE(cut.documents[0].pages, 3);
+        QVERIFY(!cut.changed());
     }
 
     void pictureFileThatIsNone() {
@@ -369,26 +395,33 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("II*\0 not a picture at all");
         file.close();
-        const StackSplit split = splitPictureFile(file.fileName(), {});
-        QVERIFY(!split.error.isEmpty());
-        QVERIFY(split.documents.isEmpty());
-        QVERIFY(!splitPictureFile(dir.filePath(QStringLiteral("missing.tif")), {}).error.isEmpty());
+        StackCutOptions options;
+        options.split = true;
+        const StackCut cut = cutPictureFile(file.fileName(), options, dir.path());
+        QVERIFY(!cut.ok());
+        QVERIFY(cut.documents.isEmpty());
+        QVERIFY(!cutPictureFile(dir.filePath(QStringLiteral("missing.tif")), options, dir.path()).ok());
     }
 
-    // A page the decoder refuses is stored as it is, in the document it falls in.
-    void undecodablePageIsKept() {
-        const QVector<QImage> pages{textPage(), QImage(),
+    // A page the decoder refuses cannot be cut out of its file: nothing is cut, what was written
+    // is gone, and the file is kept whole by the caller.
+    void undecodablePageStopsTheCut() {
+        QTemporaryDir dir;
+        const QVector<QImage> pages{textPage(),
                                     withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT"))),
-                                    QImage(), textPage()};
+                                    textPage(), QImage(), textPage()};
         const PageSource source = [&pages](int index, QString* error) {
             if (pages[index].isNull())
                 *error = QStringLiteral("damaged strip");
             return pages[index];
         };
-        const StackSplit split = splitStack(int(pages.size()), source, {}, noInk);
-        QCOMPARE(split.unreadable, (QVector<int>{1, 3}));
-        QCOMPARE(split.separators, QVector<int>{2});
-        QCOMPARE(split.documents, (QVector<SplitDocument>{doc({0, 1}), doc({3, 4})}));
+        StackCutOptions options;
+        options.split = true;
+        const StackCut cut = cutStack(int(pages.size()), source, options, dir.path());
+        QCOMPARE(cut.unreadable, 3);
+        QVERIFY(cut.error.contains(QStringLiteral("damaged strip")));
+        QVERIFY(cut.documents.isEmpty());
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 
     // Pages read on several threads at once give what one thread gives.
