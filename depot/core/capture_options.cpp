@@ -27,6 +27,26 @@ std::optional<LabelTarget> parseLabelTarget(const QString& name) {
     return std::nullopt;
 }
 
+capture::CleanOptions cleanOptions(const CaptureOptions& options, const QString& workDir) {
+    capture::CleanOptions clean;
+    clean.despeckle = options.despeckle;
+    clean.deskew = options.deskew;
+    clean.orient = options.turnUpright;
+    clean.detectBlank = options.dropBlank;
+    clean.blankThresholdPercent = options.blankThresholdPercent;
+    clean.workDir = workDir;
+    return clean;
+}
+
+StackCutOptions stackCutOptions(const CaptureOptions& options, const QString& workDir) {
+    StackCutOptions cut;
+    cut.clean = options.cleans();
+    cut.cleaning = cleanOptions(options, workDir);
+    cut.split = options.splitByBarcode;
+    cut.batch = options.split;
+    return cut;
+}
+
 CaptureOptions readCaptureOptions(const IniFile& ini) {
     CaptureOptions o;
     o.despeckle = ini.readBool(kSection, QStringLiteral("Despeckle"), o.despeckle);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch_split.h"
 #include "duplicate_policy.h"
+#include "stack_split.h"
 
 #include <QString>
 #include <optional>
@@ -32,6 +32,11 @@ struct CaptureOptions {
 // a missing or unreadable key keeps its default.
 CaptureOptions readCaptureOptions(const IniFile& ini);
 bool writeCaptureOptions(IniFile& ini, const CaptureOptions& options);
+
+// The page cleaning the options ask for, and how they cut a stack of pages; the orientation
+// detector's files go into `workDir`.
+capture::CleanOptions cleanOptions(const CaptureOptions& options, const QString& workDir);
+StackCutOptions stackCutOptions(const CaptureOptions& options, const QString& workDir);
 
 // What a label sets, as the file and the command line spell it (name, keywords, folder), and back
 // (any case); nothing for another word.

@@ -8,6 +8,7 @@
 #include "logon.h"
 #include "orvblobs.h"
 #include "page_edits.h"
+#include "properties.h"
 #include "password_coder.h"
 #include "schema.h"
 #include "store_mark.h"
@@ -50,6 +51,10 @@ QString Depot::archivePath(const QString& directory, int depotId) {
     // Beside the working directory, never in it: whatever the document is called (BUNDLE.ZIP
     // too), its extracted file cannot take the archive's place.
     return workDir(directory, depotId) + ".ZIP";
+}
+
+QString DocumentArchive::name() const {
+    return storedName.isEmpty() ? QFileInfo(sourcePath).fileName() : storedName;
 }
 
 QString Depot::storedFileName(const QString& fileName) {
@@ -106,7 +111,7 @@ void Depot::auditWithin(const AuditAction& action, const QString& name, int obje
 
 int Depot::storeArchive(const DocumentArchive& doc, int folderId, const QString& source, QString* error,
                         const AuditAction* importAudit) {
-    const int n = newDocumentId(QFileInfo(doc.sourcePath).fileName(), folderId, error);
+    const int n = newDocumentId(doc.name(), folderId, error);
     if (n == 0) {
         QFile::remove(doc.archive);
         return 0;
@@ -132,7 +137,7 @@ bool Depot::sendContent(int n, DocumentArchive& doc, const QString& signature, c
     if (!doc.mark) {
         QFile::remove(doc.archive);
         fail(error,
-             QFileInfo(doc.sourcePath).fileName() + ": the document could not be stored: " + markError);
+             doc.name() + ": the document could not be stored: " + markError);
         return false;
     }
     const QByteArray nativeArchive = QFile::encodeName(doc.archive);
@@ -141,7 +146,7 @@ bool Depot::sendContent(int n, DocumentArchive& doc, const QString& signature, c
                                     n, signature.toUtf8().constData(), nativeArchive.constData()));
     QFile::remove(doc.archive);
     if (!ok)
-        fail(error, QFileInfo(doc.sourcePath).fileName() + ": the document could not be stored");
+        fail(error, doc.name() + ": the document could not be stored");
     return ok;
 }
 
@@ -214,7 +219,7 @@ QList<int> Depot::removeInterruptedStores(DbEngine& db, const QString& dataRoot)
 int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& signature, int folderId,
                             const QString& source, QString* error, const AuditAction* importAudit) {
     killPoint("store:content-sent");
-    const QFileInfo info(doc.sourcePath);
+    const QFileInfo info(doc.name());
     const QString folderGone = info.fileName() + ": the folder no longer exists";
     const bool image = doc.image;
     const QString name = storedFileName(info.fileName());
@@ -260,10 +265,11 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
                       "Date1, Locked, NLinks, Linked, Imported, LinkFolderID, Deleted, Keywords, "
                       "LinkPath, Description, FolderName) "
                       "SELECT ?, ?, ?, ?, ?, COALESCE((SELECT SECURITY FROM %2 WHERE ID = ?), ''), ?, ?, "
-                      "0, 0, 0, 0, 0, 0, '_', '_', '_', '_' WHERE %3")
+                      "0, 0, 0, 0, 0, 0, ?, '_', '_', '_' WHERE %3")
                       .arg(m_db.table("pages"), m_db.table("folders"), folderIsThere()),
                   {n + 1, folderId, n, name, info.suffix().left(4), folderId,
-                   QDateTime(QDate::currentDate(), QTime(0, 0)), QDateTime::currentDateTime(), folderId,
+                   QDateTime(QDate::currentDate(), QTime(0, 0)), QDateTime::currentDateTime(),
+                   doc.keywords.isEmpty() ? QStringLiteral("_") : doc.keywords.left(kPropsTextWidth), folderId,
                    folderId});
     const bool folderThere = paged && q.numRowsAffected() == 1;
     // An image starts with its first, empty annotation set, in the same commit; it is not audited.
@@ -302,9 +308,9 @@ StoredContent Depot::storedContent(const RightsMap& rights, const FolderTree& sh
     return findStoredContent(m_db, rights, shownFolders, sha256);
 }
 
-int Depot::storeAsPageOf(int depotId, const QString& sourcePath, int folderId, QString* error,
+int Depot::storeAsPageOf(int depotId, const DocumentArchive& doc, int folderId, QString* error,
                          const AuditAction* importAudit) {
-    const QFileInfo info(sourcePath);
+    const QFileInfo info(doc.name());
     const QString notStored = info.fileName() + ": the document could not be stored";
     if (!folderExists(folderId)) {
         fail(error, info.fileName() + ": the folder no longer exists");
@@ -322,7 +328,8 @@ int Depot::storeAsPageOf(int depotId, const QString& sourcePath, int folderId, Q
     const PageRef source{q.value(0).toInt(), depotId, {}, {}, {}};
     NewPageColumns columns;
     columns.name = storedFileName(info.fileName());
-    columns.description = columns.keywords = QStringLiteral("_");
+    columns.description = QStringLiteral("_");
+    columns.keywords = doc.keywords.isEmpty() ? QStringLiteral("_") : doc.keywords.left(kPropsTextWidth);
     columns.userDate = QDate::currentDate();
     if (!execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
                    {folderId})) {
@@ -341,7 +348,7 @@ int Depot::storeAsPageOf(int depotId, const QString& sourcePath, int folderId, Q
     DbTransaction transaction(m_db);
     bool ok = transaction.isOpen() && addDocumentPage(m_db, source, folderId, pageId, columns);
     if (ok && importAudit)
-        auditWithin(*importAudit, info.fileName(), 0, sourcePath);
+        auditWithin(*importAudit, info.fileName(), 0, doc.sourcePath);
     if (!(ok && transaction.commit())) {
         transaction.rollback();
         fail(error, notStored);

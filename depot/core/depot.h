@@ -27,8 +27,12 @@ struct DocumentArchive {
     QByteArray thumbArchive; // empty: no thumbnail
     bool image = false;      // kept in the depot row rather than as a first version
     QString sha256;          // of the stored file's bytes (see contentSha256); empty: not known
+    QString storedName;      // the name the page takes (with the extension); empty: the source file's
+    QString keywords;        // the page's keywords; empty: none
     // Held from before the content is sent until the rows are complete or gone again.
     std::shared_ptr<StoreMark> mark;
+
+    QString name() const;
 };
 
 // The document depot: stores local files as new documents with a first page, fetches their
@@ -47,12 +51,13 @@ public:
     // What the depot holds of a content, as the user may know it (see findStoredContent).
     StoredContent storedContent(const RightsMap& rights, const FolderTree& shownFolders,
                                 const QString& sha256);
-    // Stores the file `sourcePath` as a new page in the folder on the stored document `depotId`,
-    // whose content is the file's: no second copy, the page named after the file with the folder's
-    // group list, and nothing of the document's other pages shown on it. Audited as an import
+    // Stores the file `doc` was made from as a new page in the folder on the stored document
+    // `depotId`, whose content is the file's: no second copy, the page named as `doc` and with its
+    // keywords, the folder's group list, and nothing of the document's other pages shown on it.
+    // Audited as an import
     // (`importAudit`) in the same transaction. Returns the new page ID, or 0 with *error when the
     // folder or the document has gone meanwhile (nothing written).
-    int storeAsPageOf(int depotId, const QString& sourcePath, int folderId, QString* error = nullptr,
+    int storeAsPageOf(int depotId, const DocumentArchive& doc, int folderId, QString* error = nullptr,
                       const AuditAction* importAudit = nullptr);
     // Takes the IDs of the next `documents` new documents in one step of the counter when none are
     // left, for a batch that stores them one after the other. IDs left over are never used.

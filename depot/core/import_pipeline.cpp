@@ -18,7 +18,7 @@ int windowSize() {
 ImportPipeline::ImportPipeline(Importer& importer, QObject* parent) : QObject(parent), m_importer(importer) {
     qRegisterMetaType<orvo::ImportSummary>();
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    connect(&m_watcher, &QFutureWatcher<PreparedDocument>::finished, this, &ImportPipeline::takeReady);
+    connect(&m_watcher, &QFutureWatcher<PreparedFile>::finished, this, &ImportPipeline::takeReady);
 }
 
 ImportPipeline::~ImportPipeline() {
@@ -28,8 +28,9 @@ ImportPipeline::~ImportPipeline() {
     // Workers still preparing are waited for, and what they made is thrown away.
     for (Job& job : m_jobs) {
         job.future.waitForFinished();
-        PreparedDocument doc = job.future.result();
-        m_importer.discard(doc);
+        PreparedFile file = job.future.result();
+        for (PreparedDocument& doc : file.documents)
+            m_importer.discard(doc);
     }
 }
 
@@ -42,6 +43,7 @@ bool ImportPipeline::start(const QStringList& files, int folderId) {
     m_next = 0;
     m_summary = ImportSummary{};
     m_summary.total = int(files.size());
+    m_filesDone = 0;
     m_cancelled = std::make_shared<std::atomic_bool>(false);
     fillWindow();
     if (m_jobs.empty()) // nothing to do: still finished from the event loop, as every run is
@@ -65,8 +67,8 @@ void ImportPipeline::fillWindow() {
         const int depotId = m_importer.takeId(int(m_files.size()) - m_next + 1);
         auto cancelled = m_cancelled;
         m_jobs.push_back({file, QtConcurrent::run(&m_pool, [importer, file, depotId, cancelled] {
-                              return *cancelled ? PreparedDocument{}
-                                                : importer->prepareAndSend(file, depotId);
+                              return *cancelled ? PreparedFile{}
+                                                : importer->prepareAndSend(file, depotId, cancelled.get());
                           })});
     }
 }
@@ -81,45 +83,66 @@ void ImportPipeline::watchNext() {
 void ImportPipeline::takeReady() {
     Job job = std::move(m_jobs.front());
     m_jobs.pop_front();
-    PreparedDocument doc = job.future.result();
+    PreparedFile file = job.future.result();
     if (*m_cancelled) {
-        m_importer.discard(doc);
-    } else {
-        // A document whose ID could not be taken ahead takes it now: storing() names each.
-        if (doc.depotId <= 0 && !doc.blank)
-            m_importer.send(doc, m_importer.takeId(1));
-        if (doc.ok())
-            Q_EMIT storing(job.file, doc.depotId);
-        QString error;
-        DuplicateNote duplicate;
-        const int page = doc.blank ? 0 : m_importer.store(doc, m_folderId, &error, &duplicate);
-        if (doc.blank) {
+        for (PreparedDocument& doc : file.documents)
             m_importer.discard(doc);
+    } else {
+        m_summary.separators += file.separators;
+        m_summary.blankPages += file.blankPages;
+        if (!file.note.isEmpty())
+            m_summary.notes << file.note;
+        const bool nothing = file.documents.size() == 1 && (file.documents[0].blank || file.documents[0].separator);
+        int stored = 0, refused = 0;
+        if (nothing) {
+            m_importer.discard(file.documents[0]);
             m_summary.dropped << job.file;
+            m_summary.separators += file.documents[0].separator;
             Q_EMIT dropped(job.file);
-        } else if (page > 0) {
-            m_summary.stored << job.file;
-            m_summary.turned += doc.turnedBy != 0;
-            m_summary.deskewed += doc.deskewed;
-            if (duplicate.shared) {
-                m_summary.shared << job.file;
-                m_summary.sharedSeen += !duplicate.samePages.isEmpty();
-            }
-            Q_EMIT stored(job.file, page, doc.noThumbnail);
-            if (!duplicate.text.isEmpty()) {
-                m_summary.warned << duplicate.text;
-                Q_EMIT warned(job.file, duplicate.text);
-            }
         } else {
-            m_summary.refused << error;
-            m_summary.refusedDuplicates += !duplicate.text.isEmpty();
-            Q_EMIT refused(job.file, error, doc.changedWhileRead);
+            for (qsizetype i = 0; i < file.documents.size(); ++i)
+                (storeDocument(job.file, file.documents[i], i + 1 == file.documents.size()) ? stored : refused)++;
+            if (stored > 0)
+                m_summary.stored << job.file;
         }
-        Q_EMIT progress(int(m_summary.stored.size() + m_summary.refused.size() + m_summary.dropped.size()),
-                        m_summary.total);
+        Q_EMIT fileDone(job.file, stored, refused);
+        ++m_filesDone;
+        Q_EMIT progress(m_filesDone, m_summary.total);
         fillWindow();
     }
     watchNext();
+}
+
+bool ImportPipeline::storeDocument(const QString& file, PreparedDocument& doc, bool last) {
+    // A document whose ID could not be taken ahead takes it now: storing() names each.
+    if (doc.depotId <= 0)
+        m_importer.send(doc, m_importer.takeId(1));
+    if (doc.ok() && last)
+        Q_EMIT storing(file, doc.depotId);
+    QString error, note;
+    DuplicateNote duplicate;
+    const int page = m_importer.store(doc, m_folderId, &error, &duplicate, &note);
+    if (page <= 0) {
+        m_summary.refused << error;
+        m_summary.refusedDuplicates += !duplicate.text.isEmpty();
+        Q_EMIT refused(file, error, doc.changedWhileRead);
+        return false;
+    }
+    ++m_summary.documents;
+    m_summary.turned += doc.turned;
+    m_summary.deskewed += doc.deskewed;
+    if (!note.isEmpty())
+        m_summary.notes << note;
+    if (duplicate.shared) {
+        m_summary.shared << file;
+        m_summary.sharedSeen += !duplicate.samePages.isEmpty();
+    }
+    Q_EMIT stored(file, page, doc.noThumbnail);
+    if (!duplicate.text.isEmpty()) {
+        m_summary.warned << duplicate.text;
+        Q_EMIT warned(file, duplicate.text);
+    }
+    return true;
 }
 
 void ImportPipeline::finish() {

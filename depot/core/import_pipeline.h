@@ -20,7 +20,11 @@ struct ImportSummary {
     QStringList refused; // "file: reason" for each file not stored
     QStringList shared;  // the stored files whose content was already stored: pages of that document
     QStringList warned;  // "file: ..." naming where the content of a shared file already was
-    QStringList dropped; // the files that were one blank page, not stored
+    QStringList dropped; // the files that were one blank page or a separator sheet, not stored
+    int documents = 0;   // documents stored: a file cut at separator sheets gives several
+    int separators = 0;  // separator sheets dropped (a file that was one is in `dropped` as well)
+    int blankPages = 0;  // blank pages dropped from files of several pages
+    QStringList notes;   // "file: ..." what else the user should know of a stored file
     // Of `shared`, those whose stored copy the user may view; a copy he may not view is never told,
     // not even by a count.
     int sharedSeen = 0;
@@ -51,25 +55,31 @@ public:
 Q_SIGNALS:
     // After each file, stored or refused: `done` of `total`.
     void progress(int done, int total);
-    // Just before a document's rows are committed: the ID it is being stored as.
+    // Just before the rows of a file's last document are committed: the ID it is being stored as.
     void storing(const QString& file, int depotId);
+    // For each document stored; a file cut at separator sheets gives several.
     void stored(const QString& file, int pageId, bool noThumbnail);
     // After stored(): the file's content was already stored, as the text says.
     void warned(const QString& file, const QString& text);
-    // The file was a blank page and is not stored, as blank pages are dropped.
+    // Nothing of the file is stored, as it was a blank page or a separator sheet (or only those).
     void dropped(const QString& file);
-    // `changedWhileRead`: a file still being written, worth another try once it is complete.
+    // For each document not stored. `changedWhileRead`: a file still being written, worth another
+    // try once it is complete.
     void refused(const QString& file, const QString& reason, bool changedWhileRead);
+    // After all that became of a file: `stored` of its documents went in.
+    void fileDone(const QString& file, int stored, int refused);
     void finished(const orvo::ImportSummary& summary);
 
 private:
     struct Job {
         QString file;
-        QFuture<PreparedDocument> future;
+        QFuture<PreparedFile> future;
     };
     void fillWindow();
     void watchNext();
     void takeReady();
+    // Stores one document of the file; whether it went in.
+    bool storeDocument(const QString& file, PreparedDocument& doc, bool last);
     void finish();
 
     // Workers of its own, joined when the pipeline goes: none outlives it into the program's exit,
@@ -79,8 +89,9 @@ private:
     QStringList m_files;
     int m_folderId = 0;
     int m_next = 0; // the next file to hand to a worker
+    int m_filesDone = 0;
     std::deque<Job> m_jobs;
-    QFutureWatcher<PreparedDocument> m_watcher;
+    QFutureWatcher<PreparedFile> m_watcher;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     ImportSummary m_summary;
     bool m_running = false;

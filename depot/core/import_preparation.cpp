@@ -9,6 +9,9 @@
 #include "mono_pixels.h"
 #include "page_cleaning_import.h"
 #include "zip_archive.h"
+#include "barcode_reader.h"
+#include "batch_split.h"
+#include "capture_options.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -180,7 +183,39 @@ QString newArchivePath(const QString& dir, QString* error) {
     return file.fileName();
 }
 
+// Reads the barcodes of a single page: false for a separator sheet, which is not stored; else the
+// label on it, if any, is applied. A page that cannot be decoded has none.
+bool labelPage(PreparedDocument& doc, const QImage& page, const BatchSplitOptions& options) {
+    if (page.isNull())
+        return true;
+    const StackPage stackPage{readBarcodes(page), false};
+    BatchSplitter splitter(options);
+    if (splitter.addPage(stackPage) == BatchSplitter::PageRole::Separator) {
+        doc.separator = true;
+        doc.error = QFileInfo(doc.content.sourcePath).fileName() + ": a separator sheet, not stored";
+        return false;
+    }
+    const SplitDocument& label = splitter.current();
+    applyLabel(doc, label.name, label.keywords, label.folderPath);
+    return true;
+}
+
 } // namespace
+
+void applyLabel(PreparedDocument& doc, const QString& name, const QString& keywords, const QString& folderPath) {
+    if (!name.isEmpty()) {
+        QString safe;
+        for (const QChar c : name)
+            safe += c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c) ? u'_' : c;
+        safe = safe.trimmed();
+        if (safe.isEmpty() || safe == QStringLiteral(".") || safe == QStringLiteral(".."))
+            safe = QStringLiteral("_");
+        const QString suffix = QFileInfo(doc.content.name()).suffix();
+        doc.content.storedName = Depot::storedFileName(suffix.isEmpty() ? safe : safe + '.' + suffix);
+    }
+    doc.content.keywords = keywords;
+    doc.labelFolder = folderPath;
+}
 
 std::optional<FileState> fileState(const QString& path) {
     struct stat st {};
@@ -258,7 +293,7 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
     file.close();
     doc.content.image = GetDocumentType(info.fileName(), types) == DocumentType::Graphics;
     // The cleaned page is the one stored; a page that cannot be cleaned is stored as it came.
-    QImage cleaned;
+    QImage cleaned, page;
     if (doc.content.image && inMemory && capture && capture->cleans()) {
         PictureCleaning cleaning;
         {
@@ -272,12 +307,21 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
             doc.error = info.fileName() + ": a blank page, not stored";
             return doc;
         }
-        doc.turnedBy = cleaning.turnedBy;
+        doc.turned = cleaning.turnedBy != 0;
         doc.deskewed = cleaning.deskewed;
+        page = cleaning.image;
         if (!cleaning.data.isEmpty()) {
             head = data = cleaning.data;
             cleaned = cleaning.image;
         }
+    }
+    if (doc.content.image && capture && capture->splitByBarcode) {
+        if (page.isNull()) {
+            const library_output::Reading reading(path);
+            page = imaging::loadImage(path);
+        }
+        if (!labelPage(doc, page, capture->split))
+            return doc;
     }
     const imaging::FileKind kind = imaging::sniffKind(head.left(4096), path);
     const zip::Method method = methodFor(head, kind, info.fileName());

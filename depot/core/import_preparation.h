@@ -43,10 +43,15 @@ struct PreparedDocument {
     // Refused because the file changed while it was read (a writer not yet done): worth another
     // try once it is complete.
     bool changedWhileRead = false;
-    // What cleaning did: a blank page dropped (not stored, said in `error`), turned, straightened.
+    // What cleaning did: a blank page dropped (not stored, said in `error`), pages turned the right
+    // way up and straightened.
     bool blank = false;
-    int turnedBy = 0;
-    bool deskewed = false;
+    int turned = 0;
+    int deskewed = 0;
+    // A separator sheet: not stored (said in `error`).
+    bool separator = false;
+    // The folder a barcode label on its first page names (see LabelFolders); empty: none.
+    QString labelFolder;
     bool ok() const { return error.isEmpty(); }
     // Removes the archive of a document that will not be stored.
     void discard();
@@ -57,8 +62,14 @@ struct PreparedDocument {
 // again, and an image gets a thumbnail no larger than `box` made in memory. A file whose size,
 // times or inode are not the same after reading as before is refused. With `capture`, a
 // single-page picture is cleaned first and the cleaned page is what is stored and hashed; a blank
-// one is dropped when the options say so. Safe on any thread.
+// one is dropped when the options say so. When they split by barcode, a page that is a separator
+// sheet is not stored and a label on it names the document, sets its keywords or its folder. Safe
+// on any thread.
 PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& types, int box,
                                  const QString& archiveDir, const CaptureOptions* capture = nullptr);
+
+// Applies what a barcode label set to a document: its name (characters a file name cannot hold
+// made "_", the extension kept), its keywords and the folder path it names.
+void applyLabel(PreparedDocument& doc, const QString& name, const QString& keywords, const QString& folderPath);
 
 } // namespace orvo

@@ -47,27 +47,39 @@ ImportWatch::ImportWatch(ImportPipeline& pipeline, const QString& directory, int
     });
     connect(&m_pipeline, &ImportPipeline::stored, this, [this](const QString& file) {
         ++m_stored;
-        if (moveAway(file, kDone, QString()))
-            m_journal.forget(file);
         Q_EMIT fileStored(file);
-    });
-    // A blank page dropped is done with, as a stored file is.
-    connect(&m_pipeline, &ImportPipeline::dropped, this, [this](const QString& file) {
-        if (moveAway(file, kDone, QString()))
-            m_journal.forget(file);
     });
     connect(&m_pipeline, &ImportPipeline::refused, this,
             [this](const QString& file, const QString& reason, bool changedWhileRead) {
-                m_journal.forget(file);
                 if (changedWhileRead) {
                     // Not taken as ready any more: it must settle anew before its next try.
                     qCInfo(lcWatch).noquote() << reason << "- tried again once it is complete";
+                    m_retry.insert(file);
                     return;
                 }
                 ++m_refused;
-                moveAway(file, kFailed, reason);
+                m_reasons[file] << reason;
                 Q_EMIT fileRefused(file, reason);
             });
+    // A file moves once all its documents are done: into done/ when all went in (or it was only
+    // blank pages and separator sheets), else into failed/ with the reasons.
+    connect(&m_pipeline, &ImportPipeline::fileDone, this, [this](const QString& file, int stored, int refused) {
+        const QStringList reasons = m_reasons.take(file);
+        if (m_retry.remove(file)) {
+            m_journal.forget(file);
+            return;
+        }
+        if (refused == 0) {
+            if (moveAway(file, kDone, QString()))
+                m_journal.forget(file);
+            return;
+        }
+        m_journal.forget(file);
+        QString why = reasons.join('\n');
+        if (stored > 0)
+            why += QStringLiteral("\n%1 other document(s) of this file were stored.").arg(stored);
+        moveAway(file, kFailed, why);
+    });
     connect(&m_pipeline, &ImportPipeline::finished, this, &ImportWatch::batchDone);
 }
 

@@ -60,6 +60,8 @@ private:
     QTimer m_timer;
     QHash<QString, Seen> m_seen;
     QSet<QString> m_stuck; // done with, but could not be moved away: never taken again
+    QSet<QString> m_retry; // changed while read: taken again once settled
+    QHash<QString, QStringList> m_reasons; // of the documents of a file refused so far
     bool m_stopping = false;
     int m_stored = 0, m_refused = 0;
 };

@@ -40,7 +40,7 @@ int Importer::storeDuplicate(PreparedDocument& doc, int folderId, QString* error
     if (!found.ok || !found.stored())
         return 0;
     const QString path = doc.content.sourcePath;
-    const QString fileName = QFileInfo(path).fileName();
+    const QString fileName = doc.content.name();
     DuplicateNote note;
     note.samePages = found.visiblePages;
     QStringList names;
@@ -58,7 +58,7 @@ int Importer::storeDuplicate(PreparedDocument& doc, int folderId, QString* error
         return -1;
     }
     QString failure;
-    const int page = m_depot.storeAsPageOf(found.depotId, path, folderId, &failure, &audit::ArchiveDocument);
+    const int page = m_depot.storeAsPageOf(found.depotId, doc.content, folderId, &failure, &audit::ArchiveDocument);
     if (page <= 0) // the stored document went meanwhile: the file is stored as a document of its own
         return 0;
     note.shared = true;
@@ -70,7 +70,8 @@ int Importer::storeDuplicate(PreparedDocument& doc, int folderId, QString* error
     return page;
 }
 
-int Importer::store(PreparedDocument& doc, int folderId, QString* error, DuplicateNote* duplicate) {
+int Importer::store(PreparedDocument& doc, int folderId, QString* error, DuplicateNote* duplicate,
+                    QString* note) {
     const QString path = doc.content.sourcePath;
     if (!doc.ok()) {
         if (error)
@@ -78,6 +79,16 @@ int Importer::store(PreparedDocument& doc, int folderId, QString* error, Duplica
         auditImportRefusal(m_depot.auditTrail(), path, doc.error);
         discard(doc);
         return -1;
+    }
+    if (!doc.labelFolder.isEmpty()) {
+        const FolderChoice choice = m_labelFolders ? m_labelFolders->choose(doc.labelFolder, folderId)
+                                                   : FolderChoice{folderId, FolderChoice::Outcome::NotFound};
+        folderId = choice.folderId;
+        if (note && choice.outcome == FolderChoice::Outcome::NotAllowed)
+            *note = doc.content.name() + ": stored in the folder chosen, as you may not archive into " +
+                    doc.labelFolder;
+        else if (note && choice.outcome == FolderChoice::Outcome::NotFound)
+            *note = doc.content.name() + ": stored in the folder chosen, as you see no folder " + doc.labelFolder;
     }
     if (const int shared = storeDuplicate(doc, folderId, error, duplicate); shared != 0)
         return shared;
@@ -96,18 +107,19 @@ int Importer::store(PreparedDocument& doc, int folderId, QString* error, Duplica
     return -1;
 }
 
-PreparedDocument Importer::prepareAndSend(const QString& path, int depotId) const {
-    PreparedDocument doc = prepare(path);
+PreparedFile Importer::prepareAndSend(const QString& path, int depotId, const std::atomic_bool* cancelled) const {
+    PreparedFile file =
+        prepareFile(path, m_types, m_box, m_archiveDir, m_capture ? &*m_capture : nullptr, cancelled);
     if (depotId > 0)
-        send(doc, depotId);
-    return doc;
+        send(file.documents.first(), depotId);
+    return file;
 }
 
 void Importer::send(PreparedDocument& doc, int depotId) const {
     if (!doc.ok())
         return;
     if (depotId <= 0) {
-        doc.error = QFileInfo(doc.content.sourcePath).fileName() + ": no document ID could be taken";
+        doc.error = doc.content.name() + ": no document ID could be taken";
         doc.discard();
         return;
     }

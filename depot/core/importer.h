@@ -6,6 +6,8 @@
 #include "duplicate_policy.h"
 #include "folder_tree.h"
 #include "import_preparation.h"
+#include "label_folder.h"
+#include "stack_import.h"
 #include "rights.h"
 
 #include <QString>
@@ -46,10 +48,17 @@ public:
     // prepareDocument); the duplicate choice in them is applied through recogniseDuplicates().
     void cleanPages(const CaptureOptions& options) { m_capture = options; }
 
+    // From now on a document whose barcode label names a folder goes into that folder when it is
+    // among `folders` (see archiveLabelFolders), else into the folder chosen, with a note. Until
+    // then every labelled document goes into the folder chosen.
+    void chooseLabelledFolders(const LabelFolders& folders) { m_labelFolders = folders; }
+
+    // Prepares one file as one document (see prepareDocument).
     PreparedDocument prepare(const QString& path) const;
-    // Prepares the file and, with a depot ID from takeId(), sends its content under that ID, so
-    // that only the rows remain for store(). Safe on any thread.
-    PreparedDocument prepareAndSend(const QString& path, int depotId) const;
+    // Prepares the file, a stack in it cut into documents (see prepareFile), and, with a depot ID
+    // from takeId(), sends the first document's content under that ID, so that only its rows
+    // remain for store(). Safe on any thread.
+    PreparedFile prepareAndSend(const QString& path, int depotId, const std::atomic_bool* cancelled = nullptr) const;
     // Sends a prepared document's content under `depotId`; a document refused meanwhile is left
     // as it is, one without an ID (0) is refused. Safe on any thread.
     void send(PreparedDocument& doc, int depotId) const;
@@ -63,9 +72,10 @@ public:
     // Stores a prepared file into the folder; returns the new page ID, or -1 with *error when it
     // was refused or could not be stored. A stored file is audited as archived, any other as a
     // failed import with its reason. With duplicates recognised, *duplicate tells what became of a
-    // file whose content was already stored (a refusal's text is *error as well).
-    int store(PreparedDocument& doc, int folderId, QString* error = nullptr,
-              DuplicateNote* duplicate = nullptr);
+    // file whose content was already stored (a refusal's text is *error as well). A document whose
+    // label names a folder it cannot go into goes into `folderId`, said in *note.
+    int store(PreparedDocument& doc, int folderId, QString* error = nullptr, DuplicateNote* duplicate = nullptr,
+              QString* note = nullptr);
 
     // Prepares and stores one file. *noThumbnail tells of a picture that could not be read: it
     // is stored all the same, without a thumbnail.
@@ -84,6 +94,7 @@ private:
     };
     std::optional<Duplicates> m_duplicates;
     std::optional<CaptureOptions> m_capture;
+    std::optional<LabelFolders> m_labelFolders;
     const DocumentTypeLists m_types;
     const QString m_archiveDir;
     const QString m_dataRoot; // where stores in progress are marked

@@ -32,20 +32,14 @@ PictureCleaning cleanPicture(const QByteArray& data, const QString& fileName, co
         out.message = QStringLiteral("the picture cannot be decoded: ") + reader.errorString();
         return out;
     }
-    capture::CleanOptions clean;
-    clean.despeckle = options.despeckle;
-    clean.deskew = options.deskew;
-    clean.orient = options.turnUpright;
-    clean.detectBlank = options.dropBlank;
-    clean.blankThresholdPercent = options.blankThresholdPercent;
-    clean.workDir = workDir;
-    const capture::CleanResult result = capture::cleanPage(page, clean);
+    const capture::CleanResult result = capture::cleanPage(page, cleanOptions(options, workDir));
     out.message = result.message;
     if (result.refused)
         return out;
     out.blank = result.blank;
     out.turnedBy = result.turnedBy;
     out.deskewed = result.deskewed;
+    out.image = result.image;
     if (out.blank || (result.turnedBy == 0 && !result.deskewed && result.specksRemoved == 0))
         return out; // nothing changed: the file's own bytes are stored
     QBuffer buffer;
@@ -60,10 +54,10 @@ PictureCleaning cleanPicture(const QByteArray& data, const QString& fileName, co
             QFileInfo(fileName).fileName() + ": the cleaned page cannot be written: " + writer.errorString();
         out.turnedBy = 0;
         out.deskewed = false;
+        out.image = page;
         return out;
     }
     out.data = buffer.data();
-    out.image = result.image;
     return out;
 }
 

@@ -11,7 +11,7 @@ namespace orvo {
 // What cleaning did to one imported picture.
 struct PictureCleaning {
     QByteArray data;    // the cleaned picture in the file's own format; empty: store the file as it is
-    QImage image;       // the cleaned picture, when there is `data`
+    QImage image;       // the picture as it is stored (cleaned when there is `data`), once decoded
     bool blank = false; // found blank (only looked for when blank pages are dropped)
     int turnedBy = 0;   // 0, 90, 180 or 270 degrees clockwise
     bool deskewed = false;

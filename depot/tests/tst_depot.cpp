@@ -488,8 +488,8 @@ private Q_SLOTS:
         const QString file = m_env->file("in/" + name, "lost");
         crashAt("store:content-sent", [&] {
             if (imported) {
-                PreparedDocument doc = importer.prepareAndSend(file, importer.takeId(1));
-                importer.store(doc, 1);
+                PreparedFile prepared = importer.prepareAndSend(file, importer.takeId(1));
+                importer.store(prepared.documents.first(), 1);
             } else {
                 test::storeFile(*m_depot, *m_db, file, QString(), 1, "s");
             }

@@ -258,7 +258,7 @@ private Q_SLOTS:
         }
         PreparedDocument doc = prepareDocument(path, m_types, 96, m_dir.filePath("temp"), &capture);
         QVERIFY2(doc.ok(), qPrintable(doc.error));
-        QVERIFY(!doc.blank && !doc.deskewed && doc.turnedBy == 0);
+        QVERIFY(!doc.blank && doc.deskewed == 0 && doc.turned == 0);
         QFile original(path);
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(doc.content.sha256, contentSha256(original.readAll()));

@@ -239,10 +239,10 @@ bool TArchiveDlg::ArchiveFiles(int folderId) {
             [this](const QString& file, int, bool noThumbnail) {
                 if (noThumbnail)
                     m_notes << QFileInfo(file).fileName() + ": " + GetResString(59);
-                fileDone(QString());
             });
-    connect(m_pipeline.get(), &ImportPipeline::refused, this,
-            [this](const QString&, const QString& reason) { fileDone(reason); });
+    // A file is done once something of it went in, or nothing of it was refused (a blank page).
+    connect(m_pipeline.get(), &ImportPipeline::fileDone, this,
+            [this](const QString&, int stored, int refused) { fileDone(stored > 0 || refused == 0); });
     connect(m_pipeline.get(), &ImportPipeline::finished, this, &TArchiveDlg::importFinished);
     m_importing = true;
     m_done = 0;
@@ -261,10 +261,10 @@ bool TArchiveDlg::ArchiveFiles(int folderId) {
     return true;
 }
 
-void TArchiveDlg::fileDone(const QString& refusal) {
+void TArchiveDlg::fileDone(bool stored) {
     // Entries are done in list order; a refused one stays listed, to be tried again.
     QListWidgetItem* item = m_running.value(m_done++);
-    if (item && refusal.isEmpty())
+    if (item && stored)
         item->setData(Qt::UserRole + 1, true);
     // The label names the file being stored now.
     if (QListWidgetItem* next = m_running.value(m_done))

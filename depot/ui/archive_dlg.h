@@ -54,7 +54,7 @@ private:
     void lbFilesClick();
     void showDir(const QString& path);
     void addFiles(const QStringList& files);
-    void fileDone(const QString& refusal);
+    void fileDone(bool stored);
     void importFinished(const ImportSummary& summary);
 
     AppContext& m_ctx;
