@@ -1,5 +1,6 @@
 // orvo_import: imports files into a folder as the Archive dialog does, from a script, a scheduled
 // job or a watched directory.
+#include "archive_label_folders.h"
 #include "capture_options.h"
 #include "cli_session.h"
 #include "content_queue.h"
@@ -68,7 +69,18 @@ const char* const kHelp =
     "  --drop-blank, --keep-blank       a picture that is a blank page is not stored\n"
     "  --blank-threshold=PERCENT        a page with less ink than this is blank (default 0.02)\n"
     "                   A cleaned picture is stored cleaned, in its own format; one that cannot be\n"
-    "                   cleaned (or a file of several pages) is stored as it is.\n"
+    "                   cleaned is stored as it is. A picture file of several pages is cleaned page\n"
+    "                   by page and stored as a TIFF file.\n"
+    "  --split-by-barcode, --no-split   a picture file of several pages (a scanner's batch) is cut\n"
+    "                   into documents at separator sheets, the pages with a barcode reading the\n"
+    "                   separator text; separator sheets are not stored, nor a file that is one.\n"
+    "                   The documents are named after the file: \"scan (2).tif\".\n"
+    "  --separator=TEXT                 the separator sheets' barcode text (default PATCHT)\n"
+    "  --label-prefix=PREFIX            a barcode on a document's first page starting with PREFIX\n"
+    "                   labels that document alone with the rest of its text (empty: no labels)\n"
+    "  --label=name|keywords|folder     what a label sets: the document's name, its keywords, or\n"
+    "                   its folder by a path of names (only a folder the user sees and may archive\n"
+    "                   into; otherwise the folder given, said on stderr)\n"
     "  --duplicates=share|warn|refuse   a file whose content is already stored becomes a new page\n"
     "                   of the stored document; warn also names where it is (on stderr), refuse\n"
     "                   stores nothing and names it. A copy the user may not view is shared silently.\n"
@@ -102,6 +114,8 @@ bool parseCapture(const QString& a, Options& o, QString* error) {
         {"--no-turn-upright", [](CaptureOptions& c) { c.turnUpright = false; }},
         {"--drop-blank", [](CaptureOptions& c) { c.dropBlank = true; }},
         {"--keep-blank", [](CaptureOptions& c) { c.dropBlank = false; }},
+        {"--split-by-barcode", [](CaptureOptions& c) { c.splitByBarcode = true; }},
+        {"--no-split", [](CaptureOptions& c) { c.splitByBarcode = false; }},
     };
     if (const auto it = switches.find(a); it != switches.end()) {
         o.capture.push_back(it.value());
@@ -114,6 +128,25 @@ bool parseCapture(const QString& a, Options& o, QString* error) {
             *error = "--duplicates needs share, warn or refuse";
         else
             o.capture.push_back([p = *policy](CaptureOptions& c) { c.duplicates = p; });
+        return true;
+    }
+    if (name == "--separator") {
+        if (value.trimmed().isEmpty())
+            *error = "--separator needs a text";
+        else
+            o.capture.push_back([text = value.trimmed()](CaptureOptions& c) { c.split.separatorText = text; });
+        return true;
+    }
+    if (name == "--label-prefix") {
+        o.capture.push_back([prefix = value.trimmed()](CaptureOptions& c) { c.split.labelPrefix = prefix; });
+        return true;
+    }
+    if (name == "--label") {
+        const std::optional<LabelTarget> target = parseLabelTarget(value);
+        if (!target)
+            *error = "--label needs name, keywords or folder";
+        else
+            o.capture.push_back([t = *target](CaptureOptions& c) { c.split.labelTarget = t; });
         return true;
     }
     if (name == "--blank-threshold") {
@@ -227,7 +260,9 @@ QString summaryLine(const ImportSummary& s) {
     QStringList parts{QStringLiteral("%1 stored").arg(s.stored.size()),
                       QStringLiteral("%1 refused").arg(s.refused.size())};
     const std::pair<qsizetype, const char*> counts[] = {
-        {s.dropped.size(), "blank page(s) dropped"},
+        {s.documents != s.stored.size() ? s.documents : 0, "document(s)"},
+        {s.separators, "separator sheet(s) dropped"},
+        {s.blankPages, "blank page(s) dropped"},
         {s.turned, "turned upright"},
         {s.deskewed, "deskewed"},
         {s.sharedSeen - s.warned.size(), "duplicate(s) shared"},
@@ -377,10 +412,11 @@ int main(int argc, char** argv) {
     CaptureOptions capture = readCaptureOptions(configIni());
     for (const auto& change : options->capture)
         change(capture);
-    if (capture.cleans())
-        importer.cleanPages(capture);
+    importer.cleanPages(capture);
     importer.recogniseDuplicates(capture.duplicates, session.rights,
                                  foldersWithRight(ctx.db, session.rights, right::ViewFolder));
+    if (capture.splitByBarcode && capture.split.labelTarget == LabelTarget::FolderPath)
+        importer.chooseLabelledFolders(archiveLabelFolders(ctx.db, session.rights));
     ImportPipeline pipeline(importer);
     QObject::connect(&pipeline, &ImportPipeline::refused,
                      [](const QString&, const QString& reason) { cli::error(kProgram, reason); });
@@ -395,6 +431,11 @@ int main(int argc, char** argv) {
         done.sharedSeen += summary.sharedSeen;
         done.warned << summary.warned;
         done.dropped << summary.dropped;
+        done.documents += summary.documents;
+        done.separators += summary.separators;
+        done.blankPages += summary.blankPages;
+        for (const QString& note : summary.notes)
+            cli::error(kProgram, note);
         done.turned += summary.turned;
         done.deskewed += summary.deskewed;
         done.refusedDuplicates += summary.refusedDuplicates;

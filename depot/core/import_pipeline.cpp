@@ -95,9 +95,11 @@ void ImportPipeline::takeReady() {
         const bool nothing = file.documents.size() == 1 && (file.documents[0].blank || file.documents[0].separator);
         int stored = 0, refused = 0;
         if (nothing) {
+            const PreparedDocument& doc = file.documents[0];
+            if (file.separators + file.blankPages == 0) // a single page
+                (doc.separator ? m_summary.separators : m_summary.blankPages)++;
             m_importer.discard(file.documents[0]);
             m_summary.dropped << job.file;
-            m_summary.separators += file.documents[0].separator;
             Q_EMIT dropped(job.file);
         } else {
             for (qsizetype i = 0; i < file.documents.size(); ++i)

@@ -44,8 +44,9 @@ public:
     // file becomes a document of its own.
     void recogniseDuplicates(DuplicatePolicy policy, const RightsMap& rights, const FolderTree& shownFolders);
 
-    // From now on picture pages are cleaned before they are stored, by `options` (see
-    // prepareDocument); the duplicate choice in them is applied through recogniseDuplicates().
+    // From now on picture pages are cleaned, and files of several pages cut at separator sheets,
+    // before they are stored, by `options` (see prepareFile); the duplicate choice in them is
+    // applied through recogniseDuplicates().
     void cleanPages(const CaptureOptions& options) { m_capture = options; }
 
     // From now on a document whose barcode label names a folder goes into that folder when it is

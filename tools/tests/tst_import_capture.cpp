@@ -1,6 +1,9 @@
+#include "barcode_page.h"
+#include "imaging.h"
 #include "import_tools_fixture.h"
 #include "page_cleaning.h"
 #include "text_page.h"
+#include "tiff_pages.h"
 
 namespace {
 
@@ -16,6 +19,31 @@ QImage scannedPage(double skew, bool text = true) {
     grey.setDotsPerMeterX(qRound(kDpi / 0.0254));
     grey.setDotsPerMeterY(qRound(kDpi / 0.0254));
     return grey;
+}
+
+// A scanner's batch file: 1-bit pages at 300 dpi, one after another.
+bool writeBatch(const QString& path, const QVector<QImage>& pages) {
+    imaging::TiffPagesWriter writer;
+    if (!writer.open(path))
+        return false;
+    for (const QImage& page : pages) {
+        QImage mono = page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        mono.setDotsPerMeterX(qRound(kDpi / 0.0254));
+        mono.setDotsPerMeterY(qRound(kDpi / 0.0254));
+        if (!writer.append(mono))
+            return false;
+    }
+    return writer.close();
+}
+
+QImage blank(const QSize& size) {
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    return page;
+}
+
+QImage withBarcode(const QImage& page, const QString& text) {
+    return test::withCode(page, test::barcode(test::Symbology::Code128, text, 4), {300, 300});
 }
 
 } // namespace
@@ -170,6 +198,95 @@ private Q_SLOTS:
             QCOMPARE(again.err, QString());
         else
             QVERIFY2(again.err.contains(said) && again.err.count('\n') == 1, qPrintable(again.err));
+    }
+
+    // A duplex batch of three documents between two separator sheets, a blank back after every
+    // page; only the second document's first page carries a label, which sets what the option
+    // says for that document alone.
+    void batchIsCut_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("keywords");
+        QTest::addColumn<QList<int>>("folders");
+        QTest::addColumn<QString>("said");
+        const QStringList numbered{"batch (1).tif", "batch (2).tif", "batch (3).tif"};
+        const QStringList noKeywords{"_", "_", "_"};
+        QTest::newRow("name") << QStringList{"--label=name"} << "DOC:Contract 7"
+                              << QStringList{"batch (1).tif", "Contract 7.tif", "batch (3).tif"} << noKeywords
+                              << QList<int>{1, 1, 1} << "";
+        QTest::newRow("keywords") << QStringList{"--label=keywords"} << "DOC:Lease 2026" << numbered
+                                  << QStringList{"_", "Lease 2026", "_"} << QList<int>{1, 1, 1} << "";
+        QTest::newRow("folder") << QStringList{"--label=folder"} << "DOC:Inbox/Sub" << numbered << noKeywords
+                                << QList<int>{1, 2, 1} << "";
+        // A folder closed to the clerk is never found: the document goes where the others go.
+        QTest::newRow("folder closed to the user")
+            << QStringList{"--label=folder"} << "DOC:Closed/Open" << numbered << noKeywords << QList<int>{1, 1, 1}
+            << "batch (2).tif: stored in the folder chosen, as you see no folder Closed/Open";
+    }
+    void batchIsCut() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, label);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, keywords);
+        QFETCH(QList<int>, folders);
+        QFETCH(QString, said);
+        prepare(test::dialect());
+        const QImage text = test::textPage(), back = blank(text.size());
+        const QImage separator = withBarcode(back, "PATCHT");
+        const QString batch = m_env->path("disk/batch.tif");
+        QVERIFY(writeBatch(batch, {text, back, text, back, separator, back, withBarcode(text, label), back,
+                                   separator, back, text, back, text, back, text, back}));
+        const Run in = run(kImport,
+                           QStringList{"--user", "clerk", "--folder", "Inbox", "--split-by-barcode", "--drop-blank",
+                                       "--label-prefix=DOC:"}
+                               << args << batch,
+                           "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        QCOMPARE(in.out.trimmed().split('\n').last(),
+                 QStringLiteral("1 stored, 0 refused, 3 document(s), 2 separator sheet(s) dropped, "
+                                "8 blank page(s) dropped"));
+        QCOMPARE(in.err.trimmed(), said.isEmpty() ? QString() : "orvo_import: " + said);
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("SELECT OrvName, Keywords, FolderID, PAGEID FROM pages ORDER BY PAGEID"));
+        QStringList storedNames, storedKeywords, pageIds;
+        QList<int> storedFolders;
+        while (q.next()) {
+            storedNames << q.value(0).toString();
+            storedKeywords << q.value(1).toString();
+            storedFolders << q.value(2).toInt();
+            pageIds << q.value(3).toString();
+        }
+        QCOMPARE(storedNames, names);
+        QCOMPARE(storedKeywords, keywords);
+        QCOMPARE(storedFolders, folders);
+        // Handed out again, each document holds its own pages and nothing else.
+        const Run out =
+            run(kExport, QStringList{"--user", "clerk", "--to", m_env->path("out"), "--page"} << pageIds, "pw");
+        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
+        const QList<int> pages{2, 1, 3};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(imaging::imageInfo(m_env->path("out/" + names[i])).pages, pages[i]);
+    }
+
+    // A separator sheet whose barcode is torn reads as no barcode: its page stays in the document,
+    // and a batch that nothing changes is stored as the very file it is.
+    void tornSeparatorIsStoredAsItIs() {
+        prepare(test::dialect());
+        const QImage text = test::textPage();
+        QImage torn = withBarcode(blank(text.size()), "PATCHT");
+        QPainter(&torn).fillRect(QRect(400, 250, 120, 300), Qt::white);
+        const QString batch = m_env->path("disk/batch.tif");
+        QVERIFY(writeBatch(batch, {text, torn, text}));
+        const Run in = run(kImport,
+                           {"--user", "clerk", "--folder", "Inbox", "--split-by-barcode", "--keep-blank", batch}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        QCOMPARE(in.out.trimmed().split('\n').last(), QStringLiteral("1 stored, 0 refused"));
+        const Run out = run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
+        QFile original(batch), stored(m_env->path("out/batch.tif"));
+        QVERIFY(original.open(QIODevice::ReadOnly) && stored.open(QIODevice::ReadOnly));
+        QVERIFY(original.readAll() == stored.readAll());
     }
 };
 
