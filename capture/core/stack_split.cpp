@@ -1,6 +1,7 @@
 #include "stack_split.h"
 
 #include "imaging.h"
+#include "pdf_pages.h"
 #include "tiff_pages.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ StackCut abandon(StackCut cut, const QString& error) {
 } // namespace
 
 StackCut cutStack(int count, const PageSource& source, const StackCutOptions& options, const QString& outDir,
-                  const std::atomic_bool* cancelled) {
+                  const std::atomic_bool* cancelled, CutFormat format) {
     StackCut cut;
     cut.pages = std::max(0, count);
     BatchSplitOptions batch = options.batch;
@@ -31,7 +32,10 @@ StackCut cutStack(int count, const PageSource& source, const StackCutOptions& op
         batch.labelPrefix.clear();
     }
     BatchSplitter splitter(batch);
-    imaging::TiffPagesWriter writer;
+    imaging::TiffPagesWriter tiff;
+    imaging::PdfPagesWriter pdf;
+    imaging::PagesWriter& writer = format == CutFormat::Pdf ? static_cast<imaging::PagesWriter&>(pdf) : tiff;
+    const QString suffix = format == CutFormat::Pdf ? QStringLiteral("pdf") : QStringLiteral("tif");
     for (int index = 0; index < cut.pages; ++index) {
         if (cancelled && *cancelled)
             return abandon(cut, QStringLiteral("cancelled"));
@@ -69,7 +73,7 @@ StackCut cutStack(int count, const PageSource& source, const StackCutOptions& op
                 return abandon(cut, writer.errorString());
             const SplitDocument& current = splitter.current();
             CutDocument document;
-            document.path = QDir(outDir).filePath(QStringLiteral("document-%1.tif").arg(cut.documents.size() + 1));
+            document.path = QDir(outDir).filePath(QStringLiteral("document-%1.%2").arg(cut.documents.size() + 1).arg(suffix));
             document.name = current.name;
             document.keywords = current.keywords;
             document.folderPath = current.folderPath;
@@ -90,11 +94,18 @@ StackCut cutStack(int count, const PageSource& source, const StackCutOptions& op
     return cut;
 }
 
-StackCut cutPictureFile(const QString& path, const StackCutOptions& options, const QString& outDir,
-                        const std::atomic_bool* cancelled) {
+StackCut cutFile(const QString& path, const StackCutOptions& options, const QString& outDir,
+                 const std::atomic_bool* cancelled, double pdfDpi) {
+    StackCut cut;
+    if (imaging::isPdfFile(path)) {
+        imaging::PdfPageSource pdf;
+        if (!pdf.open(path, &cut.error))
+            return cut;
+        const auto source = [&pdf, pdfDpi](int index, QString* error) { return pdf.render(index, pdfDpi, error); };
+        return cutStack(pdf.count(), source, options, outDir, cancelled, CutFormat::Pdf);
+    }
     const imaging::ImageInfo info = imaging::imageInfo(path);
     if (!info.ok) {
-        StackCut cut;
         cut.error = info.error;
         return cut;
     }

@@ -51,19 +51,24 @@ struct StackCut {
 // Page `index` of a stack, decoded; a null image when it cannot be decoded (the reason in *error).
 using PageSource = std::function<QImage(int index, QString* error)>;
 
+// The kind of file each document cut from a stack is written as.
+enum class CutFormat { Tiff, Pdf };
+
 // Cuts the `count` pages that `source` gives, one page decoded and held at a time: each page is
 // cleaned, its barcodes read, separators and blank pages dropped and the rest written into one
-// TIFF file per document in `outDir` (document-1.tif, document-2.tif, ...), documents labelled by
-// their own first pages. A page that cannot be decoded cannot be cut out of its file: the stack
+// file per document in `outDir` (document-1.tif, document-2.tif, ... or .pdf), documents labelled
+// by their own first pages. A page that cannot be decoded cannot be cut out of its file: the stack
 // is then not cut at all (`unreadable` and `error` say which page), so the caller keeps it whole
 // and nothing is lost. A cancel stops between pages, as an error. Safe on any thread when
 // `source` is.
 StackCut cutStack(int count, const PageSource& source, const StackCutOptions& options, const QString& outDir,
-                  const std::atomic_bool* cancelled = nullptr);
+                  const std::atomic_bool* cancelled = nullptr, CutFormat format = CutFormat::Tiff);
 
-// The same for the pages of a picture file (a multi-page TIFF from a scanner's own software, or
-// any single picture). A file that is not a readable picture gives the reason in `error`.
-StackCut cutPictureFile(const QString& path, const StackCutOptions& options, const QString& outDir,
-                        const std::atomic_bool* cancelled = nullptr);
+// The same for the pages of a file from a scanner's own software: a picture file (a multi-page
+// TIFF, or any single picture), whose documents are TIFF files, or a PDF, whose pages are rendered
+// at `pdfDpi` and whose documents are PDFs again. A file that is neither gives the reason in
+// `error`.
+StackCut cutFile(const QString& path, const StackCutOptions& options, const QString& outDir,
+                 const std::atomic_bool* cancelled = nullptr, double pdfDpi = 300);
 
 } // namespace orvo

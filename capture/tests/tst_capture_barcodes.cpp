@@ -2,6 +2,7 @@
 #include "batch_split.h"
 #include "label_folder.h"
 #include "imaging.h"
+#include "pdf_pages.h"
 #include "stack_split.h"
 #include "barcode_page.h"
 #include "test_main.h"
@@ -334,7 +335,7 @@ private Q_SLOTS:
         options.batch.labelPrefix = QStringLiteral("NAME:");
         const QString out = dir.filePath(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(out));
-        const StackCut cut = cutPictureFile(path, options, out);
+        const StackCut cut = cutFile(path, options, out);
         QVERIFY2(cut.ok(), qPrintable(cut.error));
         QCOMPARE(cut.pages, 12);
         QCOMPARE(cut.separators, 2);
@@ -350,6 +351,35 @@ private Q_SLOTS:
             for (int page = 0; page < expected[i].size(); ++page)
                 QCOMPARE(imaging::loadImage(document.path, page).convertToFormat(QImage::Format_Grayscale8),
                          expected[i][page].convertToFormat(QImage::Format_Grayscale8));
+        }
+    }
+
+    // A scanner's PDF is cut the same way, into PDFs of the pages rendered.
+    void cutsScannedPdf() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("batch.pdf"));
+        const QImage separator = withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
+        imaging::PdfPagesWriter writer;
+        QVERIFY(writer.open(path));
+        for (const QImage& page : {textPage(), textPage(), separator, textPage()}) {
+            QImage scan = page;
+            scan.setDotsPerMeterX(qRound(150 / 0.0254));
+            scan.setDotsPerMeterY(qRound(150 / 0.0254));
+            QVERIFY(writer.append(scan));
+        }
+        QVERIFY2(writer.close(), qPrintable(writer.errorString()));
+        StackCutOptions options;
+        options.split = true;
+        const StackCut cut = cutFile(path, options, dir.path(), nullptr, 150);
+        QVERIFY2(cut.ok(), qPrintable(cut.error));
+        QCOMPARE(cut.separators, 1);
+        QCOMPARE(cut.documents.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(cut.documents[i].path.endsWith(QStringLiteral(".pdf")));
+            imaging::PdfPageSource pdf;
+            QVERIFY(pdf.open(cut.documents[i].path, nullptr));
+            QCOMPARE(pdf.count(), i == 0 ? 2 : 1);
+            QVERIFY(!pdf.render(0, 72, nullptr).isNull());
         }
     }
 
@@ -374,10 +404,10 @@ private Q_SLOTS:
         file.close();
         StackCutOptions options;
         options.split = true;
-        const StackCut cut = cutPictureFile(file.fileName(), options, dir.path());
+        const StackCut cut = cutFile(file.fileName(), options, dir.path());
         QVERIFY(!cut.ok());
         QVERIFY(cut.documents.isEmpty());
-        QVERIFY(!cutPictureFile(dir.filePath(QStringLiteral("missing.tif")), options, dir.path()).ok());
+        QVERIFY(!cutFile(dir.filePath(QStringLiteral("missing.tif")), options, dir.path()).ok());
     }
 
     // A page the decoder refuses cannot be cut out of its file: nothing is cut, what was written

@@ -3,6 +3,7 @@
 #include "capture_options.h"
 #include "document_type.h"
 #include "imaging.h"
+#include "pdf_pages.h"
 #include "import_library_output.h"
 
 #include <QDir>
@@ -19,10 +20,11 @@ PreparedFile single(PreparedDocument doc) {
     return file;
 }
 
-// The name of the `index`th of `count` documents cut from the file.
-QString partName(const QFileInfo& source, int index, int count) {
-    return count == 1 ? source.completeBaseName() + QStringLiteral(".tif")
-                      : QStringLiteral("%1 (%2).tif").arg(source.completeBaseName()).arg(index + 1);
+// The name of the `index`th of `count` documents cut from the file, of the kind written.
+QString partName(const QFileInfo& source, const QString& written, int index, int count) {
+    const QString suffix = QFileInfo(written).suffix();
+    return count == 1 ? source.completeBaseName() + '.' + suffix
+                      : QStringLiteral("%1 (%2).%3").arg(source.completeBaseName()).arg(index + 1).arg(suffix);
 }
 
 } // namespace
@@ -35,9 +37,12 @@ void PreparedFile::discard() {
 PreparedFile prepareFile(const QString& path, const DocumentTypeLists& types, int box, const QString& archiveDir,
                          const CaptureOptions* capture, const std::atomic_bool* cancelled) {
     const QFileInfo info(path);
-    const bool stack = capture && (capture->cleans() || capture->splitByBarcode) && info.isFile() &&
-                       GetDocumentType(info.fileName(), types) == DocumentType::Graphics &&
-                       imaging::imageInfo(path).pages > 1;
+    // A PDF is cut only to split it: its pages come out as pictures, which only a scanner's batch
+    // can spare.
+    const bool pdf = capture && capture->splitByBarcode && info.isFile() && imaging::isPdfFile(path);
+    const bool stack = pdf || (capture && (capture->cleans() || capture->splitByBarcode) && info.isFile() &&
+                               GetDocumentType(info.fileName(), types) == DocumentType::Graphics &&
+                               imaging::imageInfo(path).pages > 1);
     if (!stack)
         return single(prepareDocument(path, types, box, archiveDir, capture));
 
@@ -53,7 +58,7 @@ PreparedFile prepareFile(const QString& path, const DocumentTypeLists& types, in
     StackCut cut;
     {
         const library_output::Reading reading(path);
-        cut = cutPictureFile(path, stackCutOptions(*capture, work.path()), work.path(), cancelled);
+        cut = cutFile(path, stackCutOptions(*capture, work.path()), work.path(), cancelled);
     }
     if (fileState(path) != before) {
         PreparedDocument doc;
@@ -62,7 +67,7 @@ PreparedFile prepareFile(const QString& path, const DocumentTypeLists& types, in
         doc.error = info.fileName() + ": the file changed while it was read";
         return single(doc);
     }
-    if (!cut.ok() || !cut.changed()) {
+    if (!cut.ok() || !cut.changed() || (pdf && cut.separators == 0)) {
         PreparedFile whole = single(prepareDocument(path, types, box, archiveDir));
         if (!cut.ok() && !(cancelled && *cancelled))
             whole.note = info.fileName() + ": stored whole, as it came: " + cut.error;
@@ -83,7 +88,7 @@ PreparedFile prepareFile(const QString& path, const DocumentTypeLists& types, in
         const CutDocument& part = cut.documents[i];
         // Each under the name it is stored with: the archive holds the file by that name.
         PreparedDocument named;
-        named.content.sourcePath = partName(info, i, int(cut.documents.size()));
+        named.content.sourcePath = partName(info, part.path, i, int(cut.documents.size()));
         applyLabel(named, part.name, part.keywords, part.folderPath);
         const QString dir = work.filePath(QString::number(i + 1));
         const QString partPath = QDir(dir).filePath(named.content.name());

@@ -220,12 +220,14 @@ private Q_SLOTS:
         const QString file = m_env->file("in/a.txt", "words");
         QCOMPARE(run({file}, 1).stored.size(), 1);
         QString error;
-        QCOMPARE(m_depot->storeAsPageOf(depotId, DocumentArchive{file}, folderId, &error, &audit::ArchiveDocument), 0);
+        DocumentArchive doc;
+        doc.sourcePath = file;
+        QCOMPARE(m_depot->storeAsPageOf(depotId, doc, folderId, &error, &audit::ArchiveDocument), 0);
         QVERIFY2(error.startsWith("a.txt: ") && error.contains(reason), qPrintable(error));
         QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), 1);
         QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = 1"), 1);
         // With the document and its folder there, the page is made.
-        QVERIFY(m_depot->storeAsPageOf(1, DocumentArchive{file}, 2, &error, &audit::ArchiveDocument) > 2);
+        QVERIFY(m_depot->storeAsPageOf(1, doc, 2, &error, &audit::ArchiveDocument) > 2);
         QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = 1"), 2);
     }
 

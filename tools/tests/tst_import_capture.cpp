@@ -2,6 +2,7 @@
 #include "imaging.h"
 #include "import_tools_fixture.h"
 #include "page_cleaning.h"
+#include "pdf_pages.h"
 #include "text_page.h"
 #include "tiff_pages.h"
 
@@ -287,6 +288,46 @@ private Q_SLOTS:
         QFile original(batch), stored(m_env->path("out/batch.tif"));
         QVERIFY(original.open(QIODevice::ReadOnly) && stored.open(QIODevice::ReadOnly));
         QVERIFY(original.readAll() == stored.readAll());
+    }
+
+    // A scanner's PDF is cut at its separator sheets into PDFs; one without any is stored as the
+    // very file it is, its text and drawing kept.
+    void scannedPdfIsCut_data() {
+        QTest::addColumn<bool>("separated");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("separated") << true << QStringList{"batch (1).pdf", "batch (2).pdf"};
+        QTest::newRow("no separator") << false << QStringList{"batch.pdf"};
+    }
+    void scannedPdfIsCut() {
+        QFETCH(bool, separated);
+        QFETCH(QStringList, names);
+        prepare(test::dialect());
+        const QImage text = test::textPage(), back = blank(text.size());
+        const QString batch = m_env->path("disk/batch.pdf");
+        imaging::PdfPagesWriter writer;
+        QVERIFY(writer.open(batch));
+        for (const QImage& page : {text, withBarcode(back, separated ? "PATCHT" : "OTHER"), text}) {
+            QImage scan = page.scaled(page.size() / 2);
+            scan.setDotsPerMeterX(qRound(150 / 0.0254));
+            scan.setDotsPerMeterY(qRound(150 / 0.0254));
+            QVERIFY(writer.append(scan));
+        }
+        QVERIFY(writer.close());
+        const Run in = run(kImport, {"--user", "clerk", "--folder", "Inbox", "--split-by-barcode", batch}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("SELECT OrvName FROM pages ORDER BY PAGEID"));
+        QStringList stored;
+        while (q.next())
+            stored << q.value(0).toString();
+        QCOMPARE(stored, names);
+        if (separated)
+            return;
+        const Run out = run(kExport, {"--user", "clerk", "--folder", "Inbox", "--to", m_env->path("out")}, "pw");
+        QVERIFY2(out.exitCode == 0, qPrintable(out.err));
+        QFile original(batch), copy(m_env->path("out/batch.pdf"));
+        QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+        QVERIFY(original.readAll() == copy.readAll());
     }
 };
 
