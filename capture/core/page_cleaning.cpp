@@ -52,14 +52,18 @@ PixPtr binarize(Pix* pix) {
 
 // The black pixels the orientation detector looks at: halved down to about 150 dpi, where it reads
 // print as surely and much sooner than at scanning resolution.
-QImage orientationMarks(Pix* binary, const QImage& page, int dpi) {
-    if (dpi < kHalvedMarksDpi)
-        return fromPix(binary, page);
-    const PixPtr half(pixReduceRankBinary2(binary, 1, nullptr));
-    QImage marks = fromPix(half.get(), page);
-    marks.setDotsPerMeterX(qRound(dpi / 2 / 0.0254));
-    marks.setDotsPerMeterY(qRound(dpi / 2 / 0.0254));
-    return marks;
+PixPtr orientationMarks(Pix* binary, int dpi) {
+    return PixPtr(dpi < kHalvedMarksDpi ? pixClone(binary) : pixReduceRankBinary2(binary, 1, nullptr));
+}
+
+// Whether the page's Latin print reads upright, by Leptonica's count of ascenders and descenders:
+// a few milliseconds against the OCR engine's second or so. Only an upright verdict is taken from
+// it; any other, or none (too little text, another script), goes to the engine.
+bool readsUpright(Pix* marks) {
+    l_float32 up = 0, left = 0;
+    l_int32 orient = L_TEXT_ORIENT_UNKNOWN;
+    return pixOrientDetect(marks, &up, &left, 0, 0) == 0 && makeOrientDecision(up, left, 0, 0, &orient, 0) == 0 &&
+           orient == L_TEXT_ORIENT_UP;
 }
 
 // Finds the page's skew and turns the page (and its black pixels) straight.
@@ -144,9 +148,18 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
     // Turned first: a sideways page shows its lines on end, which the skew search cannot read.
     if (options.orient) {
         QString error = QStringLiteral("there is not enough memory to find which way up the page is");
-        const QImage marks = orientationMarks(binary.get(), page, dpi);
+        const PixPtr marks = orientationMarks(binary.get(), dpi);
+        const int marksDpi = dpi < kHalvedMarksDpi ? dpi : dpi / 2;
+        QImage engineMarks;
+        if (marks && !readsUpright(marks.get())) {
+            engineMarks = fromPix(marks.get(), page);
+            engineMarks.setDotsPerMeterX(qRound(marksDpi / 0.0254));
+            engineMarks.setDotsPerMeterY(qRound(marksDpi / 0.0254));
+        }
         const std::optional<Orientation> found =
-            marks.isNull() ? std::nullopt : detectOrientation(marks, options.workDir, &error);
+            !marks ? std::nullopt
+            : engineMarks.isNull() ? std::optional<Orientation>(Orientation{0, 10.0})
+                                   : detectOrientation(engineMarks, options.workDir, &error);
         if (!found) {
             result.message = error;
         } else if (found->turnClockwise != 0 && found->confidence >= options.minOrientationConfidence) {

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
 
 #include <thread>
 
@@ -257,12 +258,14 @@ void TstPageCleaning::turnsPage() {
 
 void TstPageCleaning::withoutDetector() {
     // Without the OCR program the other steps are still done, and the result says why the page
-    // was not looked at for its orientation.
+    // was not looked at for its orientation: an upright page needs no program, one upside down does.
     QTemporaryDir emptyDir;
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", emptyDir.path().toUtf8());
-    const CleanResult r = cleanPage(asKind(textPage(4.0), Kind::Mono));
+    const CleanResult upright = cleanPage(asKind(textPage(4.0), Kind::Mono));
+    const CleanResult r = cleanPage(asKind(textPage(4.0).transformed(QTransform().rotate(180)), Kind::Mono));
     qputenv("PATH", path);
+    QVERIFY2(upright.deskewed && upright.message.isEmpty(), qPrintable(upright.message));
     QVERIFY(r.deskewed);
     QCOMPARE(r.turnedBy, 0);
     QVERIFY2(r.message.contains(QLatin1String("not installed")), qPrintable(r.message));
