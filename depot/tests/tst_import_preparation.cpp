@@ -4,6 +4,8 @@
 #include "imaging.h"
 #include "import_preparation.h"
 #include "kill_point.h"
+#include "stack_import.h"
+#include "tiff_pages.h"
 #include "zip_archive.h"
 
 #include <QBuffer>
@@ -263,6 +265,44 @@ private Q_SLOTS:
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(doc.content.sha256, contentSha256(original.readAll()));
         doc.discard();
+    }
+
+    // A scanner's batch with a page that cannot be decoded cannot be cut: it is stored whole, byte
+    // for byte, and the note says why.
+    void aBatchThatCannotBeCutIsStoredWhole() {
+        const QString path = m_dir.filePath("batch.tif");
+        QImage page(1240, 1754, QImage::Format_Grayscale8);
+        page.fill(200);
+        for (int y = 300; y < 1400; y += 40)
+            for (int x = 150; x < 1100; ++x)
+                page.setPixel(x, y + (x / 7) % 9, qRgb(20, 20, 20));
+        imaging::TiffPagesWriter writer;
+        QVERIFY(writer.open(path));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(writer.append(page));
+        QVERIFY(writer.close());
+        // The middle of the file is the middle page's compressed rows.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(file.size() / 2));
+        file.write(QByteArray(64, '\xff'));
+        file.close();
+        QVERIFY(imaging::loadImage(path, 1).isNull());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+
+        CaptureOptions capture;
+        capture.splitByBarcode = capture.dropBlank = true;
+        PreparedFile prepared = prepareFile(path, m_types, 96, m_dir.filePath("temp"), &capture);
+        QCOMPARE(prepared.documents.size(), 1);
+        PreparedDocument& doc = prepared.documents.first();
+        QVERIFY2(doc.ok(), qPrintable(doc.error));
+        QCOMPARE(doc.content.sha256, contentSha256(bytes));
+        QVERIFY2(prepared.note.contains("stored whole") && prepared.note.contains("page 2"),
+                 qPrintable(prepared.note));
+        prepared.discard();
+        QCOMPARE(QDir(m_dir.filePath("temp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
 
     // A file that another program changes while it is read is refused with its reason, never
