@@ -290,6 +290,25 @@ private Q_SLOTS:
         QVERIFY(original.readAll() == stored.readAll());
     }
 
+    // A watched directory cuts a batch as the command line does; the file moves into done/ once
+    // all its documents are stored.
+    void watchedBatchIsCut() {
+        prepare(test::dialect());
+        const QString dir = m_env->path("watched");
+        QDir().mkpath(dir);
+        const QImage text = test::textPage();
+        QVERIFY(writeBatch(m_env->path("disk/batch.tif"), {text, withBarcode(blank(text.size()), "PATCHT"), text}));
+        QProcess watcher;
+        start(watcher, kImport,
+              {"--user", "clerk", "--folder", "Inbox", "--split-by-barcode", "--watch", dir, "--settle", "0.5"});
+        QVERIFY(QFile::rename(m_env->path("disk/batch.tif"), dir + "/batch.tif"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + "/done/batch.tif"), 30000);
+        ::kill(pid_t(watcher.processId()), SIGTERM);
+        QVERIFY(watcher.waitForFinished(20000));
+        QCOMPARE(watcher.exitCode(), 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE OrvName LIKE 'batch (_).tif'"), 2);
+    }
+
     // A scanner's PDF is cut at its separator sheets into PDFs; one without any is stored as the
     // very file it is, its text and drawing kept.
     void scannedPdfIsCut_data() {
