@@ -1,7 +1,8 @@
 // Imports generated A4 300 dpi scans, half 1-bit Group 4 TIFF and half colour JPEG, as a scanning
 // station feeds them: slightly skewed, some upside down, blank backs and separator sheets among
 // them. Prints the import's documents per second with every cleaning step and barcode reading on
-// against the same import without them, in the same run (goal: at most 1.5 times the time).
+// against the same import without them, in the same run (goal: at most 1.5 times the time), and
+// against the least any change to the pixels costs: decoding each page whole and writing it again.
 // Usage: bench_capture_import [pages]
 #include "audit.h"
 #include "barcode_page.h"
@@ -9,16 +10,19 @@
 #include "db_engine.h"
 #include "depot.h"
 #include "document_type.h"
+#include "imaging.h"
 #include "import_pipeline.h"
 #include "logon.h"
 #include "odbc_aliases.h"
 #include "orvo_config.h"
 #include "schema.h"
 #include "text_page.h"
+#include "tiff_pages.h"
 #include "workspace.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -26,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTransform>
+#include <QtConcurrent/QtConcurrentMap>
 
 using namespace orvo;
 
@@ -110,6 +115,24 @@ double importFeed(const QString& dir, const QString& name, const QStringList& fi
     return t.nsecsElapsed() / 1e9;
 }
 
+// Seconds to decode every page whole and write it again in its own format, on every core as the
+// import's preparation runs.
+double decodeAndWrite(const QStringList& files, const QString& dir) {
+    QElapsedTimer t;
+    t.start();
+    QtConcurrent::blockingMap(files, [&dir](const QString& file) {
+        const QImage page = imaging::loadImage(file);
+        const QString out = dir + '/' + QFileInfo(file).fileName();
+        if (file.endsWith(QLatin1String(".tif"))) {
+            imaging::TiffPagesWriter writer;
+            writer.open(out) && writer.append(page) && writer.close();
+        } else {
+            page.save(out, "JPEG", 92);
+        }
+    });
+    return t.nsecsElapsed() / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +145,8 @@ int main(int argc, char** argv) {
     const QStringList files = makeFeed(dir.filePath("in"), count);
     QTextStream out(stdout);
 
+    QDir().mkpath(dir.filePath("rewritten"));
+    const double floor = decodeAndWrite(files, dir.filePath("rewritten"));
     ImportSummary plain, cleaned;
     const double base = importFeed(dir.path(), "plain", files, nullptr, &plain);
     CaptureOptions all;
@@ -148,5 +173,10 @@ int main(int argc, char** argv) {
                .arg(cleaned.separators)
                .arg(cleaned.turned)
                .arg(cleaned.deskewed);
+    out << QStringLiteral("  decoding each page whole and writing it again alone: %1 documents/s, %2 times the "
+                          "import alone; the cleaning import is %3 times that\n")
+               .arg(count / floor, 0, 'f', 1)
+               .arg(floor / base, 0, 'f', 2)
+               .arg(full / floor, 0, 'f', 2);
     return 0;
 }

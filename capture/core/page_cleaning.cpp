@@ -32,11 +32,11 @@ void quietLeptonica() {
     std::call_once(once, [] { setMsgSeverity(L_SEVERITY_ERROR); });
 }
 
+// The specks taken away: counted among the few pixels that differ, not over the whole page twice.
 int specksRemoved(Pix* before, Pix* after) {
-    l_int32 a = 0, b = 0;
-    pixCountConnComp(before, 8, &a);
-    pixCountConnComp(after, 8, &b);
-    return std::max(0, a - b);
+    const PixPtr removed(pixXor(nullptr, before, after));
+    l_int32 count = 0;
+    return removed && pixCountConnComp(removed.get(), 8, &count) == 0 ? count : 0;
 }
 
 // The cleaned page, or the page as it came when memory runs out.
@@ -45,9 +45,15 @@ QImage imageOr(Pix* pix, const QImage& page) {
     return cleaned.isNull() ? page : cleaned;
 }
 
-// The page's black pixels: the page itself when it is 1-bit.
+// The page's black pixels: the page itself when it is 1-bit. Colour is judged by its green, which
+// dark ink of any colour lacks, at a third of the cost of weighing all three.
 PixPtr binarize(Pix* pix) {
-    return PixPtr(pixGetDepth(pix) == 1 ? pixClone(pix) : pixConvertTo1(pix, kInkThreshold));
+    if (pixGetDepth(pix) == 1)
+        return PixPtr(pixClone(pix));
+    if (pixGetDepth(pix) != 32)
+        return PixPtr(pixConvertTo1(pix, kInkThreshold));
+    const PixPtr grey(pixConvertRGBToGrayFast(pix));
+    return PixPtr(grey ? pixThresholdToBinary(grey.get(), kInkThreshold) : nullptr);
 }
 
 // The black pixels the orientation detector looks at: halved down to about 150 dpi, where it reads
@@ -67,13 +73,13 @@ bool readsUpright(Pix* marks) {
 }
 
 // Finds the page's skew and turns the page (and its black pixels) straight.
-void straighten(PixPtr& pix, PixPtr& binary, const CleanOptions& options, CleanResult& result) {
+void straighten(PixPtr& pix, Pix* binary, const CleanOptions& options, CleanResult& result) {
     if (pixGetWidth(pix.get()) < kMinSkewSide || pixGetHeight(pix.get()) < kMinSkewSide)
         return;
     l_float32 angle = 0, confidence = 0;
     // The sweep reaches past the largest skew wanted: it cannot tell a peak at its very end.
     const float range = float(std::clamp(options.maxSkewDegrees, 1.0, 45.0)) + 0.5f;
-    if (pixFindSkewSweepAndSearch(binary.get(), &angle, &confidence, 4, 2, range + 2.0f, 1.0f, 0.01f) != 0 ||
+    if (pixFindSkewSweepAndSearch(binary, &angle, &confidence, 4, 2, range + 2.0f, 1.0f, 0.01f) != 0 ||
         confidence < kMinSkewConfidence || std::abs(angle) > range)
         return;
     // Leptonica gives the clockwise turn that straightens the page.
@@ -82,11 +88,10 @@ void straighten(PixPtr& pix, PixPtr& binary, const CleanOptions& options, CleanR
         return;
     const float radians = angle * float(M_PI / 180.0);
     const int type = pixGetDepth(pix.get()) == 1 ? L_ROTATE_SAMPLING : L_ROTATE_AREA_MAP;
+    // The last step: its black pixels are not needed again.
     PixPtr straight(pixRotate(pix.get(), radians, type, L_BRING_IN_WHITE, 0, 0));
-    PixPtr straightBinary = straight ? binarize(straight.get()) : PixPtr();
-    if (straight && straightBinary) {
+    if (straight) {
         pix = std::move(straight);
-        binary = std::move(straightBinary);
         result.deskewed = true;
     }
 }
@@ -173,7 +178,7 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
         }
     }
     if (options.deskew)
-        straighten(pix, binary, options, result);
+        straighten(pix, binary.get(), options, result);
 
     const QImage cleaned = fromPix(pix.get(), page);
     if (cleaned.isNull()) {
