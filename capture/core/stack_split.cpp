@@ -70,6 +70,7 @@ StackCut cutStack(int count, const PageSource& source, const StackCutOptions& op
             const SplitDocument& current = splitter.current();
             CutDocument document;
             document.path = QDir(outDir).filePath(QStringLiteral("document-%1.tif").arg(cut.documents.size() + 1));
+            document.firstPage = index;
             document.name = current.name;
             document.keywords = current.keywords;
             document.folderPath = current.folderPath;

@@ -1,3 +1,4 @@
+#include "barcode_page.h"
 #include "barcode_reader.h"
 #include "batch_split.h"
 #include "label_folder.h"
@@ -5,9 +6,6 @@
 #include "stack_split.h"
 #include "test_main.h"
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/CharacterSet.h>
-#include <ZXing/MultiFormatWriter.h>
 #include <tiffio.h>
 
 #include <QDir>
@@ -19,6 +17,9 @@
 #include <QTest>
 
 using namespace orvo;
+using test::barcode;
+using test::Symbology;
+using test::withCode;
 
 namespace {
 
@@ -36,31 +37,6 @@ QImage textPage() {
     painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
     for (int line = 0; line < 12; ++line)
         painter.drawText(150, 700 + line * 60, QStringLiteral("Line %1 of a scanned letter, nothing to read here.").arg(line));
-    return page;
-}
-
-enum class Symbology { Code128, QR };
-
-// The barcode as zxing-cpp's writer draws it, black on white, `module` pixels per module.
-QImage barcode(Symbology kind, const QString& text, int module = 3) {
-    const bool qr = kind == Symbology::QR;
-    ZXing::MultiFormatWriter writer(qr ? ZXing::BarcodeFormat::QRCode : ZXing::BarcodeFormat::Code128);
-    writer.setMargin(qr ? 4 : 10);
-    if (qr)
-        writer.setEncoding(ZXing::CharacterSet::UTF8);
-    const ZXing::BitMatrix bits = writer.encode(text.toStdWString(), 0, 0);
-    QImage code(bits.width() * module, qr ? bits.height() * module : 120, QImage::Format_RGB32);
-    code.fill(Qt::white);
-    QPainter painter(&code);
-    for (int y = 0; y < (qr ? bits.height() : 1); ++y)
-        for (int x = 0; x < bits.width(); ++x)
-            if (bits.get(x, y))
-                painter.fillRect(x * module, qr ? y * module : 0, module, qr ? module : code.height(), Qt::black);
-    return code;
-}
-
-QImage withCode(QImage page, const QImage& code, QPoint at = {150, 150}) {
-    QPainter(&page).drawImage(at, code);
     return page;
 }
 
@@ -368,6 +344,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             const CutDocument& document = cut.documents[i];
             QCOMPARE(document.name, i == 1 ? QStringLiteral("Second") : QString());
+            QCOMPARE(document.firstPage, (QVector<int>{0, 4, 10})[i]);
             QCOMPARE(document.pages, expected[i].size());
             QCOMPARE(imaging::imageInfo(document.path).pages, expected[i].size());
             for (int page = 0; page < expected[i].size(); ++page)
