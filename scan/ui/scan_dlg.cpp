@@ -110,8 +110,8 @@ void TScanDlg::buildForm() {
     placement->addWidget(rbPrefix);
     placement->addStretch(1);
     grid->addLayout(placement, row++, 1, 1, 4);
-    grid->addWidget(cbCleanPages, row, 1);
-    grid->addWidget(lblCleanSteps, row++, 2, 1, 3);
+    grid->addWidget(cbCleanPages, row++, 1, 1, 4);
+    grid->addWidget(lblCleanSteps, row++, 1, 1, 4);
     grid->addWidget(cbSplit, row++, 1, 1, 4);
     grid->addWidget(taggedLabel(this, "lblFileName", tr("File Name:"), 12008, nullptr), row, 0);
     grid->addWidget(lblSample, row++, 1, 1, 4);
