@@ -74,6 +74,7 @@ StackCut cutStack(int count, const PageSource& source, const StackCutOptions& op
             const SplitDocument& current = splitter.current();
             CutDocument document;
             document.path = QDir(outDir).filePath(QStringLiteral("document-%1.%2").arg(cut.documents.size() + 1).arg(suffix));
+            document.firstPage = index;
             document.name = current.name;
             document.keywords = current.keywords;
             document.folderPath = current.folderPath;

@@ -25,6 +25,7 @@ struct StackCutOptions {
 struct CutDocument {
     QString path;
     int pages = 0;
+    int firstPage = 0; // index in the stack of its first page
     // What its own first page's label set (see BatchSplitOptions), else empty.
     QString name;
     QString keywords;

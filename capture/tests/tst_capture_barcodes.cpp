@@ -1,10 +1,10 @@
+#include "barcode_page.h"
 #include "barcode_reader.h"
 #include "batch_split.h"
-#include "label_folder.h"
 #include "imaging.h"
+#include "label_folder.h"
 #include "pdf_pages.h"
 #include "stack_split.h"
-#include "barcode_page.h"
 #include "test_main.h"
 
 #include <tiffio.h>
@@ -18,12 +18,11 @@
 #include <QTest>
 
 using namespace orvo;
-
-namespace {
-
 using test::barcode;
 using test::Symbology;
 using test::withCode;
+
+namespace {
 
 // A page of an A4 sheet scanned at 150 dpi, with a few lines of "text".
 QImage blankPage() {
@@ -346,6 +345,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             const CutDocument& document = cut.documents[i];
             QCOMPARE(document.name, i == 1 ? QStringLiteral("Second") : QString());
+            QCOMPARE(document.firstPage, (QVector<int>{0, 4, 10})[i]);
             QCOMPARE(document.pages, expected[i].size());
             QCOMPARE(imaging::imageInfo(document.path).pages, expected[i].size());
             for (int page = 0; page < expected[i].size(); ++page)

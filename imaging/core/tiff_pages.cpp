@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 #include <tiffio.h>
 
 namespace orvo::imaging {
@@ -98,9 +99,15 @@ bool TiffPagesWriter::append(const QImage& page) {
         TIFFSetField(m_tif, TIFFTAG_XRESOLUTION, float(std::round(rows.dotsPerMeterX() * 0.0254)));
         TIFFSetField(m_tif, TIFFTAG_YRESOLUTION, float(std::round(rows.dotsPerMeterY() * 0.0254)));
     }
-    for (int y = 0; y < rows.height(); ++y)
-        if (TIFFWriteScanline(m_tif, const_cast<uchar*>(rows.constScanLine(y)), uint32_t(y), 0) < 0)
+    // The encoder may change the row it is given (the predictor works in place), and `rows` may
+    // share its pixels with the caller's page: each row is handed over as a copy.
+    const qsizetype rowBytes = rows.bytesPerLine();
+    QByteArray row(rowBytes, Qt::Uninitialized);
+    for (int y = 0; y < rows.height(); ++y) {
+        std::memcpy(row.data(), rows.constScanLine(y), size_t(rowBytes));
+        if (TIFFWriteScanline(m_tif, row.data(), uint32_t(y), 0) < 0)
             return fail(QStringLiteral("page %1 cannot be written").arg(m_pages + 1));
+    }
     if (!TIFFWriteDirectory(m_tif))
         return fail(QStringLiteral("page %1 cannot be written").arg(m_pages + 1));
     ++m_pages;

@@ -1,12 +1,14 @@
 #include "scan_batch.h"
 
+#include "scan_state.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo {
 
 ScanBatch::ScanBatch(SaneSession& session, QObject* parent) : QObject(parent), m_session(session) {
     m_pool.setMaxThreadCount(1);
-    connect(&m_watcher, &QFutureWatcher<PageResult>::finished, this, &ScanBatch::pageDone);
+    connect(&m_watcher, &QFutureWatcher<PageOutcome>::finished, this, &ScanBatch::pageDone);
 }
 
 ScanBatch::~ScanBatch() {
@@ -25,6 +27,7 @@ void ScanBatch::start(bool feeder, NextPage next) {
     m_running = true;
     m_cancelRequested = false;
     m_pages = 0;
+    m_tally = {};
     nextPage();
 }
 
@@ -49,16 +52,27 @@ void ScanBatch::nextPage() {
         QMetaObject::invokeMethod(
             this, [this, percent] { Q_EMIT progress(percent); }, Qt::QueuedConnection);
     };
-    m_watcher.setFuture(QtConcurrent::run(
-        &m_pool, [this, path, replace, report] { return m_session.scanPage(path, replace, report); }));
+    m_watcher.setFuture(QtConcurrent::run(&m_pool, [this, path, replace, report, cleaning = m_cleaning] {
+        PageOutcome outcome{m_session.scanPage(path, replace, report), {}};
+        if (cleaning && outcome.scan.status == PageStatus::Scanned)
+            outcome.cleaning = cleanScannedPage(path, *cleaning);
+        return outcome;
+    }));
 }
 
 void ScanBatch::pageDone() {
-    const PageResult result = m_watcher.result();
+    const PageOutcome outcome = m_watcher.result();
+    const PageResult& result = outcome.scan;
     switch (result.status) {
     case PageStatus::Scanned:
         ++m_pages;
-        Q_EMIT pageScanned(m_path);
+        m_tally.add(outcome.cleaning);
+        if (!outcome.cleaning.error.isEmpty()) // counted in the tally, kept as scanned
+            qCWarning(lcScan) << "page not cleaned:" << outcome.cleaning.error;
+        if (outcome.cleaning.dropped)
+            Q_EMIT pageDropped(m_path);
+        else
+            Q_EMIT pageScanned(m_path);
         if (!m_feeder)
             return finish(Outcome::Done);
         return nextPage();

@@ -20,6 +20,9 @@ public:
 
     void clear() { m_files.clear(); }
     void append(const QString& file) { m_files << file; }
+    // Puts `files` where the first of `old` was listed (at the end when none was) and takes every
+    // entry of `old` out: a batch's page files become its documents.
+    void replace(const QStringList& old, const QStringList& files);
 
     // Replaces the file with the list. A failure is logged and returned, never shown: the scans
     // themselves are on disk whatever happens to the list.

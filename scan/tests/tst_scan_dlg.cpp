@@ -1,6 +1,9 @@
 #include "app_context.h"
+#include "imaging.h"
+#include "ini_file.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
+#include "orvo_config.h"
 #include "scan_dlg.h"
 #include "scan_options_dlg.h"
 #include "scan_source_dlg.h"
@@ -297,6 +300,89 @@ private Q_SLOTS:
         QCOMPARE(audited().last().path, expected.last());
         QCOMPARE(d->edtStart->text(), QString("28"));
         QVERIFY(d->lblStatus->text().contains("10"));
+    }
+
+    // The switches of a batch start as the configuration file's capture defaults say; cleaning
+    // takes the steps chosen there, or all of them when none was chosen.
+    void captureSwitchesStartFromTheSettings_data() {
+        QTest::addColumn<QStringList>("keys"); // set to 1 in [Capture]
+        QTest::addColumn<bool>("clean");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<QList<int>>("steps");
+        QTest::newRow("nothing chosen") << QStringList() << false << false << QList<int>{311, 312, 313, 314};
+        QTest::newRow("blank pages and splitting")
+            << QStringList{"DropBlank", "SplitByBarcode"} << true << true << QList<int>{314};
+        QTest::newRow("straighten and turn")
+            << QStringList{"Deskew", "TurnUpright"} << true << false << QList<int>{312, 313};
+    }
+    void captureSwitchesStartFromTheSettings() {
+        QFETCH(QStringList, keys);
+        QFETCH(QList<int>, steps);
+        IniFile ini = configIni();
+        for (const QString& key : keys)
+            QVERIFY(ini.writeBool("Capture", key, true));
+        auto d = dialog();
+        QTEST(d->cbCleanPages->isChecked(), "clean");
+        QTEST(d->cbSplit->isChecked(), "split");
+        QStringList names;
+        for (int step : steps)
+            names << catalogText(step);
+        QCOMPARE(d->lblCleanSteps->text(), catalogText(310).arg(names.join(catalogText(324))));
+        QCOMPARE(d->cbCleanPages->property("tag").toInt(), 30550);
+        QCOMPARE(d->cbSplit->property("tag").toInt(), 30551);
+    }
+
+    // Split at separator sheets, a feeder batch without any becomes one document of all its
+    // pages, named after its first page; the scan list and the audit trail name that file only.
+    void feederBatchBecomesOneDocument() {
+        auto d = dialog();
+        d->edtID->setText("Batch");
+        d->cbUseADF->setChecked(true);
+        d->edtStart->setText("08");
+        d->edtInc->setText("2");
+        d->cbSplit->setChecked(true);
+        QCOMPARE(scan(*d, [](QWidget* o) { choose(o, "source", "Automatic Document Feeder"); }),
+                 QStringList());
+        const QString document = dest("Batch08.TIF");
+        QCOMPARE(test::strayFiles(m_dest), QStringList{"Batch08.TIF"});
+        QCOMPARE(QDir(m_dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(imaging::imageInfo(document).pages, 10);
+        QCOMPARE(d->scanList().files(), QStringList{document});
+        QCOMPARE(test::readFile(homeList()), (document + "\n").toUtf8());
+        QCOMPARE(audited().size(), 1);
+        QCOMPARE(audited().first().path, document);
+        QCOMPARE(d->edtStart->text(), QString("28"));
+        QVERIFY2(d->lblStatus->text().contains(catalogText(318).arg(1).arg(0)),
+                 qPrintable(d->lblStatus->text()));
+        QVERIFY(d->cbSplit->isEnabled() && d->btnScan->isEnabled());
+        QCOMPARE(scanState(), int(ScanState::Idle));
+    }
+
+    // Blank sheets are dropped as they come: nothing is written or listed, and the running number
+    // stays for the next page that is kept.
+    void blankPagesAreDropped() {
+        QVERIFY(configIni().writeBool("Capture", "DropBlank", true));
+        auto d = dialog();
+        QVERIFY(d->cbCleanPages->isChecked());
+        d->edtID->setText("Duplex");
+        d->cbUseADF->setChecked(true);
+        QCOMPARE(scan(*d,
+                      [](QWidget* o) {
+                          choose(o, "source", "Automatic Document Feeder");
+                          choose(o, "test-picture", "Solid white");
+                      }),
+                 QStringList());
+        QCOMPARE(test::strayFiles(m_dest), QStringList());
+        QCOMPARE(d->scanList().files(), QStringList());
+        QCOMPARE(audited().size(), 0);
+        QCOMPARE(d->edtStart->text(), QString("01"));
+        QVERIFY2(d->lblStatus->text().contains(catalogText(315).arg(10)), qPrintable(d->lblStatus->text()));
+
+        // Black sheets are no blank pages: kept, one file each.
+        scan(*d, [](QWidget* o) { choose(o, "test-picture", "Solid black"); });
+        QCOMPARE(d->scanList().files().size(), 10);
+        QCOMPARE(d->scanList().files().first(), dest("Duplex01.TIF"));
+        QVERIFY(!d->lblStatus->text().contains(catalogText(315).arg(10)));
     }
 
     // Without "Use ADF" a press gives one file, even with the feeder as the scanner's source.

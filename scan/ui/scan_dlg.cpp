@@ -5,6 +5,8 @@
 #include "app_context.h"
 #include "logon_dlg.h"
 #include "message_box.h"
+#include "message_catalog.h"
+#include "orvo_config.h"
 #include "scan_options_dlg.h"
 #include "scan_source_dlg.h"
 #include "scan_state.h"
@@ -24,7 +26,8 @@
 
 namespace orvo {
 
-TScanDlg::TScanDlg(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+TScanDlg::TScanDlg(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_capture(readCaptureOptions(configIni())) {
     buildForm();
     // Scans go to a directory of the user's own; in a shared temporary directory anyone could read them.
     const QString scans = m_ctx.workspace.scanDir();
@@ -61,6 +64,21 @@ void TScanDlg::buildForm() {
     rbSuffix = tagged(new QRadioButton(tr("Suffi&x"), this), "rbSuffix", 12006);
     rbSuffix->setChecked(true);
     rbPrefix = tagged(new QRadioButton(tr("&Prefix"), this), "rbPrefix", 12007);
+    cbCleanPages = tagged(new QCheckBox(tr("C&lean pages"), this), "cbCleanPages", 30550);
+    cbCleanPages->setChecked(m_capture.cleans());
+    lblCleanSteps = tagged(new QLabel(this), "lblCleanSteps", 0);
+    lblCleanSteps->setWordWrap(true);
+    {
+        const CaptureOptions steps = cleaningSteps();
+        QStringList names;
+        for (const auto& [on, number] : {std::pair{steps.despeckle, 311}, std::pair{steps.deskew, 312},
+                                         std::pair{steps.turnUpright, 313}, std::pair{steps.dropBlank, 314}})
+            if (on)
+                names << GetResString(number);
+        lblCleanSteps->setText(GetResString(310).arg(names.join(GetResString(324))));
+    }
+    cbSplit = tagged(new QCheckBox(tr("Split at separator s&heets"), this), "cbSplit", 30551);
+    cbSplit->setChecked(m_capture.splitByBarcode);
     lblSample = tagged(new QLabel(this), "lblSample", 0);
     lblSample->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblSource = tagged(new QLabel(this), "lblSource", 0);
@@ -92,6 +110,9 @@ void TScanDlg::buildForm() {
     placement->addWidget(rbPrefix);
     placement->addStretch(1);
     grid->addLayout(placement, row++, 1, 1, 4);
+    grid->addWidget(cbCleanPages, row++, 1, 1, 4);
+    grid->addWidget(lblCleanSteps, row++, 1, 1, 4);
+    grid->addWidget(cbSplit, row++, 1, 1, 4);
     grid->addWidget(taggedLabel(this, "lblFileName", tr("File Name:"), 12008, nullptr), row, 0);
     grid->addWidget(lblSample, row++, 1, 1, 4);
     grid->addWidget(taggedLabel(this, "lblScanner", tr("Scanner:"), 12013, nullptr), row, 0);
@@ -120,6 +141,7 @@ void TScanDlg::buildForm() {
     connect(btnSelSource, &QPushButton::clicked, this, &TScanDlg::btnSelSourceClick);
     connect(btnScan, &QPushButton::clicked, this, &TScanDlg::btnScanClick);
     connect(btnCancelScan, &QPushButton::clicked, &m_batch, &ScanBatch::cancel);
+    connect(btnCancelScan, &QPushButton::clicked, &m_split, &ScanSplitJob::cancel);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(&m_batch, &ScanBatch::pageStarted, this, [this](int page, const QString& path) {
         pbScan->setRange(0, 100);
@@ -134,6 +156,12 @@ void TScanDlg::buildForm() {
     });
     connect(&m_batch, &ScanBatch::pageScanned, this, &TScanDlg::pageScanned);
     connect(&m_batch, &ScanBatch::finished, this, &TScanDlg::batchFinished);
+    connect(&m_split, &ScanSplitJob::progress, this, [this](int done, int total) {
+        pbScan->setRange(0, total);
+        pbScan->setValue(done);
+        lblStatus->setText(GetResString(319).arg(done).arg(total));
+    });
+    connect(&m_split, &ScanSplitJob::finished, this, &TScanDlg::splitFinished);
     resize(460, sizeHint().height());
 }
 
@@ -168,11 +196,12 @@ void TScanDlg::showEvent(QShowEvent* event) {
 }
 
 void TScanDlg::done(int result) {
-    if (m_batch.isRunning()) {
+    if (m_batch.isRunning() || m_split.isRunning()) {
         m_closePending = true;
         m_closeResult = result;
         lblStatus->setText(tr("Stopping the scanner ..."));
         m_batch.cancel();
+        m_split.cancel();
         return;
     }
     finishDialog();
@@ -261,6 +290,10 @@ void TScanDlg::btnScanClick() {
     }
     // Only a numbered batch takes every sheet of the feeder; otherwise one press gives one file.
     const bool feeder = cbUseADF->isChecked() && m_session.feederSelected();
+    m_batch.setCleaning(cbCleanPages->isChecked()
+                            ? std::optional(cleanOptions(cleaningSteps(), cleaningWorkDir()))
+                            : std::nullopt);
+    m_batchFiles.clear();
     setScanState(ScanState::Scanning);
     setBusy(true);
     m_batch.start(feeder, [this](QString* path, bool* replace) { return nextPage(path, replace); });
@@ -282,6 +315,19 @@ bool TScanDlg::nextPage(QString* path, bool* replace) {
     return true;
 }
 
+CaptureOptions TScanDlg::cleaningSteps() const {
+    CaptureOptions steps = m_capture;
+    if (!steps.cleans())
+        steps.despeckle = steps.deskew = steps.turnUpright = steps.dropBlank = true;
+    return steps;
+}
+
+QString TScanDlg::cleaningWorkDir() {
+    if (!m_work && makePrivateDir(m_ctx.workspace.temp))
+        m_work = std::make_unique<ProcessWorkDir>(m_ctx.workspace.temp, QStringLiteral("scan"));
+    return m_work && m_work->isValid() ? m_work->path() : QString(); // else the system's
+}
+
 void TScanDlg::pageScanned(const QString& path) {
     m_list.append(path);
     m_list.save();
@@ -290,32 +336,106 @@ void TScanDlg::pageScanned(const QString& path) {
     // would give the next pages the names of earlier ones.
     edtStart->setMaxLength(qMax(4, int(next.size())));
     edtStart->setText(next);
-    m_ctx.audit.AppendAuditRecord(audit::ScanDocument, QString(), 0, path);
+    // A batch to be cut is recorded by the files it leaves.
+    if (cbSplit->isChecked())
+        m_batchFiles << path;
+    else
+        auditScans({path});
+}
+
+void TScanDlg::auditScans(const QStringList& files) {
+    for (const QString& file : files)
+        m_ctx.audit.AppendAuditRecord(audit::ScanDocument, QString(), 0, file);
 }
 
 void TScanDlg::batchFinished(ScanBatch::Outcome outcome, const QString& error) {
-    setBusy(false);
-    setScanState(ScanState::Idle);
     const int pages = m_batch.pagesScanned();
+    QStringList status;
     switch (outcome) {
     case ScanBatch::Outcome::Done:
     case ScanBatch::Outcome::Stopped:
-        lblStatus->setText(tr("%n page(s) scanned.", nullptr, pages));
+        status << tr("%n page(s) scanned.", nullptr, pages);
         break;
     case ScanBatch::Outcome::Cancelled:
-        lblStatus->setText(tr("Scan stopped; %n page(s) scanned.", nullptr, pages));
+        status << tr("Scan stopped; %n page(s) scanned.", nullptr, pages);
         break;
     case ScanBatch::Outcome::NoDocuments:
-        lblStatus->clear();
-        if (!m_closePending)
-            catalogMessageBox(this, 134, QMessageBox::Information);
         break;
     case ScanBatch::Outcome::Failed:
-        lblStatus->setText(tr("The scan failed after %n page(s).", nullptr, pages));
-        if (!m_closePending)
-            catalogDetailBox(this, 135, error, QMessageBox::Warning);
+        status << tr("The scan failed after %n page(s).", nullptr, pages);
         break;
     }
+    status << scanCaptureSummary(m_batch.cleaning(), nullptr);
+    status.removeAll(QString());
+    m_batchStatus = status.join(QLatin1Char(' '));
+    if (!m_batchFiles.isEmpty()) {
+        // Only a batch that ended as the user meant is cut; otherwise its pages stay as scanned.
+        if (outcome == ScanBatch::Outcome::Done && !m_closePending && startSplit())
+            return;
+        if (outcome != ScanBatch::Outcome::Done || m_closePending)
+            m_batchStatus += QLatin1Char(' ') + GetResString(322);
+        auditScans(m_batchFiles);
+        m_batchFiles.clear();
+    }
+    setBusy(false);
+    setScanState(ScanState::Idle);
+    lblStatus->setText(m_batchStatus);
+    if (!m_closePending && outcome == ScanBatch::Outcome::NoDocuments)
+        catalogMessageBox(this, 134, QMessageBox::Information);
+    if (!m_closePending && outcome == ScanBatch::Outcome::Failed)
+        catalogDetailBox(this, 135, error, QMessageBox::Warning);
+    closeIfPending();
+}
+
+bool TScanDlg::startSplit() {
+    QString error;
+    if (!m_split.start(m_batchFiles, m_capture.split, QFileInfo(m_batchFiles.first()).path(), &error)) {
+        m_batchStatus += QLatin1Char(' ') + GetResString(321);
+        catalogDetailBox(this, 321, error, QMessageBox::Warning);
+        return false;
+    }
+    pbScan->setRange(0, int(m_batchFiles.size()));
+    pbScan->setValue(0);
+    lblStatus->setText(GetResString(319).arg(0).arg(m_batchFiles.size()));
+    return true;
+}
+
+void TScanDlg::splitFinished(const StackCut& cut) {
+    QStringList files = m_batchFiles;
+    QString problem;
+    if (cut.ok()) {
+        const PlacedDocuments placed = placeScannedDocuments(
+            cut, m_batchFiles, m_capture.split.labelTarget == LabelTarget::Name, [this](const QString& path) {
+                return catalogDetailBox(this, 133, QDir::toNativeSeparators(path), QMessageBox::Question,
+                                        QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::No) == QMessageBox::Yes;
+            });
+        files = placed.files;
+        m_list.replace(m_batchFiles, files);
+        m_list.save();
+        m_batchStatus = QStringList({m_batchStatus, scanCaptureSummary({}, &cut)}).join(QLatin1Char(' '));
+        problem = placed.error;
+    } else if (m_split.wasCancelled()) {
+        m_batchStatus += QLatin1Char(' ') + GetResString(320);
+    } else {
+        problem = cut.error;
+    }
+    m_split.discardWork();
+    if (!problem.isEmpty()) {
+        qCWarning(lcScan) << "batch not cut into documents:" << problem;
+        m_batchStatus += QLatin1Char(' ') + GetResString(321) + QLatin1Char(' ') + problem;
+    }
+    auditScans(files);
+    m_batchFiles.clear();
+    setBusy(false);
+    setScanState(ScanState::Idle);
+    lblStatus->setText(m_batchStatus);
+    if (!problem.isEmpty() && !m_closePending)
+        catalogDetailBox(this, 321, problem, QMessageBox::Warning);
+    closeIfPending();
+}
+
+void TScanDlg::closeIfPending() {
     if (m_closePending) {
         m_closePending = false;
         done(m_closeResult);
@@ -324,7 +444,8 @@ void TScanDlg::batchFinished(ScanBatch::Outcome outcome, const QString& error) {
 
 void TScanDlg::setBusy(bool busy) {
     m_busy = busy;
-    for (QWidget* w : std::initializer_list<QWidget*>{edtID, cbUseADF, btnBrowse, btnSelSource})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edtID, cbUseADF, btnBrowse, btnSelSource, cbCleanPages, cbSplit})
         w->setEnabled(!busy);
     btnCancelScan->setEnabled(busy);
     pbScan->setVisible(busy);

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QImage>
-#include <QPainter>
-#include <QString>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
 
 namespace orvo::test {
 
@@ -25,10 +26,12 @@ inline QImage barcode(Symbology kind, const QString& text, int module = 3) {
     for (int y = 0; y < (qr ? bits.height() : 1); ++y)
         for (int x = 0; x < bits.width(); ++x)
             if (bits.get(x, y))
-                painter.fillRect(x * module, qr ? y * module : 0, module, qr ? module : code.height(), Qt::black);
+                painter.fillRect(x * module, qr ? y * module : 0, module, qr ? module : code.height(),
+                                 Qt::black);
     return code;
 }
 
+// The page with the barcode drawn on it at `at`.
 inline QImage withCode(QImage page, const QImage& code, QPoint at = {150, 150}) {
     QPainter(&page).drawImage(at, code);
     return page;
