@@ -97,7 +97,11 @@ void ImportPipeline::takeReady() {
         if (nothing) {
             m_importer.discard(file.documents[0]);
             m_summary.dropped << job.file;
-            m_summary.separators += file.documents[0].separator;
+            // A file of one page is counted here; the pages of a stack are counted above.
+            if (file.separators + file.blankPages == 0) {
+                m_summary.separators += file.documents[0].separator;
+                m_summary.blankPages += file.documents[0].blank;
+            }
             Q_EMIT dropped(job.file);
         } else {
             for (qsizetype i = 0; i < file.documents.size(); ++i)
