@@ -4,10 +4,13 @@
 #include "app_settings.h"
 #include "archive_dlg.h"
 #include "audit.h"
+#include "barcode_sheets.h"
+#include "capture_options.h"
 #include "depot.h"
 #include "desktop_pane.h"
 #include "document_type.h"
 #include "folder_pane.h"
+#include "imaging.h"
 #include "importer.h"
 #include "kill_point.h"
 #include "main_window_fixture.h"
@@ -22,6 +25,7 @@
 #include "test_env.h"
 #include "test_files.h"
 #include "test_main.h"
+#include "text_page.h"
 #include "workspace.h"
 #include "world.h"
 #include "zip_archive.h"
@@ -32,6 +36,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListView>
 #include <QListWidget>
 #include <QPointer>
@@ -53,6 +58,23 @@ void growAfterReading(const char* point) {
     QFile f(g_growing);
     if (QLatin1String(point) == QLatin1String("import:file-read") && f.open(QIODevice::Append))
         f.write(" and more");
+}
+
+// A page of printed text marked with its number, so that no two pages of a batch are alike.
+QImage numberedPage(int number) {
+    QImage page = test::textPage();
+    QPainter p(&page);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(80);
+    p.setFont(font);
+    p.drawText(250, 3300, QStringLiteral("Page %1").arg(number));
+    return page;
+}
+
+QImage whitePage() {
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    return page;
 }
 
 } // namespace
@@ -321,6 +343,95 @@ private Q_SLOTS:
         QVERIFY(!dialog || !dialog->isVisible());
         QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), int(summary.stored.size()));
         QVERIFY(summary.stored.size() < 3);
+    }
+
+    // A scanner's batch in one TIFF file: three documents of 2, 1 and 2 pages parted by two
+    // separator sheets, with a blank back after each page of text in some. Split at the sheets (by
+    // Setup's default or for this run) it becomes three documents of their own pages, the sheets and
+    // the blank backs dropped; not split it is one document as it came. The dialog and the status
+    // line, in both languages, say what was done.
+    void aBatchIsSplitAtSeparatorSheets_data() {
+        QTest::addColumn<bool>("byDefault"); // Setup's default
+        QTest::addColumn<bool>("split");     // this run's switch
+        QTest::addColumn<bool>("blankBacks");
+        QTest::addColumn<QList<int>>("pages"); // of each document stored
+        QTest::newRow("split by Setup's default") << true << true << false << QList<int>{2, 1, 2};
+        QTest::newRow("split switched on for the run") << false << true << false << QList<int>{2, 1, 2};
+        QTest::newRow("not split for the run") << true << false << false << QList<int>{7};
+        QTest::newRow("split, blank backs dropped") << true << true << true << QList<int>{2, 1, 2};
+    }
+    void aBatchIsSplitAtSeparatorSheets() {
+        QFETCH(bool, byDefault);
+        QFETCH(bool, split);
+        QFETCH(bool, blankBacks);
+        QFETCH(QList<int>, pages);
+        CaptureOptions defaults;
+        defaults.splitByBarcode = byDefault;
+        defaults.dropBlank = blankBacks;
+        IniFile ini = configIni();
+        QVERIFY(writeCaptureOptions(ini, defaults));
+        const QImage separator = test::withBarcode(whitePage(), test::barcodeImage("PATCHT", false, 4), {300, 300});
+        QVector<QImage> batch;
+        int number = 0;
+        for (const int count : {2, 1, 2}) {
+            if (!batch.isEmpty())
+                batch << separator;
+            for (int i = 0; i < count; ++i) {
+                batch << numberedPage(++number);
+                if (blankBacks)
+                    batch << whitePage();
+            }
+        }
+        QVERIFY(test::writeGreyTiff(m_env->path("disk/batch.tif"), batch));
+
+        logOnWithDesktopSelection("clerk", "pw", {"batch.tif"}, 5);
+        bool checkedAtFirst = !byDefault;
+        QString shown;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            auto* box = dlg->findChild<QCheckBox*>("cbSplit");
+            checkedAtFirst = box->isChecked();
+            box->setChecked(split);
+            QCOMPARE(archive(dlg, 1), 1);
+            shown = dlg->findChild<QLabel*>("lblStatus")->text();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(checkedAtFirst, byDefault);
+
+        // The documents in stack order, each with its own pages.
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT OrvName, LinkPageID FROM pages WHERE FolderID = 1 ORDER BY PAGEID"));
+        Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+        QStringList names;
+        QList<int> stored;
+        while (q.next()) {
+            names << q.value(0).toString();
+            const QString file = depot.GetDocumentFromServer(q.value(1).toInt(), m_env->path("out"));
+            QVERIFY2(!file.isEmpty(), qPrintable(names.last()));
+            stored << imaging::imageInfo(file).pages;
+        }
+        QCOMPARE(stored, pages);
+        const int dropped = split ? 2 + (blankBacks ? 5 : 0) : 0;
+        if (!split) {
+            QCOMPARE(names, QStringList{"batch.tif"});
+            // Not split, and nothing dropped: stored as it came, blank backs and sheets in it.
+            QCOMPARE(shown, QString("1 of 1 file(s) stored."));
+            QCOMPARE(m_main->statusLine()->panelText(5), GetResString(213).arg(1).arg(1).arg("Inbox"));
+            return;
+        }
+        QCOMPARE(names, (QStringList{"batch (1).tif", "batch (2).tif", "batch (3).tif"}));
+        QCOMPARE(shown, "1 of 1 file(s) stored.\n" +
+                            GetResString(291).arg(3).arg(blankBacks ? 5 : 0).arg(2).arg(0).arg(0));
+        const auto statusText = [&] {
+            return GetResString(290).arg("1", "1", "Inbox", "3", QString::number(dropped), "0", "0", "0", "0");
+        };
+        QCOMPARE(m_main->statusLine()->panelText(5), statusText());
+        m_main->run(Cmd::Arabic);
+        QCOMPARE(m_main->statusLine()->panelText(5), statusText());
+        QVERIFY(statusText().startsWith(QString::fromUtf8("في Inbox")));
+        m_main->run(Cmd::English);
+        QCOMPARE(m_main->statusLine()->panelText(5), statusText());
     }
 
     // A file that could not be stored (here: its folder was deleted by another workstation) is
