@@ -20,6 +20,7 @@
 #include "schema.h"
 #include "startup.h"
 #include "status_line.h"
+#include "store_file.h"
 #include "store_mark.h"
 #include "test_db.h"
 #include "test_env.h"
@@ -370,7 +371,8 @@ private Q_SLOTS:
         defaults.dropBlank = blankBacks;
         IniFile ini = configIni();
         QVERIFY(writeCaptureOptions(ini, defaults));
-        const QImage separator = test::withBarcode(whitePage(), test::barcodeImage("PATCHT", false, 4), {300, 300});
+        const QImage separator =
+            test::withBarcode(whitePage(), test::barcodeImage("PATCHT", false, 4), {300, 300});
         QVector<QImage> batch;
         int number = 0;
         for (const int count : {2, 1, 2}) {
@@ -424,7 +426,8 @@ private Q_SLOTS:
         QCOMPARE(shown, "1 of 1 file(s) stored.\n" +
                             GetResString(291).arg(3).arg(blankBacks ? 5 : 0).arg(2).arg(0).arg(0));
         const auto statusText = [&] {
-            return GetResString(290).arg("1", "1", "Inbox", "3", QString::number(dropped), "0", "0", "0", "0");
+            return GetResString(290).arg("1", "1", "Inbox", "3", QString::number(dropped), "0", "0", "0",
+                                         "0");
         };
         QCOMPARE(m_main->statusLine()->panelText(5), statusText());
         m_main->run(Cmd::Arabic);
@@ -432,6 +435,99 @@ private Q_SLOTS:
         QVERIFY(statusText().startsWith(QString::fromUtf8("في Inbox")));
         m_main->run(Cmd::English);
         QCOMPARE(m_main->statusLine()->panelText(5), statusText());
+    }
+
+    // Labels on the documents' first pages choose their folders, each for its own document only: a
+    // folder the user may archive into is used, one he does not see is not, and the dialog says so.
+    void labelsChooseFoldersForTheirOwnDocuments() {
+        CaptureOptions defaults;
+        defaults.splitByBarcode = true;
+        defaults.split = {"PATCHT", "FOLDER:", LabelTarget::FolderPath};
+        IniFile ini = configIni();
+        QVERIFY(writeCaptureOptions(ini, defaults));
+        const QImage separator =
+            test::withBarcode(whitePage(), test::barcodeImage("PATCHT", false, 4), {300, 300});
+        const auto labelled = [](int number, const QString& path) {
+            return test::withBarcode(numberedPage(number), test::barcodeImage("FOLDER:" + path, true, 6),
+                                     {1900, 40});
+        };
+        QVERIFY(test::writeGreyTiff(m_env->path("disk/batch.tif"),
+                                    {labelled(1, "Inbox/Letters"), numberedPage(2), separator,
+                                     labelled(3, "Closed/Below closed"), separator, numberedPage(4)}));
+        logOnWithDesktopSelection("clerk", "pw", {"batch.tif"}, 5);
+        QVERIFY(test::World(m_ctx->db).addFolder(4, 1, "Letters", ":0001:0002:"));
+        QString shown;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            QCOMPARE(archive(dlg, 1), 1);
+            shown = dlg->findChild<QLabel*>("lblStatus")->text();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(test::count(m_ctx->db,
+                             "SELECT COUNT(*) FROM pages WHERE FolderID = 4 AND OrvName = 'batch (1).tif'"),
+                 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 2);
+        QCOMPARE(shown, "1 of 1 file(s) stored.\n" + GetResString(291).arg(3).arg(0).arg(2).arg(0).arg(0) +
+                            "\nbatch (2).tif: stored in the folder chosen, as you see no folder "
+                            "Closed/Below closed");
+    }
+
+    // A file whose content is already stored, by Setup's duplicate choice: the dialog names where
+    // it is, and the status line counts it, only when the user may view that page. A copy in a
+    // folder he cannot see is shared without a word, whatever the choice.
+    void duplicatesAreToldOnlyWhenSeen_data() {
+        QTest::addColumn<QString>("policy");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("firstFolder"); // where the first copy is
+        QTest::newRow("warn, the copy seen") << "warn" << "admin" << 1;
+        QTest::newRow("refuse, the copy seen") << "refuse" << "admin" << 1;
+        QTest::newRow("share, the copy seen") << "share" << "admin" << 1;
+        QTest::newRow("warn, the copy in a folder not seen") << "warn" << "clerk" << 2;
+        QTest::newRow("refuse, the copy in a folder not seen") << "refuse" << "clerk" << 2;
+    }
+    void duplicatesAreToldOnlyWhenSeen() {
+        QFETCH(QString, policy);
+        QFETCH(QString, user);
+        QFETCH(int, firstFolder);
+        CaptureOptions defaults;
+        defaults.duplicates = *parseDuplicatePolicy(policy);
+        IniFile ini = configIni();
+        QVERIFY(writeCaptureOptions(ini, defaults));
+        logOnWithDesktopSelection(user, user == "admin" ? "qolst" : "pw", {"a.txt"});
+        Depot first(m_ctx->db, m_ctx->audit, LoggedOnUser{"admin", 1, ":0001:"}, m_ctx->workspace);
+        const int firstPage =
+            test::storeFile(first, m_ctx->db, m_env->path("disk/a.txt"), {}, firstFolder, "t");
+        QVERIFY(firstPage > 0);
+        QString shown;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            archive(dlg, 1);
+            shown = dlg->findChild<QLabel*>("lblStatus")->text();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        const QString status = m_main->statusLine()->panelText(5);
+        const bool told = user == "admin" && policy != "share";
+        const bool refused = told && policy == "refuse";
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), refused ? 1 : 2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot"), 1); // never stored twice
+        if (!told) {
+            QCOMPARE(shown, QString("1 of 1 file(s) stored."));
+            QCOMPARE(status, GetResString(213).arg(1).arg(1).arg("Inbox"));
+            return;
+        }
+        const QString where = QStringLiteral("a.txt (page %1)").arg(firstPage);
+        if (refused) {
+            QCOMPARE(shown, "0 of 1 file(s) stored.\n" + GetResString(292).arg(0).arg(1) +
+                                "\na.txt: not stored, the same content is already stored as " + where);
+            QCOMPARE(status, GetResString(290).arg("0", "1", "Inbox", "0", "0", "0", "0", "0", "1"));
+            QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
+        } else {
+            QCOMPARE(shown, "1 of 1 file(s) stored.\n" + GetResString(292).arg(1).arg(0) +
+                                "\na.txt: the same content is already stored as " + where);
+            QCOMPARE(status, GetResString(290).arg("1", "1", "Inbox", "1", "0", "0", "0", "1", "0"));
+        }
     }
 
     // A file that could not be stored (here: its folder was deleted by another workstation) is

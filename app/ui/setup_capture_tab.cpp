@@ -89,10 +89,10 @@ SetupCaptureTab::SetupCaptureTab(QWidget* parent) : QWidget(parent) {
     auto* duplicates = named(new QGroupBox(tr("Files Already Stored"), this), "gbDuplicates", 30517);
     auto* dupLayout = new QVBoxLayout(duplicates);
     rbDuplicateShare =
-        named(new QRadioButton(tr("S&hare: store as a new page of the stored document"), duplicates), "rbDuplicateShare",
-              30518);
-    rbDuplicateWarn = named(new QRadioButton(tr("Share and &warn where it is"), duplicates),
-                            "rbDuplicateWarn", 30519);
+        named(new QRadioButton(tr("S&hare: store as a new page of the stored document"), duplicates),
+              "rbDuplicateShare", 30518);
+    rbDuplicateWarn =
+        named(new QRadioButton(tr("Share and &warn where it is"), duplicates), "rbDuplicateWarn", 30519);
     rbDuplicateRefuse =
         named(new QRadioButton(tr("&Refuse and name where it is"), duplicates), "rbDuplicateRefuse", 30520);
     for (QRadioButton* b : {rbDuplicateShare, rbDuplicateWarn, rbDuplicateRefuse})

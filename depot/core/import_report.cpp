@@ -10,19 +10,19 @@ int droppedPages(const ImportSummary& s) {
     return s.blankPages + s.separators;
 }
 
+// Documents cut from files, pages dropped, turned or straightened.
+bool pagesTold(const ImportSummary& s) {
+    return s.documents != s.stored.size() || droppedPages(s) > 0 || s.turned > 0 || s.deskewed > 0;
+}
+
 bool duplicatesTold(const ImportSummary& s) {
     return !s.warned.isEmpty() || s.refusedDuplicates > 0;
 }
 
 } // namespace
 
-bool importDidMore(const ImportSummary& s) {
-    return s.documents != s.stored.size() || droppedPages(s) > 0 || s.turned > 0 || s.deskewed > 0 ||
-           duplicatesTold(s);
-}
-
 QString importStatusText(const ImportSummary& s, const QString& folder) {
-    if (!importDidMore(s))
+    if (!pagesTold(s) && !duplicatesTold(s))
         return GetResString(213).arg(s.stored.size()).arg(s.total).arg(folder);
     // In one go: a folder's name holding "%4" stays as it is.
     const auto n = [](qsizetype v) { return QString::number(v); };
@@ -32,9 +32,13 @@ QString importStatusText(const ImportSummary& s, const QString& folder) {
 
 QStringList importCaptureLines(const ImportSummary& s) {
     QStringList lines;
-    if (!importDidMore(s))
-        return lines;
-    lines << GetResString(291).arg(s.documents).arg(s.blankPages).arg(s.separators).arg(s.turned).arg(s.deskewed);
+    if (pagesTold(s))
+        lines << GetResString(291)
+                     .arg(s.documents)
+                     .arg(s.blankPages)
+                     .arg(s.separators)
+                     .arg(s.turned)
+                     .arg(s.deskewed);
     if (duplicatesTold(s))
         lines << GetResString(292).arg(s.warned.size()).arg(s.refusedDuplicates);
     return lines;

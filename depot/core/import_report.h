@@ -10,16 +10,13 @@ namespace orvo {
 // What an import run tells its user, in the language in force. A duplicate whose stored copy the
 // user may not view is never told: only the warnings and refusals the summary names count.
 
-// Whether the run did more than store each file as one document: documents cut from a file,
-// pages dropped, turned or straightened, duplicates warned or refused.
-bool importDidMore(const ImportSummary& summary);
-
 // The status line's one line for a run into `folder`: files stored of the total and, when the
-// run did more, the documents, the pages dropped, turned and straightened and the duplicates.
+// run did more than store each file as one document, the documents, the pages dropped, turned
+// and straightened and the duplicates warned or refused.
 QString importStatusText(const ImportSummary& summary, const QString& folder);
 
-// The lines that say what the run did to pages and duplicates, below the count of files; none
-// when it did nothing more.
+// The lines that say what the run did to pages and what it told of duplicates, below the count
+// of files; none when it did nothing more.
 QStringList importCaptureLines(const ImportSummary& summary);
 
 // Each file's own message: duplicates warned, files refused with their reasons and what else

@@ -27,7 +27,8 @@ inline QImage barcodeImage(const QString& text, bool qr = false, int module = 3)
     for (int y = 0; y < (qr ? bits.height() : 1); ++y)
         for (int x = 0; x < bits.width(); ++x)
             if (bits.get(x, y))
-                painter.fillRect(x * module, qr ? y * module : 0, module, qr ? module : code.height(), Qt::black);
+                painter.fillRect(x * module, qr ? y * module : 0, module, qr ? module : code.height(),
+                                 Qt::black);
     return code;
 }
 
