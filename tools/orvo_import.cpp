@@ -1,5 +1,6 @@
 // orvo_import: imports files into a folder as the Archive dialog does, from a script, a scheduled
 // job or a watched directory.
+#include "archive_label_folders.h"
 #include "capture_options.h"
 #include "cli_session.h"
 #include "content_queue.h"
@@ -377,10 +378,11 @@ int main(int argc, char** argv) {
     CaptureOptions capture = readCaptureOptions(configIni());
     for (const auto& change : options->capture)
         change(capture);
-    if (capture.cleans())
+    if (capture.cleans() || capture.splitByBarcode)
         importer.cleanPages(capture);
     importer.recogniseDuplicates(capture.duplicates, session.rights,
                                  foldersWithRight(ctx.db, session.rights, right::ViewFolder));
+    importer.chooseLabelledFolders(archiveLabelFolders(ctx.db, session.rights));
     ImportPipeline pipeline(importer);
     QObject::connect(&pipeline, &ImportPipeline::refused,
                      [](const QString&, const QString& reason) { cli::error(kProgram, reason); });
