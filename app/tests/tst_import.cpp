@@ -437,6 +437,33 @@ private Q_SLOTS:
         QCOMPARE(m_main->statusLine()->panelText(5), statusText());
     }
 
+    // A picture that is a blank page is dropped by Setup's default, taken off the list as done, and
+    // counted among the pages dropped; the other file goes in.
+    void aBlankPageIsDroppedAndSaid() {
+        CaptureOptions defaults;
+        defaults.dropBlank = true;
+        IniFile ini = configIni();
+        QVERIFY(writeCaptureOptions(ini, defaults));
+        QVERIFY(whitePage().convertToFormat(QImage::Format_Grayscale8).save(m_env->path("disk/back.png")));
+        logOnWithDesktopSelection("clerk", "pw", {"back.png", "a.txt"}, 5);
+        QString shown;
+        int listed = -1;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            QVERIFY(dlg->findChild<QCheckBox*>("cbDropBlank")->isChecked());
+            QCOMPARE(archive(dlg, 1), 1);
+            shown = dlg->findChild<QLabel*>("lblStatus")->text();
+            listed = dlg->findChild<QListWidget*>("lbFiles")->count();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 1);
+        QCOMPARE(listed, 0);
+        QCOMPARE(shown, "1 of 2 file(s) stored.\n" + GetResString(291).arg(1).arg(1).arg(0).arg(0).arg(0));
+        QCOMPARE(m_main->statusLine()->panelText(5),
+                 GetResString(290).arg("1", "2", "Inbox", "1", "1", "0", "0", "0", "0"));
+    }
+
     // Labels on the documents' first pages choose their folders, each for its own document only: a
     // folder the user may archive into is used, one he does not see is not, and the dialog says so.
     void labelsChooseFoldersForTheirOwnDocuments() {
