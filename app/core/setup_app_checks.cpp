@@ -1,6 +1,7 @@
 #include "setup_app_checks.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 
 namespace orvo {
@@ -33,6 +34,20 @@ SetupProblem checkSetupBoxes(const QStringList& zooms, const QStringList& spacin
             return SetupProblem::Spacing;
     }
     return SetupProblem::None;
+}
+
+std::optional<double> blankThreshold(const QString& text) {
+    bool ok = false;
+    double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || value < kMinBlankThreshold || value > kMaxBlankThreshold)
+        return std::nullopt;
+    return value;
+}
+
+QString blankThresholdText(double percent) {
+    return QLocale::c().toString(percent, 'g', QLocale::FloatingPointShortest);
 }
 
 int colorSetting(const QColor& colour) {

@@ -31,4 +31,14 @@ inline const QString kPluginsDirectory = QStringLiteral("Directory");
 // that exists.
 bool pluginDirectoryUsable(const QString& path);
 
+// The blank page threshold of the capture defaults, in percent of a page's area: a blank page
+// with a few specks or a punched hole stays below it, a line of handwriting does not.
+inline constexpr double kMinBlankThreshold = 0.001;
+inline constexpr double kMaxBlankThreshold = 5;
+// The threshold a box holds, with a decimal point or the decimal sign of the user's language;
+// nothing when it is no number from kMinBlankThreshold to kMaxBlankThreshold.
+std::optional<double> blankThreshold(const QString& text);
+// The threshold as the box shows it, with a decimal point and no more digits than it needs.
+QString blankThresholdText(double percent);
+
 } // namespace orvo

@@ -4,10 +4,13 @@
 #include "app_settings.h"
 #include "archive_dlg.h"
 #include "audit.h"
+#include "barcode_sheets.h"
+#include "capture_options.h"
 #include "depot.h"
 #include "desktop_pane.h"
 #include "document_type.h"
 #include "folder_pane.h"
+#include "imaging.h"
 #include "importer.h"
 #include "kill_point.h"
 #include "main_window_fixture.h"
@@ -17,11 +20,13 @@
 #include "schema.h"
 #include "startup.h"
 #include "status_line.h"
+#include "store_file.h"
 #include "store_mark.h"
 #include "test_db.h"
 #include "test_env.h"
 #include "test_files.h"
 #include "test_main.h"
+#include "text_page.h"
 #include "workspace.h"
 #include "world.h"
 #include "zip_archive.h"
@@ -32,6 +37,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListView>
 #include <QListWidget>
 #include <QPointer>
@@ -53,6 +59,23 @@ void growAfterReading(const char* point) {
     QFile f(g_growing);
     if (QLatin1String(point) == QLatin1String("import:file-read") && f.open(QIODevice::Append))
         f.write(" and more");
+}
+
+// A page of printed text marked with its number, so that no two pages of a batch are alike.
+QImage numberedPage(int number) {
+    QImage page = test::textPage();
+    QPainter p(&page);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(80);
+    p.setFont(font);
+    p.drawText(250, 3300, QStringLiteral("Page %1").arg(number));
+    return page;
+}
+
+QImage whitePage() {
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    return page;
 }
 
 } // namespace
@@ -321,6 +344,217 @@ private Q_SLOTS:
         QVERIFY(!dialog || !dialog->isVisible());
         QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), int(summary.stored.size()));
         QVERIFY(summary.stored.size() < 3);
+    }
+
+    // A scanner's batch in one TIFF file: three documents of 2, 1 and 2 pages parted by two
+    // separator sheets, with a blank back after each page of text in some. Split at the sheets (by
+    // Setup's default or for this run) it becomes three documents of their own pages, the sheets and
+    // the blank backs dropped; not split it is one document as it came. The dialog and the status
+    // line, in both languages, say what was done.
+    void aBatchIsSplitAtSeparatorSheets_data() {
+        QTest::addColumn<bool>("byDefault"); // Setup's default
+        QTest::addColumn<bool>("split");     // this run's switch
+        QTest::addColumn<bool>("blankBacks");
+        QTest::addColumn<QList<int>>("pages"); // of each document stored
+        QTest::newRow("split by Setup's default") << true << true << false << QList<int>{2, 1, 2};
+        QTest::newRow("split switched on for the run") << false << true << false << QList<int>{2, 1, 2};
+        QTest::newRow("not split for the run") << true << false << false << QList<int>{7};
+        QTest::newRow("split, blank backs dropped") << true << true << true << QList<int>{2, 1, 2};
+    }
+    void aBatchIsSplitAtSeparatorSheets() {
+        QFETCH(bool, byDefault);
+        QFETCH(bool, split);
+        QFETCH(bool, blankBacks);
+        QFETCH(QList<int>, pages);
+        CaptureOptions defaults;
+        defaults.splitByBarcode = byDefault;
+        defaults.dropBlank = blankBacks;
+        IniFile ini = configIni();
+        QVERIFY(writeCaptureOptions(ini, defaults));
+        const QImage separator =
+            test::withBarcode(whitePage(), test::barcodeImage("PATCHT", false, 4), {300, 300});
+        QVector<QImage> batch;
+        int number = 0;
+        for (const int count : {2, 1, 2}) {
+            if (!batch.isEmpty())
+                batch << separator;
+            for (int i = 0; i < count; ++i) {
+                batch << numberedPage(++number);
+                if (blankBacks)
+                    batch << whitePage();
+            }
+        }
+        QVERIFY(test::writeGreyTiff(m_env->path("disk/batch.tif"), batch));
+
+        logOnWithDesktopSelection("clerk", "pw", {"batch.tif"}, 5);
+        bool checkedAtFirst = !byDefault;
+        QString shown;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            auto* box = dlg->findChild<QCheckBox*>("cbSplit");
+            checkedAtFirst = box->isChecked();
+            box->setChecked(split);
+            QCOMPARE(archive(dlg, 1), 1);
+            shown = dlg->findChild<QLabel*>("lblStatus")->text();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(checkedAtFirst, byDefault);
+
+        // The documents in stack order, each with its own pages.
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT OrvName, LinkPageID FROM pages WHERE FolderID = 1 ORDER BY PAGEID"));
+        Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+        QStringList names;
+        QList<int> stored;
+        while (q.next()) {
+            names << q.value(0).toString();
+            const QString file = depot.GetDocumentFromServer(q.value(1).toInt(), m_env->path("out"));
+            QVERIFY2(!file.isEmpty(), qPrintable(names.last()));
+            stored << imaging::imageInfo(file).pages;
+        }
+        QCOMPARE(stored, pages);
+        const int dropped = split ? 2 + (blankBacks ? 5 : 0) : 0;
+        if (!split) {
+            QCOMPARE(names, QStringList{"batch.tif"});
+            // Not split, and nothing dropped: stored as it came, blank backs and sheets in it.
+            QCOMPARE(shown, QString("1 of 1 file(s) stored."));
+            QCOMPARE(m_main->statusLine()->panelText(5), GetResString(213).arg(1).arg(1).arg("Inbox"));
+            return;
+        }
+        QCOMPARE(names, (QStringList{"batch (1).tif", "batch (2).tif", "batch (3).tif"}));
+        QCOMPARE(shown, "1 of 1 file(s) stored.\n" +
+                            GetResString(291).arg(3).arg(blankBacks ? 5 : 0).arg(2).arg(0).arg(0));
+        const auto statusText = [&] {
+            return GetResString(290).arg("1", "1", "Inbox", "3", QString::number(dropped), "0", "0", "0",
+                                         "0");
+        };
+        QCOMPARE(m_main->statusLine()->panelText(5), statusText());
+        m_main->run(Cmd::Arabic);
+        QCOMPARE(m_main->statusLine()->panelText(5), statusText());
+        QVERIFY(statusText().startsWith(QString::fromUtf8("في Inbox")));
+        m_main->run(Cmd::English);
+        QCOMPARE(m_main->statusLine()->panelText(5), statusText());
+    }
+
+    // A picture that is a blank page is dropped by Setup's default, taken off the list as done, and
+    // counted among the pages dropped; the other file goes in.
+    void aBlankPageIsDroppedAndSaid() {
+        CaptureOptions defaults;
+        defaults.dropBlank = true;
+        IniFile ini = configIni();
+        QVERIFY(writeCaptureOptions(ini, defaults));
+        QVERIFY(whitePage().convertToFormat(QImage::Format_Grayscale8).save(m_env->path("disk/back.png")));
+        logOnWithDesktopSelection("clerk", "pw", {"back.png", "a.txt"}, 5);
+        QString shown;
+        int listed = -1;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            QVERIFY(dlg->findChild<QCheckBox*>("cbDropBlank")->isChecked());
+            QCOMPARE(archive(dlg, 1), 1);
+            shown = dlg->findChild<QLabel*>("lblStatus")->text();
+            listed = dlg->findChild<QListWidget*>("lbFiles")->count();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), 1);
+        QCOMPARE(listed, 0);
+        QCOMPARE(shown, "1 of 2 file(s) stored.\n" + GetResString(291).arg(1).arg(1).arg(0).arg(0).arg(0));
+        QCOMPARE(m_main->statusLine()->panelText(5),
+                 GetResString(290).arg("1", "2", "Inbox", "1", "1", "0", "0", "0", "0"));
+    }
+
+    // Labels on the documents' first pages choose their folders, each for its own document only: a
+    // folder the user may archive into is used, one he does not see is not, and the dialog says so.
+    void labelsChooseFoldersForTheirOwnDocuments() {
+        CaptureOptions defaults;
+        defaults.splitByBarcode = true;
+        defaults.split = {"PATCHT", "FOLDER:", LabelTarget::FolderPath};
+        IniFile ini = configIni();
+        QVERIFY(writeCaptureOptions(ini, defaults));
+        const QImage separator =
+            test::withBarcode(whitePage(), test::barcodeImage("PATCHT", false, 4), {300, 300});
+        const auto labelled = [](int number, const QString& path) {
+            return test::withBarcode(numberedPage(number), test::barcodeImage("FOLDER:" + path, true, 6),
+                                     {1900, 40});
+        };
+        QVERIFY(test::writeGreyTiff(m_env->path("disk/batch.tif"),
+                                    {labelled(1, "Inbox/Letters"), numberedPage(2), separator,
+                                     labelled(3, "Closed/Below closed"), separator, numberedPage(4)}));
+        logOnWithDesktopSelection("clerk", "pw", {"batch.tif"}, 5);
+        QVERIFY(test::World(m_ctx->db).addFolder(4, 1, "Letters", ":0001:0002:"));
+        QString shown;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            QCOMPARE(archive(dlg, 1), 1);
+            shown = dlg->findChild<QLabel*>("lblStatus")->text();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        QCOMPARE(test::count(m_ctx->db,
+                             "SELECT COUNT(*) FROM pages WHERE FolderID = 4 AND OrvName = 'batch (1).tif'"),
+                 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 2);
+        QCOMPARE(shown, "1 of 1 file(s) stored.\n" + GetResString(291).arg(3).arg(0).arg(2).arg(0).arg(0) +
+                            "\nbatch (2).tif: stored in the folder chosen, as you see no folder "
+                            "Closed/Below closed");
+    }
+
+    // A file whose content is already stored, by Setup's duplicate choice: the dialog names where
+    // it is, and the status line counts it, only when the user may view that page. A copy in a
+    // folder he cannot see is shared without a word, whatever the choice.
+    void duplicatesAreToldOnlyWhenSeen_data() {
+        QTest::addColumn<QString>("policy");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("firstFolder"); // where the first copy is
+        QTest::newRow("warn, the copy seen") << "warn" << "admin" << 1;
+        QTest::newRow("refuse, the copy seen") << "refuse" << "admin" << 1;
+        QTest::newRow("share, the copy seen") << "share" << "admin" << 1;
+        QTest::newRow("warn, the copy in a folder not seen") << "warn" << "clerk" << 2;
+        QTest::newRow("refuse, the copy in a folder not seen") << "refuse" << "clerk" << 2;
+    }
+    void duplicatesAreToldOnlyWhenSeen() {
+        QFETCH(QString, policy);
+        QFETCH(QString, user);
+        QFETCH(int, firstFolder);
+        CaptureOptions defaults;
+        defaults.duplicates = *parseDuplicatePolicy(policy);
+        IniFile ini = configIni();
+        QVERIFY(writeCaptureOptions(ini, defaults));
+        logOnWithDesktopSelection(user, user == "admin" ? "qolst" : "pw", {"a.txt"});
+        Depot first(m_ctx->db, m_ctx->audit, LoggedOnUser{"admin", 1, ":0001:"}, m_ctx->workspace);
+        const int firstPage =
+            test::storeFile(first, m_ctx->db, m_env->path("disk/a.txt"), {}, firstFolder, "t");
+        QVERIFY(firstPage > 0);
+        QString shown;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<TArchiveDlg*>(w);
+            archive(dlg, 1);
+            shown = dlg->findChild<QLabel*>("lblStatus")->text();
+            dlg->btnCloseClick();
+        });
+        m_main->command("btnArchive")->trigger();
+        const QString status = m_main->statusLine()->panelText(5);
+        const bool told = user == "admin" && policy != "share";
+        const bool refused = told && policy == "refuse";
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages"), refused ? 1 : 2);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM doc_depot"), 1); // never stored twice
+        if (!told) {
+            QCOMPARE(shown, QString("1 of 1 file(s) stored."));
+            QCOMPARE(status, GetResString(213).arg(1).arg(1).arg("Inbox"));
+            return;
+        }
+        const QString where = QStringLiteral("a.txt (page %1)").arg(firstPage);
+        if (refused) {
+            QCOMPARE(shown, "0 of 1 file(s) stored.\n" + GetResString(292).arg(0).arg(1) +
+                                "\na.txt: not stored, the same content is already stored as " + where);
+            QCOMPARE(status, GetResString(290).arg("0", "1", "Inbox", "0", "0", "0", "0", "0", "1"));
+            QCOMPARE(m_main->statusLine()->indicator(), Indicator::Red);
+        } else {
+            QCOMPARE(shown, "1 of 1 file(s) stored.\n" + GetResString(292).arg(1).arg(0) +
+                                "\na.txt: the same content is already stored as " + where);
+            QCOMPARE(status, GetResString(290).arg("1", "1", "Inbox", "1", "0", "0", "0", "1", "0"));
+        }
     }
 
     // A file that could not be stored (here: its folder was deleted by another workstation) is

@@ -1,6 +1,7 @@
 #include "all_n_one_dlg.h"
 #include "app_context.h"
 #include "app_main.h"
+#include "capture_options.h"
 #include "ini_file.h"
 #include "main_window_fixture.h"
 #include "message_box.h"
@@ -10,6 +11,7 @@
 #include "orvo_config.h"
 #include "setup_app_checks.h"
 #include "setup_app_dlg.h"
+#include "setup_capture_tab.h"
 #include "test_env.h"
 
 #include <QCheckBox>
@@ -18,14 +20,18 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
 using namespace orvo;
+
+Q_DECLARE_METATYPE(orvo::CaptureOptions)
 
 namespace {
 
@@ -38,6 +44,27 @@ QStringList pressOk(TSetupAppDlg& dlg) {
 
 void setBox(QWidget& dlg, const char* name, const QString& text) {
     dlg.findChild<QLineEdit*>(name)->setText(text);
+}
+
+// Sets the capture tab's controls to `o`, with the threshold typed as `threshold`.
+void setCaptureTab(QWidget& dlg, const CaptureOptions& o, const QString& threshold) {
+    const auto check = [&](const char* name, bool on) { dlg.findChild<QCheckBox*>(name)->setChecked(on); };
+    check("cbDespeckle", o.despeckle);
+    check("cbDeskew", o.deskew);
+    check("cbTurnUpright", o.turnUpright);
+    check("cbDropBlank", o.dropBlank);
+    check("cbSplit", o.splitByBarcode);
+    setBox(dlg, "edtBlankThreshold", threshold);
+    setBox(dlg, "edtSeparatorText", o.split.separatorText);
+    setBox(dlg, "edtLabelPrefix", o.split.labelPrefix);
+    const char* target = o.split.labelTarget == LabelTarget::Keywords     ? "rbLabelKeywords"
+                         : o.split.labelTarget == LabelTarget::FolderPath ? "rbLabelFolder"
+                                                                          : "rbLabelName";
+    dlg.findChild<QRadioButton*>(target)->setChecked(true);
+    const char* policy = o.duplicates == DuplicatePolicy::Share    ? "rbDuplicateShare"
+                         : o.duplicates == DuplicatePolicy::Refuse ? "rbDuplicateRefuse"
+                                                                   : "rbDuplicateWarn";
+    dlg.findChild<QRadioButton*>(policy)->setChecked(true);
 }
 
 int rowsIn(const QString& file) {
@@ -276,6 +303,96 @@ private Q_SLOTS:
         QCOMPARE(configIni().readString("Plugins", "Directory"), path);
         TSetupAppDlg again(*m_ctx, {});
         QCOMPARE(again.findChild<QLineEdit*>("edtPluginDir")->text(), path);
+    }
+
+    // The capture defaults are kept in the configuration file at OK, where the scan and Archive
+    // dialogs and the command-line import read them, and are shown again at the next opening.
+    void captureDefaultsRoundTrip_data() {
+        QTest::addColumn<CaptureOptions>("options");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // the threshold at the next opening
+        CaptureOptions all;
+        all.despeckle = all.deskew = all.turnUpright = all.dropBlank = all.splitByBarcode = true;
+        all.blankThresholdPercent = 0.001;
+        all.split = {"SEP-1", "KW:", LabelTarget::Keywords};
+        all.duplicates = DuplicatePolicy::Refuse;
+        QTest::newRow("everything on, the smallest threshold") << all << " 0.001 " << "0.001";
+        CaptureOptions none;
+        none.blankThresholdPercent = 5;
+        none.split = {"PATCHT", "", LabelTarget::FolderPath};
+        none.duplicates = DuplicatePolicy::Share;
+        QTest::newRow("everything off, the largest threshold") << none << "5" << "5";
+        CaptureOptions some;
+        some.deskew = some.splitByBarcode = true;
+        some.blankThresholdPercent = 0.25;
+        some.split = {"NEXT DOC", "FOLDER=", LabelTarget::Name};
+        QTest::newRow("straighten and split, names") << some << "0.250" << "0.25";
+    }
+    void captureDefaultsRoundTrip() {
+        QFETCH(CaptureOptions, options);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        TSetupAppDlg dlg(*m_ctx, {});
+        dlg.show();
+        // A new installation's defaults first: nothing is cleaned, duplicates warn.
+        QCOMPARE(dlg.findChild<SetupCaptureTab*>("TabSheetCapture")->chosenOptions(), CaptureOptions());
+        CaptureOptions spaced = options;
+        spaced.split.separatorText = ' ' + options.split.separatorText + ' ';
+        setCaptureTab(dlg, spaced, typed);
+        QCOMPARE(pressOk(dlg), QStringList());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(readCaptureOptions(configIni()), options);
+        TSetupAppDlg again(*m_ctx, {});
+        QCOMPARE(again.findChild<QLineEdit*>("edtBlankThreshold")->text(), shown);
+        QCOMPARE(again.findChild<SetupCaptureTab*>("TabSheetCapture")->chosenOptions(), options);
+        // What only counts with its switch on is greyed without it.
+        QCOMPARE(again.findChild<QLineEdit*>("edtBlankThreshold")->isEnabled(), options.dropBlank);
+        QCOMPARE(again.findChild<QLineEdit*>("edtSeparatorText")->isEnabled(), options.splitByBarcode);
+    }
+
+    // A threshold outside 0.001 to 5 per cent or an empty separator text is refused with its
+    // message on the capture tab, the box to mend in focus; nothing but the language is saved.
+    void captureBoxesRefused_data() {
+        QTest::addColumn<QString>("threshold");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("threshold 0") << "0" << "PATCHT" << 293 << "edtBlankThreshold";
+        QTest::newRow("just below the smallest") << "0.0009" << "PATCHT" << 293 << "edtBlankThreshold";
+        QTest::newRow("above 5") << "5.01" << "PATCHT" << 293 << "edtBlankThreshold";
+        QTest::newRow("letters") << "some" << "PATCHT" << 293 << "edtBlankThreshold";
+        QTest::newRow("empty threshold") << "" << "PATCHT" << 293 << "edtBlankThreshold";
+        QTest::newRow("blank separator") << "0.02" << "   " << 294 << "edtSeparatorText";
+    }
+    void captureBoxesRefused() {
+        QFETCH(QString, threshold);
+        QFETCH(QString, separator);
+        QFETCH(int, message);
+        QFETCH(QString, box);
+        CaptureOptions before;
+        before.deskew = true;
+        IniFile ini = configIni();
+        QVERIFY(writeCaptureOptions(ini, before));
+        TSetupAppDlg dlg(*m_ctx, {});
+        dlg.show();
+        // Switched off, the boxes are greyed and still checked: they are what the next switch-on uses.
+        dlg.findChild<QCheckBox*>("cbDropBlank")->setChecked(false);
+        dlg.findChild<QCheckBox*>("cbSplit")->setChecked(false);
+        dlg.findChild<QCheckBox*>("cbDespeckle")->setChecked(true);
+        setBox(dlg, "edtBlankThreshold", threshold);
+        setBox(dlg, "edtSeparatorText", separator);
+        dlg.findChild<QCheckBox*>("cbStartLocal")->setChecked(true);
+        dlg.findChild<QCheckBox*>("cbConfirmDelete")->setChecked(false);
+        QCOMPARE(pressOk(dlg), QStringList{GetResString(message)});
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.findChild<QTabWidget*>("PageControl1")->currentWidget()->objectName(),
+                 QString("TabSheetCapture"));
+        auto* wrong = dlg.findChild<QLineEdit*>(box);
+        QVERIFY(wrong->isEnabled());
+        QCOMPARE(dlg.focusWidget(), wrong);
+        QCOMPARE(readCaptureOptions(configIni()), before);
+        QCOMPARE(configIni().readBool("LOCAL", "START", false), true);
+        QCOMPARE(GetSetupParameters(m_ctx->workspace.configTablePath())->ConfDelF, 1);
     }
 
     void dumpButtonOnlyInDebugMode() {

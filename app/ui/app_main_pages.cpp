@@ -9,6 +9,7 @@
 #include "depot.h"
 #include "desktop_open.h"
 #include "desktop_pane.h"
+#include "import_report.h"
 #include "message_box.h"
 #include "message_catalog.h"
 #include "pages_pane.h"
@@ -63,8 +64,7 @@ void TAppMain::btnArchiveClick() {
     // Each run's result stays in the status line once the dialog is closed.
     connect(&dlg, &TArchiveDlg::archived, this, [this](const ImportSummary& summary, const QString& folder) {
         const bool whole = summary.refused.isEmpty() && !summary.cancelled;
-        m_status->showMessage(GetResString(213).arg(summary.stored.size()).arg(summary.total).arg(folder),
-                              whole ? Indicator::Blue : Indicator::Red);
+        m_status->showMessage(importStatusText(summary, folder), whole ? Indicator::Blue : Indicator::Red);
     });
     dlg.exec();
 }

@@ -1,12 +1,14 @@
 #include "setup_app_dlg.h"
 
 #include "app_context.h"
+#include "capture_options.h"
 #include "form_helpers.h"
 #include "message_box.h"
 #include "message_catalog.h"
 #include "ocr_engine.h"
 #include "orvo_config.h"
 #include "setup_app_checks.h"
+#include "setup_capture_tab.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -83,8 +85,9 @@ TSetupAppDlg::TSetupAppDlg(AppContext& ctx, std::function<void()> dumpGui, QWidg
     setTag(this, 18000);
     setWindowTitle(tr("Application Setup"));
     m_tabs = named(new QTabWidget(this), "PageControl1", 0);
+    m_capture = new SetupCaptureTab;
     for (QWidget* page : {createApplicationTab(), createFoldersTab(), createFilesTab(), createViewerTab(),
-                          createIconsTab(), createJpegTab(), createGuiTab()})
+                          createIconsTab(), createJpegTab(), createGuiTab(), static_cast<QWidget*>(m_capture)})
         m_tabs->addTab(page, page->windowTitle());
     m_tabs->setTabVisible(m_tabs->indexOf(findChild<QWidget*>("TabSheetIcons")), false);
 
@@ -364,6 +367,7 @@ void TSetupAppDlg::showSettings() {
     cbFlip->setChecked(ini.readBool("LOCAL", "FLIP", true));
     edtOcrLanguages->setText(ocr::configuredLanguages());
     edtPluginDir->setText(ini.readString(kPluginsSection, kPluginsDirectory).trimmed());
+    m_capture->showOptions(readCaptureOptions(ini));
     m_settings = GetSetupParameters(m_ctx.workspace.configTablePath()).value_or(m_ctx.settings);
     // An empty table reads as zeros, which no zoom or spacing check accepts, and the spacings sit
     // on a hidden tab: it offers a new installation's values instead, so that its first OK saves.
@@ -478,14 +482,23 @@ void TSetupAppDlg::btnOkClick() {
         edtOcrLanguages->setFocus();
         return;
     }
+    if (const int problem = m_capture->problem()) {
+        m_tabs->setCurrentWidget(m_capture);
+        m_capture->focusProblem();
+        catalogMessageBox(this, problem, QMessageBox::Critical);
+        return;
+    }
+    const CaptureOptions capture = m_capture->chosenOptions();
     const AppSettings chosen = chosenSettings();
     QString error;
     if (!SetSetupParameters(m_ctx.workspace.configTablePath(), chosen, &error)) {
         catalogDetailBox(this, 130, error, QMessageBox::Critical);
         return;
     }
+    IniFile config = configIni();
     if (!ocr::setConfiguredLanguages(ocrLanguages) ||
-        !configIni().writeString(kPluginsSection, kPluginsDirectory, QDir::cleanPath(pluginDir))) {
+        !config.writeString(kPluginsSection, kPluginsDirectory, QDir::cleanPath(pluginDir)) ||
+        !writeCaptureOptions(config, capture)) {
         catalogDetailBox(this, 130, configIni().path(), QMessageBox::Critical);
         return;
     }

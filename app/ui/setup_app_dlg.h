@@ -20,6 +20,7 @@ class QTreeWidget;
 namespace orvo {
 
 struct AppContext;
+class SetupCaptureTab;
 
 // The application set-up dialog: every setting of the workstation's settings table, with samples
 // that follow the choices at once, and the language options of the configuration file.
@@ -71,6 +72,7 @@ private:
     QCheckBox *cbStartLocal, *cbFlip;
     QLineEdit* edtOcrLanguages;
     QLineEdit* edtPluginDir;
+    SetupCaptureTab* m_capture = nullptr;
     // The languages the installed OCR program reads; empty when it is not installed.
     QStringList m_ocrInstalled;
 };

@@ -5,7 +5,7 @@
 // against the least any change to the pixels costs: decoding each page whole and writing it again.
 // Usage: bench_capture_import [pages]
 #include "audit.h"
-#include "barcode_page.h"
+#include "barcode_sheets.h"
 #include "capture_options.h"
 #include "db_engine.h"
 #include "depot.h"
@@ -46,7 +46,7 @@ QImage feedPage(int i) {
     if (i % 6 == 5) {
         page = QImage(2480, 3508, QImage::Format_RGB32);
         page.fill(Qt::white);
-        page = test::withCode(page, test::barcode(test::Symbology::Code128, QStringLiteral("PATCHT"), 4), {300, 300});
+        page = test::withBarcode(page, test::barcodeImage(QStringLiteral("PATCHT"), false, 4), {300, 300});
     } else if (i % 8 == 7) {
         page = QImage(2480, 3508, QImage::Format_RGB32);
         page.fill(Qt::white);

@@ -1,5 +1,5 @@
-#include "barcode_page.h"
 #include "barcode_reader.h"
+#include "barcode_sheets.h"
 #include "batch_split.h"
 #include "imaging.h"
 #include "label_folder.h"
@@ -7,7 +7,6 @@
 #include "stack_split.h"
 #include "test_main.h"
 
-#include <tiffio.h>
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +17,6 @@
 #include <QTest>
 
 using namespace orvo;
-using test::barcode;
-using test::Symbology;
-using test::withCode;
 
 namespace {
 
@@ -39,6 +35,12 @@ QImage textPage() {
     for (int line = 0; line < 12; ++line)
         painter.drawText(150, 700 + line * 60, QStringLiteral("Line %1 of a scanned letter, nothing to read here.").arg(line));
     return page;
+}
+
+enum class Symbology { Code128, QR };
+
+QImage barcode(Symbology kind, const QString& text, int module = 3) {
+    return test::barcodeImage(text, kind == Symbology::QR, module);
 }
 
 // Specks over a region: about one pixel in `every` turned black.
@@ -75,32 +77,6 @@ StackPage codes(const QStringList& list, bool blank = false) {
     return page;
 }
 
-// The pages as one grey TIFF file, as a scanner's own software writes a batch.
-bool writeTiff(const QString& path, const QVector<QImage>& pages) {
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tiff)
-        return false;
-    for (const QImage& page : pages) {
-        const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, grey.width());
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, grey.height());
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
-        for (int y = 0; y < grey.height(); ++y)
-            if (TIFFWriteScanline(tiff, const_cast<uchar*>(grey.constScanLine(y)), y) < 0) {
-                TIFFClose(tiff);
-                return false;
-            }
-        TIFFWriteDirectory(tiff);
-    }
-    TIFFClose(tiff);
-    return true;
-}
-
 SplitDocument doc(const QVector<int>& pages, const QString& name = {}, const QString& keywords = {},
                   const QString& path = {}) {
     return SplitDocument{pages, name, keywords, path};
@@ -127,31 +103,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("format");
         const QImage code128 = barcode(Symbology::Code128, QStringLiteral("PATCHT"));
         const QImage qr = barcode(Symbology::QR, QStringLiteral("NAME:Invoice 2026/118 – Ünal"));
-        QTest::newRow("code 128 on a letter") << withCode(textPage(), code128) << QStringList{"PATCHT"}
+        QTest::newRow("code 128 on a letter") << test::withBarcode(textPage(), code128) << QStringList{"PATCHT"}
                                               << "Code128";
-        QTest::newRow("qr, utf-8 text") << withCode(textPage(), qr, {900, 100})
+        QTest::newRow("qr, utf-8 text") << test::withBarcode(textPage(), qr, {900, 100})
                                         << QStringList{QStringLiteral("NAME:Invoice 2026/118 – Ünal")} << "QRCode";
-        QTest::newRow("1-bit page") << withCode(textPage(), code128).convertToFormat(QImage::Format_Mono)
+        QTest::newRow("1-bit page") << test::withBarcode(textPage(), code128).convertToFormat(QImage::Format_Mono)
                                     << QStringList{"PATCHT"} << "Code128";
         QTest::newRow("grey page turned sideways")
-            << withCode(textPage(), code128).convertToFormat(QImage::Format_Grayscale8).transformed(QTransform().rotate(90))
+            << test::withBarcode(textPage(), code128).convertToFormat(QImage::Format_Grayscale8).transformed(QTransform().rotate(90))
             << QStringList{"PATCHT"} << "Code128";
         QTest::newRow("two codes, top first")
-            << withCode(withCode(textPage(), qr, {150, 1400}), barcode(Symbology::Code128, QStringLiteral("KW:tax")))
+            << test::withBarcode(test::withBarcode(textPage(), qr, {150, 1400}), barcode(Symbology::Code128, QStringLiteral("KW:tax")))
             << QStringList{"KW:tax", QStringLiteral("NAME:Invoice 2026/118 – Ünal")} << "Code128";
         const QImage turned = code128.transformed(QTransform().rotate(90));
         QTest::newRow("the same code twice, once turned")
-            << withCode(withCode(textPage(), code128), turned, {900, 700}) << QStringList{"PATCHT"} << "Code128";
+            << test::withBarcode(test::withBarcode(textPage(), code128), turned, {900, 700}) << QStringList{"PATCHT"} << "Code128";
         QTest::newRow("the same code twice, side by side")
-            << withCode(withCode(textPage(), code128), code128, {150, 1500}) << QStringList{"PATCHT"} << "Code128";
+            << test::withBarcode(test::withBarcode(textPage(), code128), code128, {150, 1500}) << QStringList{"PATCHT"} << "Code128";
         QTest::newRow("the same qr twice")
-            << withCode(withCode(textPage(), qr, {150, 150}), qr, {700, 1200})
+            << test::withBarcode(test::withBarcode(textPage(), qr, {150, 150}), qr, {700, 1200})
             << QStringList{QStringLiteral("NAME:Invoice 2026/118 – Ünal")} << "QRCode";
         QTest::newRow("label right under the separator")
-            << withCode(withCode(textPage(), code128), barcode(Symbology::Code128, QStringLiteral("NAME:Tax")), {150, 274})
+            << test::withBarcode(test::withBarcode(textPage(), code128), barcode(Symbology::Code128, QStringLiteral("NAME:Tax")), {150, 274})
             << QStringList{"PATCHT", "NAME:Tax"} << "Code128";
         QTest::newRow("label beside the separator, turned")
-            << withCode(withCode(blankPage(), turned, {150, 150}),
+            << test::withBarcode(test::withBarcode(blankPage(), turned, {150, 150}),
                         barcode(Symbology::Code128, QStringLiteral("NAME:Tax")).transformed(QTransform().rotate(90)),
                         {274, 150})
             << QStringList{"PATCHT", "NAME:Tax"} << "Code128";
@@ -166,7 +142,7 @@ private Q_SLOTS:
         QTest::newRow("blank") << blankPage() << QStringList{} << "";
         QTest::newRow("null image") << QImage() << QStringList{} << "";
         QTest::newRow("poster, scaled to the limit")
-            << withCode(blankPage(), barcode(Symbology::QR, QStringLiteral("BIG"), 40), {0, 0}).scaled(6200, 8770)
+            << test::withBarcode(blankPage(), barcode(Symbology::QR, QStringLiteral("BIG"), 40), {0, 0}).scaled(6200, 8770)
             << QStringList{"BIG"} << "QRCode";
     }
     void readsPageCodes() {
@@ -187,11 +163,11 @@ private Q_SLOTS:
             const char* name = kind == Symbology::QR ? "qr" : "code 128";
             const QImage code = barcode(kind, QStringLiteral("PATCHT"));
             const QImage cut = code.copy(0, 0, code.width() * 55 / 100, code.height());
-            QTest::addRow("%s, cut in half", name) << withCode(textPage(), cut) << false;
-            QImage specked = withCode(textPage(), code);
+            QTest::addRow("%s, cut in half", name) << test::withBarcode(textPage(), cut) << false;
+            QImage specked = test::withBarcode(textPage(), code);
             speckle(specked, QRect(QPoint(150, 150), code.size()), 4);
             QTest::addRow("%s, specked", name) << specked << true;
-            QImage smeared = withCode(textPage(), code);
+            QImage smeared = test::withBarcode(textPage(), code);
             QPainter(&smeared).fillRect(QRect(150 + code.width() / 3, 150, code.width() / 4, code.height()),
                                         Qt::black);
             QTest::addRow("%s, smeared", name) << smeared << false;
@@ -215,8 +191,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         const StackPage letter = scanned(textPage());
         const StackPage back = scanned(blankPage(), true);
-        const StackPage separator = scanned(withCode(blankPage(), barcode(Symbology::Code128, "PATCHT")));
-        const StackPage named = scanned(withCode(textPage(), barcode(Symbology::QR, "NAME:Second")));
+        const StackPage separator = scanned(test::withBarcode(blankPage(), barcode(Symbology::Code128, "PATCHT")));
+        const StackPage named = scanned(test::withBarcode(textPage(), barcode(Symbology::QR, "NAME:Second")));
         QCOMPARE(texts(separator.barcodes), QStringList{"PATCHT"});
         QCOMPARE(texts(named.barcodes), QStringList{"NAME:Second"});
         // Duplex: a blank back after every sheet.
@@ -227,7 +203,7 @@ private Q_SLOTS:
         QTest::newRow("named first, unnamed after")
             << QVector<StackPage>{named, letter, separator, letter, letter, separator, named}
             << QVector<int>{2, 2, 1} << QStringList{"Second", "", "Second"};
-        QImage cut = withCode(blankPage(), barcode(Symbology::Code128, "PATCHT"));
+        QImage cut = test::withBarcode(blankPage(), barcode(Symbology::Code128, "PATCHT"));
         cut = cut.copy(0, 0, 150 + 200, cut.height());
         QTest::newRow("unreadable separator is kept as a page")
             << QVector<StackPage>{letter, scanned(cut), letter} << QVector<int>{3} << QStringList{""};
@@ -324,9 +300,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("batch.tif"));
         const QImage letter = textPage(), back = blankPage();
-        const QImage separator = withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
-        const QImage named = withCode(textPage(), barcode(Symbology::QR, QStringLiteral("NAME:Second")));
-        QVERIFY(writeTiff(path, {letter, back, separator, back, named, back, letter, back, separator, back, letter, back}));
+        const QImage separator = test::withBarcode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
+        const QImage named = test::withBarcode(textPage(), barcode(Symbology::QR, QStringLiteral("NAME:Second")));
+        QVERIFY(test::writeGreyTiff(path, {letter, back, separator, back, named, back, letter, back, separator, back, letter, back}));
         StackCutOptions options;
         options.clean = true;
         options.cleaning = onlyBlankPages();
@@ -358,7 +334,7 @@ private Q_SLOTS:
     void cutsScannedPdf() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("batch.pdf"));
-        const QImage separator = withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
+        const QImage separator = test::withBarcode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
         imaging::PdfPagesWriter writer;
         QVERIFY(writer.open(path));
         for (const QImage& page : {textPage(), textPage(), separator, textPage()}) {
@@ -386,7 +362,7 @@ private Q_SLOTS:
     // Without splitting, the stack stays one document; unchanged when nothing was dropped.
     void keepsStackWhole() {
         QTemporaryDir dir;
-        const QImage separator = withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
+        const QImage separator = test::withBarcode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT")));
         const QVector<QImage> pages{textPage(), separator, textPage()};
         const PageSource source = [&pages](int index, QString*) { return pages[index]; };
         const StackCut cut = cutStack(int(pages.size()), source, {}, dir.path());
@@ -415,7 +391,7 @@ private Q_SLOTS:
     void undecodablePageStopsTheCut() {
         QTemporaryDir dir;
         const QVector<QImage> pages{textPage(),
-                                    withCode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT"))),
+                                    test::withBarcode(blankPage(), barcode(Symbology::Code128, QStringLiteral("PATCHT"))),
                                     textPage(), QImage(), textPage()};
         const PageSource source = [&pages](int index, QString* error) {
             if (pages[index].isNull())
@@ -437,7 +413,7 @@ private Q_SLOTS:
         QVector<QStringList> expected;
         for (int i = 0; i < 8; ++i) {
             const QString text = QStringLiteral("DOC-%1").arg(i);
-            pages.append(withCode(textPage(), barcode(i % 2 ? Symbology::QR : Symbology::Code128, text)));
+            pages.append(test::withBarcode(textPage(), barcode(i % 2 ? Symbology::QR : Symbology::Code128, text)));
             expected.append({text});
         }
         const QList<QStringList> found =

@@ -22,8 +22,8 @@ struct ImportSummary {
     QStringList warned;  // "file: ..." naming where the content of a shared file already was
     QStringList dropped; // the files that were one blank page or a separator sheet, not stored
     int documents = 0;   // documents stored: a file cut at separator sheets gives several
-    int separators = 0;  // separator sheets dropped
-    int blankPages = 0;  // blank pages dropped
+    int separators = 0;  // separator sheets dropped (a file that was one is in `dropped` as well)
+    int blankPages = 0;  // blank pages dropped (a file that was one is in `dropped` as well)
     QStringList notes;   // "file: ..." what else the user should know of a stored file
     // Of `shared`, those whose stored copy the user may view; a copy he may not view is never told,
     // not even by a count.

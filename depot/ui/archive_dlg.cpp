@@ -1,14 +1,18 @@
 #include "archive_dlg.h"
 
 #include "app_context.h"
+#include "archive_label_folders.h"
 #include "depot.h"
 #include "document_type.h"
 #include "folder_pane.h"
 #include "folder_tree.h"
 #include "form_helpers.h"
 #include "imaging.h"
+#include "import_report.h"
 #include "importer.h"
+#include "ini_file.h"
 #include "message_catalog.h"
+#include "orvo_config.h"
 #include "rights.h"
 
 #include <QCheckBox>
@@ -16,6 +20,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -56,7 +62,7 @@ private:
 } // namespace
 
 TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QStringList& files, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx) {
+    : QDialog(parent), m_ctx(ctx), m_rights(rights), m_defaults(readCaptureOptions(configIni())) {
     setObjectName("TArchiveDlg");
     setTag(this, 4000);
     setWindowTitle(tr("Archive"));
@@ -126,7 +132,8 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
     layout->addWidget(btnAddFiles, 1, 2);
     layout->addWidget(btnStore, 1, 3);
     layout->addWidget(btnClose, 1, 4);
-    layout->addWidget(lblStatus, 2, 0, 1, 5);
+    layout->addWidget(createSwitches(), 2, 0, 1, 5);
+    layout->addWidget(lblStatus, 3, 0, 1, 5);
     layout->setRowStretch(0, 1);
     resize(820, 480);
 
@@ -139,6 +146,56 @@ TArchiveDlg::TArchiveDlg(AppContext& ctx, const RightsMap& rights, const QString
 }
 
 TArchiveDlg::~TArchiveDlg() = default;
+
+QGroupBox* TArchiveDlg::createSwitches() {
+    gbCapture = new QGroupBox(tr("Pages"), this);
+    gbCapture->setObjectName("gbCapture");
+    setTag(gbCapture, 30530);
+    auto* row = new QHBoxLayout(gbCapture);
+    const struct {
+        QCheckBox** box;
+        const char* name;
+        const char* text;
+        int tag;
+        bool on;
+    } switches[] = {
+        {&cbDespeckle, "cbDespeckle", "Remove s&pecks", 30531, m_defaults.despeckle},
+        {&cbDeskew, "cbDeskew", "S&traighten", 30532, m_defaults.deskew},
+        {&cbTurnUpright, "cbTurnUpright", "Turn &upright", 30533, m_defaults.turnUpright},
+        {&cbDropBlank, "cbDropBlank", "Drop &blank pages", 30534, m_defaults.dropBlank},
+        {&cbSplit, "cbSplit", "Split at separator s&heets", 30535, m_defaults.splitByBarcode},
+    };
+    for (const auto& s : switches) {
+        *s.box = new QCheckBox(tr(s.text), gbCapture);
+        (*s.box)->setObjectName(QLatin1String(s.name));
+        setTag(*s.box, s.tag);
+        (*s.box)->setChecked(s.on);
+        row->addWidget(*s.box);
+    }
+    row->addStretch();
+    return gbCapture;
+}
+
+CaptureOptions TArchiveDlg::chosenOptions() const {
+    CaptureOptions o = m_defaults;
+    o.despeckle = cbDespeckle->isChecked();
+    o.deskew = cbDeskew->isChecked();
+    o.turnUpright = cbTurnUpright->isChecked();
+    o.dropBlank = cbDropBlank->isChecked();
+    o.splitByBarcode = cbSplit->isChecked();
+    return o;
+}
+
+void TArchiveDlg::setRunning(bool running) {
+    m_importing = running;
+    // Nothing may be dragged out of the list or dropped on the tree while its entries are in use,
+    // and the switches hold for the whole run.
+    lbFiles->setDragEnabled(!running);
+    tvArchive->setAcceptsDrops(!running);
+    btnAddFiles->setEnabled(!running);
+    btnStore->setEnabled(!running);
+    gbCapture->setEnabled(!running);
+}
 
 void TArchiveDlg::addFiles(const QStringList& files) {
     for (const QString& f : files) {
@@ -230,6 +287,11 @@ bool TArchiveDlg::ArchiveFiles(int folderId) {
     m_depot = std::make_unique<Depot>(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     m_importer = std::make_unique<Importer>(*m_depot, m_ctx.workspace, *types, m_ctx.settings.ISize,
                                             GetResString(38) + ':' + m_ctx.user.name);
+    const CaptureOptions options = chosenOptions();
+    m_importer->cleanPages(options);
+    m_importer->recogniseDuplicates(options.duplicates, m_rights,
+                                    foldersWithRight(m_ctx.db, m_rights, right::ViewFolder));
+    m_importer->chooseLabelledFolders(archiveLabelFolders(m_ctx.db, m_rights));
     m_pipeline = std::make_unique<ImportPipeline>(*m_importer);
     connect(m_pipeline.get(), &ImportPipeline::progress, this, [this](int done, int total) {
         ProgressBar1->setRange(0, total);
@@ -244,15 +306,10 @@ bool TArchiveDlg::ArchiveFiles(int folderId) {
     connect(m_pipeline.get(), &ImportPipeline::fileDone, this,
             [this](const QString&, int stored, int refused) { fileDone(stored > 0 || refused == 0); });
     connect(m_pipeline.get(), &ImportPipeline::finished, this, &TArchiveDlg::importFinished);
-    m_importing = true;
+    setRunning(true);
     m_done = 0;
     m_folderName = tvArchive->findFolder(folderId).data().toString();
     m_notes.clear();
-    // Nothing may be dragged out of the list or dropped on the tree while its entries are in use.
-    lbFiles->setDragEnabled(false);
-    tvArchive->setAcceptsDrops(false);
-    btnAddFiles->setEnabled(false);
-    btnStore->setEnabled(false);
     ProgressBar1->setRange(0, int(files.size()));
     ProgressBar1->setValue(0);
     lblStatus->setText(tr("Archiving %1 file(s) ...").arg(files.size()));
@@ -272,19 +329,16 @@ void TArchiveDlg::fileDone(bool stored) {
 }
 
 void TArchiveDlg::importFinished(const ImportSummary& summary) {
-    m_importing = false;
-    lbFiles->setDragEnabled(true);
-    tvArchive->setAcceptsDrops(true);
-    btnAddFiles->setEnabled(true);
-    btnStore->setEnabled(true);
+    setRunning(false);
     showDir(m_dir);
     QStringList lines;
     lines << (summary.cancelled ? tr("Stopped: %1 of %2 file(s) stored.") : tr("%1 of %2 file(s) stored."))
                  .arg(summary.stored.size())
                  .arg(summary.total);
+    lines << importCaptureLines(summary);
     // Long lists are cut: the label is no place for hundreds of lines.
     constexpr int kShown = 10;
-    const QStringList details = summary.refused + m_notes;
+    const QStringList details = importFileDetails(summary) + m_notes;
     lines << details.mid(0, kShown);
     if (details.size() > kShown)
         lines << tr("... and %1 more").arg(details.size() - kShown);

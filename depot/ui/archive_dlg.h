@@ -1,11 +1,14 @@
 #pragma once
 
+#include "capture_options.h"
 #include "import_pipeline.h"
+#include "rights.h"
 
 #include <QDialog>
 #include <memory>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -17,10 +20,11 @@ namespace orvo {
 struct AppContext;
 class FolderPane;
 class Depot;
-class RightsMap;
 
 // "Archive": the files chosen in the desktop view are dragged onto a folder the user may archive
 // into, or stored into the highlighted folder with "Store in Folder" (and Enter), as new documents.
+// Switches for the run, set from the capture defaults of Setup, clean the pages and split batches
+// at separator sheets; the duplicate choice and the labels' meaning are Setup's.
 class TArchiveDlg : public QDialog {
     Q_OBJECT
 public:
@@ -56,8 +60,14 @@ private:
     void addFiles(const QStringList& files);
     void fileDone(bool stored);
     void importFinished(const ImportSummary& summary);
+    QGroupBox* createSwitches();
+    // Setup's capture defaults with this run's switches.
+    CaptureOptions chosenOptions() const;
+    void setRunning(bool running);
 
     AppContext& m_ctx;
+    const RightsMap m_rights;
+    const CaptureOptions m_defaults;
     QString m_dir;
     FolderPane* tvArchive;
     QListWidget* lbFiles;
@@ -65,6 +75,8 @@ private:
     QLabel* lblDir;
     QLabel* lblStatus;
     QCheckBox* cbRemove;
+    QGroupBox* gbCapture;
+    QCheckBox *cbDespeckle, *cbDeskew, *cbTurnUpright, *cbDropBlank, *cbSplit;
     QProgressBar* ProgressBar1;
     QPushButton* btnClose;
     QPushButton* btnAddFiles;

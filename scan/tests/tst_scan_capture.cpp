@@ -1,4 +1,4 @@
-#include "barcode_page.h"
+#include "barcode_sheets.h"
 #include "imaging.h"
 #include "scan_capture.h"
 #include "scan_list.h"
@@ -14,9 +14,8 @@
 #include <QTest>
 
 using namespace orvo;
-using test::barcode;
-using test::Symbology;
-using test::withCode;
+using test::barcodeImage;
+using test::withBarcode;
 
 namespace {
 
@@ -43,12 +42,12 @@ QImage blankBack() {
 }
 
 QImage separator() {
-    return withCode(blankBack(), barcode(Symbology::Code128, QStringLiteral("PATCHT")))
+    return withBarcode(blankBack(), barcodeImage(QStringLiteral("PATCHT")))
         .convertToFormat(QImage::Format_Grayscale8);
 }
 
 QImage labelled(const QString& label) {
-    return withCode(letter(), barcode(Symbology::QR, QStringLiteral("NAME:") + label), {1000, 20})
+    return withBarcode(letter(), barcodeImage(QStringLiteral("NAME:") + label, true), {1000, 20})
         .convertToFormat(QImage::Format_Grayscale8);
 }
 

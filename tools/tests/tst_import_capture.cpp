@@ -1,10 +1,12 @@
-#include "barcode_page.h"
+#include "barcode_sheets.h"
 #include "imaging.h"
 #include "import_tools_fixture.h"
 #include "page_cleaning.h"
 #include "pdf_pages.h"
 #include "text_page.h"
 #include "tiff_pages.h"
+
+#include <QPainter>
 
 namespace {
 
@@ -44,7 +46,7 @@ QImage blank(const QSize& size) {
 }
 
 QImage withBarcode(const QImage& page, const QString& text) {
-    return test::withCode(page, test::barcode(test::Symbology::Code128, text, 4), {300, 300});
+    return test::withBarcode(page, test::barcodeImage(text, false, 4), {300, 300});
 }
 
 } // namespace
@@ -133,6 +135,40 @@ private Q_SLOTS:
         QCOMPARE(in.out.trimmed().split('\n').last(), summary);
         QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), stored);
         QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE OrvName LIKE 'front%'"), 1);
+    }
+
+    // A batch is split at its separator sheets by the configuration file's default alone, with no
+    // cleaning, and a document whose label names a folder the user may archive into goes there; the
+    // documents after it go into the folder named on the command line.
+    void batchSplitByTheConfiguredDefault() {
+        prepare(test::dialect());
+        IniFile ini = configIni();
+        QVERIFY(ini.writeString("Capture", "SplitByBarcode", "1") &&
+                ini.writeString("Capture", "LabelPrefix", "FOLDER:") &&
+                ini.writeString("Capture", "LabelTarget", "folder"));
+        const auto page = [](const QString& line) {
+            QImage page = scannedPage(0);
+            QPainter p(&page);
+            p.setFont(QFont(QStringLiteral("DejaVu Sans"), 40));
+            p.drawText(250, 3300, line);
+            return page;
+        };
+        QImage separator = scannedPage(0, false);
+        separator = test::withBarcode(separator, test::barcodeImage("PATCHT", false, 4), {300, 300});
+        const QImage labelled =
+            test::withBarcode(page("first"), test::barcodeImage("FOLDER:Inbox/Sub", true, 6), {1900, 40});
+        QVERIFY(test::writeGreyTiff(m_env->path("disk/batch.tif"), {labelled, separator, page("second")}));
+        const Run in =
+            run(kImport, {"--user", "clerk", "--folder", "Inbox", m_env->path("disk/batch.tif")}, "pw");
+        QVERIFY2(in.exitCode == 0, qPrintable(in.err));
+        QCOMPARE(in.err, QString());
+        QCOMPARE(
+            test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE FolderID = 2 AND OrvName = 'batch (1).tif'"),
+            1);
+        QCOMPARE(
+            test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1 AND OrvName = 'batch (2).tif'"),
+            1);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages"), 2);
     }
 
     // The same file imported again under each choice, the configured one or the option's.
