@@ -45,15 +45,9 @@ QImage imageOr(Pix* pix, const QImage& page) {
     return cleaned.isNull() ? page : cleaned;
 }
 
-// The page's black pixels: the page itself when it is 1-bit. Colour is judged by its green, which
-// dark ink of any colour lacks, at a third of the cost of weighing all three.
+// The page's black pixels: the page itself when it is 1-bit.
 PixPtr binarize(Pix* pix) {
-    if (pixGetDepth(pix) == 1)
-        return PixPtr(pixClone(pix));
-    if (pixGetDepth(pix) != 32)
-        return PixPtr(pixConvertTo1(pix, kInkThreshold));
-    const PixPtr grey(pixConvertRGBToGrayFast(pix));
-    return PixPtr(grey ? pixThresholdToBinary(grey.get(), kInkThreshold) : nullptr);
+    return PixPtr(pixGetDepth(pix) == 1 ? pixClone(pix) : pixConvertTo1(pix, kInkThreshold));
 }
 
 // The black pixels the orientation detector looks at: halved down to about 150 dpi, where it reads
