@@ -7,20 +7,22 @@
 
 // The annotation file: the marks of one image as a small XML document of our own,
 //
-//   <orvo-annotations version="1">
+//   <orvo-annotations version="2">
 //     <mark type="rectangle" rect="x y w h" pen="#ff0000" width="3" fill="#80ffff00"/>
 //     <mark type="freehand" points="x,y x,y ..." pen="#0000ff" width="2"/>
 //     <mark type="text" rect="x y w h" pen="#000000" size="24">the text</mark>
 //     <mark type="picture" rect="x y w h" transparent="1">PNG bytes in base64</mark>
+//     <mark type="redaction" rect="x y w h" fill="#ff000000"/>
 //   </orvo-annotations>
 //
 // Coordinates are image pixels. The reader skips elements, attributes and mark types it does not
 // know; a set saved by a newer version of the format is refused with a clear reason rather than
-// shown in part. A set may come from anyone: the reader brings coordinates, widths and font sizes
+// shown in part. Version 2 brought redactions: a release that knows only version 1 refuses such a
+// set instead of showing what lies beneath its boxes. A set may come from anyone: the reader brings coordinates, widths and font sizes
 // within the bounds below and refuses a picture larger than kMaxPicturePixels.
 namespace orvo::annotations {
 
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 
 // Far beyond any page a scanner or camera makes, and small enough for every drawing routine.
 inline constexpr double kMaxCoordinate = 1e6;

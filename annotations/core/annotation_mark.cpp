@@ -13,7 +13,7 @@ constexpr TypeName kTypeNames[] = {
     {AnnotationMark::Type::Arrow, "arrow"},     {AnnotationMark::Type::Rectangle, "rectangle"},
     {AnnotationMark::Type::Ellipse, "ellipse"}, {AnnotationMark::Type::Highlighter, "highlighter"},
     {AnnotationMark::Type::Text, "text"},       {AnnotationMark::Type::Note, "note"},
-    {AnnotationMark::Type::Picture, "picture"},
+    {AnnotationMark::Type::Picture, "picture"},     {AnnotationMark::Type::Redaction, "redaction"},
 };
 
 } // namespace
@@ -32,6 +32,20 @@ bool markTypeFromName(const QString& name, AnnotationMark::Type* type) {
             return true;
         }
     return false;
+}
+
+QList<QRectF> redactedAreas(const QList<AnnotationMark>& marks) {
+    QList<QRectF> areas;
+    for (const AnnotationMark& m : marks)
+        if (m.type == AnnotationMark::Type::Redaction && !m.rect.normalized().isEmpty())
+            areas.append(m.rect.normalized());
+    return areas;
+}
+
+QColor redactionColour(const AnnotationMark& mark) {
+    QColor colour = mark.fill.isValid() ? mark.fill : QColor(Qt::black);
+    colour.setAlpha(255);
+    return colour;
 }
 
 QRectF AnnotationMark::bounds() const {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
@@ -11,14 +12,15 @@ namespace orvo {
 // One mark drawn over an image. Its geometry is in the image's own pixels, so that the marks sit
 // on the same spot at every zoom and turn of the display, and when they are burnt into a copy.
 struct AnnotationMark {
-    enum class Type { Line, Freehand, Arrow, Rectangle, Ellipse, Highlighter, Text, Note, Picture };
+    enum class Type { Line, Freehand, Arrow, Rectangle, Ellipse, Highlighter, Text, Note, Picture, Redaction };
 
     Type type = Type::Line;
     QPolygonF points;         // line and arrow: two points; freehand: the stroke
-    QRectF rect;              // the box of shapes, highlighters, texts, notes and pictures
+    QRectF rect;              // the box of shapes, highlighters, texts, notes, pictures and redactions
     QColor pen = Qt::red;     // outline, stroke and text colour
     double penWidth = 3;      // in image pixels
-    QColor fill;              // invalid: not filled (the highlighter's colour is its fill)
+    QColor fill;              // invalid: not filled (the highlighter's and the redaction's colour is
+                              // their fill; a redaction is always opaque, black when invalid)
     QString text;             // text and note marks
     double fontSize = 24;     // in image pixels
     QByteArray picture;       // a picture mark's image, as PNG
@@ -28,6 +30,13 @@ struct AnnotationMark {
     QRectF bounds() const;
     bool operator==(const AnnotationMark& other) const = default;
 };
+
+// The boxes that redaction marks black out, in image pixels: what lies beneath them never leaves
+// the system, neither as pixels nor as words.
+QList<QRectF> redactedAreas(const QList<AnnotationMark>& marks);
+
+// The colour a redaction box is painted in: its fill made opaque, black when it has none.
+QColor redactionColour(const AnnotationMark& mark);
 
 // The name a mark type has in the annotation file, and back; unknown names give nothing.
 QString markTypeName(AnnotationMark::Type type);

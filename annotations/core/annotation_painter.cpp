@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QtMath>
+#include <cmath>
 #include <algorithm>
 
 namespace orvo::annotations {
@@ -102,6 +103,17 @@ void paint(QPainter& painter, const QList<AnnotationMark>& marks) {
             painter.setPen(m.pen.isValid() ? m.pen : QColor(Qt::black));
             painter.drawText(box.adjusted(m.fontSize / 4, 0, -m.fontSize / 4, 0),
                              Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m.text);
+            break;
+        case AnnotationMark::Type::Redaction:
+            // Opaque over every pixel it touches, without smoothing at its edges: no pixel beneath
+            // stays even half visible.
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(QRectF(QPointF(std::floor(box.left()), std::floor(box.top())),
+                                    QPointF(std::ceil(box.right()), std::ceil(box.bottom()))),
+                             redactionColour(m));
+            painter.restore();
             break;
         case AnnotationMark::Type::Picture: {
             QImage picture = QImage::fromData(m.picture, "PNG");

@@ -70,6 +70,9 @@ private Q_SLOTS:
         picture.picture = png(stamp);
         picture.transparent = true;
         QTest::newRow("picture") << picture;
+        AnnotationMark redaction = shape(AnnotationMark::Type::Redaction, {30, 40, 120, 18});
+        redaction.fill = QColor(20, 20, 90);
+        QTest::newRow("redaction") << redaction;
     }
     void everyMarkTypeSurvivesTheFile() {
         QFETCH(AnnotationMark, mark);
@@ -351,6 +354,29 @@ private Q_SLOTS:
         QCOMPARE(burnt.pixelColor(5, 70), image.pixelColor(5, 70));
         QCOMPARE(burnt.pixelColor(110, 70), image.pixelColor(110, 70));
         QCOMPARE(image, before);
+    }
+
+    // A redaction replaces every pixel it touches, whatever colour or transparency its file gives
+    // it; a set without version 2's marks still reads.
+    void redactionsReplaceThePixelsBeneath() {
+        QImage page(100, 60, QImage::Format_RGB32);
+        page.fill(QColor(250, 240, 200));
+        AnnotationMark box = shape(AnnotationMark::Type::Redaction, {10.5, 10.5, 40, 20});
+        box.fill = QColor(0, 0, 0, 40);
+        const QImage burnt = annotations::burnIn(page, {box});
+        for (int y = 10; y <= 30; ++y)
+            for (int x = 10; x <= 50; ++x)
+                QCOMPARE(burnt.pixel(x, y), qRgb(0, 0, 0));
+        QCOMPARE(burnt.pixel(9, 9), page.pixel(9, 9));
+        QCOMPARE(burnt.pixel(51, 31), page.pixel(51, 31));
+        QCOMPARE(redactedAreas({box, shape(AnnotationMark::Type::Rectangle, {0, 0, 5, 5})}),
+                 QList<QRectF>{QRectF(10.5, 10.5, 40, 20)});
+        QList<AnnotationMark> old;
+        QVERIFY(annotations::read("<orvo-annotations version=\"1\"><mark type=\"rectangle\" rect=\"1 2 3 4\"/>"
+                                  "</orvo-annotations>",
+                                  &old));
+        QCOMPARE(old.size(), 1);
+        QVERIFY(annotations::write({box}).contains("version=\"2\""));
     }
 
     // Text needs fonts, which a program without a QGuiApplication (as this test) has not: the
