@@ -81,7 +81,9 @@ QByteArray write(const QList<AnnotationMark>& marks) {
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("orvo-annotations"));
-    xml.writeAttribute(QStringLiteral("version"), QString::number(kVersion));
+    // The oldest version that holds the marks, so that earlier releases still read what they can
+    // show whole.
+    xml.writeAttribute(QStringLiteral("version"), QString::number(redactedAreas(marks).isEmpty() ? 1 : kVersion));
     for (const AnnotationMark& m : marks) {
         xml.writeStartElement(QStringLiteral("mark"));
         xml.writeAttribute(QStringLiteral("type"), markTypeName(m.type));

@@ -17,8 +17,8 @@
 //
 // Coordinates are image pixels. The reader skips elements, attributes and mark types it does not
 // know; a set saved by a newer version of the format is refused with a clear reason rather than
-// shown in part. Version 2 brought redactions: a release that knows only version 1 refuses such a
-// set instead of showing what lies beneath its boxes. A set may come from anyone: the reader brings coordinates, widths and font sizes
+// shown in part. Version 2 brought redactions: a set that holds one is written as version 2, which
+// a release that knows only version 1 refuses instead of showing what lies beneath its boxes. A set may come from anyone: the reader brings coordinates, widths and font sizes
 // within the bounds below and refuses a picture larger than kMaxPicturePixels.
 namespace orvo::annotations {
 

@@ -377,6 +377,7 @@ private Q_SLOTS:
                                   &old));
         QCOMPARE(old.size(), 1);
         QVERIFY(annotations::write({box}).contains("version=\"2\""));
+        QVERIFY(annotations::write(old).contains("version=\"1\""));
     }
 
     // Text needs fonts, which a program without a QGuiApplication (as this test) has not: the
