@@ -5,6 +5,7 @@
 #include "logon.h"
 #include "workspace.h"
 
+#include <QImage>
 #include <QList>
 #include <optional>
 
@@ -33,6 +34,14 @@ public:
     // ANNOTATION" with the document's name); the first set an image gets when it is stored is not.
     bool save(int depotId, const QList<AnnotationMark>& marks, const QString& documentName, bool audited,
               QString* error = nullptr);
+
+    // One page of an image as it leaves the system: its current marks burnt into the pixels (those
+    // beneath a redaction replaced), or the page as it is when it has none. Nothing, with the
+    // reason, when the marks or the page cannot be read or a mark cannot be drawn: every hand-out
+    // (copies, the publication, the clipboard) takes its pictures from here, so that no image
+    // leaves without its marks.
+    std::optional<QImage> handOutPicture(int depotId, const QString& image, int page = 0,
+                                         QString* error = nullptr);
 
     // The copy of an image that leaves the system: when the image has marks, a TIFF with the marks
     // burnt in, written beside the image and leaving as its base name + ".TIF"; otherwise the image
