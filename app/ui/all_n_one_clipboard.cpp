@@ -17,8 +17,9 @@ std::optional<int> TAllNOneDlg::pictureOnScreen() const {
         return std::nullopt;
     const QString tab = activeTab();
     if (tab == QLatin1String("TabSheetDB"))
-        return m_shownDocumentId >= 0 && m_viewer->shownFile() == m_shownFile ? std::optional(m_shownDocumentId)
-                                                                               : std::nullopt;
+        return m_shownDocumentId >= 0 && m_viewer->shownFile() == m_shownFile
+                   ? std::optional(m_shownDocumentId)
+                   : std::nullopt;
     if (tab == QLatin1String("TabSheetWorkflow") && m_routedOnScreen)
         return m_routedOnScreen();
     return std::nullopt;

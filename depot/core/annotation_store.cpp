@@ -165,8 +165,8 @@ std::optional<HandOutFile> AnnotationStore::handOutCopy(int depotId, const QStri
     const int pages = qMax(1, imaging::imageInfo(image).pages);
     imaging::TiffPagesWriter writer;
     const auto notWritten = [&] {
-        fail(error, QObject::tr("the copy with the annotations could not be written: %1")
-                        .arg(writer.errorString()));
+        fail(error,
+             QObject::tr("the copy with the annotations could not be written: %1").arg(writer.errorString()));
         writer.discard();
         return std::nullopt;
     };

@@ -45,7 +45,8 @@ QStringList handOutFiles(const QVector<HandOutFile>& files, const QString& proce
 // when the name is taken.
 QString freePath(const QString& directory, const QString& name);
 // The same, with what counts as taken said by the caller (the paths written so far in a run).
-QString freePath(const QString& directory, const QString& name, const std::function<bool(const QString&)>& taken);
+QString freePath(const QString& directory, const QString& name,
+                 const std::function<bool(const QString&)>& taken);
 // The same copies into a directory that keeps what it holds: a name already there gets a number.
 // `written` receives, for each file, the path of its copy or an empty text when it failed.
 void copyHandedOut(const QVector<HandOutFile>& files, const QString& directory, QStringList* written);
