@@ -43,10 +43,11 @@ public:
     std::optional<QImage> handOutPicture(int depotId, const QString& image, int page = 0,
                                          QString* error = nullptr);
 
-    // The copy of an image that leaves the system: when the image has marks, a TIFF with the marks
-    // burnt in, written beside the image and leaving as its base name + ".TIF"; otherwise the image
-    // itself. The stored document is never changed. Nothing, with the reason, when the marks or the
-    // image cannot be read or the copy cannot be written: an image never leaves without its marks.
+    // The copy of an image that leaves the system: when the image has marks, a TIFF of all its pages
+    // with the marks burnt into each (as handOutPicture gives them), written beside the image and
+    // leaving as its base name + ".TIF"; otherwise the image itself. The stored document is never
+    // changed. Nothing, with the reason, when the marks or the image cannot be read or drawn or the
+    // copy cannot be written: an image never leaves without its marks.
     std::optional<HandOutFile> handOutCopy(int depotId, const QString& image, QString* error = nullptr);
 
 private:
