@@ -13,6 +13,7 @@ void TAppMain::createMailbox() {
     m_explorer->setWorkflowPane(m_mailbox);
     m_mailbox->readLayout();
     m_mailbox->setCheckedPagesSource([this] { return m_explorer->checkedPages(); });
+    m_explorer->setRoutedDocumentOnScreen([this] { return m_mailbox->documentOnScreen(); });
     // The mailbox is read afresh whenever its page is shown.
     connect(m_explorer, &TAllNOneDlg::tabShown, m_mailbox, [this](const QString& tab) {
         if (tab == QLatin1String("TabSheetWorkflow"))

@@ -93,8 +93,13 @@ QStringList handOutFiles(const QVector<HandOutFile>& files, const QString& proce
 }
 
 QString freePath(const QString& directory, const QString& name) {
+    return freePath(directory, name, [](const QString& path) { return QFileInfo::exists(path); });
+}
+
+QString freePath(const QString& directory, const QString& name,
+                 const std::function<bool(const QString&)>& taken) {
     QString target = QDir(directory).filePath(paths::fitFileName(name));
-    for (int n = 2; QFileInfo::exists(target); ++n) {
+    for (int n = 2; taken(target); ++n) {
         // The number goes before the extension, in a name short enough to hold it.
         const QString number = QStringLiteral(" (%1)").arg(n);
         const QFileInfo parts(paths::fitFileName(name, number.size()));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace orvo {
 
@@ -43,6 +44,9 @@ QStringList handOutFiles(const QVector<HandOutFile>& files, const QString& proce
 // The path for `name` in the directory that names no file yet: "name (2).ext", "name (3).ext" ...
 // when the name is taken.
 QString freePath(const QString& directory, const QString& name);
+// The same, with what counts as taken said by the caller (the paths written so far in a run).
+QString freePath(const QString& directory, const QString& name,
+                 const std::function<bool(const QString&)>& taken);
 // The same copies into a directory that keeps what it holds: a name already there gets a number.
 // `written` receives, for each file, the path of its copy or an empty text when it failed.
 void copyHandedOut(const QVector<HandOutFile>& files, const QString& directory, QStringList* written);

@@ -83,6 +83,32 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_env.path("out2/scan.JPG")));
     }
 
+    // Pages that share a name in one run are all written, the later ones numbered as Process Files
+    // numbers them; a file of an earlier run is replaced, not numbered around.
+    void pagesThatShareANameAreAllWritten() {
+        QImage red(20, 10, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(m_env.path("in/scan.jpg"), "JPEG"));
+        const QString out = m_env.path("same");
+        QVERIFY(QDir().mkpath(out));
+        QFile earlier(out + "/scan.PNG");
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier run");
+        earlier.close();
+        QStringList targets;
+        TExportDlg dialog({{HandOutFile::plain(m_env.path("in/scan.tif")), 11, "scan.tif"},
+                           {HandOutFile::plain(m_env.path("in/scan.jpg")), 12, "scan.jpg"},
+                           {HandOutFile::plain(m_env.path("in/scan.tif")), 13, "scan.tif"}},
+                          90, [&](const ExportItem&, const QString& target) { targets << target; });
+        dialog.findChild<QRadioButton*>("RadioButton7")->click(); // PNG
+        dialog.findChild<QLineEdit*>("edtExportDir")->setText(out);
+        dialog.findChild<QPushButton*>("btnExport")->click();
+        QCOMPARE(targets, (QStringList{out + "/scan.PNG", out + "/scan (2).PNG", out + "/scan (3).PNG"}));
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"scan (2).PNG", "scan (3).PNG", "scan.PNG"}));
+        QCOMPARE(QImage(out + "/scan.PNG").size(), QSize(40, 30));
+        QCOMPARE(QImage(out + "/scan (2).PNG").size(), QSize(20, 10));
+    }
+
 private:
     test::TestEnv m_env;
 };

@@ -3,6 +3,7 @@
 #include "form_helpers.h"
 #include "message_box.h"
 #include "picture_export.h"
+#include "process_queue.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -93,11 +95,17 @@ bool TExportDlg::ExportGraphicsFiles() {
         return false;
     WaitCursor wait;
     QStringList failed;
+    // Pages that share a name ("scan.tif", "scan.jpg") are all written: a name this run has used
+    // gets a number. A file left by an earlier run is replaced.
+    QSet<QString> used;
     for (const ExportItem& item : std::as_const(m_items)) {
-        const QString target =
+        const QString named =
             pictureExport::exportedFileName(edtExportDir->text().trimmed(), item.file.handOutName, caption());
+        const QString target = freePath(QFileInfo(named).path(), QFileInfo(named).fileName(),
+                                        [&used](const QString& path) { return used.contains(path); });
         QString error;
         if (pictureExport::exportPicture(item.file.path, target, caption(), m_quality, &error)) {
+            used.insert(target);
             if (m_exported)
                 m_exported(item, target);
         } else {

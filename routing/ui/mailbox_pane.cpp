@@ -235,6 +235,12 @@ void TMailboxPane::DBGrid1CellClick() {
     m_flow->setRows(m_mailbox->flow(folder));
 }
 
+std::optional<int> TMailboxPane::documentOnScreen() const {
+    if (m_shownDocumentId < 0 || m_shownFile.isEmpty() || m_viewer->shownFile() != m_shownFile)
+        return std::nullopt;
+    return m_shownDocumentId;
+}
+
 void TMailboxPane::lbDocsClick() {
     Q_EMIT statusMessage(QString(), Indicator::Green);
     const std::optional<PageRef> doc = selectedDocument();
@@ -255,6 +261,8 @@ void TMailboxPane::lbDocsClick() {
     if (const auto lists = readDocumentTypeLists(m_ctx.db))
         m_viewer->setTypeLists(*lists);
     m_viewer->showDocument(path);
+    m_shownDocumentId = doc->documentId;
+    m_shownFile = m_viewer->shownFile();
     if (m_viewer->currentPage() == ViewerPage::Image) {
         // The marks are shown; a routed document is not the place to change them.
         m_viewer->imagePage()->setAnnotationRights(true, false, false);

@@ -37,6 +37,9 @@ public:
     std::optional<RoutingRow> currentMessage() const;
     // The document selected in the open message's list.
     std::optional<PageRef> selectedDocument() const;
+    // The routed document the viewer shows, by its depot ID; nothing once the viewer shows
+    // another file.
+    std::optional<int> documentOnScreen() const;
     // Reads the height of the message panel.
     void readLayout();
     // Where the pages checked in the explorer's page list come from, for a message to take.
@@ -78,6 +81,8 @@ private:
     ViewerPane* m_viewer;
     std::unique_ptr<Mailbox> m_mailbox;
     std::optional<RoutingRow> m_open; // the message on show
+    int m_shownDocumentId = -1;       // the document lbDocsClick put on the viewer, and its file
+    QString m_shownFile;
     std::function<QVector<PageRef>()> m_checkedPages;
     QToolButton* btnNewMsg;
     QToolButton* btnForward;
