@@ -99,7 +99,8 @@ ContentReader::Outcome ContentReader::readNext(QString* error) {
                                                            QFileInfo(file).completeBaseName(), &thumbError))
         qCWarning(lcContent).noquote() << "document" << claim->docId << "gets no thumbnail:" << thumbError;
     if (!text.ok())
-        return fail(claim->docId, claim->token, text.error, error);
+        return redactedAreas(marks).isEmpty() ? fail(claim->docId, claim->token, text.error, error)
+                                              : failWithoutText(*claim, text.error, error);
 
     DbTransaction transaction(m_db);
     if (!transaction.isOpen())

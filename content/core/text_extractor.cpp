@@ -65,16 +65,21 @@ void TextExtractor::setOcrLanguages(const QString& wanted) {
 
 ExtractedText TextExtractor::extract(const QString& file, DocumentType type,
                                      const QList<AnnotationMark>& marks) {
-    if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+    QList<AnnotationMark> redactions;
+    for (const AnnotationMark& m : marks)
+        if (m.type == AnnotationMark::Type::Redaction)
+            redactions << m;
+    const bool pdf = QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+    // Only a picture's words are told apart by where they lie; of any other document with
+    // redactions (a PDF listed among the pictures) no text is kept rather than the words beneath.
+    if (!redactions.isEmpty() && (pdf || type != DocumentType::Graphics))
+        return failed(QStringLiteral("%1 has redactions and is not read as a picture: its text is not kept")
+                          .arg(QFileInfo(file).fileName()));
+    if (pdf)
         return fromPdf(file);
     switch (type) {
-    case DocumentType::Graphics: {
-        QList<AnnotationMark> redactions;
-        for (const AnnotationMark& m : marks)
-            if (m.type == AnnotationMark::Type::Redaction)
-                redactions << m;
+    case DocumentType::Graphics:
         return fromPicture(file, redactions);
-    }
     case DocumentType::Ole:
     case DocumentType::Word:
     case DocumentType::Excel:
