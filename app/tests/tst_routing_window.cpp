@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -298,7 +299,7 @@ private Q_SLOTS:
     // The receiver of a picture and a text changes the picture's marks in the routing view and
     // saves them as its new set, audited under the document's name; Revisions > History shows the
     // picture's sets and the text's versions, as for a page in the database view. Once the thread
-    // is filed neither is offered.
+    // is filed its documents' history is no longer offered.
     void routedDocumentsMarksAndHistory() {
         logOn("admin");
         QCOMPARE(sendWithAttachments("O'Brien", {m_env->path("in/notes.txt"), m_env->path("in/scan.png")}),
@@ -347,13 +348,21 @@ private Q_SLOTS:
         });
         m_main->command("History1")->trigger();
         QCOMPARE(sets, 2);
+        // Leaving the picture with a new mark asks first; Save stores a third set.
+        tools->layer()->set()->add(box);
         const int text = 1 - picture;
+        driver.answer = QMessageBox::Save;
         docs->setCurrentRow(text);
         Q_EMIT docs->itemClicked(docs->item(text));
+        QCOMPARE(driver.messages.size(), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM history WHERE DOCID = ? AND TYPE_ = 'SAF'",
+                             {documentId}),
+                 3);
+        QVERIFY(viewer->shownFile().endsWith("/notes.txt"));
         m_main->command("History1")->trigger();
         QCOMPARE(versions, 1);
 
-        // Filed: the documents no longer open, and neither history nor a save is offered.
+        // Filed: the documents no longer open from the message, nor their history.
         QSqlQuery q = m_ctx->db.query();
         QVERIFY(q.exec("UPDATE routing SET Archived = '1'"));
         docs->setCurrentRow(picture);

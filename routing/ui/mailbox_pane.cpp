@@ -250,14 +250,15 @@ void TMailboxPane::lbDocsClick() {
     Q_EMIT documentSelected();
     if (!m_open || !doc)
         return;
+    // Marks changed on the document shown are saved or let go first, as the user answers, before
+    // anything takes its place.
+    if (!m_viewer->settleUnsavedMarks(this))
+        return;
+    m_shown.reset();
     if (!m_mailbox->isViewable(m_open->folderId)) {
         Q_EMIT helpRequested(40);
         return;
     }
-    // Marks changed on the document shown are saved or let go first, as the user answers.
-    if (!m_viewer->settleUnsavedMarks(this))
-        return;
-    m_shown.reset();
     WaitCursor wait;
     Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     QString error;
