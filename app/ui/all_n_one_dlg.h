@@ -138,7 +138,8 @@ public Q_SLOTS:
     // Paste Pages: copies or moves the waiting pages into the folder highlighted in the tree.
     void PastePages1Click();
 
-    // The annotation menu's "Save": the marks on screen become the image's newest set.
+    // The annotation menu's "Save": the marks on screen become the image's newest set. In the
+    // routing view the picture is a message's document, which the mailbox saves.
     void Save1Click();
     // The highlighted pages of the list copied onto the folder; the number copied. Copying onto the
     // listed folder itself is refused with a help page.
@@ -161,6 +162,8 @@ Q_SIGNALS:
     void pluginEvent(int code);
     // The annotation menu's "History ...".
     void annotationHistoryRequested();
+    // The annotation menu's "Save" on a message's document, in the routing view.
+    void routedAnnotationsSaveRequested();
     // The properties dialog was shown (its commands are off meanwhile) or closed.
     void propertiesShown(bool shown);
     // The mode or the selection changed: the main window recomputes its commands.

@@ -26,6 +26,9 @@ void TAppMain::createMailbox() {
     connect(m_mailbox, &TMailboxPane::statusMessage, m_status, &StatusLine::showMessage);
     // The folder filed into lists its new pages at the next click.
     connect(m_mailbox, &TMailboxPane::messageFiled, m_explorer, &TAllNOneDlg::forgetCurrent);
+    connect(m_mailbox, &TMailboxPane::documentSelected, this, &TAppMain::updateCommands);
+    connect(m_explorer, &TAllNOneDlg::routedAnnotationsSaveRequested, m_mailbox,
+            &TMailboxPane::saveAnnotations);
 }
 
 QVector<PageRef> TAppMain::routedSelection() const {

@@ -4,6 +4,7 @@
 #include "annotation_painter.h"
 #include "audit.h"
 #include "config_paths.h"
+#include "content_queue.h"
 #include "db_engine.h"
 #include "depot.h"
 #include "imaging.h"
@@ -123,14 +124,21 @@ bool AnnotationStore::save(int depotId, const QList<AnnotationMark>& marks, cons
     QFile::remove(file);
     QSqlQuery q = m_db.query();
     // Until it has its type and date the row is no set at all: a failed completion leaves nothing
-    // that would be loaded.
-    if (transferFailed(rc) ||
-        !execBound(
+    // that would be loaded. The set becomes the current one together with the image's text queued
+    // to be read again, so the index never lags behind what the marks black out; words under a
+    // redaction leave the index at once, before the text is read anew.
+    DbTransaction transaction(m_db);
+    const bool completed =
+        !transferFailed(rc) && transaction.isOpen() &&
+        execBound(
             q,
             QStringLiteral("UPDATE %1 SET TYPE_ = ?, OrvDate = ?, OrvUser = ? WHERE Signature = ?")
                 .arg(m_db.table("history")),
-            {QString::fromLatin1(kType), QDateTime::currentDateTime(), m_user.name.left(64), signature}) ||
-        q.numRowsAffected() != 1) {
+            {QString::fromLatin1(kType), QDateTime::currentDateTime(), m_user.name.left(64), signature}) &&
+        q.numRowsAffected() == 1 && content_queue::enqueue(m_db, depotId) &&
+        (redactedAreas(marks).isEmpty() || content_queue::forgetText(m_db, depotId)) && transaction.commit();
+    if (!completed) {
+        transaction.rollback();
         execBound(q, QStringLiteral("DELETE FROM %1 WHERE Signature = ?").arg(m_db.table("history")),
                   {signature});
         return fail(error, QObject::tr("the annotations could not be saved"));

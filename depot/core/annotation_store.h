@@ -32,6 +32,8 @@ public:
 
     // Saves the whole set as a new row (an empty set too). The user's saves are audited ("ADD
     // ANNOTATION" with the document's name); the first set an image gets when it is stored is not.
+    // The image's text is queued to be read again, beneath the new set's redactions; while the set
+    // holds any, the old text leaves the index in the same commit.
     bool save(int depotId, const QList<AnnotationMark>& marks, const QString& documentName, bool audited,
               QString* error = nullptr);
 
