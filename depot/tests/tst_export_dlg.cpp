@@ -4,6 +4,7 @@
 #include "test_env.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,19 @@
 #include <QTest>
 
 using namespace orvo;
+
+namespace {
+
+// Presses Export and waits until the export the dialog runs on its worker has ended.
+void exportAndWait(TExportDlg& dialog) {
+    QEventLoop loop;
+    QObject::connect(&dialog, &TExportDlg::exportFinished, &loop, &QEventLoop::quit);
+    dialog.findChild<QPushButton*>("btnExport")->click();
+    if (dialog.running())
+        loop.exec();
+}
+
+} // namespace
 
 // "Export Graphics": the dialog writes the collected pictures in the chosen format.
 class TstExportDlg : public QObject {
@@ -41,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.caption(), QString("PNG"));
         const QString out = m_env.path("out") + "/";
         dialog.findChild<QLineEdit*>("edtExportDir")->setText(out);
-        dialog.findChild<QPushButton*>("btnExport")->click();
+        exportAndWait(dialog);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(written, (QList<std::pair<int, QString>>{{11, m_env.path("out/scan.PNG")},
                                                           {12, m_env.path("out/photo.PNG")}}));
@@ -76,7 +90,7 @@ private Q_SLOTS:
                           90, [&](const ExportItem&, const QString&) { ++written; });
         dialog.findChild<QLineEdit*>("edtExportDir")->setText(m_env.path("out2"));
         test::ModalDriver driver;
-        dialog.findChild<QPushButton*>("btnExport")->click();
+        exportAndWait(dialog);
         QCOMPARE(written, 1);
         QCOMPARE(driver.messages.size(), 1);
         QVERIFY(driver.messages.first().contains("letter.doc: "));
