@@ -2,11 +2,13 @@
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "test_env.h"
+#include "tiff_pages.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -97,7 +99,58 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_env.path("out2/scan.JPG")));
     }
 
+    // Cancel while documents are written as PDFs: the dialog closes once the worker has stopped,
+    // nothing is left in the directory, half-written or whole, and nothing is recorded as exported.
+    void cancelStopsTheExport() {
+        imaging::TiffPagesWriter tiff;
+        QVERIFY(tiff.open(m_env.path("in/pages.tif")));
+        for (const char* word : {"Harbour", "Lantern", "Meadow"})
+            QVERIFY(tiff.append(textPage(QString::fromLatin1(word))));
+        QVERIFY(tiff.close());
+        int written = 0;
+        TExportDlg dialog({{HandOutFile::plain(m_env.path("in/pages.tif")), 14, "pages.tif"},
+                           {HandOutFile::plain(m_env.path("in/scan.tif")), 11, "scan.tif"}},
+                          90, [&](const ExportItem&, const QString&) { ++written; });
+        imaging::PdfExportOptions pdf;
+        pdf.ocrLanguages = "eng";
+        pdf.workDir = m_env.path("work");
+        pdf.types.graphics = " .TIF";
+        QVERIFY(QDir().mkpath(pdf.workDir));
+        dialog.setPdfOptions(pdf);
+        dialog.findChild<QRadioButton*>("RadioButton10")->click();
+        QCOMPARE(dialog.caption(), QString("PDF"));
+        dialog.findChild<QLineEdit*>("edtExportDir")->setText(m_env.path("pdfs"));
+        QEventLoop loop;
+        connect(&dialog, &TExportDlg::exportFinished, &loop, &QEventLoop::quit);
+        dialog.findChild<QPushButton*>("btnExport")->click();
+        QVERIFY(dialog.running());
+        QVERIFY(!dialog.findChild<QPushButton*>("btnExport")->isEnabled());
+        dialog.findChild<QPushButton*>("btnCancel")->click();
+        if (dialog.running())
+            loop.exec();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(written, 0);
+        QCOMPARE(QDir(m_env.path("pdfs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(QDir(pdf.workDir).isEmpty());
+    }
+
 private:
+    // A page of a 300 dpi scan with a line of large print, which OCR takes a while to read.
+    static QImage textPage(const QString& words) {
+        QImage page(1400, 500, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(80);
+        p.setFont(font);
+        p.drawText(QRect(80, 120, 1300, 300), Qt::AlignLeft | Qt::AlignTop, words);
+        p.end();
+        page.setDotsPerMeterX(11811);
+        page.setDotsPerMeterY(11811);
+        return page;
+    }
+
     test::TestEnv m_env;
 };
 
