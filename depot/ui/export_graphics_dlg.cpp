@@ -130,8 +130,7 @@ bool TExportDlg::ExportGraphicsFiles() {
     request.pdf = m_pdf;
     request.pdf.jpegQuality = m_quality;
     m_cancel = false;
-    for (QWidget* w : {static_cast<QWidget*>(m_formatBox), static_cast<QWidget*>(edtExportDir),
-                       static_cast<QWidget*>(m_pick), static_cast<QWidget*>(m_exportButton)})
+    for (QWidget* w : QList<QWidget*>{m_formatBox, edtExportDir, m_pick, m_exportButton})
         w->setEnabled(false);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
