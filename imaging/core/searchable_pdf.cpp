@@ -86,12 +86,9 @@ bool writePicturesPdf(const QString& source, const QString& target, const PdfExp
                      : QStringLiteral("OCR is not available: none of the chosen languages is installed");
         return false;
     }
+    // A format whose header says nothing is read as one page, by the decoder that reads it.
     const ImageInfo info = imageInfo(source);
-    if (!info.ok) {
-        *error = info.error;
-        return false;
-    }
-    const int pages = std::max(1, info.pages);
+    const int pages = info.ok ? std::max(1, info.pages) : 1;
     // Each page counts twice: once as it is written for OCR, once as OCR reads it.
     const int steps = 2 * pages;
     QTemporaryDir job(QDir(options.workDir.isEmpty() ? QDir::tempPath() : options.workDir)
