@@ -64,6 +64,26 @@ private Q_SLOTS:
         QCOMPARE(QImage(m_env.path("out/photo.PNG")).size(), QSize(40, 30));
     }
 
+    // Two documents of one name in one run: the second gets a number instead of overwriting the
+    // first; a file left by an earlier run is replaced.
+    void oneRunNeverWritesTwoDocumentsToOneName() {
+        const QString out = m_env.path("same");
+        QVERIFY(QDir().mkpath(out));
+        QFile earlier(out + "/scan.PNG");
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("an earlier export") > 0);
+        earlier.close();
+        QStringList written;
+        TExportDlg dialog({{HandOutFile::plain(m_env.path("in/scan.tif")), 11, "scan.tif"},
+                           {{m_env.path("in/~__~photo.TIF"), "scan.jpg"}, 12, "scan.jpg"}},
+                          90, [&](const ExportItem&, const QString& target) { written << target; });
+        dialog.findChild<QRadioButton*>("RadioButton7")->click(); // PNG
+        dialog.findChild<QLineEdit*>("edtExportDir")->setText(out);
+        exportAndWait(dialog);
+        QCOMPARE(written, (QStringList{out + "/scan.PNG", out + "/scan (2).PNG"}));
+        QCOMPARE(QImage(out + "/scan.PNG").size(), QSize(40, 30));
+        QCOMPARE(QImage(out + "/scan (2).PNG").size(), QSize(40, 30));
+    }
+
     // A directory that cannot be made: message 33, nothing exported, the dialog stays open.
     void anUnusableDirectoryKeepsTheDialogOpen() {
         QFile blocker(m_env.path("blocker"));
