@@ -3,6 +3,7 @@
 #include "annotation_painter.h"
 #include "html_text.h"
 #include "imaging.h"
+#include "import_preparation.h"
 #include "ocr_engine.h"
 #include "office_converter.h"
 #include "page_render.h"
@@ -167,6 +168,10 @@ ExtractedText TextExtractor::fromPicture(const QString& file, const QList<Annota
                 return failed(QStringLiteral("%1: the redactions could not be drawn into the page")
                                   .arg(QFileInfo(file).fileName()));
         }
+        // The page list's picture of it, made again after every save of its marks, shows no more
+        // than the text does.
+        if (page == 0 && m_thumbnailBox > 0)
+            out.firstPage = thumbnailImage(image, m_thumbnailBox);
         image = page_render::withinBounds(image);
         if (image.isNull())
             return failed(error);

@@ -16,7 +16,7 @@ struct ExtractedText {
     QStringList pages;
     int ocrPages = 0; // pages whose text came from OCR
     QString error;    // why no text could be read; empty when it was
-    QImage firstPage; // the first page's thumbnail of a PDF or office document, when asked for
+    QImage firstPage; // the first page's thumbnail (of a picture: with its redactions), when asked for
 
     bool ok() const { return error.isEmpty(); }
 };

@@ -9,6 +9,7 @@
 #include "depot.h"
 #include "imaging.h"
 #include "orvblobs.h"
+#include "page_tiles.h"
 #include "password_coder.h"
 #include "tiff_pages.h"
 
@@ -136,13 +137,17 @@ bool AnnotationStore::save(int depotId, const QList<AnnotationMark>& marks, cons
                 .arg(m_db.table("history")),
             {QString::fromLatin1(kType), QDateTime::currentDateTime(), m_user.name.left(64), signature}) &&
         q.numRowsAffected() == 1 && content_queue::enqueue(m_db, depotId) &&
-        (redactedAreas(marks).isEmpty() || content_queue::forgetText(m_db, depotId)) && transaction.commit();
+        (redactedAreas(marks).isEmpty() || content_queue::forgetText(m_db, depotId)) &&
+        execBound(q, QStringLiteral("UPDATE %1 SET THUMB = NULL WHERE DD_PAGEID = ?").arg(m_db.table("doc_depot")),
+                  {depotId}) &&
+        transaction.commit();
     if (!completed) {
         transaction.rollback();
         execBound(q, QStringLiteral("DELETE FROM %1 WHERE Signature = ?").arg(m_db.table("history")),
                   {signature});
         return fail(error, QObject::tr("the annotations could not be saved"));
     }
+    QFile::remove(cachedThumbnailPath(m_workspace.temp, depotId));
     if (audited)
         m_audit.AppendAuditRecord(audit::AddAnnotation, documentName, depotId);
     return true;

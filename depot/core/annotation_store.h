@@ -33,7 +33,9 @@ public:
     // Saves the whole set as a new row (an empty set too). The user's saves are audited ("ADD
     // ANNOTATION" with the document's name); the first set an image gets when it is stored is not.
     // The image's text is queued to be read again, beneath the new set's redactions; while the set
-    // holds any, the old text leaves the index in the same commit.
+    // holds any, the old text leaves the index in the same commit. The image's thumbnail goes with
+    // every save (this workstation's copy of it too) and is made again when the text is read, with
+    // the redactions burnt in.
     bool save(int depotId, const QList<AnnotationMark>& marks, const QString& documentName, bool audited,
               QString* error = nullptr);
 

@@ -140,7 +140,7 @@ QImage makeThumbnail(const QString& path, const QByteArray& data, imaging::FileK
                                    box, error);
     if (kind == FileKind::Tiff) {
         const QImage page = imaging::loadImage(path, 0, error);
-        return page.isNull() ? page : reduceTo(page, importThumbnailSize(page.width(), page.height(), box));
+        return thumbnailImage(page, box);
     }
     const imaging::ImageInfo info = imaging::imageInfo(path);
     if (!info.ok) {
@@ -235,6 +235,11 @@ QSize importThumbnailSize(int width, int height, int box) {
         }
     }
     return {std::max(w, 3), std::max(h, 3)};
+}
+
+QImage thumbnailImage(const QImage& picture, int box) {
+    return picture.isNull() ? picture
+                            : reduceTo(picture, importThumbnailSize(picture.width(), picture.height(), box));
 }
 
 int thumbnailBox(int iconSize) {
@@ -332,9 +337,7 @@ PreparedDocument prepareDocument(const QString& path, const DocumentTypeLists& t
         {
             // What the decoders say meanwhile is about this file.
             const library_output::Reading reading(path);
-            thumb = !cleaned.isNull()
-                        ? reduceTo(cleaned, importThumbnailSize(cleaned.width(), cleaned.height(), box))
-                        : makeThumbnail(path, data, kind, box, &error);
+            thumb = !cleaned.isNull() ? thumbnailImage(cleaned, box) : makeThumbnail(path, data, kind, box, &error);
         }
         if (!thumb.isNull())
             doc.content.thumbArchive = thumbnailArchive(thumb, info.completeBaseName(), &error);

@@ -29,6 +29,9 @@ std::optional<FileState> fileState(const QString& path);
 QSize importThumbnailSize(int width, int height, int box);
 // The side of the thumbnail box for the thumbnail setting 1 to 3: 32, 64 or 96 pixels.
 int thumbnailBox(int iconSize);
+// The thumbnail of a decoded picture in a box of side `box`: 1-bit pages reduced straight from
+// their bits, others first roughly, then smoothly.
+QImage thumbnailImage(const QImage& picture, int box);
 // A thumbnail as it is stored: its bitmap zipped under `baseName` + "_t.BMP"; empty on failure.
 QByteArray thumbnailArchive(const QImage& thumbnail, const QString& baseName, QString* error = nullptr);
 

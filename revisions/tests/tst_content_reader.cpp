@@ -168,10 +168,18 @@ private Q_SLOTS:
         AnnotationMark arrow;
         arrow.type = AnnotationMark::Type::Arrow;
         arrow.points = QPolygonF({{100, 50}, {300, 80}});
-        QVERIFY(annotations.save(id, {arrow, redactionOver(words, "CRANE")}, "scan.png", true, &error));
+        const AnnotationMark redaction = redactionOver(words, "CRANE");
+        QVERIFY(annotations.save(id, {arrow, redaction}, "scan.png", true, &error));
         QCOMPARE(cq::stateOf(*m_db, id), cq::State::Waiting);
         QCOMPARE(found("crane"), QList<int>{}); // gone at once, before the page is read again
+        QVERIFY(thumbnail(id).isNull());         // and so is the page list's picture of it
+        reader.setThumbnailBox(96);
         QCOMPARE(reader.readNext(&error), ContentReader::Outcome::Read);
+        // The picture made again shows the box: black where the word was.
+        const QImage thumb = thumbnail(id);
+        QVERIFY(!thumb.isNull());
+        const QPointF middle = redaction.rect.center() * (thumb.width() / 2000.0);
+        QVERIFY(qGray(thumb.pixel(middle.toPoint())) < 40);
 
         // query, whether the page is found
         const QList<std::pair<QString, bool>> queries{
@@ -237,6 +245,20 @@ private:
         box.type = AnnotationMark::Type::Redaction;
         box.rect = QRectF(left - margin, 0, metrics.horizontalAdvance(word) + 2 * margin, 400);
         return box;
+    }
+
+    // The document's thumbnail as the page list shows it; null when it has none.
+    QImage thumbnail(int docId) {
+        QSqlQuery q = m_db->query();
+        if (!execBound(q, "SELECT THUMB FROM doc_depot WHERE DD_PAGEID = ?", {docId}) || !q.next() ||
+            q.value(0).toByteArray().isEmpty())
+            return {};
+        QFile archive(m_env->path("thumb.zip"));
+        if (!archive.open(QIODevice::WriteOnly) || archive.write(q.value(0).toByteArray()) < 0)
+            return {};
+        archive.close();
+        QDir().mkpath(m_env->path("thumb"));
+        return QImage(Depot::UnzipThumbnail(archive.fileName(), m_env->path("thumb")));
     }
 
     QString text(int docId) {
