@@ -1,15 +1,12 @@
 #include "annotation_tools.h"
-#include "annotation_format.h"
 
 #include "form_helpers.h"
 #include "image_canvas.h"
-#include "mark_picture.h"
 #include "mark_properties_dlg.h"
 #include "message_box.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -216,20 +213,12 @@ void AnnotationTools::fillContent(int index, AnnotationMark::Type type) {
         return;
     }
     const std::optional<QString> file = askPictureFile(m_page);
-    const QByteArray png = file ? pictureFromFile(*file) : QByteArray();
+    const QByteArray png = file ? pictureForMark(m_page, *file) : QByteArray();
     if (png.isEmpty()) {
         m_layer.set()->undoStack()->undo(); // no picture, no mark
         return;
     }
     m_layer.setContent(index, {}, png);
-}
-
-QByteArray AnnotationTools::pictureFromFile(const QString& file) {
-    QString error;
-    const QByteArray png = annotations::pictureFromFile(file, &error);
-    if (png.isEmpty())
-        catalogDetailBox(m_page, 35, file + QStringLiteral(": ") + error, QMessageBox::Warning);
-    return png;
 }
 
 void AnnotationTools::contextMenuWanted(const QPoint& global, const QPointF& imagePoint) {
@@ -261,7 +250,7 @@ void AnnotationTools::replacePicture(int index) {
     const std::optional<QString> file = askPictureFile(m_page);
     if (!file)
         return;
-    const QByteArray png = pictureFromFile(*file);
+    const QByteArray png = pictureForMark(m_page, *file);
     if (png.isEmpty())
         return;
     MarkChange change;

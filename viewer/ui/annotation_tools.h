@@ -66,8 +66,6 @@ private:
     // for a new picture), elsewhere the menu.
     void contextMenuWanted(const QPoint& global, const QPointF& imagePoint);
     void replacePicture(int index);
-    // The picture of a file for a picture mark; empty after saying why it cannot be taken.
-    QByteArray pictureFromFile(const QString& file);
     void updatePropertiesCommand();
 
     AnnotationLayer m_layer;

@@ -27,6 +27,14 @@ std::optional<QString> choosePictureFile(QWidget* parent) {
     return file.isEmpty() ? std::nullopt : std::optional(file);
 }
 
+QByteArray pictureForMark(QWidget* parent, const QString& file) {
+    QString error;
+    const QByteArray png = annotations::pictureFromFile(file, &error);
+    if (png.isEmpty())
+        catalogDetailBox(parent, 35, file + QStringLiteral(": ") + error, QMessageBox::Warning);
+    return png;
+}
+
 TMarkPropDlg::TMarkPropDlg(const AnnotationMark& mark, QWidget* parent) : QDialog(parent), m_mark(mark) {
     setObjectName("TMarkPropDlg");
     setTag(this, 30623);
@@ -175,12 +183,9 @@ void TMarkPropDlg::setFillColour(const QColor& colour) {
 bool TMarkPropDlg::setPictureFile(const QString& path) {
     if (!btnPicture)
         return false;
-    QString error;
-    const QByteArray png = annotations::pictureFromFile(path, &error);
-    if (png.isEmpty()) {
-        catalogDetailBox(this, 35, path + QStringLiteral(": ") + error, QMessageBox::Warning);
+    const QByteArray png = pictureForMark(this, path);
+    if (png.isEmpty())
         return false;
-    }
     MarkChange change;
     change.picture = png;
     m_mark = withChange(m_mark, change);

@@ -16,6 +16,9 @@ namespace orvo {
 
 // Asks the user for a picture file for a picture mark; nothing when none was chosen.
 std::optional<QString> choosePictureFile(QWidget* parent);
+// The picture of a file for a picture mark, as PNG; empty after telling the user why it cannot be
+// taken (message 35).
+QByteArray pictureForMark(QWidget* parent, const QString& file);
 
 // The properties of one mark: its colour, line width, font, fill and text, or its picture, as
 // far as its kind has them. The dialog edits a copy; the caller makes the change as one edit.
