@@ -3,9 +3,11 @@
 #include "annotation_store.h"
 #include "cli_session.h"
 #include "depot.h"
+#include "document_type.h"
 #include "export_documents.h"
 #include "folder_tree.h"
 #include "import_library_output.h"
+#include "ocr_engine.h"
 #include "odbc_aliases.h"
 #include "page_listing.h"
 
@@ -22,7 +24,7 @@ namespace {
 const char* const kProgram = "orvo_export";
 
 const char* const kHelp =
-    "Usage: orvo_export [--alias NAME] --user NAME (--page ID... | --folder PATH) --to DIR\n"
+    "Usage: orvo_export [--alias NAME] --user NAME (--page ID... | --folder PATH) [--pdf] --to DIR\n"
     "Hands documents out into DIR under their own file names, as Process Files does, with the same\n"
     "rights (view and process) and the same audit records; images leave with their annotations burnt\n"
     "in. A name already in DIR gets a number; nothing there is replaced or deleted.\n"
@@ -31,6 +33,9 @@ const char* const kHelp =
     "                   ORVO_PASSWORD or the first line of standard input, never the command line\n"
     "  --page ID...     the pages with these page IDs\n"
     "  --folder PATH    every page of the folder the user may see (drawer and folders, \"/\" between)\n"
+    "  --pdf            each document as one PDF named after it (\"scan.PDF\"): pictures page by page\n"
+    "                   with their words read by OCR (the languages of the settings) into an\n"
+    "                   invisible text layer, office documents through LibreOffice, PDFs as they are\n"
     "  --to DIR         the directory to write into (made when missing)\n"
     "Exit status: 0 everything handed out, 1 some pages refused (each named on stderr), 2 wrong\n"
     "usage, log-on failed or the folder is unknown.\n";
@@ -38,6 +43,7 @@ const char* const kHelp =
 struct Options {
     QString alias, user, folder, to;
     QList<int> pages;
+    bool pdf = false;
 };
 
 std::optional<Options> parse(const QStringList& args, QString* error) {
@@ -57,6 +63,9 @@ std::optional<Options> parse(const QStringList& args, QString* error) {
                                : o.to) = args.at(++i);
         } else if (a == "--page") {
             inPages = true;
+        } else if (a == "--pdf") {
+            inPages = false;
+            o.pdf = true;
         } else if (inPages && !a.startsWith("--")) {
             bool ok = false;
             const int id = a.toInt(&ok);
@@ -140,8 +149,18 @@ int main(int argc, char** argv) {
     }
     Depot depot(ctx.db, ctx.audit, ctx.user, ctx.workspace);
     AnnotationStore annotations(ctx.db, ctx.audit, ctx.user, ctx.workspace);
-    const HandOutResult result =
-        handOutPages(pages, session.rights, depot, annotations, ctx.audit, ctx.workspace.temp, options->to);
+    std::optional<imaging::PdfExportOptions> pdf;
+    if (options->pdf) {
+        pdf.emplace();
+        pdf->ocrLanguages = ocr::usableLanguages(ocr::configuredLanguages(), ocr::installedLanguages());
+        pdf->jpegQuality = ctx.settings.JQuality;
+        pdf->workDir = ctx.workspace.temp;
+        // Its own profile in the program's Temp: a LibreOffice of the window may hold the shared one.
+        pdf->officeProfileDir = QDir(ctx.workspace.temp).filePath(QStringLiteral("LibreOfficeProfile"));
+        pdf->types = readDocumentTypeLists(ctx.db).value_or(DocumentTypeLists{});
+    }
+    const HandOutResult result = handOutPages(pages, session.rights, depot, annotations, ctx.audit,
+                                              ctx.workspace.temp, options->to, pdf ? &*pdf : nullptr);
     refused << result.refused;
     for (const QString& r : std::as_const(refused))
         cli::error(kProgram, r);

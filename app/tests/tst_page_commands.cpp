@@ -12,6 +12,7 @@
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "pages_pane.h"
+#include "pdf_pages.h"
 #include "print_dialogs.h"
 #include "properties_dlg.h"
 #include "schema.h"
@@ -328,6 +329,33 @@ private Q_SLOTS:
         m_main->command("btnExport")->trigger();
         QCOMPARE(QImage(out + "/scan.PNG").size(), QSize(40, 30));
         QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 27"), 1);
+    }
+
+    // Export as PDF: each checked document as one PDF, the picture through OCR and the text through
+    // LibreOffice, one audit record each, and no message.
+    void exportAsPdfWritesOnePdfEach() {
+        addPicture();
+        logOnAndOpen("admin", "qolst");
+        checkOnly("scan.png");
+        QAbstractItemModel* m = m_main->explorer()->pagesPane()->model();
+        m->setData(m->index(rowOf("a.txt"), 0), Qt::Checked, Qt::CheckStateRole);
+        const QString out = m_env->path("pdfs");
+        test::ModalDriver driver([&](QWidget* w) {
+            if (w->objectName() == "TExportDlg") {
+                w->findChild<QLineEdit*>("edtExportDir")->setText(out);
+                w->findChild<QRadioButton*>("RadioButton10")->click(); // PDF
+                w->findChild<QPushButton*>("btnExport")->click();
+            }
+        });
+        m_main->command("btnExport")->trigger();
+        QVERIFY2(driver.messages.isEmpty(), qPrintable(driver.messages.join('\n')));
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"a.PDF", "scan.PDF"}));
+        for (const QString& name : {QString("a.PDF"), QString("scan.PDF")}) {
+            imaging::PdfPageSource pdf;
+            QVERIFY2(pdf.open(out + "/" + name, nullptr), qPrintable(name));
+            QCOMPARE(pdf.count(), 1);
+        }
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 27"), 2);
     }
 
     void processFilesHandsOutCopies() {

@@ -1,10 +1,14 @@
 #include "all_n_one_dlg.h"
+#include "annotation_tools.h"
 #include "app_context.h"
 #include "app_main.h"
 #include "archive_message_dlg.h"
 #include "depot.h"
+#include "doc_history_dlg.h"
 #include "document_type.h"
 #include "folder_pane.h"
+#include "history_dlg.h"
+#include "image_page.h"
 #include "importer.h"
 #include "mailbox_pane.h"
 #include "main_window_fixture.h"
@@ -28,12 +32,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace orvo;
 
@@ -288,6 +296,80 @@ private Q_SLOTS:
         QVERIFY(m_main->command("Archive2")->isEnabled());
     }
 
+    // The receiver of a picture and a text changes the picture's marks in the routing view and
+    // saves them as its new set, audited under the document's name; Revisions > History shows the
+    // picture's sets and the text's versions, as for a page in the database view. Once the thread
+    // is filed its documents' history is no longer offered.
+    void routedDocumentsMarksAndHistory() {
+        logOn("admin");
+        QCOMPARE(sendWithAttachments("O'Brien", {m_env->path("in/notes.txt"), m_env->path("in/scan.png")}),
+                 RoutingResult::Done);
+        logOn("O'Brien");
+        auto* docs = pane()->findChild<QListWidget*>("lbDocs");
+        QCOMPARE(docs->count(), 2);
+        const int picture = docs->row(docs->findItems("scan.png", Qt::MatchExactly).value(0));
+        QVERIFY(picture >= 0);
+        QVERIFY(!m_main->command("History1")->isEnabled()); // nothing selected yet
+        docs->setCurrentRow(picture);
+        Q_EMIT docs->itemClicked(docs->item(picture));
+        ViewerPane* viewer = m_main->explorer()->viewer();
+        QCOMPARE(viewer->currentPage(), ViewerPage::Image);
+        AnnotationTools* tools = viewer->imagePage()->annotations();
+        QVERIFY(tools->button()->isVisibleTo(viewer));
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Redaction;
+        box.rect = QRectF(10, 10, 50, 20);
+        tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // edit mode
+        tools->layer()->set()->add(box);
+        tools->menu()->findChild<QAction*>("Save1")->trigger();
+        QCOMPARE(statusText(), GetResString(360).arg("scan.png"));
+        QVERIFY(!tools->layer()->set()->modified());
+        const int documentId = docs->item(picture)->data(Qt::UserRole + 1).toInt();
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM history WHERE DOCID = ? AND TYPE_ = 'SAF'",
+                             {documentId}),
+                 2);
+        QCOMPARE(test::count(m_ctx->db,
+                             "SELECT COUNT(*) FROM audit_ WHERE OpCode = 15 AND ObjectName = 'scan.png' AND "
+                             "ObjectID = ?",
+                             {documentId}),
+                 1);
+
+        // History: the picture's two sets, then the text's one version.
+        QVERIFY(m_main->command("History1")->isEnabled());
+        int sets = -1, versions = -1;
+        test::ModalDriver driver([&](QWidget* w) {
+            if (auto* dlg = qobject_cast<THistoryDlg*>(w)) {
+                sets = dlg->findChild<QTableWidget*>()->rowCount();
+                dlg->accept();
+            } else if (auto* dlg = qobject_cast<TDocHistoryDlg*>(w)) {
+                versions = dlg->findChild<QTableWidget*>("grdHistory")->rowCount();
+                dlg->accept();
+            }
+        });
+        m_main->command("History1")->trigger();
+        QCOMPARE(sets, 2);
+        // Leaving the picture with a new mark asks first; Save stores a third set.
+        tools->layer()->set()->add(box);
+        const int text = 1 - picture;
+        driver.answer = QMessageBox::Save;
+        docs->setCurrentRow(text);
+        Q_EMIT docs->itemClicked(docs->item(text));
+        QCOMPARE(driver.messages.size(), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM history WHERE DOCID = ? AND TYPE_ = 'SAF'",
+                             {documentId}),
+                 3);
+        QVERIFY(viewer->shownFile().endsWith("/notes.txt"));
+        m_main->command("History1")->trigger();
+        QCOMPARE(versions, 1);
+
+        // Filed: the documents no longer open from the message, nor their history.
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("UPDATE routing SET Archived = '1'"));
+        docs->setCurrentRow(picture);
+        Q_EMIT docs->itemClicked(docs->item(picture));
+        QVERIFY(!m_main->command("History1")->isEnabled());
+    }
+
     // In the second language the mailbox's pages and columns take their translated texts.
     void secondLanguage() {
         logOn("admin");
@@ -318,6 +400,18 @@ private:
         Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
         Importer importer(depot, m_ctx->workspace, *readDocumentTypeLists(m_ctx->db), 1, QString("test"));
         return importer.importFile(path, folderId);
+    }
+    // Sends the files as the logged-on user to the receiver.
+    RoutingResult sendWithAttachments(const QString& to, const QStringList& files) {
+        Depot depot(m_ctx->db, m_ctx->audit, m_ctx->user, m_ctx->workspace);
+        Importer importer(depot, m_ctx->workspace, *readDocumentTypeLists(m_ctx->db), 1,
+                          attachmentSource(m_ctx->user.name));
+        MessageSending sending(pane()->mailbox(), importer);
+        QSignalSpy finished(&sending, &MessageSending::finished);
+        const RoutingResult result = sending.start({to, {}, "Scans", ""}, -1, files);
+        if (result == RoutingResult::Done && !finished.wait(30000))
+            return RoutingResult::Failed;
+        return result;
     }
     // Sends the notes as the logged-on user to the receiver.
     void sendWithNotes(const QString& to) {

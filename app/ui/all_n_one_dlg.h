@@ -138,16 +138,22 @@ public Q_SLOTS:
     // Paste Pages: copies or moves the waiting pages into the folder highlighted in the tree.
     void PastePages1Click();
 
-    // The annotation menu's "Save": the marks on screen become the image's newest set.
+    // The annotation menu's "Save": the marks on screen become the image's newest set. In the
+    // routing view the picture is a message's document, which the mailbox saves.
     void Save1Click();
     // The highlighted pages of the list copied onto the folder; the number copied. Copying onto the
     // listed folder itself is refused with a help page.
     int CopyImages(int targetId);
     // Moves the folder below another, never below itself; false when nothing moved.
     bool SetNewParent(int id, int newParentId);
-    // Puts the picture the viewer shows on the clipboard, on the Database and Workflow pages;
-    // false when there is none.
+    // Puts the picture the viewer shows on the clipboard, on the Database and Workflow pages, as
+    // every copy leaves: with the image's saved marks burnt in. False when there is none, or when
+    // its marks cannot be read or drawn (the status line says why).
     bool Copy1Click();
+    // Where the Workflow page says which routed document the viewer shows, by its depot ID.
+    void setRoutedDocumentOnScreen(std::function<std::optional<int>()> source) {
+        m_routedOnScreen = std::move(source);
+    }
 
 Q_SIGNALS:
     // A help page of the message catalog is to be shown.
@@ -156,6 +162,8 @@ Q_SIGNALS:
     void pluginEvent(int code);
     // The annotation menu's "History ...".
     void annotationHistoryRequested();
+    // The annotation menu's "Save" on a message's document, in the routing view.
+    void routedAnnotationsSaveRequested();
     // The properties dialog was shown (its commands are off meanwhile) or closed.
     void propertiesShown(bool shown);
     // The mode or the selection changed: the main window recomputes its commands.
@@ -190,8 +198,8 @@ private:
     // Pages found deleted by an action leave the list (and the viewer), and the status line says
     // so: they are no longer there to be refused.
     void dropGonePages(const QVector<PageRef>& gone);
-    // The shown page of the picture on the viewer at full size; null when no picture is shown.
-    QImage shownPicture() const;
+    // The depot ID of the repository image the viewer shows on the active page, if any.
+    std::optional<int> pictureOnScreen() const;
     void connectDragAndDrop();
     // Drags follow the global rights: pages with the copy right, folders with the move right.
     void enableDrags();
@@ -223,6 +231,7 @@ private:
     int m_shownDocumentId = -1;
     int m_shownPageId = -1;
     QString m_shownFile;
+    std::function<std::optional<int>()> m_routedOnScreen;
     PageListLoader* m_loader = nullptr; // made at the first listing, when the database is open
     std::unique_ptr<QObject> m_escape;  // watches for Esc while a listing runs
     bool m_listingIcons = false;        // the style of the listing under way

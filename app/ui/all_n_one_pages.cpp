@@ -204,6 +204,10 @@ void TAllNOneDlg::showAnnotationSet(const QString& signature) {
 }
 
 void TAllNOneDlg::Save1Click() {
+    if (m_mode == ExplorerMode::Routing) {
+        Q_EMIT routedAnnotationsSaveRequested();
+        return;
+    }
     // The marks belong to the page on screen, whichever entry is highlighted now.
     const int row = m_shownDocumentId < 0 ? -1 : m_list->entries()->rowOf(m_shownPageId);
     if (row < 0) {

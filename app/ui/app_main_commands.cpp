@@ -8,7 +8,9 @@
 #include "form_helpers.h"
 #include "help_pages.h"
 #include "image_page.h"
+#include "mailbox_pane.h"
 #include "message_catalog.h"
+#include "rights.h"
 #include "splash_screen.h"
 #include "status_line.h"
 #include "theme_icons.h"
@@ -357,6 +359,12 @@ void TAppMain::updateCommands() {
     CommandStates states = EnableToolbarButtons(m_explorer->mode(), current);
     PageControl1Change(m_explorer->activeTab(), states);
     m_explorer->ApplySecurityOnMenus(states);
+    // In the routing view the document selected in the open message decides History, as the
+    // highlighted page does in the database view.
+    if (m_explorer->mode() == ExplorerMode::Routing && m_mailbox) {
+        const std::optional<int> rights = m_mailbox->selectedDocumentRights();
+        states["History1"] = rights && IsBitOn(*rights, right::ViewHistory);
+    }
     applyCommandStates(states);
 }
 

@@ -1,4 +1,5 @@
-// The commands that take documents out on paper or as pictures: "Print Files" and "Export Graphics".
+// The commands that take documents out on paper, as pictures or as PDFs: "Print Files" and "Export
+// Graphics".
 #include "app_main.h"
 
 #include "all_n_one_dlg.h"
@@ -7,6 +8,7 @@
 #include "document_type.h"
 #include "export_graphics_dlg.h"
 #include "message_catalog.h"
+#include "ocr_engine.h"
 #include "office_converter.h"
 #include "print_dialogs.h"
 #include "rights.h"
@@ -77,6 +79,14 @@ void TAppMain::btnExportClick() {
                 m_ctx.audit.AppendAuditRecord(audit::ExportDocument, item.name, item.pageId, target);
             },
             this);
+        imaging::PdfExportOptions pdf;
+        pdf.ocrLanguages = ocr::usableLanguages(ocr::configuredLanguages(), ocr::installedLanguages());
+        pdf.workDir = m_ctx.workspace.temp;
+        // A profile of its own: LibreOffice hands a conversion in a busy profile to the process
+        // that holds it, which may be the viewer's.
+        pdf.officeProfileDir = QDir(m_ctx.workspace.cache).filePath(QStringLiteral("LibreOfficeExport"));
+        pdf.types = readDocumentTypeLists(m_ctx.db).value_or(DocumentTypeLists{});
+        dialog.setPdfOptions(pdf);
         dialog.exec();
     }
     if (!m_queue.refused.isEmpty())

@@ -12,6 +12,7 @@
 #include "document_type.h"
 #include "history_dlg.h"
 #include "hold_marks.h"
+#include "mailbox_pane.h"
 #include "message_catalog.h"
 #include "pages_pane.h"
 #include "rights.h"
@@ -85,17 +86,26 @@ void TAppMain::showHeldDocuments(int mode) {
 }
 
 void TAppMain::History1Click() {
-    const std::optional<PageRef> page =
-        m_explorer->mode() == ExplorerMode::Database ? m_explorer->pagesPane()->selectedPage() : std::nullopt;
+    const bool routing = m_explorer->mode() == ExplorerMode::Routing;
+    std::optional<PageRef> page;
+    if (routing)
+        page = m_mailbox->selectedDocument();
+    else if (m_explorer->mode() == ExplorerMode::Database)
+        page = m_explorer->pagesPane()->selectedPage();
     if (!page) {
         OrvoShowHelp(3);
         return;
     }
     // The right as it stands now, not as the page was listed. A page deleted meanwhile has left
-    // the list, and the status line says so.
-    const std::optional<int> rights = m_explorer->recheckHighlightedPage();
-    if (!rights)
+    // the list, and the status line says so. A message's document has the rights the database
+    // view gives its pages; a filed message's documents no longer open from the mailbox.
+    const std::optional<int> rights =
+        routing ? m_mailbox->selectedDocumentRights() : m_explorer->recheckHighlightedPage();
+    if (!rights) {
+        if (routing)
+            OrvoShowHelp(40);
         return;
+    }
     const int depotId = page->documentId;
     // An image's history is its annotation sets; the type comes from the stored file's name.
     const std::optional<DepotHold> row = HoldMarks(m_ctx.db, m_ctx.user.name).read(depotId);

@@ -13,6 +13,7 @@ void TAppMain::createMailbox() {
     m_explorer->setWorkflowPane(m_mailbox);
     m_mailbox->readLayout();
     m_mailbox->setCheckedPagesSource([this] { return m_explorer->checkedPages(); });
+    m_explorer->setRoutedDocumentOnScreen([this] { return m_mailbox->documentOnScreen(); });
     // The mailbox is read afresh whenever its page is shown.
     connect(m_explorer, &TAllNOneDlg::tabShown, m_mailbox, [this](const QString& tab) {
         if (tab == QLatin1String("TabSheetWorkflow"))
@@ -25,6 +26,9 @@ void TAppMain::createMailbox() {
     connect(m_mailbox, &TMailboxPane::statusMessage, m_status, &StatusLine::showMessage);
     // The folder filed into lists its new pages at the next click.
     connect(m_mailbox, &TMailboxPane::messageFiled, m_explorer, &TAllNOneDlg::forgetCurrent);
+    connect(m_mailbox, &TMailboxPane::documentSelected, this, &TAppMain::updateCommands);
+    connect(m_explorer, &TAllNOneDlg::routedAnnotationsSaveRequested, m_mailbox,
+            &TMailboxPane::saveAnnotations);
 }
 
 QVector<PageRef> TAppMain::routedSelection() const {

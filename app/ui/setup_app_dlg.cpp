@@ -85,6 +85,7 @@ TSetupAppDlg::TSetupAppDlg(AppContext& ctx, std::function<void()> dumpGui, QWidg
     setTag(this, 18000);
     setWindowTitle(tr("Application Setup"));
     m_tabs = named(new QTabWidget(this), "PageControl1", 0);
+    m_tabs->setUsesScrollButtons(false); // every tab in sight: the dialog grows to show them all
     m_capture = new SetupCaptureTab;
     for (QWidget* page : {createApplicationTab(), createFoldersTab(), createFilesTab(), createViewerTab(),
                           createIconsTab(), createJpegTab(), createGuiTab(), static_cast<QWidget*>(m_capture)})

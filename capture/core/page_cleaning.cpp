@@ -1,6 +1,7 @@
 #include "page_cleaning.h"
 
 #include "blank_page.h"
+#include "page_render.h"
 #include "page_orientation.h"
 #include "pix_bridge.h"
 
@@ -100,7 +101,7 @@ CleanResult cleanPage(const QImage& page, const CleanOptions& options) {
         result.message = QStringLiteral("the page has no pixels");
         return result;
     }
-    if (qint64(page.width()) * page.height() > kMaxCleanPixels) {
+    if (qint64(page.width()) * page.height() > page_render::kMaxPixels) {
         result.refused = true;
         result.message = QStringLiteral("the page is too large to clean (%1 x %2 pixels)")
                              .arg(page.width())

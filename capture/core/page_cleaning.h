@@ -5,12 +5,9 @@
 
 // Cleaning a scanned page before it is stored: specks removed, blank pages recognised, the page
 // straightened and turned the right way up. Safe on worker threads; each call works on its own
-// copies, bounded by kMaxCleanPixels.
+// copies. Pages larger than the bound of pages rendered for OCR (page_render::kMaxPixels: a 600 dpi
+// A4 page is 35 million pixels) are passed through untouched.
 namespace orvo::capture {
-
-// Pages larger than this, the bound of pages rendered for OCR, are passed through untouched: a
-// 600 dpi A4 page is 35 million pixels.
-inline constexpr qint64 kMaxCleanPixels = 40'000'000;
 
 struct CleanOptions {
     bool despeckle = true; // 1-bit pages only

@@ -14,8 +14,20 @@ Q_LOGGING_CATEGORY(lcContent, "orvo.content")
 
 namespace orvo {
 
+namespace {
+
+// Annotation files pass through the reader's own directory, apart from the window's.
+Workspace annotationWorkspace(const QString& workDir) {
+    Workspace ws = Workspace::at(workDir);
+    ws.temp = workDir;
+    return ws;
+}
+
+} // namespace
+
 ContentReader::ContentReader(DbEngine& db, const QString& workDir, const QString& worker)
     : m_db(db), m_workDir(workDir), m_worker(worker), m_depot(db, m_audit, m_user, Workspace::at(workDir)),
+      m_annotations(db, m_audit, m_user, annotationWorkspace(workDir)),
       m_extractor(QDir(workDir).filePath(QStringLiteral("extract"))) {}
 
 ContentReader::Outcome ContentReader::fail(int docId, const QString& token, const QString& reason,
@@ -24,6 +36,19 @@ ContentReader::Outcome ContentReader::fail(int docId, const QString& token, cons
     if (error)
         *error = reason;
     return content_queue::fail(m_db, {docId, token}, reason) ? Outcome::Failed : Outcome::Dropped;
+}
+
+ContentReader::Outcome ContentReader::failWithoutText(const content_queue::Claim& claim,
+                                                      const QString& reason, QString* error) {
+    qCWarning(lcContent).noquote() << "document" << claim.docId << "has no text:" << reason;
+    if (error)
+        *error = reason;
+    DbTransaction transaction(m_db);
+    if (transaction.isOpen() && content_queue::fail(m_db, claim, reason) &&
+        replaceDocumentText(m_db, claim.docId, {}) && transaction.commit())
+        return Outcome::Failed;
+    transaction.rollback();
+    return content_queue::fail(m_db, claim, reason) ? Outcome::Failed : Outcome::Dropped;
 }
 
 ContentReader::Outcome ContentReader::readNext(QString* error) {
@@ -43,6 +68,14 @@ ContentReader::Outcome ContentReader::readNext(QString* error) {
     const std::optional<DocumentTypeLists> lists = readDocumentTypeLists(m_db);
     const DocumentType type =
         lists ? GetDocumentType(QFileInfo(file).fileName(), *lists) : DocumentType::Unknown;
+    // The marks as they stand now: a set saved from here on queues the document again, which
+    // takes this claim away, so no text read beneath older marks is stored.
+    QList<AnnotationMark> marks;
+    QString marksError;
+    if (type == DocumentType::Graphics && !m_annotations.load(claim->docId, &marks, &marksError)) {
+        QDir(docDir).removeRecursively();
+        return failWithoutText(*claim, marksError, error);
+    }
     // A long scan keeps its claim page by page; one taken over or deleted meanwhile is left, and a
     // stop between two pages gives the document back.
     bool claimLost = false, stopped = false;
@@ -51,7 +84,7 @@ ContentReader::Outcome ContentReader::readNext(QString* error) {
         claimLost = !stopped && !content_queue::renew(m_db, *claim);
         return !stopped && !claimLost;
     });
-    const ExtractedText text = m_extractor.extract(file, type);
+    const ExtractedText text = m_extractor.extract(file, type, marks);
     QDir(docDir).removeRecursively();
     if (stopped) {
         content_queue::release(m_db, *claim);
@@ -66,7 +99,8 @@ ContentReader::Outcome ContentReader::readNext(QString* error) {
                                                            QFileInfo(file).completeBaseName(), &thumbError))
         qCWarning(lcContent).noquote() << "document" << claim->docId << "gets no thumbnail:" << thumbError;
     if (!text.ok())
-        return fail(claim->docId, claim->token, text.error, error);
+        return redactedAreas(marks).isEmpty() ? fail(claim->docId, claim->token, text.error, error)
+                                              : failWithoutText(*claim, text.error, error);
 
     DbTransaction transaction(m_db);
     if (!transaction.isOpen())

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "annotation_store.h"
 #include "audit.h"
+#include "content_queue.h"
 #include "depot.h"
 #include "logon.h"
 #include "text_extractor.h"
@@ -42,6 +44,9 @@ public:
 
 private:
     Outcome fail(int docId, const QString& token, const QString& reason, QString* error);
+    // Fails a picture whose marks cannot be read: what they black out is unknown, so none of its
+    // text may stay in the index either.
+    Outcome failWithoutText(const content_queue::Claim& claim, const QString& reason, QString* error);
 
     DbEngine& m_db;
     QString m_workDir;
@@ -49,6 +54,7 @@ private:
     AuditTrail m_audit; // never opened: reading documents writes no audit records
     LoggedOnUser m_user;
     Depot m_depot;
+    AnnotationStore m_annotations; // a picture's redactions are not read
     TextExtractor m_extractor;
     std::function<bool()> m_stopRequested;
     int m_lastDocument = 0;

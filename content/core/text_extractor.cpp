@@ -1,5 +1,6 @@
 #include "text_extractor.h"
 
+#include "annotation_painter.h"
 #include "html_text.h"
 #include "imaging.h"
 #include "ocr_engine.h"
@@ -62,12 +63,23 @@ void TextExtractor::setOcrLanguages(const QString& wanted) {
     m_languages = ocr::usableLanguages(wanted, ocr::installedLanguages());
 }
 
-ExtractedText TextExtractor::extract(const QString& file, DocumentType type) {
-    if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+ExtractedText TextExtractor::extract(const QString& file, DocumentType type,
+                                     const QList<AnnotationMark>& marks) {
+    QList<AnnotationMark> redactions;
+    for (const AnnotationMark& m : marks)
+        if (m.type == AnnotationMark::Type::Redaction)
+            redactions << m;
+    const bool pdf = QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+    // Only a picture's words are told apart by where they lie; of any other document with
+    // redactions (a PDF listed among the pictures) no text is kept rather than the words beneath.
+    if (!redactions.isEmpty() && (pdf || type != DocumentType::Graphics))
+        return failed(QStringLiteral("%1 has redactions and is not read as a picture: its text is not kept")
+                          .arg(QFileInfo(file).fileName()));
+    if (pdf)
         return fromPdf(file);
     switch (type) {
     case DocumentType::Graphics:
-        return fromPicture(file);
+        return fromPicture(file, redactions);
     case DocumentType::Ole:
     case DocumentType::Word:
     case DocumentType::Excel:
@@ -138,7 +150,7 @@ ExtractedText TextExtractor::fromPdf(const QString& file) {
     return out;
 }
 
-ExtractedText TextExtractor::fromPicture(const QString& file) {
+ExtractedText TextExtractor::fromPicture(const QString& file, const QList<AnnotationMark>& redactions) {
     const imaging::ImageInfo info = imaging::imageInfo(file);
     if (!info.ok)
         return failed(info.error.isEmpty()
@@ -147,7 +159,15 @@ ExtractedText TextExtractor::fromPicture(const QString& file) {
     ExtractedText out;
     for (int page = 0; page < std::max(1, info.pages); ++page) {
         QString error;
-        const QImage image = page_render::withinBounds(imaging::loadImage(file, page, &error));
+        QImage image = imaging::loadImage(file, page, &error);
+        // The marks lie on the first page, in its own pixels: burnt in before any scaling.
+        if (page == 0 && !image.isNull() && !redactions.isEmpty()) {
+            image = annotations::burnIn(image, redactions);
+            if (image.isNull())
+                return failed(QStringLiteral("%1: the redactions could not be drawn into the page")
+                                  .arg(QFileInfo(file).fileName()));
+        }
+        image = page_render::withinBounds(image);
         if (image.isNull())
             return failed(error);
         if (!ocrPage(image, 0, out))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "annotation_mark.h"
 #include "document_type.h"
 
 #include <QString>
@@ -42,11 +43,14 @@ public:
     // `box` as well; 0 makes none.
     void setThumbnailBox(int box) { m_thumbnailBox = box; }
 
-    ExtractedText extract(const QString& file, DocumentType type);
+    // `marks` are those drawn over a picture's first page: its redactions are burnt into the page
+    // before OCR reads it, so no word beneath them is read (what OCR makes of a word they cut
+    // through is what a hand-out shows of it). Other marks are not read.
+    ExtractedText extract(const QString& file, DocumentType type, const QList<AnnotationMark>& marks = {});
 
 private:
     ExtractedText fromPdf(const QString& file);
-    ExtractedText fromPicture(const QString& file);
+    ExtractedText fromPicture(const QString& file, const QList<AnnotationMark>& redactions);
     ExtractedText fromOffice(const QString& file);
     // One page's text by OCR, appended to `out`; false with out.error set when it failed.
     bool ocrPage(const QImage& page, int dpi, ExtractedText& out);

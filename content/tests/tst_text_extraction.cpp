@@ -119,6 +119,41 @@ private Q_SLOTS:
             QVERIFY2(read.contains(w, Qt::CaseInsensitive), qPrintable(read));
     }
 
+    // Words are told apart by where they lie only on pictures read by OCR: any other document
+    // with a redaction keeps no text at all, while other marks leave its text as it is.
+    void redactionsOverDocumentsNotReadAsPictures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("markType");
+        QTest::addColumn<bool>("read");
+        const int redaction = int(AnnotationMark::Type::Redaction),
+                  rectangle = int(AnnotationMark::Type::Rectangle), graphics = int(DocumentType::Graphics);
+        QTest::newRow("pdf listed among the pictures") << "pdf-text"
+                                                       << "report.pdf" << graphics << redaction << false;
+        QTest::newRow("plain text") << "text"
+                                    << "notes.txt" << int(DocumentType::Text) << redaction << false;
+        QTest::newRow("a rectangle only") << "pdf-text"
+                                          << "report.pdf" << graphics << rectangle << true;
+    }
+    void redactionsOverDocumentsNotReadAsPictures() {
+        QFETCH(QString, kind);
+        QFETCH(QString, fileName);
+        QFETCH(int, type);
+        QFETCH(int, markType);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(fileName);
+        QVERIFY(make(kind, file));
+        AnnotationMark mark;
+        mark.type = AnnotationMark::Type(markType);
+        mark.rect = QRectF(0, 0, 100, 50);
+        TextExtractor extractor(dir.filePath("work"));
+        const ExtractedText text = extractor.extract(file, DocumentType(type), {mark});
+        QCOMPARE(text.ok(), read);
+        QCOMPARE(text.pages.isEmpty(), !read);
+    }
+
     // A page that claims 200 inches square is rendered for OCR and its thumbnail within the pixel
     // bound, at a lower resolution, and read under an address space a full-size page would burst.
     void hugePageIsReadWithinBounds() {

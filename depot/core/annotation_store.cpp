@@ -4,17 +4,20 @@
 #include "annotation_painter.h"
 #include "audit.h"
 #include "config_paths.h"
+#include "content_queue.h"
 #include "db_engine.h"
 #include "depot.h"
 #include "imaging.h"
 #include "orvblobs.h"
 #include "password_coder.h"
+#include "tiff_pages.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
+#include <QImageReader>
 #include <QSaveFile>
 
 namespace orvo {
@@ -29,6 +32,41 @@ bool fail(QString* error, const QString& text) {
 
 bool transferFailed(int rc) {
     return rc != 0 && rc != 1;
+}
+
+// Every picture mark can be drawn: one that cannot would leave the image without it.
+bool marksDrawable(const QList<AnnotationMark>& marks, QString* error) {
+    for (const AnnotationMark& m : marks) {
+        if (m.type != AnnotationMark::Type::Picture || m.picture.isEmpty())
+            continue;
+        QBuffer buffer;
+        buffer.setData(m.picture);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "PNG");
+        if (reader.read().isNull())
+            return fail(error, QObject::tr("a picture mark cannot be drawn (%1)").arg(reader.errorString()));
+    }
+    return true;
+}
+
+std::optional<QImage> pictureWithMarks(const QString& image, int page, const QList<AnnotationMark>& marks,
+                                       QString* error) {
+    if (!marksDrawable(marks, error))
+        return std::nullopt;
+    QString reason;
+    const QImage picture = imaging::loadImage(image, page, &reason);
+    if (picture.isNull()) {
+        fail(error, reason);
+        return std::nullopt;
+    }
+    if (marks.isEmpty())
+        return picture;
+    const QImage burnt = annotations::burnIn(picture, marks);
+    if (burnt.isNull()) {
+        fail(error, QObject::tr("the annotations cannot be drawn into the image"));
+        return std::nullopt;
+    }
+    return burnt;
 }
 
 } // namespace
@@ -86,14 +124,21 @@ bool AnnotationStore::save(int depotId, const QList<AnnotationMark>& marks, cons
     QFile::remove(file);
     QSqlQuery q = m_db.query();
     // Until it has its type and date the row is no set at all: a failed completion leaves nothing
-    // that would be loaded.
-    if (transferFailed(rc) ||
-        !execBound(
+    // that would be loaded. The set becomes the current one together with the image's text queued
+    // to be read again, so the index never lags behind what the marks black out; words under a
+    // redaction leave the index at once, before the text is read anew.
+    DbTransaction transaction(m_db);
+    const bool completed =
+        !transferFailed(rc) && transaction.isOpen() &&
+        execBound(
             q,
             QStringLiteral("UPDATE %1 SET TYPE_ = ?, OrvDate = ?, OrvUser = ? WHERE Signature = ?")
                 .arg(m_db.table("history")),
-            {QString::fromLatin1(kType), QDateTime::currentDateTime(), m_user.name.left(64), signature}) ||
-        q.numRowsAffected() != 1) {
+            {QString::fromLatin1(kType), QDateTime::currentDateTime(), m_user.name.left(64), signature}) &&
+        q.numRowsAffected() == 1 && content_queue::enqueue(m_db, depotId) &&
+        (redactedAreas(marks).isEmpty() || content_queue::forgetText(m_db, depotId)) && transaction.commit();
+    if (!completed) {
+        transaction.rollback();
         execBound(q, QStringLiteral("DELETE FROM %1 WHERE Signature = ?").arg(m_db.table("history")),
                   {signature});
         return fail(error, QObject::tr("the annotations could not be saved"));
@@ -103,33 +148,49 @@ bool AnnotationStore::save(int depotId, const QList<AnnotationMark>& marks, cons
     return true;
 }
 
+std::optional<QImage> AnnotationStore::handOutPicture(int depotId, const QString& image, int page,
+                                                      QString* error) {
+    QList<AnnotationMark> marks;
+    if (!load(depotId, &marks, error))
+        return std::nullopt;
+    return pictureWithMarks(image, page, marks, error);
+}
+
 std::optional<HandOutFile> AnnotationStore::handOutCopy(int depotId, const QString& image, QString* error) {
     QList<AnnotationMark> marks;
     if (!load(depotId, &marks, error))
         return std::nullopt;
     if (marks.isEmpty())
         return HandOutFile::plain(image);
-    QString reason;
-    const QImage picture = imaging::loadImage(image, 0, &reason);
-    if (picture.isNull()) {
-        fail(error, reason);
-        return std::nullopt;
-    }
     const QFileInfo info(image);
-    // The copy lies beside the image, its name set apart by a prefix, which with the saving file's
-    // working suffix (".XXXXXX") must not push a long name past the file system's limit.
+    // The copy lies beside the image, its name set apart by a prefix, which must not push a long
+    // name past the file system's limit.
     const QString prefix = QStringLiteral("~__~");
     const QString name =
         paths::fitFileName(info.completeBaseName() + QStringLiteral(".TIF"), prefix.size() + 7);
     const QString copy = info.absolutePath() + u'/' + prefix + name;
-    QSaveFile file(copy);
-    QImageWriter writer(&file, "tiff");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(annotations::burnIn(picture, marks)) ||
-        !file.commit()) {
+    // Every page leaves, each with the marks the viewer draws over it.
+    const int pages = qMax(1, imaging::imageInfo(image).pages);
+    imaging::TiffPagesWriter writer;
+    const auto notWritten = [&] {
         fail(error,
-             QObject::tr("the copy with the annotations could not be written: %1").arg(file.errorString()));
+             QObject::tr("the copy with the annotations could not be written: %1").arg(writer.errorString()));
+        writer.discard();
         return std::nullopt;
+    };
+    if (!writer.open(copy))
+        return notWritten();
+    for (int page = 0; page < pages; ++page) {
+        const std::optional<QImage> picture = pictureWithMarks(image, page, marks, error);
+        if (!picture) {
+            writer.discard();
+            return std::nullopt;
+        }
+        if (!writer.append(*picture))
+            return notWritten();
     }
+    if (!writer.close())
+        return notWritten();
     return HandOutFile{copy, name};
 }
 

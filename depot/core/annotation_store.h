@@ -5,6 +5,7 @@
 #include "logon.h"
 #include "workspace.h"
 
+#include <QImage>
 #include <QList>
 #include <optional>
 
@@ -31,13 +32,24 @@ public:
 
     // Saves the whole set as a new row (an empty set too). The user's saves are audited ("ADD
     // ANNOTATION" with the document's name); the first set an image gets when it is stored is not.
+    // The image's text is queued to be read again, beneath the new set's redactions; while the set
+    // holds any, the old text leaves the index in the same commit.
     bool save(int depotId, const QList<AnnotationMark>& marks, const QString& documentName, bool audited,
               QString* error = nullptr);
 
-    // The copy of an image that leaves the system: when the image has marks, a TIFF with the marks
-    // burnt in, written beside the image and leaving as its base name + ".TIF"; otherwise the image
-    // itself. The stored document is never changed. Nothing, with the reason, when the marks or the
-    // image cannot be read or the copy cannot be written: an image never leaves without its marks.
+    // One page of an image as it leaves the system: its current marks burnt into the pixels (those
+    // beneath a redaction replaced), or the page as it is when it has none. Nothing, with the
+    // reason, when the marks or the page cannot be read or a mark cannot be drawn: every hand-out
+    // (copies, the publication, the clipboard) takes its pictures from here, so that no image
+    // leaves without its marks.
+    std::optional<QImage> handOutPicture(int depotId, const QString& image, int page = 0,
+                                         QString* error = nullptr);
+
+    // The copy of an image that leaves the system: when the image has marks, a TIFF of all its pages
+    // with the marks burnt into each (as handOutPicture gives them), written beside the image and
+    // leaving as its base name + ".TIF"; otherwise the image itself. The stored document is never
+    // changed. Nothing, with the reason, when the marks or the image cannot be read or drawn or the
+    // copy cannot be written: an image never leaves without its marks.
     std::optional<HandOutFile> handOutCopy(int depotId, const QString& image, QString* error = nullptr);
 
 private:

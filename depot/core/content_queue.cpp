@@ -32,6 +32,12 @@ bool enqueue(const DbEngine& db, int docId) {
                      {docId, QDateTime::currentDateTimeUtc()});
 }
 
+bool forgetText(const DbEngine& db, int docId) {
+    QSqlQuery q = db.query();
+    return execBound(q, QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(db.table("content_text")),
+                     {docId});
+}
+
 std::optional<Claim> claimNext(const DbEngine& db, const QString& worker, const QDateTime& now,
                                int timeoutSeconds) {
     const QString queue = db.table("content_queue");

@@ -32,6 +32,10 @@ struct Claim {
 // version) or is being read now. Runs inside the caller's transaction; false when it failed.
 bool enqueue(const DbEngine& db, int docId);
 
+// Takes the document's text out of the index until it is read again, inside the caller's
+// transaction: words a redaction now covers are found by no search from the moment it is saved.
+bool forgetText(const DbEngine& db, int docId);
+
 // Claims the next waiting document, or one whose claim is older than `timeoutSeconds` at `now`,
 // for `worker` (the workstation's name). Claims that ran out `kMaxAttempts` times are marked
 // failed first. Nothing when no document waits or the database failed.

@@ -1,7 +1,9 @@
 #include "export_documents.h"
 
+#include "audit.h"
 #include "db_engine.h"
 #include "depot.h"
+#include "export_run.h"
 #include "folder_tree.h"
 #include "process_queue.h"
 #include "rights.h"
@@ -62,9 +64,34 @@ std::optional<FolderRow> folderByPath(const FolderTree& tree, const QString& pat
     return tree.rows().at(at);
 }
 
+namespace {
+
+// Each queued file as one PDF in the directory, beside what is there, audited as an export; the
+// documents no PDF could be made of are named with the reason.
+void writePdfs(const ProcessQueue& queue, const imaging::PdfExportOptions& pdf, AuditTrail& audit,
+               const QString& directory, HandOutResult* result) {
+    QList<ExportItem> items;
+    for (int i = 0; i < queue.files.size(); ++i)
+        items.append({queue.files.at(i), queue.pages.at(i).pageId, queue.pages.at(i).name});
+    ExportRequest request;
+    request.directory = directory;
+    request.caption = QString::fromLatin1(kPdfCaption);
+    request.jpegQuality = pdf.jpegQuality;
+    request.replaceExisting = false;
+    request.pdf = pdf;
+    const std::atomic<bool> never{false};
+    const ExportRunResult run = runExport(items, request, never, {}, [&](int item, const QString& target) {
+        result->written << target;
+        audit.AppendAuditRecord(audit::ExportDocument, items.at(item).name, items.at(item).pageId, target);
+    });
+    result->refused << run.failed;
+}
+
+} // namespace
+
 HandOutResult handOutPages(const QVector<PageRef>& pages, const RightsMap& rights, Depot& depot,
                            AnnotationStore& annotations, AuditTrail& audit, const QString& tempDir,
-                           const QString& directory) {
+                           const QString& directory, const imaging::PdfExportOptions* pdf) {
     HandOutResult result;
     QVector<PageRef> permitted;
     for (const PageRef& page : pages) {
@@ -80,7 +107,10 @@ HandOutResult handOutPages(const QVector<PageRef>& pages, const RightsMap& right
     for (const QString& refused : queue.refused)
         result.refused << refused + QStringLiteral(": not handed out without its annotations");
     QStringList written;
-    copyHandedOut(queue.files, directory, &written);
+    if (pdf)
+        writePdfs(queue, *pdf, audit, directory, &result);
+    else
+        copyHandedOut(queue.files, directory, &written);
     for (int i = 0; i < written.size(); ++i) {
         if (written.at(i).isEmpty())
             result.refused << queue.pages.at(i).name +

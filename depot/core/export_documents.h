@@ -1,6 +1,7 @@
 #pragma once
 
 #include "page_ref.h"
+#include "searchable_pdf.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,9 +37,10 @@ struct HandOutResult {
 // Hands pages out into `directory` as "Process Files" does: the same right (process), the same
 // queue with its audit records and its copies of images with their marks burnt in, the same
 // names; a name already in the directory gets a number, nothing there is replaced or deleted. An
-// image whose marks cannot be burnt in is refused with the reason.
+// image whose marks cannot be burnt in is refused with the reason. With `pdf`, each document
+// leaves as one searchable PDF made of that copy, audited as an export.
 HandOutResult handOutPages(const QVector<PageRef>& pages, const RightsMap& rights, Depot& depot,
                            AnnotationStore& annotations, AuditTrail& audit, const QString& tempDir,
-                           const QString& directory);
+                           const QString& directory, const imaging::PdfExportOptions* pdf = nullptr);
 
 } // namespace orvo

@@ -92,9 +92,11 @@ QStringList handOutFiles(const QVector<HandOutFile>& files, const QString& proce
     return written;
 }
 
-QString freePath(const QString& directory, const QString& name) {
+QString freePath(const QString& directory, const QString& name,
+                 const std::function<bool(const QString& path)>& taken) {
+    const auto isTaken = [&](const QString& path) { return taken ? taken(path) : QFileInfo::exists(path); };
     QString target = QDir(directory).filePath(paths::fitFileName(name));
-    for (int n = 2; QFileInfo::exists(target); ++n) {
+    for (int n = 2; isTaken(target); ++n) {
         // The number goes before the extension, in a name short enough to hold it.
         const QString number = QStringLiteral(" (%1)").arg(n);
         const QFileInfo parts(paths::fitFileName(name, number.size()));

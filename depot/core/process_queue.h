@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace orvo {
 
@@ -41,8 +42,9 @@ ProcessQueue FillProcessFiles(ExplorerMode mode, int rightBit, const QVector<Pag
 // name are both there. Returns the paths written.
 QStringList handOutFiles(const QVector<HandOutFile>& files, const QString& processDir);
 // The path for `name` in the directory that names no file yet: "name (2).ext", "name (3).ext" ...
-// when the name is taken.
-QString freePath(const QString& directory, const QString& name);
+// when the name is taken. With `taken`, a path is taken when it says so, whatever is on the disk.
+QString freePath(const QString& directory, const QString& name,
+                 const std::function<bool(const QString& path)>& taken = {});
 // The same copies into a directory that keeps what it holds: a name already there gets a number.
 // `written` receives, for each file, the path of its copy or an empty text when it failed.
 void copyHandedOut(const QVector<HandOutFile>& files, const QString& directory, QStringList* written);

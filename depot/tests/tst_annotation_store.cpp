@@ -2,9 +2,11 @@
 #include "annotation_store.h"
 #include "audit.h"
 #include "db_engine.h"
+#include "imaging.h"
 #include "test_db.h"
 #include "test_env.h"
 #include "test_files.h"
+#include "tiff_pages.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,6 +151,46 @@ private Q_SLOTS:
         QCOMPARE(longCopy->handOutName, QString(240, 'L') + ".TIF");
         QVERIFY(QFileInfo(longCopy->path).fileName().toUtf8().size() + 7 <= 255); // with the saving suffix
         QCOMPARE(QImage(longCopy->path).pixelColor(20, 20), QColor(Qt::red));
+    }
+
+    // Every page of a TIFF leaves, each with the marks burnt in; a picture mark that cannot be
+    // drawn keeps the image in, with the reason.
+    void everyPageLeavesWithItsMarks() {
+        open(test::dialect());
+        QVERIFY(QDir().mkpath(m_env->path("work")));
+        const QString image = m_env->path("work/pages.tif");
+        const QList<QColor> colours{Qt::white, Qt::yellow, Qt::cyan};
+        imaging::TiffPagesWriter writer;
+        QVERIFY(writer.open(image));
+        for (const QColor& colour : colours) {
+            QImage page(60, 40, QImage::Format_RGB32);
+            page.fill(colour);
+            QVERIFY(writer.append(page));
+        }
+        QVERIFY(writer.close());
+        AnnotationMark redaction;
+        redaction.type = AnnotationMark::Type::Redaction;
+        redaction.rect = QRectF(5, 5, 20, 10);
+        QVERIFY(m_store->save(9, {redaction}, "pages.tif", false));
+        QString error;
+        const std::optional<HandOutFile> copy = m_store->handOutCopy(9, image, &error);
+        QVERIFY2(copy, qPrintable(error));
+        QCOMPARE(imaging::imageInfo(copy->path).pages, 3);
+        for (int page = 0; page < 3; ++page) {
+            const QImage burnt = imaging::loadImage(copy->path, page);
+            QCOMPARE(burnt.pixelColor(10, 10), QColor(Qt::black));
+            QCOMPARE(burnt.pixelColor(24, 14), QColor(Qt::black));
+            QCOMPARE(burnt.pixelColor(40, 30), colours.at(page));
+        }
+
+        AnnotationMark damaged;
+        damaged.type = AnnotationMark::Type::Picture;
+        damaged.rect = QRectF(30, 20, 10, 10);
+        damaged.picture = "not a picture";
+        QVERIFY(m_store->save(9, {redaction, damaged}, "pages.tif", false));
+        QVERIFY(!m_store->handOutCopy(9, image, &error));
+        QVERIFY2(error.contains("a picture mark cannot be drawn"), qPrintable(error));
+        QVERIFY(!m_store->handOutPicture(9, image, 0, &error));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -73,6 +74,72 @@ void OfficeConverter::convert(const QString& document) {
     start(document);
 }
 
+QStringList OfficeConverter::arguments(const QString& profileDir, const QString& outDir,
+                                       const QString& document) {
+    return {QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
+            QStringLiteral("--nologo"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
+            QStringLiteral("-env:UserInstallation=") +
+                QUrl::fromLocalFile(profileDir).toString(QUrl::FullyEncoded),
+            QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir,
+            // An absolute path never starts with "-", so a document's name cannot pose as an option.
+            QFileInfo(document).absoluteFilePath()};
+}
+
+bool OfficeConverter::convertNow(const QString& document, const QString& pdf, const QString& profileDir,
+                                 int timeLimitMs, const std::atomic<bool>* cancel, QString* error) {
+    const QString program = libreOffice();
+    const QString name = QFileInfo(document).fileName();
+    if (program.isEmpty()) {
+        *error = tr("LibreOffice is not installed, so %1 cannot be converted.").arg(name);
+        return false;
+    }
+    QTemporaryDir work(QFileInfo(pdf).absolutePath() + QStringLiteral("/.convert-XXXXXX"));
+    if (!work.isValid() || !QDir().mkpath(profileDir)) {
+        *error = tr("No working directory for the conversion in %1").arg(QFileInfo(pdf).absolutePath());
+        return false;
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments(profileDir, work.path(), document));
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    QElapsedTimer clock;
+    clock.start();
+    bool stopped = false;
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
+        if ((cancel && cancel->load()) || clock.elapsed() > timeLimitMs) {
+            // LibreOffice starts helper processes: the whole group goes.
+            ::kill(-pid_t(process.processId()), SIGKILL);
+            process.waitForFinished(3000);
+            stopped = true;
+            break;
+        }
+    }
+    if (stopped) {
+        *error = cancel && cancel->load()
+                     ? QStringLiteral("cancelled")
+                     : tr("LibreOffice took longer than %1 seconds to convert %2 and was stopped.")
+                           .arg(timeLimitMs / 1000)
+                           .arg(name);
+        return false;
+    }
+    const QFileInfoList pdfs = QDir(work.path()).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || pdfs.isEmpty() ||
+        pdfs.first().size() == 0) {
+        qCWarning(lcOffice).noquote()
+            << "conversion failed:" << document << QString::fromLocal8Bit(process.readAll()).trimmed();
+        *error = tr("LibreOffice could not convert %1.").arg(name);
+        return false;
+    }
+    QFile::remove(pdf);
+    if (!QFile::rename(pdfs.first().absoluteFilePath(), pdf)) {
+        *error = tr("LibreOffice could not convert %1.").arg(name);
+        return false;
+    }
+    return true;
+}
+
 void OfficeConverter::start(const QString& document) {
     const QString program = libreOffice();
     if (program.isEmpty()) {
@@ -94,14 +161,7 @@ void OfficeConverter::start(const QString& document) {
     m_running = document;
     m_process = new QProcess(this);
     m_process->setProgram(program);
-    m_process->setArguments(
-        {QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
-         QStringLiteral("--nologo"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
-         QStringLiteral("-env:UserInstallation=") +
-             QUrl::fromLocalFile(m_profileDir).toString(QUrl::FullyEncoded),
-         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), m_workDir,
-         // An absolute path never starts with "-", so a document's name cannot pose as an option.
-         QFileInfo(document).absoluteFilePath()});
+    m_process->setArguments(arguments(m_profileDir, m_workDir, document));
     // LibreOffice starts helper processes; a group of their own lets a time-out end all of them.
     m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
     m_process->setProcessChannelMode(QProcess::MergedChannels);

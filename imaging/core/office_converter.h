@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <atomic>
 
 class QProcess;
 class QTimer;
@@ -25,6 +27,12 @@ public:
     // The LibreOffice program found on the PATH; empty when LibreOffice is not installed.
     static QString libreOffice();
 
+    // Converts the document into the PDF file `pdf` on the calling thread, waiting for LibreOffice
+    // (in the profile `profileDir`, which no other conversion may be using) at most `timeLimitMs`;
+    // `cancel` (may be null) stops it. False with *error when there is no PDF.
+    static bool convertNow(const QString& document, const QString& pdf, const QString& profileDir,
+                           int timeLimitMs, const std::atomic<bool>* cancel, QString* error);
+
     // The PDF of the document, when it has been converted since the document last changed.
     QString cachedPdf(const QString& document) const;
 
@@ -38,6 +46,7 @@ Q_SIGNALS:
     void failed(const QString& document, const QString& reason);
 
 private:
+    static QStringList arguments(const QString& profileDir, const QString& outDir, const QString& document);
     void start(const QString& document);
     void finish(bool timedOut);
     void killProcessGroup();

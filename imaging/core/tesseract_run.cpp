@@ -3,6 +3,7 @@
 #include "process_limits.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -33,6 +34,23 @@ std::optional<QString> runTesseract(const QImage& page, const QStringList& args,
         *error = QStringLiteral("the page could not be written for %1: %2").arg(what, file.errorString());
         return std::nullopt;
     }
+    const std::optional<QByteArray> out =
+        runTesseractProgram(QStringList{file.fileName(), QStringLiteral("stdout")} + args, timeLimitMs, what,
+                            nullptr, {}, error, programError);
+    if (!out)
+        return std::nullopt;
+    return QString::fromUtf8(*out);
+}
+
+std::optional<QByteArray> runTesseractProgram(const QStringList& args, int timeLimitMs, const QString& what,
+                                              const std::atomic<bool>* cancel,
+                                              const std::function<void(const QString&)>& errorLine,
+                                              QString* error, QString* programError) {
+    const QString exe = tesseractProgram();
+    if (exe.isEmpty()) {
+        *error = QStringLiteral("%1 is not available: the tesseract program is not installed").arg(what);
+        return std::nullopt;
+    }
     QProcess p;
     // The program fills the processor, so the user's own work comes first; a page that makes it
     // grow past its memory limit fails instead of taking the machine's memory. One thread: pages are
@@ -41,11 +59,44 @@ std::optional<QString> runTesseract(const QImage& page, const QStringList& args,
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
-    p.start(exe, QStringList{file.fileName(), QStringLiteral("stdout")} + args);
-    if (!p.waitForFinished(timeLimitMs)) {
-        p.kill();
-        p.waitForFinished();
+    p.start(exe, args);
+    QByteArray said, pending;
+    const auto takeErrors = [&] {
+        const QByteArray chunk = p.readAllStandardError();
+        said += chunk;
+        if (!errorLine)
+            return;
+        pending += chunk;
+        for (qsizetype nl = pending.indexOf('\n'); nl >= 0; nl = pending.indexOf('\n')) {
+            errorLine(QString::fromLocal8Bit(pending.left(nl)).trimmed());
+            pending.remove(0, nl + 1);
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    bool cancelled = false, late = false;
+    // Short waits, so that a cancel is heard and stderr is read as the program goes.
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(100)) {
+        takeErrors();
+        cancelled = cancel && cancel->load();
+        late = clock.elapsed() > timeLimitMs;
+        if (cancelled || late) {
+            p.kill();
+            p.waitForFinished();
+            break;
+        }
+    }
+    takeErrors();
+    if (cancelled) {
+        *error = QStringLiteral("cancelled");
+        return std::nullopt;
+    }
+    if (late) {
         *error = QStringLiteral("%1 of the page did not finish in time").arg(what);
+        return std::nullopt;
+    }
+    if (p.error() == QProcess::FailedToStart) {
+        *error = QStringLiteral("%1 could not start: %2").arg(what, p.errorString());
         return std::nullopt;
     }
     if (p.exitStatus() != QProcess::NormalExit) {
@@ -55,13 +106,13 @@ std::optional<QString> runTesseract(const QImage& page, const QStringList& args,
         return std::nullopt;
     }
     if (p.exitCode() != 0) {
-        const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-        *error = QStringLiteral("%1 failed: %2").arg(what, said.left(400));
+        const QString text = QString::fromLocal8Bit(said).trimmed();
+        *error = QStringLiteral("%1 failed: %2").arg(what, text.left(400));
         if (programError)
-            *programError = said;
+            *programError = text;
         return std::nullopt;
     }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return p.readAllStandardOutput();
 }
 
 } // namespace orvo

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <optional>
 
 namespace orvo {
@@ -19,5 +21,14 @@ QString tesseractProgram();
 std::optional<QString> runTesseract(const QImage& page, const QStringList& args, const QString& workDir,
                                     int timeLimitMs, const QString& what, QString* error,
                                     QString* programError = nullptr);
+
+// Runs the tesseract program with `args` under the same limits, for `timeLimitMs` at most; `cancel`
+// (may be null) stops it early, and `errorLine` (may be empty) hears each line it prints on stderr
+// while it runs. Returns what it printed on stdout; nothing with *error as runTesseract says, or
+// "cancelled" when `cancel` was set.
+std::optional<QByteArray> runTesseractProgram(const QStringList& args, int timeLimitMs, const QString& what,
+                                              const std::atomic<bool>* cancel,
+                                              const std::function<void(const QString&)>& errorLine,
+                                              QString* error, QString* programError = nullptr);
 
 } // namespace orvo

@@ -1,20 +1,16 @@
 #include "publisher.h"
 
-#include "annotation_painter.h"
 #include "annotation_store.h"
 #include "audit.h"
 #include "db_engine.h"
 #include "depot.h"
 #include "document_type.h"
 #include "folder_tree.h"
-#include "imaging.h"
 #include "kill_point.h"
 #include "publication_format.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -107,23 +103,6 @@ bool copyFile(const QString& source, const QString& target, QString* error) {
     return true;
 }
 
-// Every picture mark can be drawn: one that cannot would leave the image without it.
-bool picturesDrawable(const QList<AnnotationMark>& marks, QString* error) {
-    for (const AnnotationMark& m : marks) {
-        if (m.type != AnnotationMark::Type::Picture || m.picture.isEmpty())
-            continue;
-        QBuffer buffer;
-        buffer.setData(m.picture);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "PNG");
-        if (reader.read().isNull()) {
-            *error = QStringLiteral("a picture mark cannot be drawn (%1)").arg(reader.errorString());
-            return false;
-        }
-    }
-    return true;
-}
-
 // Publishes one page's document into its folder's directory; false with *error when no file
 // could be written.
 class DocumentExport {
@@ -156,18 +135,8 @@ public:
 private:
     // An image never leaves without its marks: when they cannot be read or drawn it is not published.
     bool writeImage(int depotId, const QString& fetched, const QString& target, QString* error) {
-        QList<AnnotationMark> marks;
-        if (!m_annotations.load(depotId, &marks, error) || !picturesDrawable(marks, error))
-            return false;
-        const QImage picture = imaging::loadImage(fetched, 0, error);
-        if (picture.isNull())
-            return false;
-        const QImage published = marks.isEmpty() ? picture : annotations::burnIn(picture, marks);
-        if (published.isNull()) {
-            *error = QStringLiteral("the marks cannot be drawn into the image");
-            return false;
-        }
-        return writeJpeg(published, target, m_quality, error);
+        const std::optional<QImage> published = m_annotations.handOutPicture(depotId, fetched, 0, error);
+        return published && writeJpeg(*published, target, m_quality, error);
     }
 
     AuditTrail& m_audit;

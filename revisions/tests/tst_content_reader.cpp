@@ -1,3 +1,4 @@
+#include "annotation_store.h"
 #include "check_in.h"
 #include "check_out.h"
 #include "content_index.h"
@@ -10,6 +11,7 @@
 #include "scan_picture.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QSignalSpy>
 
 using namespace orvo;
@@ -18,7 +20,8 @@ namespace cq = orvo::content_queue;
 // The background reader on documents stored and checked in through the real depot and transfer
 // library: a stored document is queued with its rows and found by its words once read, a new
 // version replaces its text, a reader that died is followed after the claim ran out, a deleted
-// document is never read, and an unreadable one is marked failed with the reason.
+// document is never read, an unreadable one is marked failed with the reason, and the words under
+// a picture's redactions are never read.
 class TstContentReader : public RevisionsFixture {
     Q_OBJECT
 private Q_SLOTS:
@@ -143,7 +146,117 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(found("harbour"), QList<int>{id + 1}, 60000);
     }
 
+    // A word under a redaction is read by nobody: from the save on no search finds it, the page's
+    // stored text and every snippet lack it, the words beside it are found again once the page is
+    // read anew; a set without the redaction brings the word back.
+    void wordsUnderARedactionLeaveTheIndex() {
+        const QString dialect = test::dialect();
+        if (!ocr::installedLanguages().contains("eng"))
+            QSKIP("tesseract with English is not installed (scripts/install_deps.sh installs it)");
+        open(dialect);
+        const QString words = "HARBOUR CRANE DREDGER";
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && test::scanPicture(words).save(&buffer, "PNG"));
+        const int id = store("scan.png", png);
+        ContentReader reader(*m_db, m_env->path("content"), "ws");
+        QString error;
+        QCOMPARE(reader.readNext(&error), ContentReader::Outcome::Read);
+        QCOMPARE(found("crane"), QList<int>{id + 1});
+
+        AnnotationStore annotations(*m_db, m_audit, m_user, m_ws);
+        AnnotationMark arrow;
+        arrow.type = AnnotationMark::Type::Arrow;
+        arrow.points = QPolygonF({{100, 50}, {300, 80}});
+        QVERIFY(annotations.save(id, {arrow, redactionOver(words, "CRANE")}, "scan.png", true, &error));
+        QCOMPARE(cq::stateOf(*m_db, id), cq::State::Waiting);
+        QCOMPARE(found("crane"), QList<int>{}); // gone at once, before the page is read again
+        QCOMPARE(reader.readNext(&error), ContentReader::Outcome::Read);
+
+        // query, whether the page is found
+        const QList<std::pair<QString, bool>> queries{
+            {"crane", false},  {"cran*", false},  {"\"harbour crane\"", false},
+            {"harbour", true}, {"dredger", true}, {"\"harbour dredger\"", true},
+        };
+        for (const auto& [query, hit] : queries)
+            QVERIFY2(found(query) == (hit ? QList<int>{id + 1} : QList<int>{}), qPrintable(query));
+        const QString body = text(id);
+        QVERIFY2(!body.contains("CRA", Qt::CaseInsensitive) && body.contains("HARBOUR"), qPrintable(body));
+        for (const QString& snippet : snippets("harbour dredger", id + 1))
+            QVERIFY2(!snippet.contains("cra", Qt::CaseInsensitive), qPrintable(snippet));
+
+        QVERIFY(annotations.save(id, {arrow}, "scan.png", true, &error));
+        QCOMPARE(found("harbour"), QList<int>{id + 1}); // no redaction: the text stays until read
+        QCOMPARE(reader.readNext(&error), ContentReader::Outcome::Read);
+        QCOMPARE(found("\"harbour crane\""), QList<int>{id + 1});
+    }
+
+    // Marks that cannot be read leave it unknown what they black out: the picture's text leaves the
+    // index and the document is marked failed with the reason.
+    void unreadableMarksLeaveNoText() {
+        const QString dialect = test::dialect();
+        if (ocr::program().isEmpty())
+            QSKIP("tesseract is not installed (scripts/install_deps.sh installs it)");
+        open(dialect);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && test::scanPicture("HARBOUR CRANE").save(&buffer, "PNG"));
+        const int id = store("scan.png", png);
+        ContentReader reader(*m_db, m_env->path("content"), "ws");
+        QCOMPARE(reader.readNext(), ContentReader::Outcome::Read);
+        QCOMPARE(found("harbour"), QList<int>{id + 1});
+
+        AnnotationStore annotations(*m_db, m_audit, m_user, m_ws);
+        QVERIFY(annotations.save(id, {}, "scan.png", true));
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.prepare("UPDATE history SET Document = ? WHERE DOCID = ?"));
+        q.addBindValue(QByteArray("<orvo-annotations version=\"9\"/>"));
+        q.addBindValue(id);
+        QVERIFY(q.exec());
+        QString error;
+        QCOMPARE(reader.readNext(&error), ContentReader::Outcome::Failed);
+        QCOMPARE(cq::stateOf(*m_db, id), cq::State::Failed);
+        QVERIFY2(error.contains("annotations"), qPrintable(error));
+        QCOMPARE(found("harbour"), QList<int>{});
+        QCOMPARE(
+            test::count(*m_db, QStringLiteral("SELECT COUNT(*) FROM content_text WHERE DOCID = %1").arg(id)),
+            0);
+    }
+
 private:
+    // A redaction over `word` of the words test::scanPicture() draws, from the page's top to its
+    // bottom and a little wider than the word, short of the blanks' middle.
+    static AnnotationMark redactionOver(const QString& words, const QString& word) {
+        QFont font("DejaVu Sans");
+        font.setPixelSize(100);
+        const QFontMetricsF metrics(font);
+        const double left = (2000 - metrics.horizontalAdvance(words)) / 2 +
+                            metrics.horizontalAdvance(words.left(words.indexOf(word)));
+        const double margin = metrics.horizontalAdvance(' ') / 4;
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Redaction;
+        box.rect = QRectF(left - margin, 0, metrics.horizontalAdvance(word) + 2 * margin, 400);
+        return box;
+    }
+
+    QString text(int docId) {
+        QSqlQuery q = m_db->query();
+        return execBound(q, "SELECT BODY FROM content_text WHERE DOCID = ?", {docId}) && q.next()
+                   ? q.value(0).toString()
+                   : QString();
+    }
+
+    QStringList snippets(const QString& text, int pageId) {
+        QString error;
+        QStringList out;
+        const auto hits =
+            findContent(*m_db, RightsMap::FillUserGroupsACLMap(*m_db, ":0001:"), text, 10, &error);
+        for (const ContentHit& h : hits.value_or(QList<ContentHit>{}))
+            out << h.snippet;
+        out << pageSnippets(*m_db, parseContentQuery(text), {pageId}).values();
+        return out;
+    }
+
     QList<int> found(const QString& text) {
         QString error;
         const auto hits =

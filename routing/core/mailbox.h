@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 namespace orvo {
 
@@ -70,6 +71,12 @@ public:
     bool mayForward(int folderId) const { return holder(folderId) == m_user; }
     // The thread's documents open from the mailbox until it is filed.
     bool isViewable(int folderId) const;
+    // What the user may do with a document of a thread he takes part in, as the database view
+    // grants it: the rights of the repository pages on the same stored document that he sees (none
+    // when he sees none of them); a document kept in no folder of the repository, only in messages,
+    // has no list of its own and takes the rights of his groups. Nothing once the thread is filed,
+    // or when the document is not one of the thread's or the user has no part in it.
+    std::optional<int> documentRights(int folderId, int depotId, const RightsMap& rights) const;
 
     // The names of the users the user may send to, in the table's order, himself left out.
     QStringList otherUsers() const;

@@ -10,6 +10,7 @@
 #include "schema.h"
 
 #include <QDate>
+#include <QSqlQuery>
 
 namespace orvo {
 
@@ -22,6 +23,41 @@ QVector<PageRef> Mailbox::unviewablePages(const QVector<PageRef>& pages, const R
         if (!visiblePageById(m_db, shown, rights, page.pageId))
             refused << page;
     return refused;
+}
+
+std::optional<int> Mailbox::documentRights(int folderId, int depotId, const RightsMap& rights) const {
+    if (!isViewable(folderId))
+        return std::nullopt;
+    QSqlQuery q = m_db.query();
+    if (!execBound(
+            q,
+            QStringLiteral("SELECT 1 FROM %1 p WHERE p.FolderID = ? AND p.LinkPageID = ? AND EXISTS "
+                           "(SELECT 1 FROM %2 r WHERE r.FOLDERID = ? AND (r.OrvTo = ? OR r.OrvFrom = ?))")
+                .arg(m_db.table("pages"), m_db.table("routing")),
+            {folderId, depotId, folderId, m_user, m_user}) ||
+        !q.next())
+        return std::nullopt;
+    // Message folders have no FOLDERS row: the join keeps the pages of the repository.
+    if (!execBound(q,
+                   QStringLiteral("SELECT p.FolderID, p.SECURITY FROM %1 p JOIN %2 f ON f.ID = p.FolderID "
+                                  "WHERE p.LinkPageID = ?")
+                       .arg(m_db.table("pages"), m_db.table("folders")),
+                   {depotId}))
+        return std::nullopt;
+    QVector<std::pair<int, QString>> filed;
+    while (q.next())
+        filed.append({q.value(0).toInt(), q.value(1).toString()});
+    if (filed.isEmpty())
+        return rights.globalRights();
+    bool ok = false;
+    const FolderTree shown = foldersWithRight(m_db, rights, right::ViewFolder, &ok);
+    if (!ok)
+        return std::nullopt;
+    int granted = 0;
+    for (const auto& [folder, security] : filed)
+        if (mayViewPage(shown, rights, folder, security))
+            granted |= rights.objectRights(security);
+    return granted;
 }
 
 QString Mailbox::pageNames(const QVector<PageRef>& pages) {

@@ -287,7 +287,65 @@ private Q_SLOTS:
         QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot"), 2);
     }
 
+    // What a user may do with a document of a message is what the database view grants him: the
+    // rights of the repository's pages on the same stored document that he sees, those of his
+    // groups for a document kept only in messages; nothing once the thread is filed, nor for a
+    // thread he has no part in. Bob is a clerk (may change annotations) and a viewer.
+    void documentRightsFollowTheDatabaseView_data() {
+        QTest::addColumn<QList<int>>("folders"); // repository folders with a page on the document
+        QTest::addColumn<QString>("pageGroups"); // those pages' own list
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("filed");
+        QTest::addColumn<int>("expected"); // -1: none at all
+        const int clerk = kView | 1 << right::ModifyAnnotations | 1 << right::AnnotationHistory;
+        QTest::newRow("only in messages: his groups' rights") << QList<int>{} << ""
+                                                              << "bob" << false << clerk;
+        QTest::newRow("in a folder he views") << QList<int>{3} << ":0003:"
+                                              << "bob" << false << kView;
+        QTest::newRow("in a folder he views and one hidden") << QList<int>{3, 2} << ":0003:"
+                                                             << "bob" << false << kView;
+        QTest::newRow("only in a folder hidden from him") << QList<int>{2} << ":0003:"
+                                                          << "bob" << false << 0;
+        QTest::newRow("its page's list refuses him") << QList<int>{3} << ":0077:"
+                                                     << "bob" << false << 0;
+        QTest::newRow("the sender's own message") << QList<int>{} << ""
+                                                  << "anna" << false << clerk;
+        QTest::newRow("the thread is filed") << QList<int>{} << ""
+                                             << "bob" << true << -1;
+        QTest::newRow("not his thread") << QList<int>{} << ""
+                                        << "carl" << false << -1;
+    }
+    void documentRightsFollowTheDatabaseView() {
+        const QString dialect = test::dialect();
+        QFETCH(QList<int>, folders);
+        QFETCH(QString, pageGroups);
+        QFETCH(QString, who);
+        QFETCH(bool, filed);
+        QFETCH(int, expected);
+        QVERIFY(open(dialect));
+        test::World world(*m_db);
+        QVERIFY(world.addGroup(2, "Clerks",
+                               kView | 1 << right::ModifyAnnotations | 1 << right::AnnotationHistory) &&
+                world.addGroup(3, "Viewers", kView) && world.addFolder(3, 0, "Z", ":0003:"));
+        const int thread = send("anna", {"bob", {}, "Scan", ""}, attachments());
+        const PageRef doc = mailbox("bob").documents(thread).value(0);
+        QVERIFY(doc.documentId > 0);
+        int pageId = 900;
+        for (int folder : folders)
+            QVERIFY(world.addPage(pageId++, folder, doc.documentId, doc.name, doc.ext, pageGroups));
+        if (filed) {
+            QSqlQuery q = m_db->query();
+            QVERIFY(execBound(q, "UPDATE routing SET Archived = '1' WHERE FOLDERID = ?", {thread}));
+        }
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(*m_db, ":0002:0003:");
+        QCOMPARE(mailbox(who).documentRights(thread, doc.documentId, rights).value_or(-1), expected);
+        // Only the thread's own documents.
+        QCOMPARE(mailbox(who).documentRights(thread + 1, doc.documentId, rights).value_or(-1), -1);
+    }
+
 private:
+    static constexpr int kView = 1 << right::ViewFolder | 1 << right::ViewPage;
+
     // Plain names, and names with quotes.
     static void namedRows() {
         QTest::addColumn<QStringList>("names");

@@ -15,6 +15,7 @@
 #include "message_sending.h"
 #include "new_msg_dlg.h"
 #include "orvo_config.h"
+#include "rights.h"
 #include "viewer_pane.h"
 
 #include <QFile>
@@ -206,6 +207,13 @@ std::optional<PageRef> TMailboxPane::selectedDocument() const {
                    QString()};
 }
 
+std::optional<int> TMailboxPane::selectedDocumentRights() const {
+    const std::optional<PageRef> doc = selectedDocument();
+    if (!m_open || !doc)
+        return std::nullopt;
+    return m_mailbox->documentRights(m_open->folderId, doc->documentId, m_rights);
+}
+
 void TMailboxPane::clearMessage() {
     m_open.reset();
     lblSubject->clear();
@@ -233,13 +241,26 @@ void TMailboxPane::DBGrid1CellClick() {
         item->setData(kDepotIdRole, doc.documentId);
     }
     m_flow->setRows(m_mailbox->flow(folder));
+    Q_EMIT documentSelected();
+}
+
+std::optional<int> TMailboxPane::documentOnScreen() const {
+    if (!m_shown || m_shownFile.isEmpty() || m_viewer->shownFile() != m_shownFile)
+        return std::nullopt;
+    return m_shown->documentId;
 }
 
 void TMailboxPane::lbDocsClick() {
     Q_EMIT statusMessage(QString(), Indicator::Green);
     const std::optional<PageRef> doc = selectedDocument();
+    Q_EMIT documentSelected();
     if (!m_open || !doc)
         return;
+    // Marks changed on the document shown are saved or let go first, as the user answers, before
+    // anything takes its place.
+    if (!m_viewer->settleUnsavedMarks(this))
+        return;
+    m_shown.reset();
     if (!m_mailbox->isViewable(m_open->folderId)) {
         Q_EMIT helpRequested(40);
         return;
@@ -256,8 +277,12 @@ void TMailboxPane::lbDocsClick() {
         m_viewer->setTypeLists(*lists);
     m_viewer->showDocument(path);
     if (m_viewer->currentPage() == ViewerPage::Image) {
-        // The marks are shown; a routed document is not the place to change them.
-        m_viewer->imagePage()->setAnnotationRights(true, false, false);
+        m_shown = doc;
+        m_shownThread = m_open->folderId;
+        m_shownFile = m_viewer->shownFile();
+        const int rights = m_mailbox->documentRights(m_open->folderId, doc->documentId, m_rights).value_or(0);
+        m_viewer->imagePage()->setAnnotationRights(true, IsBitOn(rights, right::ModifyAnnotations),
+                                                   IsBitOn(rights, right::AnnotationHistory));
         AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
         QList<AnnotationMark> marks;
         if (store.load(doc->documentId, &marks, &error))
@@ -266,6 +291,33 @@ void TMailboxPane::lbDocsClick() {
             Q_EMIT statusMessage(error, Indicator::Red);
     }
     m_ctx.audit.AppendAuditRecord(audit::ViewRoutedDocument, doc->name, doc->documentId, path);
+}
+
+void TMailboxPane::saveAnnotations() {
+    if (!m_shown) {
+        Q_EMIT statusMessage(GetResString(362), Indicator::Red);
+        return;
+    }
+    // The right as it stands now: the thread may have been filed or the pages' lists changed.
+    const std::optional<int> rights = m_mailbox->documentRights(m_shownThread, m_shown->documentId, m_rights);
+    if (!rights) {
+        Q_EMIT statusMessage(GetResString(40), Indicator::Red);
+        return;
+    }
+    if (!IsBitOn(*rights, right::ModifyAnnotations)) {
+        Q_EMIT statusMessage(GetResString(44) + u' ' + m_shown->name, Indicator::Red);
+        return;
+    }
+    AnnotationSet* set = m_viewer->imagePage()->annotations()->layer()->set();
+    AnnotationStore store(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    QString error;
+    WaitCursor wait;
+    if (store.save(m_shown->documentId, set->marks(), m_shown->name, true, &error)) {
+        set->markSaved();
+        Q_EMIT statusMessage(GetResString(360).arg(m_shown->name), Indicator::Blue);
+    } else {
+        Q_EMIT statusMessage(GetResString(361).arg(m_shown->name, error), Indicator::Red);
+    }
 }
 
 void TMailboxPane::compose(int folderId, const QString& subject) {

@@ -37,6 +37,12 @@ public:
     std::optional<RoutingRow> currentMessage() const;
     // The document selected in the open message's list.
     std::optional<PageRef> selectedDocument() const;
+    // The routed picture the viewer shows, by its depot ID; nothing once the viewer shows
+    // another file.
+    std::optional<int> documentOnScreen() const;
+    // The user's rights on the selected document, judged afresh as the database view judges a
+    // page's (Mailbox::documentRights); nothing without one, or once its thread is filed.
+    std::optional<int> selectedDocumentRights() const;
     // Reads the height of the message panel.
     void readLayout();
     // Where the pages checked in the explorer's page list come from, for a message to take.
@@ -57,6 +63,9 @@ public Q_SLOTS:
     void btnForwardClick();
     void btnArchiveMessageClick();
     void btnDeleteMsgClick();
+    // Saves the marks drawn over the document on screen as its new annotation set, with the
+    // right to modify annotations on it.
+    void saveAnnotations();
 
 Q_SIGNALS:
     // The open message may (or may not) be forwarded and filed by the user.
@@ -65,6 +74,8 @@ Q_SIGNALS:
     void statusMessage(const QString& text, Indicator indicator);
     // A thread was filed into a folder of the repository.
     void messageFiled();
+    // Another document (or none) is selected: the commands that follow it are to be judged anew.
+    void documentSelected();
 
 private:
     QTableView* grid(bool inbox) const;
@@ -78,6 +89,10 @@ private:
     ViewerPane* m_viewer;
     std::unique_ptr<Mailbox> m_mailbox;
     std::optional<RoutingRow> m_open; // the message on show
+    // The document on screen and its thread, whose marks a save stores.
+    std::optional<PageRef> m_shown;
+    int m_shownThread = -1;
+    QString m_shownFile; // the viewer's file of it
     std::function<QVector<PageRef>()> m_checkedPages;
     QToolButton* btnNewMsg;
     QToolButton* btnForward;

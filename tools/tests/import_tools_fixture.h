@@ -72,7 +72,7 @@ protected:
     }
 
     // A database with a clerk who may archive and process in Inbox and its Sub, a reader who may
-    // only look, and a drawer closed to both, holding a folder open to both.
+    // only look, a processor, and a drawer closed to them, holding a folder open to them.
     void prepare(const QString& dialect) {
         m_db = std::make_unique<DbEngine>("tools-test");
         QVERIFY(m_env->openFresh(*m_db, dialect));
@@ -86,6 +86,10 @@ protected:
         const int clerk = 1 << 0 | 1 << 3 | 1 << 8 | 1 << 12, reader = 1 << 0 | 1 << 8;
         QVERIFY(world.addGroup(2, "Clerks", clerk) && world.addGroup(3, "Readers", reader));
         QVERIFY(world.addUser(2, "clerk", "pw", ":0002:") && world.addUser(3, "reader", "pw", ":0003:"));
+        // A processor may process what his group Processors is named on, but view it only through
+        // the readers' group.
+        QVERIFY(world.addGroup(4, "Processors", 1 << 0 | 1 << 12) &&
+                world.addUser(4, "processor", "pw", ":0003:0004:"));
         QVERIFY(world.addFolders({{1, 0, "Inbox", ":0001:0002:0003:"},
                                   {2, 1, "Sub", ":0001:0002:0003:"},
                                   {3, 0, "Closed", ":0001:"},

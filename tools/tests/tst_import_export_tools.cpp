@@ -139,6 +139,10 @@ private Q_SLOTS:
         QTest::newRow("a page in a closed drawer")
             << "clerk"
             << "" << QStringList{"--page", "{open}"} << 1 << "orvo_export: page {open}: no such page\n";
+        QTest::newRow("a page to be processed, not to be viewed")
+            << "processor"
+            << ":0001:0004:" << QStringList{"--page", "{inbox}"} << 1
+            << "orvo_export: page {inbox}: no such page\n";
         QTest::newRow("a page seen, not to be processed")
             << "reader"
             << "" << QStringList{"--page", "{inbox}"} << 1
