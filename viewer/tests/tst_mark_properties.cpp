@@ -106,8 +106,25 @@ private Q_SLOTS:
         QVERIFY(filled(30, 10, Qt::green).save(m_files.filePath("wide.png")));
         all.picture = png(filled(30, 10, Qt::green));
         all.transparent = true;
-        dialog.setPenColour(*all.pen);
-        dialog.setFillColour(*all.fill);
+        // The colour buttons ask for a colour, a fill with see-through only where the kind allows it.
+        QColor answer;
+        std::optional<bool> askedWithAlpha;
+        dialog.askColour = [&](QWidget*, const QColor&, bool withAlpha) {
+            askedWithAlpha = withAlpha;
+            return answer;
+        };
+        if (auto* colour = dialog.findChild<QPushButton*>("btnColour")) {
+            answer = *all.pen;
+            colour->click();
+            QCOMPARE(askedWithAlpha, std::optional<bool>(false));
+        }
+        if (auto* fill = dialog.findChild<QPushButton*>("btnFill")) {
+            if (auto* filledBox = dialog.findChild<QCheckBox*>("cbFilled"))
+                filledBox->setChecked(true);
+            answer = *all.fill;
+            fill->click();
+            QCOMPARE(askedWithAlpha, std::optional<bool>(bool(p & MarkProperty::FillAlpha)));
+        }
         if (auto* width = dialog.findChild<QDoubleSpinBox*>("edtWidth"))
             width->setValue(*all.penWidth);
         if (auto* font = dialog.findChild<QFontComboBox*>("cbFont"))
