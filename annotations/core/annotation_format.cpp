@@ -1,7 +1,7 @@
 #include "annotation_format.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "mark_picture.h"
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -62,15 +62,6 @@ bool parsePoints(QStringView text, QPolygonF* points) {
     return true;
 }
 
-// The size a picture mark's PNG declares, read from its header without decoding it.
-QSize pictureSize(const QByteArray& png) {
-    QBuffer buffer;
-    buffer.setData(png);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "PNG");
-    return reader.size();
-}
-
 } // namespace
 
 namespace annotations {
@@ -83,7 +74,8 @@ QByteArray write(const QList<AnnotationMark>& marks) {
     xml.writeStartElement(QStringLiteral("orvo-annotations"));
     // The oldest version that holds the marks, so that earlier releases still read what they can
     // show whole.
-    xml.writeAttribute(QStringLiteral("version"), QString::number(redactedAreas(marks).isEmpty() ? 1 : kVersion));
+    xml.writeAttribute(QStringLiteral("version"),
+                       QString::number(redactedAreas(marks).isEmpty() ? 1 : kVersion));
     for (const AnnotationMark& m : marks) {
         xml.writeStartElement(QStringLiteral("mark"));
         xml.writeAttribute(QStringLiteral("type"), markTypeName(m.type));
@@ -102,8 +94,11 @@ QByteArray write(const QList<AnnotationMark>& marks) {
         xml.writeAttribute(QStringLiteral("width"), number(m.penWidth));
         if (m.fill.isValid())
             xml.writeAttribute(QStringLiteral("fill"), colourText(m.fill));
-        if (m.type == AnnotationMark::Type::Text || m.type == AnnotationMark::Type::Note)
+        if (m.type == AnnotationMark::Type::Text || m.type == AnnotationMark::Type::Note) {
             xml.writeAttribute(QStringLiteral("size"), number(m.fontSize));
+            if (!m.fontFamily.isEmpty())
+                xml.writeAttribute(QStringLiteral("font"), m.fontFamily);
+        }
         if (m.type == AnnotationMark::Type::Picture) {
             xml.writeAttribute(QStringLiteral("transparent"),
                                m.transparent ? QStringLiteral("1") : QStringLiteral("0"));
@@ -156,11 +151,12 @@ bool read(const QByteArray& data, QList<AnnotationMark>* marks, QString* error) 
         if (a.hasAttribute(QLatin1String("size")))
             m.fontSize = bounded(a.value(QLatin1String("size")).toDouble(), annotations::kMinFontSize,
                                  annotations::kMaxFontSize);
+        m.fontFamily = a.value(QLatin1String("font")).left(annotations::kMaxFontFamilyLength).toString();
         m.transparent = a.value(QLatin1String("transparent")) == QLatin1String("1");
         const QString body = xml.readElementText();
         if (m.type == AnnotationMark::Type::Picture) {
             m.picture = QByteArray::fromBase64(body.toLatin1());
-            const QSize size = m.picture.isEmpty() ? QSize() : pictureSize(m.picture);
+            const QSize size = m.picture.isEmpty() ? QSize() : annotations::pictureSize(m.picture);
             if (size.isValid() && qint64(size.width()) * size.height() > annotations::kMaxPicturePixels)
                 return fail(QObject::tr("a picture mark of %1 x %2 pixels is larger than %3 megapixels")
                                 .arg(size.width())

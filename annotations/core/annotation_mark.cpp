@@ -13,7 +13,7 @@ constexpr TypeName kTypeNames[] = {
     {AnnotationMark::Type::Arrow, "arrow"},     {AnnotationMark::Type::Rectangle, "rectangle"},
     {AnnotationMark::Type::Ellipse, "ellipse"}, {AnnotationMark::Type::Highlighter, "highlighter"},
     {AnnotationMark::Type::Text, "text"},       {AnnotationMark::Type::Note, "note"},
-    {AnnotationMark::Type::Picture, "picture"},     {AnnotationMark::Type::Redaction, "redaction"},
+    {AnnotationMark::Type::Picture, "picture"}, {AnnotationMark::Type::Redaction, "redaction"},
 };
 
 } // namespace
@@ -46,6 +46,23 @@ QColor redactionColour(const AnnotationMark& mark) {
     QColor colour = mark.fill.isValid() ? mark.fill : QColor(Qt::black);
     colour.setAlpha(255);
     return colour;
+}
+
+QColor markFill(const AnnotationMark& mark) {
+    switch (mark.type) {
+    case AnnotationMark::Type::Highlighter:
+        return mark.fill.isValid() ? mark.fill : QColor(255, 255, 0);
+    case AnnotationMark::Type::Note:
+        return mark.fill.isValid() ? mark.fill : QColor(255, 255, 160);
+    case AnnotationMark::Type::Redaction:
+        return redactionColour(mark);
+    default:
+        return mark.fill;
+    }
+}
+
+QString markFontFamily(const AnnotationMark& mark) {
+    return mark.fontFamily.isEmpty() ? QStringLiteral("DejaVu Sans") : mark.fontFamily;
 }
 
 QRectF AnnotationMark::bounds() const {

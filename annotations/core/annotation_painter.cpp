@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QtMath>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace orvo::annotations {
 
@@ -21,7 +21,7 @@ QPen markPen(const AnnotationMark& m) {
 }
 
 QFont markFont(const AnnotationMark& m) {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font(markFontFamily(m));
     font.setPixelSize(qMax(1, qRound(m.fontSize)));
     return font;
 }
@@ -91,11 +91,11 @@ void paint(QPainter& painter, const QList<AnnotationMark>& marks) {
             // The marker's ink lets the writing beneath show through.
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-            painter.fillRect(box, m.fill.isValid() ? m.fill : QColor(255, 255, 0));
+            painter.fillRect(box, markFill(m));
             painter.restore();
             break;
         case AnnotationMark::Type::Note:
-            painter.fillRect(box, m.fill.isValid() ? m.fill : QColor(255, 255, 160));
+            painter.fillRect(box, markFill(m));
             painter.drawRect(box);
             Q_FALLTHROUGH();
         case AnnotationMark::Type::Text:

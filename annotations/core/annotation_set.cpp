@@ -70,4 +70,23 @@ void AnnotationSet::replace(int index, const AnnotationMark& mark) {
     m_undo.push(new AnnotationEdit(this, tr("Change"), {{index, m_marks[index]}}, {{index, mark}}));
 }
 
+bool AnnotationSet::change(QList<int> indices, const MarkChange& change) {
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    QList<std::pair<int, AnnotationMark>> before, after;
+    for (int index : indices) {
+        if (index < 0 || index >= count())
+            continue;
+        const AnnotationMark changed = withChange(m_marks[index], change);
+        if (changed == m_marks[index])
+            continue;
+        before.append({index, m_marks[index]});
+        after.append({index, changed});
+    }
+    if (before.isEmpty())
+        return false;
+    m_undo.push(new AnnotationEdit(this, tr("Change"), before, after));
+    return true;
+}
+
 } // namespace orvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotation_mark.h"
+#include "mark_properties.h"
 
 #include <QList>
 #include <QObject>
@@ -32,6 +33,9 @@ public:
     void remove(QList<int> indices);
     // Gives the mark at `index` a new shape, place or style.
     void replace(int index, const AnnotationMark& mark);
+    // Makes the change to the marks at these indices, as one step; a mark whose kind lacks a
+    // property keeps it. Returns whether any mark changed.
+    bool change(QList<int> indices, const MarkChange& change);
 
 Q_SIGNALS:
     void changed();

@@ -9,6 +9,7 @@
 #include "image_canvas.h"
 #include "image_page.h"
 #include "main_window_fixture.h"
+#include "modal_driver.h"
 #include "pages_pane.h"
 #include "store_file.h"
 #include "test_env.h"
@@ -26,6 +27,8 @@
 #include <QToolButton>
 
 using namespace orvo;
+
+Q_DECLARE_METATYPE(AnnotationMark::Type)
 
 namespace {
 
@@ -162,6 +165,50 @@ private Q_SLOTS:
         // Back to view mode, which hides the toolbox.
         m_main->findChild<QAction*>("ViewMode1")->trigger();
         QVERIFY(!toolbox->isVisible());
+        m_main->run(Cmd::English);
+    }
+
+    // The properties of a mark, opened by a right click in edit mode, for the kinds with the most
+    // controls, in both languages: every button and box has a name to read, in the language in force.
+    void markProperties_data() {
+        QTest::addColumn<bool>("secondLanguage");
+        QTest::addColumn<AnnotationMark::Type>("type");
+        for (bool second : {false, true})
+            for (AnnotationMark::Type type : {AnnotationMark::Type::Rectangle, AnnotationMark::Type::Note,
+                                              AnnotationMark::Type::Redaction})
+                QTest::addRow("%s %s", second ? "Arabic" : "English", qPrintable(markTypeName(type)))
+                    << second << type;
+    }
+    void markProperties() {
+        QFETCH(bool, secondLanguage);
+        QFETCH(AnnotationMark::Type, type);
+        m_main->run(secondLanguage ? Cmd::Arabic : Cmd::English);
+        AnnotationTools* tools = viewer()->imagePage()->annotations();
+        tools->Toolbox1Click(); // edit mode
+        AnnotationMark mark;
+        mark.type = type;
+        mark.rect = QRectF(20, 20, 100, 60);
+        tools->layer()->set()->load({mark});
+        ImageCanvas* canvas = viewer()->imagePage()->canvas();
+        Walk walked;
+        QString title;
+        {
+            test::ModalDriver driver([&](QWidget* w) {
+                if (w->objectName() != QLatin1String("TMarkPropDlg"))
+                    return;
+                walked = walkWindow(w);
+                title = w->windowTitle();
+                QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+            });
+            QTest::mousePress(canvas->viewport(), Qt::RightButton, Qt::NoModifier,
+                              canvas->imageToViewport().map(QPointF(70, 50)).toPoint());
+        }
+        QCOMPARE(title, secondLanguage ? QString::fromUtf8("خصائص العلامة") : QString("Mark Properties"));
+        QVERIFY(walked.buttons() >= 3); // a colour, OK and Cancel at the least
+        QVERIFY2(walked.unnamed.isEmpty(), qPrintable(walked.unnamed.join(", ")));
+        QVERIFY(!walked.named.value("btnFill").isEmpty());
+        tools->layer()->set()->load({});
+        m_main->findChild<QAction*>("ViewMode1")->trigger();
         m_main->run(Cmd::English);
     }
 

@@ -276,6 +276,78 @@ private Q_SLOTS:
         tools->menu()->findChild<QAction*>("ViewMode1")->trigger(); // back to view mode
     }
 
+    // A redaction drawn with its toolbox button hides the picture beneath on screen, is saved as a
+    // set that only releases knowing redactions read, and comes back with the page.
+    void aRedactionDrawnWithTheToolIsSaved() {
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        tools->button()->click(); // edit mode and the toolbox
+        auto* redact = tools->toolbox()->findChild<QToolButton*>("btnMarkRedaction");
+        QVERIFY(redact);
+        QCOMPARE(redact->accessibleName(), redact->toolTip());
+        redact->click();
+        const int marks = tools->layer()->set()->count();
+        drag(QPointF(5, 5), QPointF(30, 20));
+        QCOMPARE(tools->layer()->set()->count(), marks + 1);
+        const AnnotationMark box = tools->layer()->set()->marks().last();
+        QCOMPARE(box.type, AnnotationMark::Type::Redaction);
+        QCOMPARE(redactionColour(box), QColor(Qt::black));
+        ImageCanvas* canvas = m_main->explorer()->viewer()->imagePage()->canvas();
+        tools->layer()->select({}); // no selection frame over the box
+        const QPoint middle = canvas->imageToViewport().map(QPointF(17, 12)).toPoint();
+        QCOMPARE(canvas->viewport()->grab().toImage().pixelColor(middle), QColor(Qt::black));
+
+        const QList<AnnotationMark> drawn = tools->layer()->set()->marks();
+        const int sets = savedSets();
+        tools->menu()->findChild<QAction*>("Save1")->trigger();
+        QCOMPARE(savedSets(), sets + 1);
+        int redactedSets = 0;
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec("SELECT Document FROM history WHERE TYPE_ = 'SAF'"));
+        while (q.next()) {
+            const QByteArray set = q.value(0).toByteArray();
+            redactedSets += set.contains("type=\"redaction\"") && set.contains("version=\"2\"");
+        }
+        QCOMPARE(redactedSets, 1);
+
+        showPicture("other.png");
+        showPicture("scan.png");
+        QCOMPARE(tools->layer()->set()->marks(), drawn);
+    }
+
+    // Edit mode and the toolbox end with the picture: when a page of another kind, a folder or
+    // another view is shown, the toolbox is gone and the next picture starts in view mode.
+    void theToolboxHidesWhenThePictureGoes_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a text page") << "page";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("the routing view") << "routing";
+        QTest::newRow("the desktop view") << "desktop";
+    }
+    void theToolboxHidesWhenThePictureGoes() {
+        QFETCH(QString, shown);
+        openLetters();
+        AnnotationTools* tools = showPicture("scan.png");
+        tools->button()->click();
+        QVERIFY(tools->layer()->editing() && tools->toolbox()->isVisible());
+        if (shown == "page") {
+            showPicture("notes.txt");
+            QCOMPARE(m_main->explorer()->viewer()->currentPage(), ViewerPage::Text);
+        } else if (shown == "folder") {
+            m_main->explorer()->folderPane()->selectFolder(1);
+            m_main->explorer()->tvDatabaseClick();
+        } else if (shown == "routing") {
+            m_main->Routing1Click();
+        } else {
+            m_main->DesktopFolders1Click();
+        }
+        QVERIFY(!tools->toolbox()->isVisible());
+        QVERIFY(!tools->layer()->editing());
+        QVERIFY(!tools->button()->isVisibleTo(m_main.get()));
+        QVERIFY(tools->menu()->findChild<QAction*>("ViewMode1")->isChecked());
+        m_main->Database2Click();
+    }
+
     // A Save that cannot store says why: here no page is on screen after a folder was opened.
     void aSaveWithNothingOnScreenSaysWhy() {
         openLetters();

@@ -10,6 +10,7 @@
 #include "gui_dump.h"
 #include "history_dlg.h"
 #include "logon_dlg.h"
+#include "mark_properties_dlg.h"
 #include "message_box.h"
 #include "message_catalog.h"
 #include "ocr_engine.h"
@@ -30,6 +31,16 @@
 #include <memory>
 
 namespace orvo {
+
+namespace {
+
+AnnotationMark markOfType(AnnotationMark::Type type) {
+    AnnotationMark mark;
+    mark.type = type;
+    return mark;
+}
+
+} // namespace
 
 void TAppMain::Arabic1Click() {
     switchLanguage(true);
@@ -96,6 +107,10 @@ QList<TAppMain::ProgramWindow> TAppMain::programWindows() {
         {"TExportDlg", [this] { return new TExportDlg({}, m_ctx.settings.JQuality, {}); }},
         {"THistoryDlg", [] { return new THistoryDlg({}); }},
         {"TLogonDlg", [this] { return new TLogonDlg(m_ctx); }},
+        // A note has every property but the picture, which the picture mark's dialog adds.
+        {"TMarkPropDlg", [] { return new TMarkPropDlg(markOfType(AnnotationMark::Type::Note)); }},
+        {"TMarkPropDlg (picture)",
+         [] { return new TMarkPropDlg(markOfType(AnnotationMark::Type::Picture)); }},
         {"TPrinterSetupDlg", [printer] { return new TPrinterSetupDlg(printer.get()); }},
         {"TProcessDlg", [processDir] { return new TProcessDlg({}, processDir->path()); }},
         {"TScanDlg", [this] { return new TScanDlg(m_ctx); }},

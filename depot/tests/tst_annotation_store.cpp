@@ -1,3 +1,4 @@
+#include "annotation_set.h"
 #include "annotation_store.h"
 #include "audit.h"
 #include "db_engine.h"
@@ -57,6 +58,40 @@ private Q_SLOTS:
         // Another image's sets are its own.
         QVERIFY(m_store->load(8, &marks));
         QVERIFY(marks.isEmpty());
+    }
+
+    // A mark's colour, face and fill changed in the viewer's set, undone and redone, are what the
+    // next save stores and the next load gives back; a redaction among them loads opaque.
+    void changedMarksAreSavedAndLoaded() {
+        const QString dialect = test::dialect();
+        open(dialect);
+        AnnotationMark note;
+        note.type = AnnotationMark::Type::Note;
+        note.rect = QRectF(5, 5, 120, 60);
+        note.text = "Call back";
+        AnnotationMark redaction;
+        redaction.type = AnnotationMark::Type::Redaction;
+        redaction.rect = QRectF(10, 80, 60, 12);
+        AnnotationSet set;
+        set.load({note, redaction});
+        MarkChange change;
+        change.pen = QColor(0, 0, 160);
+        change.fontFamily = "DejaVu Serif";
+        change.fill = QColor(200, 0, 0, 90);
+        QVERIFY(set.change({0, 1}, change));
+        const QList<AnnotationMark> changed = set.marks();
+        set.undoStack()->undo();
+        QCOMPARE(set.marks(), (QList<AnnotationMark>{note, redaction}));
+        set.undoStack()->redo();
+        QCOMPARE(set.marks(), changed);
+        QVERIFY(m_store->save(7, set.marks(), "scan.tif", true));
+        QList<AnnotationMark> loaded;
+        QVERIFY(m_store->load(7, &loaded));
+        QCOMPARE(loaded, changed);
+        QCOMPARE(loaded[0].pen, QColor(0, 0, 160));
+        QCOMPARE(loaded[0].fontFamily, QString("DejaVu Serif"));
+        QCOMPARE(loaded[0].fill, QColor(200, 0, 0, 90));
+        QCOMPARE(loaded[1].fill, QColor(200, 0, 0)); // a redaction cannot be seen through
     }
 
     // A stored set that cannot be read is reported; the marks the caller has stay.

@@ -2,6 +2,7 @@
 
 #include "annotation_format.h"
 #include "annotation_painter.h"
+#include "mark_picture.h"
 
 #include <QPainter>
 
@@ -38,6 +39,8 @@ AnnotationMark::Type markType(AnnotationLayer::Tool tool) {
         return AnnotationMark::Type::Text;
     case AnnotationLayer::Tool::Note:
         return AnnotationMark::Type::Note;
+    case AnnotationLayer::Tool::Redaction:
+        return AnnotationMark::Type::Redaction;
     default:
         return AnnotationMark::Type::Picture;
     }
@@ -54,10 +57,13 @@ AnnotationMark moved(AnnotationMark m, const QPointF& by) {
 AnnotationLayer::AnnotationLayer(QObject* parent) : QObject(parent) {
     connect(&m_set, &AnnotationSet::changed, this, [this] {
         // Undo and redo may take marks away under the selection.
-        m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(),
-                                         [this](int i) { return i >= m_set.count(); }),
-                          m_selection.end());
+        const auto gone = std::remove_if(m_selection.begin(), m_selection.end(),
+                                         [this](int i) { return i >= m_set.count(); });
+        const bool shrunk = gone != m_selection.end();
+        m_selection.erase(gone, m_selection.end());
         Q_EMIT repaintNeeded();
+        if (shrunk)
+            Q_EMIT selectionChanged();
     });
 }
 
@@ -65,8 +71,10 @@ void AnnotationLayer::setEditing(bool on) {
     m_editing = on;
     m_drawing.reset();
     m_dragFrom.reset();
-    if (!on)
+    if (!on && !m_selection.isEmpty()) {
         m_selection.clear();
+        Q_EMIT selectionChanged();
+    }
     Q_EMIT repaintNeeded();
 }
 
@@ -78,6 +86,7 @@ void AnnotationLayer::setTool(Tool tool) {
 void AnnotationLayer::select(QList<int> indices) {
     m_selection = std::move(indices);
     Q_EMIT repaintNeeded();
+    Q_EMIT selectionChanged();
 }
 
 AnnotationMark AnnotationLayer::newMark(const QPointF& start) const {
@@ -98,6 +107,10 @@ AnnotationMark AnnotationLayer::newMark(const QPointF& start) const {
         m.fill = QColor(255, 255, 160);
         break;
     case AnnotationMark::Type::Picture:
+        m.penWidth = 0;
+        break;
+    case AnnotationMark::Type::Redaction:
+        m.fill = Qt::black;
         m.penWidth = 0;
         break;
     default:
@@ -199,11 +212,25 @@ void AnnotationLayer::setContent(int index, const QString& text, const QByteArra
     m.picture = picture;
     if (!picture.isEmpty()) {
         // The picture keeps its proportions within the box drawn for it.
-        const QImage image = QImage::fromData(picture);
-        if (!image.isNull())
-            m.rect.setSize(image.size().scaled(m.rect.size().toSize(), Qt::KeepAspectRatio));
+        const QSize size = annotations::pictureSize(picture);
+        if (size.isValid())
+            m.rect.setSize(size.scaled(m.rect.size().toSize(), Qt::KeepAspectRatio));
     }
     m_set.replace(index, m);
+}
+
+int AnnotationLayer::markForProperties(const QPointF& point, double tolerance) {
+    if (!m_editing || m_drawing || m_dragFrom)
+        return -1;
+    const int hit = annotations::markAt(m_set.marks(), point, tolerance);
+    // A click on one of several marks selected keeps them all: the change goes to each.
+    if (hit >= 0 && !m_selection.contains(hit))
+        select({hit});
+    return hit;
+}
+
+bool AnnotationLayer::changeSelection(const MarkChange& change) {
+    return m_set.change(m_selection, change);
 }
 
 void AnnotationLayer::paint(QPainter& painter, double pixel) const {
@@ -253,6 +280,7 @@ void AnnotationLayer::paste(const QByteArray& data) {
 void AnnotationLayer::deleteSelection() {
     const QList<int> indices = m_selection;
     m_selection.clear();
+    Q_EMIT selectionChanged();
     m_set.remove(indices);
 }
 

@@ -15,7 +15,19 @@ namespace orvo {
 class AnnotationLayer : public QObject {
     Q_OBJECT
 public:
-    enum class Tool { Select, Line, Freehand, Arrow, Rectangle, Ellipse, Highlighter, Text, Note, Picture };
+    enum class Tool {
+        Select,
+        Line,
+        Freehand,
+        Arrow,
+        Rectangle,
+        Ellipse,
+        Highlighter,
+        Text,
+        Note,
+        Picture,
+        Redaction
+    };
 
     explicit AnnotationLayer(QObject* parent = nullptr);
 
@@ -49,10 +61,17 @@ public:
     // Gives the mark its text or picture once the user chose it (after markWantsContent).
     void setContent(int index, const QString& text, const QByteArray& picture);
 
+    // The mark whose properties a right click at the point opens, in edit mode only: it becomes
+    // the selection. -1 in view mode and on empty space.
+    int markForProperties(const QPointF& point, double tolerance);
+    // Changes the selected marks as one step; false when none changed.
+    bool changeSelection(const MarkChange& change);
+
     static constexpr const char* kMimeType = "application/x-orvo-annotations";
 
 Q_SIGNALS:
     void repaintNeeded();
+    void selectionChanged();
     // A text, note or picture mark was just drawn: the user is to give its text or picture.
     void markWantsContent(int index, AnnotationMark::Type type);
 

@@ -3,6 +3,8 @@
 #include "annotation_painter.h"
 #include "annotation_set.h"
 #include "fixtures.h"
+#include "mark_picture.h"
+#include "mark_properties.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -11,6 +13,8 @@
 using namespace orvo;
 
 Q_DECLARE_METATYPE(AnnotationMark)
+Q_DECLARE_METATYPE(AnnotationMark::Type)
+Q_DECLARE_METATYPE(MarkProperties)
 
 namespace {
 
@@ -60,9 +64,11 @@ private Q_SLOTS:
         AnnotationMark text = shape(AnnotationMark::Type::Text, {0, 0, 200, 60});
         text.text = QString::fromUtf8("Paid <in full> & \"filed\"\nمدفوع");
         text.fontSize = 18;
+        text.fontFamily = "DejaVu Serif";
         QTest::newRow("text with markup characters and Arabic") << text;
         AnnotationMark note = shape(AnnotationMark::Type::Note, {50, 50, 120, 80});
         note.text = "Call back";
+        note.fontFamily = QString::fromUtf8("Noto \"Naskh\" <Arabic> & Co");
         QTest::newRow("note") << note;
         QImage stamp(8, 4, QImage::Format_RGB32);
         stamp.fill(Qt::green);
@@ -372,12 +378,202 @@ private Q_SLOTS:
         QCOMPARE(redactedAreas({box, shape(AnnotationMark::Type::Rectangle, {0, 0, 5, 5})}),
                  QList<QRectF>{QRectF(10.5, 10.5, 40, 20)});
         QList<AnnotationMark> old;
-        QVERIFY(annotations::read("<orvo-annotations version=\"1\"><mark type=\"rectangle\" rect=\"1 2 3 4\"/>"
-                                  "</orvo-annotations>",
-                                  &old));
+        QVERIFY(
+            annotations::read("<orvo-annotations version=\"1\"><mark type=\"rectangle\" rect=\"1 2 3 4\"/>"
+                              "</orvo-annotations>",
+                              &old));
         QCOMPARE(old.size(), 1);
         QVERIFY(annotations::write({box}).contains("version=\"2\""));
         QVERIFY(annotations::write(old).contains("version=\"1\""));
+    }
+
+    // What each kind of mark lets the user change: a change of every property at once reaches only
+    // the kind's own, within the file's bounds; a redaction stays opaque and filled, a shape may
+    // lose its fill, and a new picture keeps the old box's area in its own proportions.
+    void aChangeReachesOnlyTheKindsProperties_data() {
+        QTest::addColumn<AnnotationMark::Type>("type");
+        QTest::addColumn<MarkProperties>("properties");
+        using P = MarkProperty;
+        const MarkProperties stroke = P::Colour | P::Width;
+        const MarkProperties shape = stroke | P::Fill | P::FillNone | P::FillAlpha;
+        QTest::newRow("line") << AnnotationMark::Type::Line << stroke;
+        QTest::newRow("arrow") << AnnotationMark::Type::Arrow << stroke;
+        QTest::newRow("freehand") << AnnotationMark::Type::Freehand << stroke;
+        QTest::newRow("rectangle") << AnnotationMark::Type::Rectangle << shape;
+        QTest::newRow("ellipse") << AnnotationMark::Type::Ellipse << shape;
+        QTest::newRow("highlighter") << AnnotationMark::Type::Highlighter << (P::Fill | P::FillAlpha);
+        QTest::newRow("text") << AnnotationMark::Type::Text << (P::Colour | P::Font | P::Text);
+        QTest::newRow("note") << AnnotationMark::Type::Note
+                              << (P::Colour | P::Width | P::Fill | P::FillAlpha | P::Font | P::Text);
+        QTest::newRow("picture") << AnnotationMark::Type::Picture << MarkProperties(P::Picture);
+        QTest::newRow("redaction") << AnnotationMark::Type::Redaction << MarkProperties(P::Fill);
+    }
+    void aChangeReachesOnlyTheKindsProperties() {
+        QFETCH(AnnotationMark::Type, type);
+        QFETCH(MarkProperties, properties);
+        QCOMPARE(markProperties(type), properties);
+        AnnotationMark before = shape(type, {10, 20, 40, 40});
+        before.text = "old";
+        QImage square(10, 10, QImage::Format_RGB32);
+        square.fill(Qt::red);
+        before.picture = png(square);
+
+        MarkChange all;
+        all.pen = QColor(Qt::blue);
+        all.penWidth = 1e9; // beyond the file's bound
+        all.fontFamily = "  DejaVu Serif ";
+        all.fontSize = 30;
+        all.fill = QColor(0, 128, 0, 100);
+        all.text = "new";
+        QImage wide(40, 10, QImage::Format_RGB32);
+        wide.fill(Qt::green);
+        all.picture = png(wide);
+        all.transparent = true;
+        const AnnotationMark after = withChange(before, all);
+        QCOMPARE(after.type, type);
+        QCOMPARE(after.pen, properties & MarkProperty::Colour ? QColor(Qt::blue) : before.pen);
+        QCOMPARE(after.penWidth,
+                 properties & MarkProperty::Width ? annotations::kMaxPenWidth : before.penWidth);
+        QCOMPARE(after.fontFamily, properties & MarkProperty::Font ? QString("DejaVu Serif") : QString());
+        QCOMPARE(after.fontSize, properties & MarkProperty::Font ? 30.0 : before.fontSize);
+        QCOMPARE(after.text, properties & MarkProperty::Text ? QString("new") : before.text);
+        QColor fill;
+        if (properties & MarkProperty::Fill)
+            fill = properties & MarkProperty::FillAlpha ? QColor(0, 128, 0, 100) : QColor(0, 128, 0);
+        QCOMPARE(after.fill, fill);
+        QCOMPARE(after.picture, properties & MarkProperty::Picture ? png(wide) : before.picture);
+        QCOMPARE(after.transparent, bool(properties & MarkProperty::Picture));
+        // 40 x 40 before, a picture four times as wide as high after: 80 x 20 from the same corner.
+        QCOMPARE(after.rect, properties & MarkProperty::Picture ? QRectF(10, 20, 80, 20) : before.rect);
+        // What the change did is what tells the two states apart.
+        QCOMPARE(withChange(before, changeBetween(before, after)), after);
+        QVERIFY(changeBetween(after, after).isEmpty());
+
+        // The fill taken away: a shape shows its outline only; the others keep their fill.
+        MarkChange noFill;
+        noFill.fill = QColor();
+        QCOMPARE(withChange(after, noFill).fill.isValid(),
+                 properties & MarkProperty::Fill && !(properties & MarkProperty::FillNone));
+        // A picture the file could not read again is not taken.
+        MarkChange huge;
+        huge.picture = orvo::test::pngHeaderOnly(QSize(20000, 20000));
+        QCOMPARE(withChange(before, huge), before);
+    }
+
+    // A colour change of two marks selected out of three is one edit: undone, redone, written and
+    // read back as it was made. The default face named or not is one face: no change.
+    void aColourChangeIsOneEditThatSurvivesTheFile() {
+        AnnotationSet set;
+        AnnotationMark text = shape(AnnotationMark::Type::Text, {0, 0, 100, 30});
+        text.text = "Paid";
+        const QList<AnnotationMark> before{stroke(AnnotationMark::Type::Line, {{0, 0}, {50, 50}}),
+                                           shape(AnnotationMark::Type::Ellipse, {5, 5, 20, 20}), text};
+        set.load(before);
+        MarkChange green;
+        green.pen = QColor(0, 160, 0);
+        QVERIFY(set.change({2, 0, 2}, green));
+        QCOMPARE(set.undoStack()->count(), 1);
+        QList<AnnotationMark> after = before;
+        after[0].pen = after[2].pen = QColor(0, 160, 0);
+        QCOMPARE(set.marks(), after);
+        set.undoStack()->undo();
+        QCOMPARE(set.marks(), before);
+        QVERIFY(!set.modified());
+        set.undoStack()->redo();
+        QCOMPARE(set.marks(), after);
+        QVERIFY(set.modified());
+        QVERIFY(!set.change({0, 2}, green)); // nothing new: no edit
+        QVERIFY(!set.change({7}, green));
+        QCOMPARE(set.undoStack()->count(), 1);
+
+        const QByteArray file = annotations::write(set.marks());
+        QVERIFY(file.contains("version=\"1\"")); // a colour needs no newer reader
+        QList<AnnotationMark> read;
+        QString error;
+        QVERIFY2(annotations::read(file, &read, &error), qPrintable(error));
+        QCOMPARE(read, after);
+
+        AnnotationMark named = text;
+        named.fontFamily = markFontFamily(text);
+        QVERIFY(!changeBetween(text, named).fontFamily);
+        named.fontFamily = "DejaVu Serif";
+        QCOMPARE(changeBetween(text, named).fontFamily, std::optional<QString>("DejaVu Serif"));
+    }
+
+    // A set as releases before font faces and redactions wrote it loads whole, each mark with the
+    // defaults of what its file does not name; a face a newer set names is kept within bounds.
+    void anOlderSetLoads() {
+        QImage stamp(6, 3, QImage::Format_RGB32);
+        stamp.fill(Qt::blue);
+        const QByteArray older = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<orvo-annotations version=\"1\">\n"
+                                 "  <mark type=\"arrow\" points=\"1,2 30,40\" pen=\"#0000ff\" width=\"2\"/>\n"
+                                 "  <mark type=\"note\" rect=\"5 5 100 50\" pen=\"#000000\" width=\"1\" "
+                                 "fill=\"#ffffa0\" size=\"16\">Call back</mark>\n"
+                                 "  <mark type=\"picture\" rect=\"0 0 12 6\" pen=\"#ff0000\" width=\"0\" "
+                                 "transparent=\"1\">" +
+                                 png(stamp).toBase64() +
+                                 "</mark>\n"
+                                 "</orvo-annotations>\n";
+        QList<AnnotationMark> marks;
+        QString error;
+        QVERIFY2(annotations::read(older, &marks, &error), qPrintable(error));
+        QCOMPARE(marks.size(), 3);
+        QCOMPARE(marks[0].points, QPolygonF({{1, 2}, {30, 40}}));
+        QCOMPARE(marks[0].pen, QColor(Qt::blue));
+        QCOMPARE(marks[1].text, QString("Call back"));
+        QCOMPARE(marks[1].fontSize, 16.0);
+        QVERIFY(marks[1].fontFamily.isEmpty());
+        QCOMPARE(markFontFamily(marks[1]), QString("DejaVu Sans"));
+        QCOMPARE(markFill(marks[1]), QColor(255, 255, 160));
+        QCOMPARE(QImage::fromData(marks[2].picture).pixelColor(0, 0), QColor(Qt::blue));
+        QVERIFY(marks[2].transparent);
+        // Written again, the set stays readable by those releases.
+        QVERIFY(annotations::write(marks).contains("version=\"1\""));
+
+        const QByteArray longFace =
+            "<orvo-annotations version=\"1\"><mark type=\"text\" rect=\"0 0 9 9\" font=\"" +
+            QByteArray(5000, 'F') + "\">x</mark></orvo-annotations>";
+        QVERIFY(annotations::read(longFace, &marks));
+        QCOMPARE(marks[0].fontFamily.size(), annotations::kMaxFontFamilyLength);
+    }
+
+    // The redaction tool draws an opaque black box; a right click in edit mode takes the mark
+    // under it for its properties, and a change goes to the selection as one edit.
+    void theRedactionToolAndTheMarksProperties() {
+        AnnotationLayer layer;
+        layer.setEditing(true);
+        layer.setTool(AnnotationLayer::Tool::Redaction);
+        layer.press({20, 30}, 2);
+        layer.move({60, 40});
+        layer.release({80, 50});
+        QCOMPARE(layer.set()->count(), 1);
+        const AnnotationMark box = layer.set()->marks()[0];
+        QCOMPARE(box.type, AnnotationMark::Type::Redaction);
+        QCOMPARE(box.rect, QRectF(20, 30, 60, 20));
+        QCOMPARE(redactionColour(box), QColor(Qt::black));
+        QCOMPARE(redactedAreas(layer.set()->marks()), QList<QRectF>{QRectF(20, 30, 60, 20)});
+        QVERIFY(annotations::write(layer.set()->marks()).contains("version=\"2\""));
+
+        layer.setTool(AnnotationLayer::Tool::Ellipse);
+        layer.press({200, 200}, 2);
+        layer.release({260, 240});
+        layer.select({});
+        QCOMPARE(layer.markForProperties({500, 500}, 2), -1); // empty space
+        QCOMPARE(layer.markForProperties({50, 40}, 2), 0);
+        QCOMPARE(layer.selection(), QList<int>{0});
+        layer.select({0, 1});
+        QCOMPARE(layer.markForProperties({230, 220}, 2), 1);
+        QCOMPARE(layer.selection(), (QList<int>{0, 1})); // one of those selected keeps them all
+        MarkChange navy;
+        navy.fill = QColor(0, 0, 128, 10);
+        QVERIFY(layer.changeSelection(navy));
+        QCOMPARE(layer.set()->marks()[0].fill, QColor(0, 0, 128)); // still opaque
+        QCOMPARE(layer.set()->marks()[1].fill, QColor(0, 0, 128, 10));
+        layer.set()->undoStack()->undo();
+        QCOMPARE(layer.set()->marks()[0], box);
+        layer.setEditing(false);
+        QCOMPARE(layer.markForProperties({50, 40}, 2), -1); // view mode changes nothing
     }
 
     // Text needs fonts, which a program without a QGuiApplication (as this test) has not: the

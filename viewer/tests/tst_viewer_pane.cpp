@@ -7,8 +7,10 @@
 #include "image_page.h"
 #include "imaging.h"
 #include "magnifier_dlg.h"
+#include "mark_properties_dlg.h"
 #include "media_page.h"
 #include "message_catalog.h"
+#include "modal_driver.h"
 #include "office_page.h"
 #include "orvo_config.h"
 #include "pdf_pane.h"
@@ -18,7 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMenu>
@@ -697,6 +701,135 @@ private Q_SLOTS:
         show(file("two.tif"));
         page->setAnnotationRights(true, true, true);
         QVERIFY(!button->isVisibleTo(m_pane) && !viewMode->isEnabled());
+    }
+
+    // In edit mode a right click on a mark opens its properties; what the user changes is one edit
+    // that Undo and Redo take back and make again, Cancel changes nothing. On a picture mark it asks
+    // for a new picture (one that cannot be read is refused with message 35). In view mode, and
+    // beside the marks, the menu opens instead.
+    void aRightClickOnAMarkOpensItsProperties() {
+        show(file("scan.png"));
+        ImagePage* page = m_pane->imagePage();
+        AnnotationTools* tools = page->annotations();
+        AnnotationLayer* layer = tools->layer();
+        page->setAnnotationRights(true, true, true);
+        AnnotationMark line;
+        line.points = QPolygonF({{50, 50}, {150, 50}});
+        AnnotationMark stamp;
+        stamp.type = AnnotationMark::Type::Picture;
+        stamp.rect = QRectF(200, 150, 40, 40);
+        QImage square(10, 10, QImage::Format_RGB32);
+        square.fill(Qt::red);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        square.save(&png, "PNG");
+        stamp.picture = png.data();
+        layer->set()->load({line, stamp});
+        QWidget* viewport = canvas()->viewport();
+        const auto rightClick = [&](const QPointF& imagePoint) {
+            QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier,
+                              canvas()->imageToViewport().map(imagePoint).toPoint());
+        };
+        QMenu* menu = tools->menu();
+        auto* properties = m_pane->findChild<QAction*>("Properties1");
+
+        rightClick({100, 50}); // view mode: the menu
+        QVERIFY(menu->isVisible());
+        menu->hide();
+        QVERIFY(!properties->isEnabled());
+        m_pane->findChild<QAction*>("ViewMode1")->trigger();
+
+        int dialogs = 0;
+        {
+            ModalDriver driver([&](QWidget* w) {
+                auto* dialog = qobject_cast<TMarkPropDlg*>(w);
+                if (!dialog)
+                    return;
+                ++dialogs;
+                dialog->setPenColour(Qt::blue);
+                dialog->findChild<QDoubleSpinBox*>("edtWidth")->setValue(8);
+                dialog->accept();
+            });
+            rightClick({100, 51});
+        }
+        QCOMPARE(dialogs, 1);
+        AnnotationMark changed = line;
+        changed.pen = Qt::blue;
+        changed.penWidth = 8;
+        QCOMPARE(layer->set()->marks()[0], changed);
+        QCOMPARE(layer->selection(), QList<int>{0});
+        QVERIFY(properties->isEnabled());
+        QCOMPARE(layer->set()->undoStack()->count(), 1);
+        m_pane->findChild<QAction*>("Undo1")->trigger();
+        QCOMPARE(layer->set()->marks()[0], line);
+        m_pane->findChild<QAction*>("Redo1")->trigger();
+        QCOMPARE(layer->set()->marks()[0], changed);
+        {
+            ModalDriver driver([&](QWidget* w) {
+                if (auto* dialog = qobject_cast<TMarkPropDlg*>(w)) {
+                    ++dialogs;
+                    dialog->setPenColour(Qt::green);
+                    dialog->reject();
+                }
+            });
+            properties->trigger(); // the menu's way to the same dialog
+        }
+        QCOMPARE(dialogs, 2);
+        QCOMPARE(layer->set()->marks()[0], changed);
+        QCOMPARE(layer->set()->undoStack()->count(), 1);
+
+        QImage wide(30, 10, QImage::Format_RGB32);
+        wide.fill(Qt::green);
+        QVERIFY(wide.save(file("wide.png")));
+        QString asked = file("wide.png");
+        tools->askPictureFile = [&](QWidget*) { return std::optional<QString>(asked); };
+        rightClick({220, 170});
+        QCOMPARE(dialogs, 2);
+        const AnnotationMark replaced = layer->set()->marks()[1];
+        QCOMPARE(QImage::fromData(replaced.picture).pixelColor(0, 0), QColor(Qt::green));
+        QCOMPARE(replaced.rect.topLeft(), stamp.rect.topLeft());
+        QVERIFY(qAbs(replaced.rect.width() / replaced.rect.height() - 3.0) < 1e-9);
+        asked = file("notes.txt");
+        {
+            ModalDriver driver;
+            rightClick({220, 170});
+            QCOMPARE(driver.messages.size(), 1);
+            QVERIFY2(driver.messages[0].startsWith(GetResString(35)), qPrintable(driver.messages[0]));
+        }
+        QCOMPARE(layer->set()->marks()[1], replaced);
+        m_pane->findChild<QAction*>("Undo1")->trigger();
+        QCOMPARE(layer->set()->marks()[1], stamp);
+
+        rightClick({350, 280}); // beside the marks: the menu
+        QVERIFY(menu->isVisible());
+        menu->hide();
+        m_pane->findChild<QAction*>("ViewMode1")->trigger();
+    }
+
+    // Edit mode and the toolbox end with the picture, whatever takes its place.
+    void theToolboxHidesWithThePicture_data() {
+        QTest::addColumn<QString>("next"); // empty: the empty page
+        QTest::newRow("a text document") << "notes.txt";
+        QTest::newRow("a PDF") << "manual.pdf";
+        QTest::newRow("the empty page") << QString();
+        QTest::newRow("another picture") << "page.gif";
+    }
+    void theToolboxHidesWithThePicture() {
+        QFETCH(QString, next);
+        show(file("scan.png"));
+        ImagePage* page = m_pane->imagePage();
+        AnnotationTools* tools = page->annotations();
+        page->setAnnotationRights(true, true, true);
+        tools->button()->click();
+        QVERIFY(tools->layer()->editing() && tools->toolbox()->isVisible());
+        if (next.isEmpty())
+            m_pane->showEmpty();
+        else
+            show(file(next));
+        QVERIFY(!tools->toolbox()->isVisible());
+        QVERIFY(!tools->layer()->editing());
+        QVERIFY(!tools->button()->isVisibleTo(m_pane));
+        QVERIFY(find<QToolButton>("btnZoom")->isEnabled());
     }
 
     // A picture mark larger than an annotation set may hold is taken smaller, so the saved set

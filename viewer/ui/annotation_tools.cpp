@@ -1,23 +1,18 @@
 #include "annotation_tools.h"
-#include "annotation_format.h"
 
 #include "form_helpers.h"
 #include "image_canvas.h"
+#include "mark_properties_dlg.h"
 #include "message_box.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
-
-#include <cmath>
 
 namespace orvo {
 
@@ -43,11 +38,14 @@ const ToolButton kTools[] = {
     {AnnotationLayer::Tool::Text, "btnMarkText", "draw-text", QT_TR_NOOP("Text"), 2439},
     {AnnotationLayer::Tool::Note, "btnMarkNote", "knotes", QT_TR_NOOP("Sticky Note"), 2446},
     {AnnotationLayer::Tool::Picture, "btnMarkPicture", "insert-image", QT_TR_NOOP("Picture"), 2447},
+    {AnnotationLayer::Tool::Redaction, "btnMarkRedaction", "gnumeric-object-rectangle",
+     QT_TR_NOOP("Redaction"), 30620},
 };
 
 } // namespace
 
-AnnotationTools::AnnotationTools(ImageCanvas* canvas, QWidget* page) : QObject(page), m_page(page) {
+AnnotationTools::AnnotationTools(ImageCanvas* canvas, QWidget* page)
+    : QObject(page), m_page(page), m_canvas(canvas) {
     canvas->setAnnotationLayer(&m_layer);
     askText = [](QWidget* parent) -> std::optional<QString> {
         bool ok = false;
@@ -55,11 +53,7 @@ AnnotationTools::AnnotationTools(ImageCanvas* canvas, QWidget* page) : QObject(p
             QInputDialog::getMultiLineText(parent, tr("Annotation"), tr("Text:"), QString(), &ok);
         return ok ? std::optional(text) : std::nullopt;
     };
-    askPictureFile = [](QWidget* parent) -> std::optional<QString> {
-        const QString file = QFileDialog::getOpenFileName(
-            parent, tr("Picture"), QString(), tr("Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff)"));
-        return file.isEmpty() ? std::nullopt : std::optional(file);
-    };
+    askPictureFile = choosePictureFile;
 
     m_menu = new QMenu(page);
     m_menu->setObjectName("mnuART");
@@ -77,13 +71,18 @@ AnnotationTools::AnnotationTools(ImageCanvas* canvas, QWidget* page) : QObject(p
     QAction* paste = action("Paste1", tr("&Paste"), 2425);
     QAction* erase = action("Delete1", tr("&Delete"), 2426);
     QAction* undo = action("Undo1", tr("&Undo"), 2427);
+    QAction* redo = action("Redo1", tr("&Redo"), 30621);
+    m_properties = action("Properties1", tr("Pr&operties ..."), 30622);
     for (QAction* a : {m_save, m_history, m_viewMode, m_showToolbox})
         m_menu->addAction(a);
     m_menu->addMenu(m_edit);
-    for (QAction* a : {cut, copy, paste, erase, undo})
+    for (QAction* a : {cut, copy, paste, erase, undo, redo})
         m_edit->addAction(a);
+    m_edit->addSeparator();
+    m_edit->addAction(m_properties);
     erase->setShortcut(QKeySequence::Delete);
     undo->setShortcut(QKeySequence::Undo);
+    redo->setShortcut(QKeySequence::Redo);
 
     m_button = iconButton(page, QStringLiteral("btnAnno"), "document-edit", tr("Annotations"), 2413);
     m_button->setFixedSize(28, 28);
@@ -110,11 +109,14 @@ AnnotationTools::AnnotationTools(ImageCanvas* canvas, QWidget* page) : QObject(p
     });
     connect(erase, &QAction::triggered, this, [this] { m_layer.deleteSelection(); });
     connect(undo, &QAction::triggered, m_layer.set()->undoStack(), &QUndoStack::undo);
-    connect(&m_layer, &AnnotationLayer::markWantsContent, this, &AnnotationTools::fillContent);
-    connect(canvas, &ImageCanvas::contextMenuWanted, this, [this](const QPoint& global, const QPointF&) {
-        if (m_offered)
-            m_menu->popup(global);
+    connect(redo, &QAction::triggered, m_layer.set()->undoStack(), &QUndoStack::redo);
+    connect(m_properties, &QAction::triggered, this, [this] {
+        if (!m_layer.selection().isEmpty())
+            editMark(m_layer.selection().first());
     });
+    connect(&m_layer, &AnnotationLayer::selectionChanged, this, &AnnotationTools::updatePropertiesCommand);
+    connect(&m_layer, &AnnotationLayer::markWantsContent, this, &AnnotationTools::fillContent);
+    connect(canvas, &ImageCanvas::contextMenuWanted, this, &AnnotationTools::contextMenuWanted);
     offer(false, false, false);
 }
 
@@ -162,6 +164,7 @@ void AnnotationTools::ViewMode1Click() {
     m_save->setEnabled(editing);
     m_edit->setEnabled(editing);
     m_showToolbox->setEnabled(editing);
+    updatePropertiesCommand();
     if (!editing && m_toolbox)
         m_toolbox->hide();
     Q_EMIT viewToolsEnabled(!editing);
@@ -210,26 +213,53 @@ void AnnotationTools::fillContent(int index, AnnotationMark::Type type) {
         return;
     }
     const std::optional<QString> file = askPictureFile(m_page);
-    QImageReader reader(file.value_or(QString()));
-    // A set holding a picture past the reading bound could never be opened again, so a larger
-    // picture is taken at the largest size within it.
-    const QSize size = reader.size();
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (size.isValid() && pixels > annotations::kMaxPicturePixels)
-        reader.setScaledSize(size * std::sqrt(double(annotations::kMaxPicturePixels) / pixels) * 0.999);
-    const QImage picture = file ? reader.read() : QImage();
-    if (picture.isNull()) {
-        m_layer.set()->undoStack()->undo();
-        if (file)
-            catalogDetailBox(m_page, 35, *file + QStringLiteral(": ") + reader.errorString(),
-                             QMessageBox::Warning);
+    const QByteArray png = file ? pictureForMark(m_page, *file) : QByteArray();
+    if (png.isEmpty()) {
+        m_layer.set()->undoStack()->undo(); // no picture, no mark
         return;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
     m_layer.setContent(index, {}, png);
+}
+
+void AnnotationTools::contextMenuWanted(const QPoint& global, const QPointF& imagePoint) {
+    if (!m_offered)
+        return;
+    // In edit mode a click on a mark is about that mark; anywhere else it opens the menu.
+    const int mark = m_layer.markForProperties(imagePoint, m_canvas->hitTolerance());
+    if (mark < 0)
+        m_menu->popup(global);
+    else if (m_layer.set()->marks()[mark].type == AnnotationMark::Type::Picture)
+        replacePicture(mark);
+    else
+        editMark(mark);
+}
+
+void AnnotationTools::editMark(int index) {
+    if (!m_layer.editing() || index < 0 || index >= m_layer.set()->count())
+        return;
+    const AnnotationMark before = m_layer.set()->marks()[index];
+    TMarkPropDlg dialog(before, m_page);
+    dialog.askPictureFile = askPictureFile;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // What the user changed goes to every mark selected, as one edit.
+    m_layer.changeSelection(changeBetween(before, dialog.mark()));
+}
+
+void AnnotationTools::replacePicture(int index) {
+    const std::optional<QString> file = askPictureFile(m_page);
+    if (!file)
+        return;
+    const QByteArray png = pictureForMark(m_page, *file);
+    if (png.isEmpty())
+        return;
+    MarkChange change;
+    change.picture = png;
+    m_layer.set()->change({index}, change);
+}
+
+void AnnotationTools::updatePropertiesCommand() {
+    m_properties->setEnabled(m_layer.editing() && !m_layer.selection().isEmpty());
 }
 
 } // namespace orvo

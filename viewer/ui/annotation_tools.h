@@ -42,6 +42,9 @@ public:
     // The handlers of the menu.
     void ViewMode1Click();
     void Toolbox1Click();
+    // The properties of the mark at `index` in a dialog; what the user changes goes to every
+    // selected mark as one edit. Only in edit mode.
+    void editMark(int index);
 
     // Text for a new text or note mark, and a picture for a picture mark, come from the user
     // through these; tests set them to answer without a dialog.
@@ -59,9 +62,15 @@ private:
     QAction* action(const char* name, const QString& text, int tag);
     void buildToolbox();
     void fillContent(int index, AnnotationMark::Type type);
+    // The right button on the picture: on a mark in edit mode its properties (a picture mark asks
+    // for a new picture), elsewhere the menu.
+    void contextMenuWanted(const QPoint& global, const QPointF& imagePoint);
+    void replacePicture(int index);
+    void updatePropertiesCommand();
 
     AnnotationLayer m_layer;
     QWidget* m_page;
+    ImageCanvas* m_canvas;
     QToolButton* m_button;
     QMenu* m_menu;
     QWidget* m_toolbox = nullptr;
@@ -70,6 +79,7 @@ private:
     QAction* m_viewMode;
     QAction* m_showToolbox;
     QMenu* m_edit;
+    QAction* m_properties;
     bool m_offered = false;
     bool m_mayModify = false;
 };

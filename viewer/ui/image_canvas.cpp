@@ -102,6 +102,10 @@ void ImageCanvas::setAnnotationLayer(AnnotationLayer* layer) {
     connect(layer, &AnnotationLayer::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
 }
 
+double ImageCanvas::hitTolerance() const {
+    return 4.0 * 100.0 / qMax(1, m_display.zoom());
+}
+
 void ImageCanvas::updateScrollBars() {
     const QSize d = m_display.displaySize();
     const QSize v = viewport()->size();
@@ -151,10 +155,8 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event) {
         Q_EMIT contextMenuWanted(event->globalPosition().toPoint(), imagePoint);
         return;
     }
-    // A click must come within a few screen pixels of a line to take it.
-    const double tolerance = 4.0 * 100.0 / qMax(1, m_display.zoom());
     if (!m_handPanning && m_layer && event->button() == Qt::LeftButton && !m_display.isNull() &&
-        m_layer->press(imagePoint, tolerance))
+        m_layer->press(imagePoint, hitTolerance()))
         return;
     if (m_handPanning && event->button() == Qt::LeftButton) {
         m_dragging = true;

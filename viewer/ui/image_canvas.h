@@ -41,6 +41,8 @@ public:
 
     // The marks drawn over the picture; in edit mode the layer also takes the left mouse button.
     void setAnnotationLayer(AnnotationLayer* layer);
+    // How near, in picture pixels, a click must come to a mark to take it: a few screen pixels.
+    double hitTolerance() const;
 
 Q_SIGNALS:
     // The picture point under the mouse, for the magnifier.

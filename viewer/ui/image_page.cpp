@@ -350,7 +350,9 @@ void ImagePage::release() {
 }
 
 void ImagePage::clear() {
-    // The marks belong to the picture and go with it.
+    // The marks belong to the picture and go with it, and so do edit mode and the toolbox: they
+    // come back only when the explorer offers the marks of the next picture.
+    setAnnotationRights(false, false, false);
     m_annotations->layer()->set()->load({});
     m_loader->cancel();
     m_shown = {};
