@@ -1,14 +1,12 @@
 // Documents written as searchable PDFs, read back by two PDF text tools: the PDF library the
 // program uses and poppler's pdftotext, a reader of its own.
+#include "pdf_text.h"
 #include "searchable_pdf.h"
 #include "tiff_pages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfSelection>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +15,9 @@ using namespace orvo;
 using namespace orvo::imaging;
 
 namespace {
+
+using test::pdfLibraryText;
+using test::popplerText;
 
 // A page of a 300 dpi scan with a line of large print.
 QImage textPage(const QString& words) {
@@ -44,29 +45,6 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The text of each page as the PDF library reads it; empty when the file is no PDF.
-QStringList pdfLibraryText(const QString& path) {
-    QPdfDocument doc;
-    if (doc.load(path) != QPdfDocument::Error::None)
-        return {};
-    QStringList pages;
-    for (int i = 0; i < doc.pageCount(); ++i)
-        pages << doc.getAllText(i).text();
-    return pages;
-}
-
-// The text of each page as pdftotext reads it.
-QStringList popplerText(const QString& path) {
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 // A landscape page of 200 by 100 points with a line of text.

@@ -3,35 +3,15 @@
 #include "annotation_format.h"
 #include "import_tools_fixture.h"
 #include "pdf_pages.h"
+#include "pdf_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfSelection>
 
 namespace {
 
-// The text of each page as pdftotext reads it, a reader apart from the program's PDF library.
-QStringList popplerText(const QString& path) {
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-QStringList pdfLibraryText(const QString& path) {
-    QPdfDocument doc;
-    if (doc.load(path) != QPdfDocument::Error::None)
-        return {};
-    QStringList pages;
-    for (int i = 0; i < doc.pageCount(); ++i)
-        pages << doc.getAllText(i).text();
-    return pages;
-}
+using test::pdfLibraryText;
+using test::popplerText;
 
 } // namespace
 
