@@ -70,11 +70,4 @@ QVector<SplitDocument> BatchSplitter::finish() {
     return std::exchange(m_done, {});
 }
 
-QVector<SplitDocument> splitBatch(const QVector<StackPage>& pages, const BatchSplitOptions& options) {
-    BatchSplitter splitter(options);
-    for (const StackPage& page : pages)
-        splitter.addPage(page);
-    return splitter.finish();
-}
-
 } // namespace orvo

@@ -74,7 +74,4 @@ private:
     int m_index = 0; // of the next page in the stack
 };
 
-// The whole stack at once: the documents cut from `pages` by `options`.
-QVector<SplitDocument> splitBatch(const QVector<StackPage>& pages, const BatchSplitOptions& options);
-
 } // namespace orvo

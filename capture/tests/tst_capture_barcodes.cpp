@@ -63,6 +63,14 @@ StackPage scanned(const QImage& page, bool blank = false) {
     return {readBarcodes(page), blank};
 }
 
+// The documents of a whole stack, fed to a splitter page by page.
+QVector<SplitDocument> splitBatch(const QVector<StackPage>& pages, const BatchSplitOptions& options) {
+    BatchSplitter splitter(options);
+    for (const StackPage& page : pages)
+        splitter.addPage(page);
+    return splitter.finish();
+}
+
 QVector<int> pageCounts(const QVector<SplitDocument>& documents) {
     QVector<int> counts;
     for (const SplitDocument& document : documents)

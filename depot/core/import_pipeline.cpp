@@ -100,7 +100,6 @@ void ImportPipeline::takeReady() {
                 (doc.separator ? m_summary.separators : m_summary.blankPages)++;
             m_importer.discard(file.documents[0]);
             m_summary.dropped << job.file;
-            Q_EMIT dropped(job.file);
         } else {
             for (qsizetype i = 0; i < file.documents.size(); ++i)
                 (storeDocument(job.file, file.documents[i], i + 1 == file.documents.size()) ? stored : refused)++;

@@ -61,8 +61,6 @@ Q_SIGNALS:
     void stored(const QString& file, int pageId, bool noThumbnail);
     // After stored(): the file's content was already stored, as the text says.
     void warned(const QString& file, const QString& text);
-    // Nothing of the file is stored, as it was a blank page or a separator sheet (or only those).
-    void dropped(const QString& file);
     // For each document not stored. `changedWhileRead`: a file still being written, worth another
     // try once it is complete.
     void refused(const QString& file, const QString& reason, bool changedWhileRead);

@@ -29,11 +29,6 @@ QString partName(const QFileInfo& source, const QString& written, int index, int
 
 } // namespace
 
-void PreparedFile::discard() {
-    for (PreparedDocument& doc : documents)
-        doc.discard();
-}
-
 PreparedFile prepareFile(const QString& path, const DocumentTypeLists& types, int box, const QString& archiveDir,
                          const CaptureOptions* capture, const std::atomic_bool* cancelled) {
     const QFileInfo info(path);

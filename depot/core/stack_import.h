@@ -16,8 +16,6 @@ struct PreparedFile {
     int separators = 0; // separator sheets dropped from a file of several pages
     int blankPages = 0; // blank pages dropped from a file of several pages
     QString note;       // why a file of several pages was stored whole though it was to be cut
-    // Throws away what was prepared.
-    void discard();
 };
 
 // Prepares `path` as prepareDocument() does. With `capture` cleaning pages or splitting by

@@ -301,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(doc.content.sha256, contentSha256(bytes));
         QVERIFY2(prepared.note.contains("stored whole") && prepared.note.contains("page 2"),
                  qPrintable(prepared.note));
-        prepared.discard();
+        doc.discard();
         QCOMPARE(QDir(m_dir.filePath("temp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
 
