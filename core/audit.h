@@ -48,6 +48,10 @@ inline constexpr AuditAction ScanDocument{29, "SCAN DOCUMENT", "DOCUMENT"};
 inline constexpr AuditAction SearchDocuments{30, "SEARCHDOCUMENTS", "DOCUMENT"};
 inline constexpr AuditAction SearchFolders{31, "SEARCH FOLDERS", "FOLDER"};
 inline constexpr AuditAction SavingBlob{32, "ARCHIVE DOCUMENT DATA (SAVING BLOB)", "DOCUMENT"};
+// The trash: the object is the trash entry, named as the trash lists it.
+inline constexpr AuditAction MoveToTrash{40, "MOVE TO TRASH", "TRASH"};
+inline constexpr AuditAction RestoreFromTrash{41, "RESTORE FROM TRASH", "TRASH"};
+inline constexpr AuditAction DeleteFromTrash{42, "DELETE FROM TRASH", "TRASH"};
 inline constexpr AuditAction PublishedDocument{48, "PUBLISHED DOCUMENT", "DOCUMENT"};
 inline constexpr AuditAction PluginCreateFolder{1000, "PLUGIN CREATE FOLDER", "FOLDER"};
 inline constexpr AuditAction PluginAppendDocument{1001, "PLUGIN APPEND DOCUMENT", "DOCUMENT"};

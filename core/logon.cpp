@@ -78,7 +78,7 @@ LogonResult checkLogon(DbEngine& db, const QString& name, const QString& passwor
     if (check == PasswordCheck::MatchLegacy && !replacePassword(db, name, row.password, password))
         qCWarning(lcDb) << "a legacy password could not be replaced by a hash";
     result.status = LogonStatus::Ok;
-    result.user = {name, row.id, row.groups};
+    result.user = {name, row.id, row.groups, row.admin == QLatin1String("Y")};
     return result;
 }
 

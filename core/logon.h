@@ -12,6 +12,7 @@ struct LoggedOnUser {
     QString name;
     int id = 0;
     QString groups;
+    bool admin = false; // an administrator: sees and restores every user's deletions
 };
 
 enum class LogonStatus { Ok, WrongNameOrPassword, DatabaseError };

@@ -4,6 +4,7 @@
 #include "audit.h"
 #include "content_queue.h"
 #include "db_engine.h"
+#include "document_references.h"
 #include "kill_point.h"
 #include "logon.h"
 #include "orvblobs.h"
@@ -451,36 +452,13 @@ bool Depot::DeletePage(int pageId, int depotId, const QString& caption) {
         execBound(q, QStringLiteral("DELETE FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), {pageId}) &&
         q.numRowsAffected() == 1;
     killPoint("delete-page:page-deleted");
-    std::optional<int> count;
-    ok = ok && updateRefCount(depotId, -1, &count);
-    killPoint("delete-page:reference-taken");
-    if (ok && count && *count <= 0) {
-        ok = execBound(q,
-                       QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ? AND REF_COUNT <= 0")
-                           .arg(m_db.table("doc_depot")),
-                       {depotId});
-        killPoint("delete-page:document-deleted");
-        ok = ok && execBound(q, QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(m_db.table("history")),
-                             {depotId});
-    }
+    ok = ok && releaseDocumentReference(m_db, depotId);
     // The record goes with the deletion, so no kill can separate them.
     if (ok)
         auditWithin(audit::DeleteDocument, caption, pageId, QString());
     if (!ok || !transaction.commit())
         return false;
     killPoint("delete-page:committed");
-    return true;
-}
-
-bool Depot::updateRefCount(int depotId, int delta, std::optional<int>* count) {
-    QSqlQuery q = m_db.query();
-    if (!execBound(
-            q,
-            QStringLiteral("UPDATE %1 SET REF_COUNT = REF_COUNT + ? WHERE DD_PAGEID = ? RETURNING REF_COUNT")
-                .arg(m_db.table("doc_depot")),
-            {delta, depotId}))
-        return false;
-    *count = q.next() ? std::optional<int>(q.value(0).toInt()) : std::nullopt;
     return true;
 }
 

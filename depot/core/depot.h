@@ -128,9 +128,6 @@ private:
     // Fetches the current content into the archive; the transfer library's code, or -1 when the
     // version to fetch could not be looked up.
     int fetchContent(int depotId, bool inDepot, const QByteArray& archive, const QString& signature);
-    // Adds `delta` to the count in one statement: false when the statement failed; *count is
-    // the new count, or empty when the row does not exist.
-    bool updateRefCount(int depotId, int delta, std::optional<int>* count);
     // Deletes every version of the document; false when the statement failed.
     bool DeleteHistoryDcoument(int depotId);
 
