@@ -1,8 +1,9 @@
 // orvo_check: the consistency check of the stored documents, for the administrator. Opens the
 // database as the programs do (ORVO_ORA.INI [DBase]), removes orphaned documents and versions,
 // versions whose store never completed and the working directories of programs that have ended,
-// repairs reference counts and names pages whose document is missing. Everything it changes also
-// goes into the log.
+// repairs reference counts, names pages whose document is missing and deletes for good what has
+// stayed in the trash longer than its retention. Everything it changes also goes into the log.
+#include "audit.h"
 #include "config_paths.h"
 #include "consistency.h"
 #include "db_engine.h"
@@ -10,6 +11,7 @@
 #include "log_file.h"
 #include "orvo_config.h"
 #include "table_prefix.h"
+#include "trash_purge.h"
 #include "workspace.h"
 
 #include <QCoreApplication>
@@ -36,7 +38,9 @@ const char* const kHelp =
     "  - removes the working directories in the data root's Temp of programs that have ended\n"
     "    (killed or crashed), unless a running program still holds one of their files open;\n"
     "  - sets reference counts to the number of pages that refer to the document;\n"
-    "  - lists pages whose stored document is missing (they are left as they are).\n"
+    "  - lists pages whose stored document is missing (they are left as they are);\n"
+    "  - deletes for good the pages and folders that have stayed in the trash longer than its\n"
+    "    retention (Setup; all of them when the trash is off), with the documents no page uses any more.\n"
     "Exit status: 0 nothing left to do, 1 the check failed or found what it cannot repair,\n"
     "2 wrong usage.\n";
 
@@ -103,10 +107,18 @@ int main(int argc, char** argv) {
     summary("reference counts repaired", numbers(report.countsRepaired));
     summary("pages without their document", numbers(report.pagesWithoutDocument));
     summary("working directories removed", workDirs);
+    // The trash goes after the check, so that counts it repaired are the ones the purge takes from.
+    AuditTrail audit;
+    audit.open(&db);
+    audit.setUser(0, QStringLiteral("orvo_check"));
+    const PurgeReport purged = purgeExpiredTrash(db, audit, QDateTime::currentDateTime());
+    std::printf("trash entries deleted for good: %d\n", purged.entries);
+    if (!purged.completed)
+        std::fprintf(stderr, "orvo_check: %d trash entries could not be deleted; see the log\n", purged.left);
     if (!report.completed) {
         std::fprintf(stderr,
                      "orvo_check: the check did not complete; see the log for the failed statement\n");
         return kExitProblems;
     }
-    return report.pagesWithoutDocument.isEmpty() ? kExitClean : kExitProblems;
+    return report.pagesWithoutDocument.isEmpty() && purged.completed ? kExitClean : kExitProblems;
 }

@@ -109,6 +109,8 @@ bool purgeTrashEntry(DbEngine& db, AuditTrail& audit, int entryId, const std::fu
 PurgeReport purgeExpiredTrash(DbEngine& db, AuditTrail& audit, const QDateTime& now,
                               const std::function<bool()>& goOn) {
     PurgeReport report;
+    if (!audit.isOpen())
+        qCWarning(lcDb) << "the trash is purged without audit records: the audit trail is closed";
     const int days = trashRetentionDays(db);
     QVector<int> expired;
     {
@@ -133,11 +135,14 @@ PurgeReport purgeExpiredTrash(DbEngine& db, AuditTrail& audit, const QDateTime& 
         if (purgeTrashEntry(db, audit, expired[i], goOn)) {
             ++report.entries;
             qCInfo(lcDb) << "trash entry" << expired[i] << "deleted for good after" << days << "days";
+        } else if (goOn && !goOn()) {
+            report.left = int(expired.size()) - i; // stopped in the middle: the rest goes next time
+            return report;
         } else {
             ++report.left;
+            report.completed = false;
         }
     }
-    report.completed = report.left == 0;
     return report;
 }
 

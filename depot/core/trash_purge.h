@@ -24,7 +24,7 @@ bool purgeTrashEntry(DbEngine& db, AuditTrail& audit, int entryId, const std::fu
 struct PurgeReport {
     int entries = 0;         // entries deleted for good
     int left = 0;            // expired entries still there (stopped, or failed)
-    bool completed = true;   // false when a statement failed
+    bool completed = true;   // false when an entry could not be deleted
 };
 
 // Deletes for good the entries older than the retention at `now` (every entry when the trash is

@@ -86,6 +86,49 @@ private Q_SLOTS:
     // A check-in or annotation save killed before its version got a date leaves the full content
     // in an undated row, and a killed program its working directory in Temp. The check removes
     // both once nothing can still be at work on them, says so and logs each.
+    void purgesTheTrashAfterItsRetention() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("check-test");
+        QVERIFY(env.openFresh(db, dialect));
+        IniFile ini = configIni();
+        ini.writeString("DBase", "ODBC", db.alias().name);
+        ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+        ini.writeString("DBase", "PASSWORD", "KQZT");
+        // Document 5 has a live page in folder 1 and a page in folder 2, deleted 40 days ago;
+        // folder 3 was deleted yesterday.
+        test::World w(db);
+        QVERIFY(w.addFolders({{1, 0, "Kept"}, {2, 0, "Old"}, {3, 0, "Recent"}}));
+        QVERIFY(w.addPage(6, 1, 5, "a.txt") && w.addPage(7, 2, 5, "b.txt"));
+        QSqlQuery q = db.query();
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME) VALUES (5, 2, CURRENT_TIMESTAMP)"));
+        QVERIFY(execBound(q, "INSERT INTO trash (ID, KIND, FOLDERID, OrvName, DELETED_BY, DELETED_AT) "
+                             "VALUES (1, 2, 2, 'Old', 'clerk', ?), (2, 2, 3, 'Recent', 'clerk', ?)",
+                          {now.addDays(-40), now.addDays(-1)}));
+        QVERIFY(q.exec("UPDATE folders SET TRASHID = ID - 1 WHERE ID IN (2, 3)"));
+        QVERIFY(q.exec("UPDATE pages SET TRASHID = 1 WHERE PAGEID = 7"));
+        db.close();
+
+        const Run r = run({});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains("trash entries deleted for good: 1\n"), qPrintable(r.out));
+        QString error;
+        QVERIFY2(db.open(ini.readString("DBase", "ODBC", {}), qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"),
+                         "KQZT", QString(), &error),
+                 qPrintable(error));
+        q = db.query();
+        QVERIFY(q.exec("SELECT ID FROM trash ORDER BY ID") && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QVERIFY(!q.next());
+        QVERIFY(q.exec("SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = 5") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM folders WHERE ID = 2") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 42 AND UserName = 'orvo_check'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
     void removesUndatedVersionsAndEndedProgramsDirectories() {
         const QString dialect = test::dialect();
         test::TestEnv env;
