@@ -54,6 +54,10 @@ QString tableOf(const DbEngine& db, PropsKind kind) {
     return db.table(kind == PropsKind::Folder ? "folders" : "pages");
 }
 
+QString liveViewOf(const DbEngine& db, PropsKind kind) {
+    return db.table(kind == PropsKind::Folder ? "live_folders" : "live_pages");
+}
+
 QString keyOf(PropsKind kind) {
     return kind == PropsKind::Folder ? QStringLiteral("ID") : QStringLiteral("PAGEID");
 }
@@ -89,10 +93,10 @@ std::optional<QStringList> tableColumnNames(const DbEngine& db, PropsKind kind) 
 }
 
 bool isGuardedColumn(PropsKind kind, const QString& column) {
-    static const QStringList folder{"ID", "ParentID", "SECURITY", "Locked", "NPages"};
+    static const QStringList folder{"ID", "ParentID", "SECURITY", "Locked", "NPages", "TRASHID"};
     static const QStringList page{"PAGEID",       "FolderID", "LinkPageID", "Ext",      "SECURITY",
                                   "Locked",       "NLinks",   "Linked",     "Imported", "LinkPath",
-                                  "LinkFolderID", "Deleted",  "FolderName"};
+                                  "LinkFolderID", "Deleted",  "FolderName", "TRASHID"};
     return (kind == PropsKind::Folder ? folder : page).contains(column, Qt::CaseInsensitive);
 }
 
@@ -112,7 +116,7 @@ std::optional<RowInfo> readRowInfo(DbEngine& db, PropsKind kind, int id, const Q
     QSqlQuery q = db.query();
     if (!execBound(q,
                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(select.join(", "), tableOf(db, kind), keyOf(kind)),
+                       .arg(select.join(", "), liveViewOf(db, kind), keyOf(kind)),
                    {id}) ||
         !q.next())
         return std::nullopt;
