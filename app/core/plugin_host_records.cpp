@@ -54,10 +54,6 @@ QString tableOf(const DbEngine& db, PropsKind kind) {
     return db.table(kind == PropsKind::Folder ? "folders" : "pages");
 }
 
-QString liveViewOf(const DbEngine& db, PropsKind kind) {
-    return db.table(kind == PropsKind::Folder ? "live_folders" : "live_pages");
-}
-
 QString keyOf(PropsKind kind) {
     return kind == PropsKind::Folder ? QStringLiteral("ID") : QStringLiteral("PAGEID");
 }
@@ -114,9 +110,11 @@ std::optional<RowInfo> readRowInfo(DbEngine& db, PropsKind kind, int id, const Q
     select.prepend(QStringLiteral("SECURITY"));
     select.prepend(kind == PropsKind::Page ? QStringLiteral("FolderID") : QStringLiteral("0"));
     QSqlQuery q = db.query();
+    // The table with the live rows' rule, not their view: on PostgreSQL a view keeps the columns
+    // it was made with, never those a site added since.
     if (!execBound(q,
-                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(select.join(", "), liveViewOf(db, kind), keyOf(kind)),
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND TRASHID IS NULL")
+                       .arg(select.join(", "), tableOf(db, kind), keyOf(kind)),
                    {id}) ||
         !q.next())
         return std::nullopt;

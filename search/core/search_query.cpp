@@ -247,9 +247,10 @@ SearchStatement buildCustomStatement(const DbEngine& db, const RightsMap& rights
         return s;
     }
     const QString filter = filterFor(db, rights, target, &s.values);
-    s.sql = QStringLiteral("SELECT * FROM %1 WHERE (%2) AND %3%4")
-                .arg(db.table(target == SearchTarget::Pages ? "live_pages" : "live_folders"), head, filter,
-                     order);
+    // The table with the live rows' rule, not their view: on PostgreSQL a view keeps the columns it
+    // was made with, never those a site added since, which a condition may name.
+    s.sql = QStringLiteral("SELECT * FROM %1 WHERE TRASHID IS NULL AND (%2) AND %3%4")
+                .arg(db.table(target == SearchTarget::Pages ? "pages" : "folders"), head, filter, order);
     return s;
 }
 
