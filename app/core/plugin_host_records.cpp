@@ -89,10 +89,10 @@ std::optional<QStringList> tableColumnNames(const DbEngine& db, PropsKind kind) 
 }
 
 bool isGuardedColumn(PropsKind kind, const QString& column) {
-    static const QStringList folder{"ID", "ParentID", "SECURITY", "Locked", "NPages"};
+    static const QStringList folder{"ID", "ParentID", "SECURITY", "Locked", "NPages", "TRASHID"};
     static const QStringList page{"PAGEID",       "FolderID", "LinkPageID", "Ext",      "SECURITY",
                                   "Locked",       "NLinks",   "Linked",     "Imported", "LinkPath",
-                                  "LinkFolderID", "Deleted",  "FolderName"};
+                                  "LinkFolderID", "Deleted",  "FolderName", "TRASHID"};
     return (kind == PropsKind::Folder ? folder : page).contains(column, Qt::CaseInsensitive);
 }
 
@@ -110,8 +110,10 @@ std::optional<RowInfo> readRowInfo(DbEngine& db, PropsKind kind, int id, const Q
     select.prepend(QStringLiteral("SECURITY"));
     select.prepend(kind == PropsKind::Page ? QStringLiteral("FolderID") : QStringLiteral("0"));
     QSqlQuery q = db.query();
+    // The table with the live rows' rule, not their view: on PostgreSQL a view keeps the columns
+    // it was made with, never those a site added since.
     if (!execBound(q,
-                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND TRASHID IS NULL")
                        .arg(select.join(", "), tableOf(db, kind), keyOf(kind)),
                    {id}) ||
         !q.next())

@@ -38,9 +38,9 @@ struct RowInfo {
 // table cannot be read.
 std::optional<QStringList> tableColumnNames(const DbEngine& db, PropsKind kind);
 // Whether a column places, links or guards the row (its key, its folder or parent, its document
-// and the links to others, its group list, its lock): a plug-in may read such a column but never
-// write it, or it could reach past the user's rights. The descriptive columns and those a site
-// added for its own use are the plug-ins' to write.
+// and the links to others, its group list, its lock, its trash mark): a plug-in may read such a
+// column but never write it, or it could reach past the user's rights. The descriptive columns and
+// those a site added for its own use are the plug-ins' to write.
 bool isGuardedColumn(PropsKind kind, const QString& column);
 
 // Reads the row; nothing when it does not exist or a column asked for is not one of its table.

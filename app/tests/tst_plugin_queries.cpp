@@ -2,6 +2,7 @@
 #include "plugin_host_records.h"
 #include "plugin_host_search.h"
 #include "rights.h"
+#include "test_db.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "world.h"
@@ -84,8 +85,9 @@ private Q_SLOTS:
     // a write naming one writes nothing at all.
     void guardedColumnsAreNotWritten_data() {
         QTest::addColumn<QString>("column");
-        for (const char* column : {"LinkPageID", "security", "FolderID", "PAGEID", "Ext", "Locked", "NLinks",
-                                   "Linked", "Imported", "LinkPath", "LinkFolderID", "Deleted", "FolderName"})
+        for (const char* column :
+             {"LinkPageID", "security", "FolderID", "PAGEID", "Ext", "Locked", "NLinks", "Linked", "Imported",
+              "LinkPath", "LinkFolderID", "Deleted", "FolderName", "TrashID"})
             QTest::newRow(column) << QString(column);
     }
     void guardedColumnsAreNotWritten() {
@@ -97,8 +99,45 @@ private Q_SLOTS:
         QVERIFY(!writeRowInfo(*m_db, PropsKind::Page, 11, {QDate(), "again", "", ""}, {"Keywords", column},
                               {"keyed", "7"}));
         const auto after = readRowInfo(*m_db, PropsKind::Page, 11, {column, "Keywords"});
+        QVERIFY(after);
         QCOMPARE(after->extras, QStringList({before->extras.first(), QString()}));
         QCOMPARE(after->props.name, QString("a_1"));
+    }
+
+    // A trashed page or folder is absent to the plug-ins: not read, not found by a search of their
+    // own (here on a column the site added); their marks cleared, they are there again. No plug-in
+    // writes a folder's trash mark.
+    void trashedRowsAreAbsent() {
+        openWithPages(test::dialect());
+        test::World world(*m_db);
+        QVERIFY(world.addFolder(2, 0, "Second", ":0002:"));
+        QSqlQuery q = m_db->query();
+        QVERIFY(q.exec("ALTER TABLE pages ADD COLUMN InvoiceNo VARCHAR(20)"));
+        const RightsMap rights =
+            RightsMap::build({{2, (1 << right::ViewPage) | (1 << right::ViewFolder)}}, ":0002:");
+        const auto found = [&](SearchTarget target) {
+            const auto s = customSearchStatement(
+                *m_db, rights, target,
+                target == SearchTarget::Pages ? "InvoiceNo IS NULL ORDER BY 1" : "1 = 1 ORDER BY 1");
+            const auto rows = s ? customSearchRows(*m_db, *s) : std::nullopt;
+            QVector<int> ids;
+            for (const CustomSearchRow& row : rows.value_or(QVector<CustomSearchRow>{{-1, -1}}))
+                ids << row.id;
+            return ids;
+        };
+        QVERIFY(world.setTrashed({2}, {11}));
+        QVERIFY(!readRowInfo(*m_db, PropsKind::Page, 11, {}));
+        QVERIFY(!readRowInfo(*m_db, PropsKind::Folder, 2, {}));
+        QCOMPARE(found(SearchTarget::Pages), (QVector<int>{12, 14}));
+        QCOMPARE(found(SearchTarget::Folders), QVector<int>{1});
+        QVERIFY(!writeRowInfo(*m_db, PropsKind::Folder, 1, {QDate(), "Drawer", "", ""}, {"trashid"}, {"1"}));
+
+        QVERIFY(world.setTrashed({2}, {11}, false));
+        QCOMPARE(readRowInfo(*m_db, PropsKind::Page, 11, {})->props.name, QString("a_1"));
+        QCOMPARE(readRowInfo(*m_db, PropsKind::Folder, 2, {})->props.name, QString("Second"));
+        QCOMPARE(found(SearchTarget::Pages), (QVector<int>{11, 12, 14}));
+        QCOMPARE(found(SearchTarget::Folders), (QVector<int>{1, 2}));
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM folders WHERE TRASHID IS NULL"), 2);
     }
 
     void cleanup() {
@@ -135,17 +174,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("statement"); // empty: refused
         const QString f = "%1";
         QTest::newRow("plain") << "OrvName = 'a'"
-                               << "SELECT * FROM folders WHERE (OrvName = 'a') AND " + f;
+                               << "SELECT * FROM folders WHERE TRASHID IS NULL AND (OrvName = 'a') AND " + f;
         // The clause stays at the end; the text before it keeps its blank.
         QTest::newRow("order by kept at the end")
             << "OrvName LIKE 'a%' ORDER BY OrvName"
-            << "SELECT * FROM folders WHERE (OrvName LIKE 'a%' ) AND " + f + " ORDER BY OrvName";
+            << "SELECT * FROM folders WHERE TRASHID IS NULL AND (OrvName LIKE 'a%' ) AND " + f +
+                   " ORDER BY OrvName";
         QTest::newRow("order by in any case")
             << "ID > 1 order  by ID desc"
-            << "SELECT * FROM folders WHERE (ID > 1 ) AND " + f + " order  by ID desc";
+            << "SELECT * FROM folders WHERE TRASHID IS NULL AND (ID > 1 ) AND " + f + " order  by ID desc";
         QTest::newRow("order by inside a text is no clause")
             << "OrvName = 'order by'"
-            << "SELECT * FROM folders WHERE (OrvName = 'order by') AND " + f;
+            << "SELECT * FROM folders WHERE TRASHID IS NULL AND (OrvName = 'order by') AND " + f;
         // Refused rather than cut in the wrong place.
         QTest::newRow("order by in capitals inside a text") << "OrvName = 'ORDER BY'"
                                                             << "";
@@ -154,7 +194,7 @@ private Q_SLOTS:
             << "";
         QTest::newRow("a parenthesis inside a text")
             << "OrvName = ')'"
-            << "SELECT * FROM folders WHERE (OrvName = ')') AND " + f;
+            << "SELECT * FROM folders WHERE TRASHID IS NULL AND (OrvName = ')') AND " + f;
         QTest::newRow("escaping the parentheses") << "1 = 1) OR (1 = 1"
                                                   << "";
         QTest::newRow("unclosed parenthesis") << "(1 = 1"
@@ -175,12 +215,13 @@ private Q_SLOTS:
         QTest::newRow("functions, lists and operators of the row")
             << "UPPER(OrvName) LIKE 'A%' ESCAPE '!' AND ID NOT IN (1, 2) OR NPages * 2 >= 0x10 OR Remarks IS "
                "NULL"
-            << "SELECT * FROM folders WHERE (UPPER(OrvName) LIKE 'A%' ESCAPE '!' AND ID NOT IN (1, 2) OR "
+            << "SELECT * FROM folders WHERE TRASHID IS NULL AND (UPPER(OrvName) LIKE 'A%' ESCAPE '!' AND ID "
+               "NOT IN (1, 2) OR "
                "NPages * 2 >= 0x10 OR Remarks IS NULL) AND " +
                    f;
         QTest::newRow("columns in any case")
             << "orvname = 'a' OR parentid BETWEEN 1 AND 2.5"
-            << "SELECT * FROM folders WHERE (orvname = 'a' OR parentid BETWEEN 1 "
+            << "SELECT * FROM folders WHERE TRASHID IS NULL AND (orvname = 'a' OR parentid BETWEEN 1 "
                "AND 2.5) AND " +
                    f;
         QTest::newRow("a subquery") << "EXISTS (SELECT 1 FROM content_text WHERE BODY LIKE 'a%')"

@@ -243,7 +243,7 @@ std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap
                   "snippet(content_fts, 0, ?, ?, ' ... ', 16) FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
                   "JOIN %3 p ON p.LinkPageID = t.DOCID WHERE content_fts MATCH ? AND %4 "
                   "ORDER BY bm25(content_fts), p.PAGEID, t.PAGENO LIMIT ?")
-                  .arg(db.table("content_fts"), db.table("content_text"), db.table("pages"),
+                  .arg(db.table("content_fts"), db.table("content_text"), db.table("live_pages"),
                        pageVisibilityFilter(db, rights, &values));
     } else {
         values << headlineOptions();
@@ -253,7 +253,7 @@ std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap
                            "ts_headline('simple', t.BODY, q.query, ?) FROM (SELECT %1 AS query) q "
                            "JOIN %2 t ON t.BODY_TSV @@ q.query JOIN %3 p ON p.LinkPageID = t.DOCID "
                            "WHERE %4 ORDER BY ts_rank(t.BODY_TSV, q.query) DESC, p.PAGEID, t.PAGENO LIMIT ?")
-                .arg(tsquery, db.table("content_text"), db.table("pages"),
+                .arg(tsquery, db.table("content_text"), db.table("live_pages"),
                      pageVisibilityFilter(db, rights, &values));
     }
     values << limit;
@@ -290,7 +290,7 @@ QHash<int, QString> pageSnippets(const DbEngine& db, const ContentQuery& query, 
         if (!execBound(q,
                        QStringLiteral("SELECT p.PAGEID, t.BODY FROM %1 p JOIN %2 t ON t.DOCID = p.LinkPageID "
                                       "WHERE p.PAGEID IN (%3) ORDER BY p.PAGEID, t.PAGENO")
-                           .arg(db.table("pages"), db.table("content_text"),
+                           .arg(db.table("live_pages"), db.table("content_text"),
                                 QStringList(batch.size(), QStringLiteral("?")).join(", ")),
                        values))
             return snippets; // a snippet is an aid: the hits stand without it

@@ -131,6 +131,33 @@ private Q_SLOTS:
         QCOMPARE(found->first().pageNo, pieces.size());
     }
 
+    // A trashed page's document keeps its text, but the page is no hit; its mark cleared, it is.
+    void trashedPagesAreNotFound() {
+        test::TestEnv env;
+        DbEngine db("content-trash");
+        QVERIFY(openWithDocuments(env, db, test::dialect()));
+        test::World world(db);
+        QVERIFY(world.setTrashed({}, {11}));
+        QString error;
+        const auto pagesFound = [&] {
+            QStringList pages;
+            if (const auto found = findContent(db, userRights(db), "crane", 50, &error))
+                for (const ContentHit& h : *found)
+                    pages << QStringLiteral("%1:%2").arg(h.pageId).arg(h.pageNo);
+            pages.sort();
+            return pages;
+        };
+        QCOMPARE(pagesFound(), QStringList{"31:1"});
+        QSqlQuery q = db.query();
+        QVERIFY(
+            q.exec(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DOCID = 10").arg(db.table("content_text"))) &&
+            q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QVERIFY(world.setTrashed({}, {11}, false));
+        QCOMPARE(pagesFound(), (QStringList{"11:1", "11:2", "31:1"}));
+    }
+
     // An owner's tables: the text, its index and the queue all live with the owner's other tables.
     void ownersTables() {
         const QString dialect = test::dialect();

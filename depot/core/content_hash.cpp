@@ -64,7 +64,7 @@ StoredContent findStoredContent(DbEngine& db, const RightsMap& rights, const Fol
             q,
             QStringLiteral("SELECT PAGEID, FolderID, OrvName, LinkPageID FROM %1 WHERE LinkPageID IN "
                            "(SELECT DD_PAGEID FROM %2 WHERE CONTENT_SHA256 = ?) AND %3 ORDER BY PAGEID")
-                .arg(db.table("pages"), db.table("doc_depot"), visible),
+                .arg(db.table("live_pages"), db.table("doc_depot"), visible),
             values))
         return found;
     int shownDepotId = 0;

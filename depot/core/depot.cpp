@@ -78,7 +78,7 @@ QString Depot::folderIsThere() const {
     // A message folder has no FOLDERS row: its thread's ROUTING rows stand for it.
     return QStringLiteral(
                "(EXISTS (SELECT 1 FROM %1 WHERE ID = ?) OR EXISTS (SELECT 1 FROM %2 WHERE FOLDERID = ?))")
-        .arg(m_db.table("folders"), m_db.table("routing"));
+        .arg(m_db.table("live_folders"), m_db.table("routing"));
 }
 
 bool Depot::folderExists(int folderId) {
@@ -267,7 +267,7 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
                       "LinkPath, Description, FolderName) "
                       "SELECT ?, ?, ?, ?, ?, COALESCE((SELECT SECURITY FROM %2 WHERE ID = ?), ''), ?, ?, "
                       "0, 0, 0, 0, 0, 0, ?, '_', '_', '_' WHERE %3")
-                      .arg(m_db.table("pages"), m_db.table("folders"), folderIsThere()),
+                      .arg(m_db.table("pages"), m_db.table("live_folders"), folderIsThere()),
                   {n + 1, folderId, n, name, info.suffix().left(4), folderId,
                    QDateTime(QDate::currentDate(), QTime(0, 0)), QDateTime::currentDateTime(),
                    doc.keywords.isEmpty() ? QStringLiteral("_") : doc.keywords.left(kPropsTextWidth), folderId,
@@ -332,7 +332,7 @@ int Depot::storeAsPageOf(int depotId, const DocumentArchive& doc, int folderId, 
     columns.description = QStringLiteral("_");
     columns.keywords = doc.keywords.isEmpty() ? QStringLiteral("_") : doc.keywords.left(kPropsTextWidth);
     columns.userDate = QDate::currentDate();
-    if (!execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+    if (!execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("live_folders")),
                    {folderId})) {
         fail(error, notStored);
         return 0;

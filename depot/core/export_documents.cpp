@@ -20,7 +20,7 @@ std::optional<PageRef> visiblePageById(DbEngine& db, const FolderTree& shownFold
             q,
             QStringLiteral("SELECT p.PAGEID, p.LinkPageID, p.OrvName, p.Ext, p.SECURITY, p.FolderID FROM "
                            "%1 p JOIN %2 d ON d.DD_PAGEID = p.LinkPageID WHERE p.PAGEID = ?")
-                .arg(db.table("pages"), db.table("doc_depot")),
+                .arg(db.table("live_pages"), db.table("doc_depot")),
             {pageId}) ||
         !q.next())
         return std::nullopt;

@@ -38,13 +38,17 @@ void killAtNamedPoint(const char* point) {
         throw Killed{g_killAt};
 }
 
-// Deletes the folder the running import goes into, as another workstation could at that moment.
+// Deletes the folder the running import goes into, or puts it in the trash, as another
+// workstation could at that moment.
 DbEngine* g_otherWorkstation = nullptr;
+bool g_trashInstead = false;
+bool removeFolder(const DbEngine& db) {
+    QSqlQuery q = db.query();
+    return g_trashInstead ? test::World(db).setTrashed({1}, {}) : q.exec("DELETE FROM folders WHERE ID = 1");
+}
 void deleteFolderMeanwhile(const char* point) {
-    if (QLatin1String(point) == QLatin1String("store:content-sent")) {
-        QSqlQuery q = g_otherWorkstation->query();
-        q.exec("DELETE FROM folders WHERE ID = 1");
-    }
+    if (QLatin1String(point) == QLatin1String("store:content-sent"))
+        removeFolder(*g_otherWorkstation);
 }
 
 } // namespace
@@ -272,27 +276,31 @@ private Q_SLOTS:
         QCOMPARE(test::readFile(m_depot->GetDocumentFromServer(1, m_ws.temp, &error)), content);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
-    // A folder deleted on another workstation, before the import or while it runs, gets no page
-    // and nothing is stored.
+    // A folder deleted or put in the trash on another workstation, before the import or while it
+    // runs, gets no page and nothing is stored; restored from the trash, it takes the document.
     void importIntoVanishedFolderStoresNothing_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("whileStoring");
+        QTest::addColumn<bool>("trashed");
         for (const char* name : {"memo.txt", "scan.tif"})
             for (bool whileStoring : {false, true})
-                QTest::addRow("%s/%s", name, whileStoring ? "while storing" : "before")
-                    << QString(name) << whileStoring;
+                for (bool trashed : {false, true})
+                    QTest::addRow("%s/%s/%s", name, whileStoring ? "while storing" : "before",
+                                  trashed ? "trashed" : "deleted")
+                        << QString(name) << whileStoring << trashed;
     }
     void importIntoVanishedFolderStoresNothing() {
         const QString dialect = test::dialect();
         QFETCH(QString, name);
         QFETCH(bool, whileStoring);
+        QFETCH(bool, trashed);
         open(dialect);
-        QSqlQuery q = m_db->query();
+        g_trashInstead = trashed;
         if (whileStoring) {
             g_otherWorkstation = m_db.get();
             setKillHook(deleteFolderMeanwhile);
         } else {
-            QVERIFY(q.exec("DELETE FROM folders WHERE ID = 1"));
+            QVERIFY(removeFolder(*m_db));
         }
         QString error;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("folder no longer exists"));
@@ -305,6 +313,13 @@ private Q_SLOTS:
                      test::count(*m_db, "SELECT COUNT(*) FROM history") +
                      test::count(*m_db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 32"),
                  0);
+        if (!trashed)
+            return;
+        setKillHook(nullptr);
+        QVERIFY(test::World(*m_db).setTrashed({1}, {}, false));
+        QVERIFY(test::storeFile(*m_depot, *m_db, m_env->file("in/" + name, "content"), QString(), 1, "s") >
+                0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 1);
     }
 
     // A message folder has no FOLDERS row; its thread's messages stand for it.

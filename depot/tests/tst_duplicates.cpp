@@ -231,6 +231,35 @@ private Q_SLOTS:
         QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = 1"), 2);
     }
 
+    // A trashed page is not offered as a copy of the content, though its document is still known
+    // as stored and takes the new page of an import that shares it; restored, it is offered again.
+    void trashedPagesAreNotOffered() {
+        open(test::dialect());
+        const QString file = m_env->file("in/a.txt", "words");
+        QCOMPARE(run({file}, 1).stored.size(), 1); // page 2 of document 1
+        const auto offered = [&] {
+            const StoredContent found =
+                findStoredContent(*m_db, m_rights, foldersWithRight(*m_db, m_rights, right::ViewFolder),
+                                  contentSha256("words"));
+            QList<int> pages;
+            for (const SharedPage& p : found.visiblePages)
+                pages << p.pageId;
+            return found.ok && found.depotId == 1 ? pages : QList<int>{-1};
+        };
+        test::World world(*m_db);
+        QVERIFY(world.setTrashed({}, {2}));
+        QCOMPARE(offered(), QList<int>{});
+        QString error;
+        DocumentArchive doc;
+        doc.sourcePath = file;
+        const int page = m_depot->storeAsPageOf(1, doc, 1, &error, &audit::ArchiveDocument);
+        QVERIFY2(page > 2, qPrintable(error));
+        QCOMPARE(test::count(*m_db, "SELECT REF_COUNT FROM doc_depot WHERE DD_PAGEID = 1"), 2);
+        QCOMPARE(offered(), QList<int>{page});
+        QVERIFY(world.setTrashed({}, {2}, false));
+        QCOMPARE(offered(), (QList<int>{2, page}));
+    }
+
     // The workstation's choice in the configuration file: warn unless a known word says otherwise.
     void policyIsKeptInTheConfiguration_data() {
         QTest::addColumn<QString>("written");

@@ -120,6 +120,33 @@ private Q_SLOTS:
         QVERIFY(pages.first().pageId != b);
     }
 
+    // A trashed page is gone from the listing, its count, a lookup and a refreshed list, as a
+    // deleted one is; its mark cleared, it is there again.
+    void trashedPagesAreLeftOut() {
+        open(test::dialect());
+        addPage("a.txt", ":0001:");
+        const int b = addPage("b.txt", ":0001:");
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(*m_db, ":0001:");
+        QVector<PageRef> listed = listViewablePages(*m_db, rights, 1)->pages;
+        QCOMPARE(listed.size(), 2);
+        test::World world(*m_db);
+        QVERIFY(world.setTrashed({}, {b}));
+        const std::optional<FolderListing> listing = listViewablePages(*m_db, rights, 1);
+        QVERIFY(listing);
+        QCOMPARE(listing->total, 1);
+        QCOMPARE(listing->pages.size(), 1);
+        QVERIFY(listing->pages.first().pageId != b);
+        QCOMPARE(pageExists(*m_db, b), std::optional<bool>(false));
+        const QVector<PageRef> gone = refreshSecurity(*m_db, listed);
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(gone.first().pageId, b);
+        QCOMPARE(listed.size(), 1);
+
+        QVERIFY(world.setTrashed({}, {b}, false));
+        QCOMPARE(listViewablePages(*m_db, rights, 1)->pages.size(), 2);
+        QCOMPARE(pageExists(*m_db, b), std::optional<bool>(true));
+    }
+
     // The first listing takes each thumbnail out of the database; the next reuses the bitmap and
     // reads none. Pages without a thumbnail get their type's icon, an image a bare tile.
     void thumbnailsAreTakenOutOnceAndReused() {

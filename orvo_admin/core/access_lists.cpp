@@ -30,20 +30,23 @@ QString grantText(const GrantCount& count, const QStringList& groupNames) {
 }
 
 std::optional<GroupList> AccessLists::folderSecurity(int folderId) const {
-    const std::optional<QString> text = readText(
-        m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")), folderId);
+    const std::optional<QString> text =
+        readText(m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("live_folders")),
+                 folderId);
     return text ? std::optional(GroupList::parse(*text)) : std::nullopt;
 }
 
 std::optional<GroupList> AccessLists::pageSecurity(int pageId) const {
     const std::optional<QString> text = readText(
-        m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), pageId);
+        m_db, QStringLiteral("SELECT SECURITY FROM %1 WHERE PAGEID = ?").arg(m_db.table("live_pages")),
+        pageId);
     return text ? std::optional(GroupList::parse(*text)) : std::nullopt;
 }
 
 std::optional<bool> AccessLists::grantFolderRow(int folderId, const GroupList& groups) {
-    const std::optional<QString> name = readText(
-        m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(m_db.table("folders")), folderId);
+    const std::optional<QString> name =
+        readText(m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(m_db.table("live_folders")),
+                 folderId);
     if (!name)
         return false;
     QSqlQuery q = m_db.query();
@@ -77,7 +80,8 @@ std::optional<int> AccessLists::grantPages(const QVector<int>& pageIds, const Gr
     int changed = 0;
     for (int id : pageIds) {
         const std::optional<QString> name = readText(
-            m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE PAGEID = ?").arg(m_db.table("pages")), id);
+            m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE PAGEID = ?").arg(m_db.table("live_pages")),
+            id);
         if (!name)
             continue; // gone meanwhile
         if (!grantPageRow(id, *name, groups))
@@ -114,10 +118,10 @@ std::optional<GrantCount> AccessLists::grantSubtree(const FolderTree& tree, int 
         ++count.folders;
         QSqlQuery q = m_db.query();
         q.setForwardOnly(true);
-        if (!execBound(
-                q,
-                QStringLiteral("SELECT PAGEID, OrvName FROM %1 WHERE FolderID = ?").arg(m_db.table("pages")),
-                {id}))
+        if (!execBound(q,
+                       QStringLiteral("SELECT PAGEID, OrvName FROM %1 WHERE FolderID = ?")
+                           .arg(m_db.table("live_pages")),
+                       {id}))
             return std::nullopt;
         QVector<QPair<int, QString>> pages;
         while (q.next())

@@ -184,6 +184,46 @@ private Q_SLOTS:
         QCOMPARE(test::count(f.db, "SELECT COUNT(*) FROM audit_ WHERE OpCode = 2008"), 2 + 2 + kPages);
     }
 
+    // Trashed folders and pages are not in the access lists: not in the tree or a folder's pages,
+    // no list to show, and a grant passes them by; their marks cleared, they are listed again.
+    void trashedRowsAreNotListed() {
+        Fixture f;
+        QVERIFY(f.open(test::dialect()));
+        test::World world(f.db);
+        QVERIFY(world.setTrashed({103}, {1013, 1015}));
+        QVERIFY(world.setTrashed({}, {1009}));
+        const auto pagesOf = [&](int folderId) {
+            QVector<PageRef> pages;
+            QList<int> ids;
+            if (!listFolderPages(f.db, folderId, &pages))
+                return QList<int>{-1};
+            for (const PageRef& p : pages)
+                ids << p.pageId;
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        FolderTree tree = FolderTree::build(FolderTree::loadFolders(f.db));
+        QVERIFY(tree.contains(102) && !tree.contains(103));
+        QCOMPARE(pagesOf(102), QList<int>{1011});
+        QCOMPARE(pagesOf(103), QList<int>{});
+        QVERIFY(!f.lists.folderSecurity(103));
+        QVERIFY(!f.lists.pageSecurity(1009));
+        QCOMPARE(f.lists.grantPages({1009, 1011}, sales), 1);
+        const auto count = f.lists.grantSubtree(tree, 101, sales);
+        QVERIFY(count);
+        QCOMPARE(count->folders, 2);
+        QCOMPARE(count->pages, 3);
+        QCOMPARE(test::count(f.db, "SELECT COUNT(*) FROM pages WHERE SECURITY = ':000A:'"), 3);
+
+        QVERIFY(world.setTrashed({103}, {1009, 1013, 1015}, false));
+        tree = FolderTree::build(FolderTree::loadFolders(f.db));
+        QVERIFY(tree.contains(103));
+        QCOMPARE(pagesOf(102), (QList<int>{1009, 1011}));
+        QCOMPARE(pagesOf(103), (QList<int>{1013, 1015}));
+        QCOMPARE(f.lists.folderSecurity(103)->toString(), QString(":0001:"));
+        QCOMPARE(f.lists.pageSecurity(1009)->toString(), QString(":0001:"));
+    }
+
     void grantFolderAndPages() {
         const QString dialect = test::dialect();
         Fixture f;

@@ -35,7 +35,7 @@ std::optional<FolderRecord> readFolder(DbEngine& db, int folderId) {
     if (!execBound(q,
                    QStringLiteral("SELECT ID, ParentID, OrvName, Keywords, Description, Date1, UserDate1 "
                                   "FROM %1 WHERE ID = ?")
-                       .arg(db.table("folders")),
+                       .arg(db.table("live_folders")),
                    {folderId}) ||
         !q.next())
         return std::nullopt;
@@ -50,7 +50,7 @@ std::optional<PageRecord> readPage(DbEngine& db, int pageId) {
                    QStringLiteral("SELECT p.PAGEID, p.FolderID, p.LinkPageID, p.OrvName, d.FILE_NAME, "
                                   "p.Keywords, p.Description, p.Date1, p.UserDate1 "
                                   "FROM %1 p LEFT JOIN %2 d ON d.DD_PAGEID = p.LinkPageID WHERE p.PAGEID = ?")
-                       .arg(db.table("pages"), db.table("doc_depot")),
+                       .arg(db.table("live_pages"), db.table("doc_depot")),
                    {pageId}) ||
         !q.next())
         return std::nullopt;
@@ -72,7 +72,7 @@ std::optional<QList<int>> listPages(DbEngine& db, int folderId) {
     if (!execBound(q,
                    QStringLiteral("SELECT p.PAGEID FROM %1 p JOIN %2 d ON d.DD_PAGEID = p.LinkPageID "
                                   "WHERE p.FolderID = ? ORDER BY p.PAGEID")
-                       .arg(db.table("pages"), db.table("doc_depot")),
+                       .arg(db.table("live_pages"), db.table("doc_depot")),
                    {folderId}))
         return std::nullopt;
     QList<int> ids;

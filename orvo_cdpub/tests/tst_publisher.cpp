@@ -13,6 +13,7 @@
 #include "test_env.h"
 #include "test_files.h"
 #include "workspace.h"
+#include "world.h"
 #include "zip_archive.h"
 
 #include <QDir>
@@ -144,6 +145,40 @@ private Q_SLOTS:
         QList<pub::PageRecord> pages;
         QVERIFY(p.readPages(3, &pages));
         QCOMPARE(pageIds(pages), (QList<int>{m_scan, m_myScan, m_secret}));
+    }
+
+    // A trashed page, and a trashed folder with its pages, leave no trace in the publication, even
+    // when chosen before they went; their marks cleared, they are published again.
+    void trashedFoldersAndPagesAreNotPublished() {
+        prepare(test::dialect());
+        if (QTest::currentTestFailed())
+            return;
+        const PublicationSelection s = leafSelection();
+        test::World world(*m_db);
+        QVERIFY(world.setTrashed({}, {m_secret}));
+        PublishResult r = publish(s);
+        QVERIFY2(r.ok && r.failed.isEmpty(), qPrintable(r.error + r.failed.join('\n')));
+        QCOMPARE(r.pageRecords, 3);
+        QVERIFY(!QFile::exists(leafFile(name("secret", m_secret, ".doc"))));
+        {
+            pub::Publication p;
+            QVERIFY(p.openReadOnly(m_target, nullptr));
+            QList<pub::PageRecord> pages;
+            QVERIFY(p.readPages(3, &pages));
+            QCOMPARE(pageIds(pages), (QList<int>{m_scan, m_offer, m_myScan}));
+        }
+
+        QVERIFY(world.setTrashed({3}, {m_scan, m_offer, m_myScan}));
+        r = publish(s);
+        QVERIFY(r.ok);
+        QCOMPARE(r.folderRecords, 0); // as for a chosen folder deleted meanwhile: nor its parents
+        QCOMPARE(r.pageRecords, 0);
+
+        QVERIFY(world.setTrashed({3}, {m_scan, m_offer, m_myScan, m_secret}, false));
+        r = publish(s);
+        QVERIFY(r.ok);
+        QCOMPARE(r.folderRecords, 3);
+        QCOMPARE(r.pageRecords, 4);
     }
 
     // Cancelling stops the files only: the tables are complete, the files stop where it was seen.

@@ -18,7 +18,7 @@ int FolderOps::GetLastFolderID() {
 
 QString FolderOps::folderSecurity(int id) {
     QSqlQuery q = m_db.query();
-    if (execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+    if (execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("live_folders")),
                   {id}) &&
         q.next())
         return q.value(0).toString().trimmed();
@@ -58,7 +58,8 @@ bool FolderOps::renameFolder(int id, const QString& oldName, const QString& newN
     if (!overflow.isEmpty())
         return false;
     QSqlQuery q = m_db.query();
-    if (!execBound(q, QStringLiteral("SELECT ID FROM %1 WHERE ID = ?").arg(m_db.table("folders")), {id}) ||
+    if (!execBound(q, QStringLiteral("SELECT ID FROM %1 WHERE ID = ?").arg(m_db.table("live_folders")),
+                   {id}) ||
         !q.next())
         return false;
     q.finish();
@@ -73,6 +74,7 @@ bool FolderOps::renameFolder(int id, const QString& oldName, const QString& newN
 
 bool FolderOps::isWithin(int id, int ancestorId) {
     QSqlQuery q = m_db.query();
+    // The table: a live folder's parents are live, and moving below a trashed one is refused anyway.
     const QString sql = QStringLiteral("SELECT ParentID FROM %1 WHERE ID = ?").arg(m_db.table("folders"));
     // The walk is bounded so that a loop already in the rows cannot hang it.
     for (int steps = 0; id != 0 && steps <= 4096; ++steps) {
@@ -90,18 +92,18 @@ bool FolderOps::moveFolder(int id, int newParentId) {
     if (id == newParentId || isWithin(newParentId, id))
         return false;
     QSqlQuery q = m_db.query();
-    if (!execBound(q, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+    if (!execBound(q, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(m_db.table("live_folders")),
                    {id}) ||
         !q.next())
         return false;
     const QString name = q.value(0).toString();
     q.finish();
-    // One statement checks the new parent is still there, so no folder is left below a deleted one.
-    const QString folders = m_db.table("folders");
+    // One statement checks the new parent is still there, so no folder is left below a deleted or
+    // trashed one.
     if (!execBound(q,
                    QStringLiteral("UPDATE %1 SET ParentID = ? WHERE ID = ? "
-                                  "AND EXISTS (SELECT 1 FROM %1 p WHERE p.ID = ?)")
-                       .arg(folders),
+                                  "AND EXISTS (SELECT 1 FROM %2 p WHERE p.ID = ?)")
+                       .arg(m_db.table("folders"), m_db.table("live_folders")),
                    {newParentId, id, newParentId}) ||
         q.numRowsAffected() != 1)
         return false;
@@ -118,12 +120,12 @@ int FolderOps::countOf(const QString& sql, int id) {
 }
 
 int FolderOps::folderCount() {
-    return countOf(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_db.table("folders")), -1);
+    return countOf(QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_db.table("live_folders")), -1);
 }
 
 bool FolderOps::IsFolderLocked(int id) {
     QSqlQuery q = m_db.query();
-    if (!execBound(q, QStringLiteral("SELECT Locked FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+    if (!execBound(q, QStringLiteral("SELECT Locked FROM %1 WHERE ID = ?").arg(m_db.table("live_folders")),
                    {id}) ||
         !q.next())
         return true;
@@ -131,17 +133,18 @@ bool FolderOps::IsFolderLocked(int id) {
 }
 
 int FolderOps::pageRowCount(int id) {
-    return countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FolderID = ?").arg(m_db.table("pages")), id);
+    return countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FolderID = ?").arg(m_db.table("live_pages")),
+                   id);
 }
 
 int FolderOps::childFolderCount(int id) {
-    return countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ParentID = ?").arg(m_db.table("folders")),
-                   id);
+    return countOf(
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ParentID = ?").arg(m_db.table("live_folders")), id);
 }
 
 bool FolderOps::DeleteFolder(int id) {
     QSqlQuery q = m_db.query();
-    if (!execBound(q, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+    if (!execBound(q, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(m_db.table("live_folders")),
                    {id}) ||
         !q.next())
         return false;
@@ -149,16 +152,18 @@ bool FolderOps::DeleteFolder(int id) {
     q.finish();
     // One statement checks and deletes, so a page or folder added meanwhile by another
     // workstation is never left without its folder. Its audit record goes in the same commit.
-    const QString folders = m_db.table("folders");
+    // Trashed pages and folders do not keep it, as the counts above do not: their entries
+    // remember the folder's path.
     DbTransaction transaction(m_db);
-    const bool ok = transaction.isOpen() &&
-                    execBound(q,
-                              QStringLiteral("DELETE FROM %1 WHERE ID = ? AND COALESCE(Locked, 0) <> 1 "
-                                             "AND NOT EXISTS (SELECT 1 FROM %2 WHERE FolderID = ?) "
-                                             "AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.ParentID = ?)")
-                                  .arg(folders, m_db.table("pages")),
-                              {id, id, id}) &&
-                    q.numRowsAffected() == 1;
+    const bool ok =
+        transaction.isOpen() &&
+        execBound(q,
+                  QStringLiteral("DELETE FROM %1 WHERE ID = ? AND COALESCE(Locked, 0) <> 1 "
+                                 "AND NOT EXISTS (SELECT 1 FROM %2 WHERE FolderID = ?) "
+                                 "AND NOT EXISTS (SELECT 1 FROM %3 c WHERE c.ParentID = ?)")
+                      .arg(m_db.table("folders"), m_db.table("live_pages"), m_db.table("live_folders")),
+                  {id, id, id}) &&
+        q.numRowsAffected() == 1;
     if (!ok)
         return false;
     m_audit.appendWithin(m_db, audit::DeleteFolder, name, id);

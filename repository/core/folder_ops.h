@@ -31,14 +31,15 @@ public:
     // True when `id` is `ancestorId` or lies below it.
     bool isWithin(int id, int ancestorId);
 
+    // The counts and the lock leave trashed folders and pages out, as if they were gone.
     int folderCount();
-    // True when the folder is locked, and also when its row does not exist.
+    // True when the folder is locked, and also when its row does not exist or is in the trash.
     bool IsFolderLocked(int id);
-    // Rows of PAGES that name the folder, whatever their rights or depot rows.
+    // Live rows of PAGES that name the folder, whatever their rights or depot rows.
     int pageRowCount(int id);
-    // Folders whose parent is this one, shown or not.
+    // Live folders whose parent is this one, shown or not.
     int childFolderCount(int id);
-    // Deletes an unlocked folder that holds no pages and no folders; false otherwise.
+    // Deletes an unlocked folder that holds no live pages and no live folders; false otherwise.
     bool DeleteFolder(int id);
 
     QString folderSecurity(int id);

@@ -28,7 +28,7 @@ QVector<FolderRow> FolderTree::loadFolders(DbEngine& db, bool* ok) {
     QSqlQuery q = db.query();
     q.setForwardOnly(true);
     const bool done = q.exec(QStringLiteral("SELECT ID, ParentID, OrvName, SECURITY FROM %1 ORDER BY ID")
-                                 .arg(db.table("folders")));
+                                 .arg(db.table("live_folders")));
     while (done && q.next())
         rows.append(
             {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString().trimmed()});

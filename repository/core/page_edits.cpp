@@ -35,6 +35,7 @@ bool addDocumentPage(DbEngine& db, const PageRef& source, int folderId, int page
            << source.pageId << source.documentId;
     QSqlQuery q = db.query();
     // Reading and writing in one statement means a source deleted meanwhile yields no row at all.
+    // The table: a trashed page still stands for its document, as a source of its new pages.
     bool ok =
         execBound(q,
                   QStringLiteral("INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, Ext, Description, "

@@ -15,7 +15,7 @@ bool listFolderPages(DbEngine& db, int folderId, QVector<PageRef>* rows) {
                    QStringLiteral("SELECT pages.pageid, doc_depot.dd_pageid, pages.orvname, pages.ext, "
                                   "pages.security FROM %1 doc_depot, %2 pages "
                                   "WHERE doc_depot.dd_pageid = pages.linkpageid AND pages.folderid = ?")
-                       .arg(db.table("doc_depot"), db.table("pages")),
+                       .arg(db.table("doc_depot"), db.table("live_pages")),
                    {folderId}))
         return false;
     while (q.next())
@@ -68,10 +68,11 @@ QHash<int, T> readByIds(DbEngine& db, const QString& select, const QVariantList&
 } // namespace
 
 QHash<int, QString> readPageSecurity(DbEngine& db, const QVariantList& pageIds, bool* ok) {
-    QHash<int, QString> out = readByIds<QString>(
-        db,
-        QStringLiteral("SELECT PAGEID, SECURITY FROM %1 WHERE PAGEID IN (%2)").arg(db.table("pages"), "%1"),
-        pageIds, ok);
+    QHash<int, QString> out =
+        readByIds<QString>(db,
+                           QStringLiteral("SELECT PAGEID, SECURITY FROM %1 WHERE PAGEID IN (%2)")
+                               .arg(db.table("live_pages"), "%1"),
+                           pageIds, ok);
     for (QString& s : out)
         s = s.trimmed();
     return out;
@@ -79,7 +80,7 @@ QHash<int, QString> readPageSecurity(DbEngine& db, const QVariantList& pageIds, 
 
 std::optional<bool> pageExists(DbEngine& db, int pageId) {
     QSqlQuery q = db.query();
-    if (!execBound(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PAGEID = ?").arg(db.table("pages")),
+    if (!execBound(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PAGEID = ?").arg(db.table("live_pages")),
                    {pageId}) ||
         !q.next())
         return std::nullopt;

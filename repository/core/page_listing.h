@@ -16,7 +16,8 @@ namespace orvo {
 class DbEngine;
 class RightsMap;
 
-// The pages of a folder that have a depot row, in no particular order. False when the query fails.
+// The live pages of a folder that have a depot row, in no particular order. False when the query
+// fails.
 bool listFolderPages(DbEngine& db, int folderId, QVector<PageRef>* rows);
 
 // A folder's pages the user may view, each judged by its own group list, and the number of rows
@@ -32,15 +33,15 @@ using ListingProgress = std::function<bool(int listed, int total)>;
 std::optional<FolderListing> listViewablePages(DbEngine& db, const RightsMap& rights, int folderId,
                                                const ListingProgress& progress = {});
 
-// PAGES.SECURITY of the given pages, by page ID; a page without a row is left out. *ok is false
+// PAGES.SECURITY of the given pages, by page ID; a page without a live row is left out. *ok is false
 // when a query failed, so that a page left out may still exist.
 QHash<int, QString> readPageSecurity(DbEngine& db, const QVariantList& pageIds, bool* ok = nullptr);
-// Whether the page row exists; nothing when the query fails.
+// Whether the page row exists and is not in the trash; nothing when the query fails.
 std::optional<bool> pageExists(DbEngine& db, int pageId);
 // Reads the pages' group lists afresh, so that a grant or a withdrawal made meanwhile counts at
-// once. A page whose row is gone (deleted meanwhile, on another workstation) is taken out of
-// `pages` and returned; when the lists cannot be read, the pages stay with an empty list and so
-// no rights.
+// once. A page whose row is gone (deleted or trashed meanwhile, on another workstation) is taken
+// out of `pages` and returned; when the lists cannot be read, the pages stay with an empty list and
+// so no rights.
 QVector<PageRef> refreshSecurity(DbEngine& db, QVector<PageRef>& pages);
 // The thumbnail archives (DOC_DEPOT.THUMB) of the given depot rows, by depot ID; empty ones left out.
 QHash<int, QByteArray> readThumbnails(DbEngine& db, const QVector<int>& depotIds);

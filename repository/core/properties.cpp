@@ -18,6 +18,10 @@ QString table(const DbEngine& db, PropsKind kind) {
     return db.table(kind == PropsKind::Folder ? "folders" : "pages");
 }
 
+QString liveView(const DbEngine& db, PropsKind kind) {
+    return db.table(kind == PropsKind::Folder ? "live_folders" : "live_pages");
+}
+
 QVariant dateValue(const QDate& date) {
     return date.isValid() ? QVariant(date.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime));
 }
@@ -54,7 +58,7 @@ std::optional<ObjectProps> readProps(const DbEngine& db, PropsKind kind, int id)
     QSqlQuery q = db.query();
     if (!execBound(q,
                    QStringLiteral("SELECT UserDate1, OrvName, Description, Keywords FROM %1 WHERE %2 = ?")
-                       .arg(table(db, kind), keyColumn(kind)),
+                       .arg(liveView(db, kind), keyColumn(kind)),
                    {id}) ||
         !q.next())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "kill_point.h"
 #include "logon.h"
 #include "schema.h"
+#include "test_db.h"
 #include "test_env.h"
 #include "world.h"
 
@@ -164,6 +165,46 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 5);
         QCOMPARE(q.value(1).toString(), QString("f5"));
         QVERIFY(!q.next());
+    }
+
+    // Trashed pages and folders count as gone for Delete Folder: the counts leave them out and the
+    // folder holding only such rows goes. A trashed folder itself is as missing: locked, not
+    // renamed, not moved, and no parent to move another below.
+    void trashedRowsCountAsGone() {
+        test::TestEnv env;
+        DbEngine db("folders-test");
+        QVERIFY(env.openFresh(db, test::dialect()));
+        const LoggedOnUser user{"clerk", 4, ":0001:"};
+        AuditTrail audit;
+        QVERIFY(audit.open(&db));
+        FolderOps ops(db, audit, user);
+        test::World world(db);
+        QVERIFY(world.addFolders({{1, 0, "drawer"}, {2, 1, "emptied"}, {3, 2, "sub"}, {4, 1, "trashed"}}));
+        QVERIFY(world.addPage(100, 2, 99, "p") && world.addPage(102, 4, 101, "q"));
+        QVERIFY(world.setTrashed({3}, {100}));
+        QVERIFY(world.setTrashed({4}, {102}));
+        QCOMPARE(ops.folderCount(), 2);
+        QCOMPARE(ops.childFolderCount(1), 1);
+        QCOMPARE(ops.childFolderCount(2), 0);
+        QCOMPARE(ops.pageRowCount(2), 0);
+        QVERIFY(ops.IsFolderLocked(4));
+        QVERIFY(!ops.renameFolder(4, "trashed", "again"));
+        QVERIFY(!ops.moveFolder(4, 2));
+        QVERIFY(!ops.moveFolder(2, 4));
+        QVERIFY(!ops.DeleteFolder(4));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("SELECT ParentID, OrvName FROM folders WHERE ID = 4") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toString(), QString("trashed"));
+        q.finish();
+
+        // Restored, the page keeps its folder again.
+        QVERIFY(world.setTrashed({}, {100}, false));
+        QCOMPARE(ops.pageRowCount(2), 1);
+        QVERIFY(!ops.DeleteFolder(2));
+        QVERIFY(world.setTrashed({}, {100}));
+        QVERIFY(ops.DeleteFolder(2));
+        QCOMPARE(test::count(db, "SELECT COUNT(*) FROM folders WHERE ID = 2"), 0);
     }
 
     // The deletion and its audit record are one commit: a program killed as soon as the folder's

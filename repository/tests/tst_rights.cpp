@@ -182,6 +182,30 @@ private Q_SLOTS:
         QCOMPARE(visible(":0002:"), QList<int>{}); // group 2 lacks the bit: a valid clause, no rows
         QCOMPARE(visible(":000A:"), QList<int>{}); // "000a" in a stored list is not group 10
     }
+
+    // A trashed folder and its sub-folder, trashed with it, are not in the tree the user sees;
+    // their marks cleared, they are.
+    void trashedFoldersAreLeftOutOfTheTree() {
+        test::TestEnv env;
+        DbEngine db("rights-test");
+        QVERIFY(env.openFresh(db, test::dialect()));
+        test::World world(db);
+        QVERIFY(world.addGroup(1, "one", 1));
+        QVERIFY(world.addFolders({{1, 0, "drawer", ":0001:"},
+                                  {2, 1, "kept", ":0001:"},
+                                  {3, 1, "trashed", ":0001:"},
+                                  {4, 3, "below", ":0001:"}}));
+        QVERIFY(world.setTrashed({3, 4}, {}));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, ":0001:");
+        bool ok = false;
+        const FolderTree tree = foldersWithRight(db, rights, right::ViewFolder, &ok);
+        QVERIFY(ok);
+        QCOMPARE(tree.size(), 2);
+        QVERIFY(tree.contains(2) && !tree.contains(3) && !tree.contains(4));
+
+        QVERIFY(world.setTrashed({3, 4}, {}, false));
+        QCOMPARE(foldersWithRight(db, rights, right::ViewFolder).size(), 4);
+    }
 };
 
 ORVO_TEST_GUILESS_MAIN(TstRights, TstRightsOnDatabases)

@@ -83,7 +83,7 @@ QVector<HeldDocument> HoldMarks::heldDocuments(bool* ok) const {
         QStringLiteral("SELECT DISTINCT d.DD_PAGEID, d.FILE_NAME, d.CHECK_PATH, p.OrvName FROM %1 d "
                        "JOIN %2 p ON p.LinkPageID = d.DD_PAGEID WHERE d.CHECK_BY = ? "
                        "ORDER BY d.FILE_NAME, d.DD_PAGEID, p.OrvName")
-            .arg(m_db.table("doc_depot"), m_db.table("pages")),
+            .arg(m_db.table("doc_depot"), m_db.table("live_pages")),
         {storedUser(m_user)});
     if (ok)
         *ok = done;

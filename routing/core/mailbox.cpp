@@ -77,7 +77,7 @@ QVector<PageRef> Mailbox::documents(int folderId) const {
     q.setForwardOnly(true);
     if (!execBound(q,
                    QStringLiteral("SELECT PAGEID, LinkPageID, OrvName, Ext FROM %1 WHERE FolderID = ?")
-                       .arg(m_db.table("pages")),
+                       .arg(m_db.table("live_pages")),
                    {folderId}))
         return docs;
     while (q.next())
@@ -218,7 +218,7 @@ RoutingResult Mailbox::file(int folderId, int targetFolderId, const RightsMap& r
     if (targetFolderId <= 0)
         return RoutingResult::NoFolder;
     QSqlQuery q = m_db.query();
-    if (!execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("folders")),
+    if (!execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("live_folders")),
                    {targetFolderId}) ||
         !q.next())
         return RoutingResult::NotAllowed;

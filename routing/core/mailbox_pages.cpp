@@ -33,7 +33,7 @@ std::optional<int> Mailbox::documentRights(int folderId, int depotId, const Righ
             q,
             QStringLiteral("SELECT 1 FROM %1 p WHERE p.FolderID = ? AND p.LinkPageID = ? AND EXISTS "
                            "(SELECT 1 FROM %2 r WHERE r.FOLDERID = ? AND (r.OrvTo = ? OR r.OrvFrom = ?))")
-                .arg(m_db.table("pages"), m_db.table("routing")),
+                .arg(m_db.table("live_pages"), m_db.table("routing")),
             {folderId, depotId, folderId, m_user, m_user}) ||
         !q.next())
         return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<int> Mailbox::documentRights(int folderId, int depotId, const Righ
     if (!execBound(q,
                    QStringLiteral("SELECT p.FolderID, p.SECURITY FROM %1 p JOIN %2 f ON f.ID = p.FolderID "
                                   "WHERE p.LinkPageID = ?")
-                       .arg(m_db.table("pages"), m_db.table("folders")),
+                       .arg(m_db.table("live_pages"), m_db.table("live_folders")),
                    {depotId}))
         return std::nullopt;
     QVector<std::pair<int, QString>> filed;

@@ -90,6 +90,13 @@ private Q_SLOTS:
         // Nor into a folder E may not archive into.
         QCOMPARE(mailbox(e).file(thread, 2, rights()), RoutingResult::NotAllowed);
         QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE Archived = '1'"), 0);
+        // Nor into a folder in the trash, as into one that is gone, until it is restored.
+        test::World world(*m_db);
+        QVERIFY(world.setTrashed({1}, {}));
+        QCOMPARE(mailbox(e).file(thread, 1, rights()), RoutingResult::NotAllowed);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM routing WHERE Archived = '1'"), 0);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM pages WHERE FolderID = 1"), 0);
+        QVERIFY(world.setTrashed({1}, {}, false));
 
         QVector<int> made;
         QCOMPARE(mailbox(e).file(thread, 1, rights(), &made), RoutingResult::Done);

@@ -222,12 +222,12 @@ SearchStatement buildSearchStatement(const DbEngine& db, const RightsMap& rights
         s.sql = QStringLiteral(
                     "SELECT ID, PARENTID, ORVNAME, DESCRIPTION, KEYWORDS, USERDATE1 FROM %1 WHERE (%2) "
                     "AND %3 ORDER BY ORVNAME")
-                    .arg(db.table("folders"), where, filter);
-    else
+                    .arg(db.table("live_folders"), where, filter);
+    else // the view named as the probe filter names its rows
         s.sql =
-            QStringLiteral("SELECT PAGEID, FOLDERID, ORVNAME, DESCRIPTION, KEYWORDS, USERDATE1 FROM %1 WHERE "
-                           "(%2) AND %3 ORDER BY ORVNAME")
-                .arg(db.table("pages"), where, filter);
+            QStringLiteral("SELECT PAGEID, FOLDERID, ORVNAME, DESCRIPTION, KEYWORDS, USERDATE1 FROM %1 pages "
+                           "WHERE (%2) AND %3 ORDER BY ORVNAME")
+                .arg(db.table("live_pages"), where, filter);
     return s;
 }
 
@@ -247,7 +247,9 @@ SearchStatement buildCustomStatement(const DbEngine& db, const RightsMap& rights
         return s;
     }
     const QString filter = filterFor(db, rights, target, &s.values);
-    s.sql = QStringLiteral("SELECT * FROM %1 WHERE (%2) AND %3%4")
+    // The table with the live rows' rule, not their view: on PostgreSQL a view keeps the columns it
+    // was made with, never those a site added since, which a condition may name.
+    s.sql = QStringLiteral("SELECT * FROM %1 WHERE TRASHID IS NULL AND (%2) AND %3%4")
                 .arg(db.table(target == SearchTarget::Pages ? "pages" : "folders"), head, filter, order);
     return s;
 }

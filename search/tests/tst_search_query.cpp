@@ -13,6 +13,7 @@
 using namespace orvo;
 
 Q_DECLARE_METATYPE(QList<SearchCondition>)
+Q_DECLARE_METATYPE(SearchTarget)
 
 namespace {
 
@@ -223,6 +224,63 @@ private Q_SLOTS:
                    "':0004:')"));
         QVERIFY(test::World(db).addGroup(4, "four", kViewPage));
         QCOMPARE(visible(":0004:"), QList<int>{9});
+    }
+
+    // Trashed pages and folders are never found, by the dialog's conditions, a name alone (looked
+    // up by name first) or a condition of one's own; their marks cleared, they are again.
+    void trashedRowsAreNotFound_data() {
+        QTest::addColumn<SearchTarget>("target");
+        QTest::addColumn<QList<SearchCondition>>("conditions");
+        QTest::addColumn<QString>("custom");
+        QTest::addColumn<QList<int>>("trashedFolders");
+        QTest::addColumn<QList<int>>("trashedPages");
+        QTest::addColumn<QList<int>>("live");
+        QTest::addColumn<QList<int>>("restored");
+        const auto byName = QList{cond(SearchField::Name, SearchOp::StartingWith, "Invoice")};
+        QTest::newRow("pages by a prefix") << SearchTarget::Pages << byName << QString() << QList<int>{}
+                                           << QList{1} << QList{2, 7} << QList{1, 2, 7};
+        QTest::newRow("a page by its name alone")
+            << SearchTarget::Pages << QList{cond(SearchField::Name, SearchOp::Equal, "Invoice 2")}
+            << QString() << QList<int>{} << QList{2} << QList<int>{} << QList{2};
+        QTest::newRow("pages by a condition of one's own")
+            << SearchTarget::Pages << QList<SearchCondition>{} << QStringLiteral("Keywords = 'tax'")
+            << QList<int>{} << QList{1} << QList<int>{} << QList{1};
+        QTest::newRow("folders") << SearchTarget::Folders
+                                 << QList{cond(SearchField::Keywords, SearchOp::Equal, "tax")} << QString()
+                                 << QList{12} << QList<int>{} << QList{10} << QList{12, 10};
+        QTest::newRow("folders by a condition of one's own")
+            << SearchTarget::Folders << QList<SearchCondition>{} << QStringLiteral("Keywords = 'tax'")
+            << QList{12} << QList<int>{} << QList{10} << QList{10, 12};
+    }
+    void trashedRowsAreNotFound() {
+        QFETCH(SearchTarget, target);
+        QFETCH(QList<SearchCondition>, conditions);
+        QFETCH(QString, custom);
+        QFETCH(QList<int>, trashedFolders);
+        QFETCH(QList<int>, trashedPages);
+        QFETCH(QList<int>, live);
+        QFETCH(QList<int>, restored);
+        test::TestEnv env;
+        DbEngine db("search-trash");
+        QVERIFY(env.openFresh(db, test::dialect()));
+        QVERIFY(fill(db));
+        const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, kUserGroups);
+        const auto found = [&] {
+            if (custom.isEmpty())
+                return ids(runSearch(db, buildSearchStatement(db, rights, target, conditions)));
+            QSqlQuery q = db.query();
+            QList<int> out;
+            if (!execSearch(q, buildCustomStatement(db, rights, target, custom + " ORDER BY 1")))
+                return QList<int>{-1};
+            while (q.next())
+                out << q.value(0).toInt();
+            return out;
+        };
+        test::World world(db);
+        QVERIFY(world.setTrashed(trashedFolders, trashedPages));
+        QCOMPARE(found(), live);
+        QVERIFY(world.setTrashed(trashedFolders, trashedPages, false));
+        QCOMPARE(found(), restored);
     }
 
     void customConditionKeepsTheFilter() {

@@ -2,6 +2,7 @@
 
 #include "password_coder.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 
 namespace orvo::test {
@@ -42,6 +43,32 @@ bool World::addPage(int id, int folder, int documentId, const QString& name, con
 bool World::setLastFolder(int id) {
     QSqlQuery q = m_db.query();
     return execBound(q, QStringLiteral("UPDATE %1 SET LASTFOLDER = ?").arg(m_db.table("control")), {id});
+}
+
+bool World::setTrashed(const QList<int>& folders, const QList<int>& pages, bool trashed) {
+    QSqlQuery q = m_db.query();
+    QVariant entry(QMetaType::fromType<int>());
+    if (trashed) {
+        if (!execBound(q,
+                       QStringLiteral("INSERT INTO %1 (KIND, FOLDERID, OrvName, DELETED_BY, DELETED_AT) "
+                                      "VALUES (1, ?, 'deleted', 'clerk', ?) RETURNING ID")
+                           .arg(m_db.table("trash")),
+                       {folders.value(0), QDateTime::currentDateTime()}) ||
+            !q.next())
+            return false;
+        entry = q.value(0);
+        q.finish();
+    }
+    const auto mark = [&](const char* table, const char* key, const QList<int>& ids) {
+        for (int id : ids)
+            if (!execBound(
+                    q, QStringLiteral("UPDATE %1 SET TRASHID = ? WHERE %2 = ?").arg(m_db.table(table), key),
+                    {entry, id}) ||
+                q.numRowsAffected() != 1)
+                return false;
+        return true;
+    };
+    return mark("folders", "ID", folders) && mark("pages", "PAGEID", pages);
 }
 
 bool World::insert(const QString& table, const QString& columns, const QVariantList& values) {

@@ -34,6 +34,9 @@ public:
                  const QString& groups = {});
     // The folder counter, so that folders made by the programs come after the ones added here.
     bool setLastFolder(int id);
+    // Puts the folders and pages in the trash under one new entry, as a deletion marks them; with
+    // `trashed` false, clears their marks again, as a restore does.
+    bool setTrashed(const QList<int>& folders, const QList<int>& pages, bool trashed = true);
 
 private:
     bool insert(const QString& table, const QString& columns, const QVariantList& values);
