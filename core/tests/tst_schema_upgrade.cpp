@@ -177,6 +177,35 @@ private Q_SLOTS:
         QVERIFY(!q.next());
     }
 
+    // The trash step: what was there stays live, with its groups; a page marked as trashed leaves
+    // the groups' table and comes back with its mark cleared, and a new group finds live pages only.
+    void trashStepKeepsEverythingLive() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("upgrade-trash");
+        QVERIFY(openVersionOne(env, db, dialect));
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("INSERT INTO control (CTRL_KEY, LASTFOLDER) VALUES (1, 5)"));
+        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (1, 'one', 256)"));
+        QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName) VALUES (1, 0, 'In')"));
+        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, OrvName, SECURITY) VALUES (1, 1, 'a', ':0001:0002:'), "
+                       "(2, 1, 'b', ':0001:0002:')"));
+        QString error;
+        QVERIFY2(db.ensureSchema(&error), qPrintable(error));
+        QCOMPARE(test::count(db, "SELECT COUNT(*) FROM live_pages"), 2);
+        QCOMPARE(test::count(db, "SELECT COUNT(*) FROM live_folders"), 1);
+        QCOMPARE(test::count(db, "SELECT TRASHDAYS FROM control"), 30);
+        QCOMPARE(test::count(db, "SELECT COUNT(*) FROM page_groups"), 2);
+        QVERIFY(q.exec("INSERT INTO trash (KIND, FOLDERID, OrvName) VALUES (1, 1, 'a')"));
+        QVERIFY(q.exec("UPDATE pages SET TRASHID = (SELECT MAX(ID) FROM trash) WHERE PAGEID = 1"));
+        QCOMPARE(test::count(db, "SELECT COUNT(*) FROM page_groups WHERE PAGEID = 1"), 0);
+        QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (2, 'two', 256)"));
+        QCOMPARE(test::count(db, "SELECT COUNT(*) FROM page_groups WHERE GROUPID = 2"), 1);
+        QVERIFY(q.exec("UPDATE pages SET TRASHID = NULL WHERE PAGEID = 1"));
+        QCOMPARE(test::count(db, "SELECT COUNT(*) FROM page_groups WHERE PAGEID = 1"), 2);
+        QCOMPARE(test::count(db, "SELECT COUNT(*) FROM live_pages"), 2);
+    }
+
 private:
     friend class TstSchemaUpgradeOnPostgresql;
 
