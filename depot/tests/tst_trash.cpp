@@ -1,6 +1,8 @@
 #include "audit.h"
 #include "kill_point.h"
+#include "folder_tree.h"
 #include "logon.h"
+#include "page_listing.h"
 #include "rights.h"
 #include "test_db.h"
 #include "test_env.h"
@@ -235,6 +237,25 @@ private Q_SLOTS:
         TrashBin all(*m_db, m_audit, admin);
         QCOMPARE(all.entries().size(), 1);
         QCOMPARE(all.restore(entry).failure, RestoreResult::Failure::None);
+    }
+
+    // Another workstation lists Letters while this one deletes it: what it holds in its list is
+    // gone when it acts on it, and its tree loses the folder when read again.
+    void anotherWorkstationListing() {
+        DbEngine other("trash-other");
+        QString error;
+        QVERIFY2(other.open(m_db->alias().name, qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT",
+                            QString(), &error),
+                 qPrintable(error));
+        std::optional<FolderListing> listed = listViewablePages(other, m_rights, 4);
+        QVERIFY(listed && listed->pages.size() == 2);
+        QVERIFY(m_bin->trashFolder(4, m_rights).entryId > 0);
+        QCOMPARE(refreshSecurity(other, listed->pages).size(), 2);
+        QVERIFY(listViewablePages(other, m_rights, 4)->pages.isEmpty());
+        bool ok = false;
+        const QVector<FolderRow> folders = FolderTree::loadFolders(other, &ok);
+        QVERIFY(ok);
+        QVERIFY(std::none_of(folders.cbegin(), folders.cend(), [](const FolderRow& f) { return f.id == 4; }));
     }
 
     void retentionIsOneValueForAll() {
