@@ -132,9 +132,45 @@ std::optional<GrantCount> AccessLists::grantSubtree(const FolderTree& tree, int 
             ++count.pages;
         }
     }
-    if (!t.commit())
+    if (!grantTrashedBelow(folderId, groups) || !t.commit())
         return std::nullopt;
     return count;
+}
+
+bool AccessLists::grantTrashedBelow(int folderId, const GroupList& groups) {
+    // Every folder below, live or trashed, by the parents the rows keep.
+    const QString below = QStringLiteral("WITH RECURSIVE sub(ID) AS (SELECT ID FROM %1 WHERE ID = ? "
+                                         "UNION SELECT f.ID FROM %1 f JOIN sub ON f.ParentID = sub.ID) ")
+                              .arg(m_db.table("folders"));
+    struct Row {
+        bool folder;
+        int id;
+        QString name;
+    };
+    QVector<Row> rows;
+    QSqlQuery q = m_db.query();
+    q.setForwardOnly(true);
+    if (!execBound(q,
+                   below + QStringLiteral("SELECT 1, ID, OrvName FROM %1 WHERE TRASHID IS NOT NULL AND ID IN "
+                                          "(SELECT ID FROM sub) UNION ALL SELECT 0, PAGEID, OrvName FROM %2 "
+                                          "WHERE TRASHID IS NOT NULL AND FolderID IN (SELECT ID FROM sub)")
+                               .arg(m_db.table("folders"), m_db.table("pages")),
+                   {folderId}))
+        return false;
+    while (q.next())
+        rows.append({q.value(0).toInt() == 1, q.value(1).toInt(), q.value(2).toString().trimmed()});
+    q.finish();
+    for (const Row& r : rows) {
+        if (r.folder) {
+            if (!execBound(q, QStringLiteral("UPDATE %1 SET SECURITY = ? WHERE ID = ?").arg(m_db.table("folders")),
+                           {groups.toString(), r.id}))
+                return false;
+            m_audit.AppendAuditRecord(audit::GrantFolderPrivileges, r.name, r.id);
+        } else if (!grantPageRow(r.id, r.name, groups)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace orvo::admin

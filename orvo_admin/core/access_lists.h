@@ -42,12 +42,15 @@ public:
     std::optional<int> grantPages(const QVector<int>& pageIds, const GroupList& groups);
     // The folder, every folder below it in the tree and all their pages, in one transaction: on a
     // failure nothing is changed. Only this folder's own subtree, whatever its siblings are named.
+    // What of the subtree lies in the trash takes the list too (uncounted), so that a restore never
+    // brings back access taken away meanwhile.
     std::optional<GrantCount> grantSubtree(const FolderTree& tree, int folderId, const GroupList& groups);
 
 private:
     // False when the folder is gone, nothing when the list could not be stored.
     std::optional<bool> grantFolderRow(int folderId, const GroupList& groups);
     bool grantPageRow(int pageId, const QString& name, const GroupList& groups);
+    bool grantTrashedBelow(int folderId, const GroupList& groups);
 
     DbEngine& m_db;
     AuditTrail& m_audit;

@@ -185,7 +185,8 @@ private Q_SLOTS:
     }
 
     // Trashed folders and pages are not in the access lists: not in the tree or a folder's pages,
-    // no list to show, and a grant passes them by; their marks cleared, they are listed again.
+    // and no list to show; a grant of a subtree gives them its list too (uncounted), so that they
+    // come back with the access the subtree has now. Their marks cleared, they are listed again.
     void trashedRowsAreNotListed() {
         Fixture f;
         QVERIFY(f.open(test::dialect()));
@@ -213,15 +214,16 @@ private Q_SLOTS:
         QVERIFY(count);
         QCOMPARE(count->folders, 2);
         QCOMPARE(count->pages, 3);
-        QCOMPARE(test::count(f.db, "SELECT COUNT(*) FROM pages WHERE SECURITY = ':000A:'"), 3);
+        QCOMPARE(test::count(f.db, "SELECT COUNT(*) FROM pages WHERE SECURITY = ':000A:'"), 6);
+        QCOMPARE(test::count(f.db, "SELECT COUNT(*) FROM folders WHERE ID = 103 AND SECURITY = ':000A:'"), 1);
 
         QVERIFY(world.setTrashed({103}, {1009, 1013, 1015}, false));
         tree = FolderTree::build(FolderTree::loadFolders(f.db));
         QVERIFY(tree.contains(103));
         QCOMPARE(pagesOf(102), (QList<int>{1009, 1011}));
         QCOMPARE(pagesOf(103), (QList<int>{1013, 1015}));
-        QCOMPARE(f.lists.folderSecurity(103)->toString(), QString(":0001:"));
-        QCOMPARE(f.lists.pageSecurity(1009)->toString(), QString(":0001:"));
+        QCOMPARE(f.lists.folderSecurity(103)->toString(), QString(":000A:"));
+        QCOMPARE(f.lists.pageSecurity(1009)->toString(), QString(":000A:"));
     }
 
     void grantFolderAndPages() {
