@@ -5,6 +5,7 @@
 #include "imaging.h"
 #include "import_preparation.h"
 #include "ocr_engine.h"
+#include "ocr_pages.h"
 #include "office_converter.h"
 #include "page_render.h"
 #include "thumbnail.h"
@@ -29,6 +30,15 @@ constexpr qint64 kMaxTextBytes = 64 * 1024 * 1024;
 ExtractedText failed(const QString& reason) {
     ExtractedText out;
     out.error = reason;
+    return out;
+}
+
+// The document's text once every page is read.
+ExtractedText withOcr(OcrPages& ocr, ExtractedText out) {
+    ocr.finish();
+    out.pages = ocr.texts();
+    out.ocrPages = ocr.ocrPages();
+    out.error = ocr.error();
     return out;
 }
 
@@ -101,22 +111,6 @@ ExtractedText TextExtractor::extract(const QString& file, DocumentType type,
     }
 }
 
-bool TextExtractor::ocrPage(const QImage& page, int dpi, ExtractedText& out) {
-    QString error;
-    const std::optional<QString> text = ocr::readImage(page, m_languages, m_workDir, dpi, &error);
-    if (!text) {
-        out.error = error;
-        return false;
-    }
-    out.pages << *text;
-    ++out.ocrPages;
-    if (m_goOn && !m_goOn()) {
-        out.error = QStringLiteral("reading was stopped");
-        return false;
-    }
-    return true;
-}
-
 ExtractedText TextExtractor::fromPdf(const QString& file) {
     QPdfDocument doc;
     if (doc.load(file) != QPdfDocument::Error::None)
@@ -124,10 +118,11 @@ ExtractedText TextExtractor::fromPdf(const QString& file) {
     ExtractedText out;
     if (m_thumbnailBox > 0)
         out.firstPage = firstPageThumbnail(doc, m_thumbnailBox);
+    OcrPages ocr(m_languages, m_workDir, m_goOn);
     for (int i = 0; i < doc.pageCount(); ++i) {
         const QString text = doc.getAllText(i).text();
         if (!text.trimmed().isEmpty()) {
-            out.pages << text;
+            ocr.addText(text);
             continue;
         }
         // No text layer: a scanned page, read from its picture; a page too large for the bounds is
@@ -135,20 +130,20 @@ ExtractedText TextExtractor::fromPdf(const QString& file) {
         double dpi = kRenderDpi;
         const QSize size = page_render::sizeFor(doc.pagePointSize(i), kRenderDpi, &dpi);
         if (size.isEmpty()) { // a page of no area shows nothing
-            out.pages << QString();
+            ocr.addText(QString());
             continue;
         }
-        const QImage sheet = page_render::render(doc, i, size);
+        QImage sheet = page_render::render(doc, i, size);
         if (sheet.isNull()) {
             out.error = QStringLiteral("page %1 of %2 could not be rendered for OCR")
                             .arg(i + 1)
                             .arg(QFileInfo(file).fileName());
             return out;
         }
-        if (!ocrPage(sheet, std::max(1, qRound(dpi)), out))
-            return out;
+        if (!ocr.addPicture(std::move(sheet), std::max(1, qRound(dpi))))
+            break;
     }
-    return out;
+    return withOcr(ocr, std::move(out));
 }
 
 ExtractedText TextExtractor::fromPicture(const QString& file, const QList<AnnotationMark>& redactions) {
@@ -158,6 +153,7 @@ ExtractedText TextExtractor::fromPicture(const QString& file, const QList<Annota
                           ? QStringLiteral("%1 is not a readable picture").arg(QFileInfo(file).fileName())
                           : info.error);
     ExtractedText out;
+    OcrPages ocr(m_languages, m_workDir, m_goOn);
     for (int page = 0; page < std::max(1, info.pages); ++page) {
         QString error;
         QImage image = imaging::loadImage(file, page, &error);
@@ -175,10 +171,10 @@ ExtractedText TextExtractor::fromPicture(const QString& file, const QList<Annota
         image = page_render::withinBounds(image);
         if (image.isNull())
             return failed(error);
-        if (!ocrPage(image, 0, out))
-            return out;
+        if (!ocr.addPicture(std::move(image), 0))
+            break;
     }
-    return out;
+    return withOcr(ocr, std::move(out));
 }
 
 ExtractedText TextExtractor::fromOffice(const QString& file) {

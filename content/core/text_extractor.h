@@ -36,7 +36,8 @@ public:
     const QString& ocrLanguages() const { return m_languages; }
 
     // Called after each page read by OCR, the slow part of reading; false stops the reading (the
-    // document is no longer wanted) and the text comes back with an error.
+    // document is no longer wanted) and the text comes back with an error. The pages of a document
+    // are read several at a time, one per core; this is called on the extracting thread.
     void setOcrProgress(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
 
     // PDFs and office documents come back with the thumbnail of their first page in a box of side
@@ -52,8 +53,6 @@ private:
     ExtractedText fromPdf(const QString& file);
     ExtractedText fromPicture(const QString& file, const QList<AnnotationMark>& redactions);
     ExtractedText fromOffice(const QString& file);
-    // One page's text by OCR, appended to `out`; false with out.error set when it failed.
-    bool ocrPage(const QImage& page, int dpi, ExtractedText& out);
 
     QString m_workDir;
     QString m_languages;

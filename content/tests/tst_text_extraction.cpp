@@ -119,6 +119,46 @@ private Q_SLOTS:
             QVERIFY2(read.contains(w, Qt::CaseInsensitive), qPrintable(read));
     }
 
+    // The pages of a document are read several at a time: their texts still come back in page
+    // order, scanned pages between pages with a text layer; a stop after the first page read ends
+    // the reading with an error and no more than the pages begun.
+    void pagesComeBackInOrder() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("mixed.pdf");
+        const QStringList words{"ALPHA HARBOUR", "BRAVO CRANE", "CHARLIE INVOICE", "DELTA ANCHOR", "ECHO CARGO"};
+        {
+            QPdfWriter pdf(file);
+            pdf.setResolution(300);
+            QPainter p(&pdf);
+            for (int i = 0; i < words.size(); ++i) {
+                if (i > 0)
+                    pdf.newPage();
+                if (i == 1) {
+                    p.setFont(QFont("DejaVu Sans", 24));
+                    p.drawText(QPoint(200, 400), words[i]);
+                } else {
+                    p.drawImage(QPoint(0, 0), test::scanPicture(words[i]));
+                }
+            }
+            QVERIFY(p.end());
+        }
+        TextExtractor extractor(dir.filePath("work"));
+        const ExtractedText text = extractor.extract(file, DocumentType::Internet);
+        QVERIFY2(text.ok(), qPrintable(text.error));
+        QCOMPARE(text.ocrPages, 4);
+        QCOMPARE(text.pages.size(), words.size());
+        for (int i = 0; i < words.size(); ++i)
+            QVERIFY2(text.pages[i].simplified().contains(words[i], Qt::CaseInsensitive),
+                     qPrintable(QString("page %1: %2").arg(i + 1).arg(text.pages[i])));
+
+        int asked = 0;
+        extractor.setOcrProgress([&asked] { return ++asked < 1; });
+        const ExtractedText stopped = extractor.extract(file, DocumentType::Internet);
+        QVERIFY(!stopped.ok());
+        QCOMPARE(asked, 1);
+        QVERIFY(stopped.pages.size() < words.size());
+    }
+
     // Words are told apart by where they lie only on pictures read by OCR: any other document
     // with a redaction keeps no text at all, while other marks leave its text as it is.
     void redactionsOverDocumentsNotReadAsPictures_data() {
