@@ -1,9 +1,11 @@
-// OCR of generated scanned pages: the `tesseract` program run alone on the page files, one after the
-// other as a user would, against the background reader's own path (TextExtractor) on the same files,
-// in the same languages and the same run. Prints pages per second of both and their ratio.
+// OCR of a generated multi-page scan: the `tesseract` program run alone on its pages, one after the
+// other as a user would, against the background reader's own path (TextExtractor) on the same pages
+// as one TIFF document, in the same languages and the same run. Prints pages per second of both and
+// their ratio.
 // Usage: bench_ocr <scratch dir> [pages]
 #include "ocr_engine.h"
 #include "text_extractor.h"
+#include "tiff_pages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,15 +16,17 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
-#include <functional>
 
 using namespace orvo;
 
 namespace {
 
 constexpr int kDpi = 300;
-constexpr double kGoal = 0.90; // our pages per second at least 90% of the program's alone
+// Our pages per second at least 1.7 times the program's alone: the pages of a document are read on
+// every core.
+constexpr double kGoal = 1.70;
 
 const QStringList kWords{"invoice",  "contract", "delivery", "payment",  "customer", "account", "archive",
                          "document", "signed",   "received", "order",    "number",   "total",   "balance",
@@ -60,20 +64,14 @@ QImage makePage(int index, QString* firstWord) {
     return page;
 }
 
-// Seconds taken by `read` over all files, or -1 when a page failed or lost its first word.
-double timed(const QStringList& files, const QStringList& firstWords,
-             const std::function<QString(const QString&)>& read) {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < files.size(); ++i) {
-        const QString text = read(files[i]);
-        if (!text.contains(firstWords[i], Qt::CaseInsensitive)) {
-            std::fprintf(stderr, "%s: the text read lacks \"%s\"\n", qPrintable(files[i]),
-                         qPrintable(firstWords[i]));
-            return -1;
+// Whether each page's text holds its first word; names the first that does not.
+bool allRead(const QStringList& texts, const QStringList& firstWords) {
+    for (int i = 0; i < firstWords.size(); ++i)
+        if (!texts.value(i).contains(firstWords[i], Qt::CaseInsensitive)) {
+            std::fprintf(stderr, "page %d: the text read lacks \"%s\"\n", i + 1, qPrintable(firstWords[i]));
+            return false;
         }
-    }
-    return timer.nsecsElapsed() / 1e9;
+    return true;
 }
 
 QString runProgram(const QString& exe, const QString& file, const QString& languages) {
@@ -109,36 +107,55 @@ int main(int argc, char** argv) {
     }
 
     QStringList files, firstWords;
+    const QString scan = QDir(dir).filePath(QStringLiteral("scan.tif"));
+    imaging::TiffPagesWriter tiff;
+    if (!tiff.open(scan)) {
+        std::fprintf(stderr, "%s\n", qPrintable(tiff.errorString()));
+        return 1;
+    }
     for (int i = 0; i < count; ++i) {
         QString word;
+        const QImage page = makePage(i, &word);
         const QString file = QDir(dir).filePath(QStringLiteral("page_%1.png").arg(i));
-        if (!makePage(i, &word).save(file, "PNG")) {
+        if (!page.save(file, "PNG") || !tiff.append(page)) {
             std::fprintf(stderr, "%s cannot be written\n", qPrintable(file));
             return 1;
         }
         files << file;
         firstWords << word;
     }
+    if (!tiff.close()) {
+        std::fprintf(stderr, "%s\n", qPrintable(tiff.errorString()));
+        return 1;
+    }
     // One page read before timing, so that neither side pays for loading the trained data from disk.
     runProgram(exe, files.first(), languages);
 
-    const double alone =
-        timed(files, firstWords, [&](const QString& f) { return runProgram(exe, f, languages); });
+    QElapsedTimer timer;
+    timer.start();
+    QStringList texts;
+    for (const QString& f : files)
+        texts << runProgram(exe, f, languages);
+    const double alone = timer.nsecsElapsed() / 1e9;
+    if (!allRead(texts, firstWords))
+        return 1;
     TextExtractor extractor(QDir(dir).filePath(QStringLiteral("work")));
     extractor.setOcrLanguages(languages);
-    const double ours = timed(files, firstWords, [&](const QString& f) {
-        const ExtractedText text = extractor.extract(f, DocumentType::Graphics);
-        if (!text.ok())
-            std::fprintf(stderr, "%s: %s\n", qPrintable(f), qPrintable(text.error));
-        return text.pages.join('\n');
-    });
-    if (alone < 0 || ours < 0)
+    timer.restart();
+    const ExtractedText text = extractor.extract(scan, DocumentType::Graphics);
+    const double ours = timer.nsecsElapsed() / 1e9;
+    if (!text.ok()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(scan), qPrintable(text.error));
+        return 1;
+    }
+    if (!allRead(text.pages, firstWords))
         return 1;
 
     const double ratio = alone / ours;
-    std::printf("%d A4 pages at %d dpi, languages %s\n", count, kDpi, qPrintable(languages));
+    std::printf("a scan of %d A4 pages at %d dpi, languages %s, %d cores\n", count, kDpi, qPrintable(languages),
+                QThread::idealThreadCount());
     std::printf("%-28s %8.3f pages/s\n", "tesseract alone", count / alone);
     std::printf("%-28s %8.3f pages/s\n", "background reader's path", count / ours);
-    std::printf("ratio %.2f; goal within 10%%: %s\n", ratio, ratio >= kGoal ? "met" : "MISSED");
+    std::printf("ratio %.2f; goal at least %.2f: %s\n", ratio, kGoal, ratio >= kGoal ? "met" : "MISSED");
     return ratio >= kGoal ? 0 : 1;
 }
