@@ -14,7 +14,8 @@ void TrashViewModel::reload() {
 }
 
 QString TrashViewModel::holdsText(const TrashEntry& entry) {
-    return entry.kind == TrashKind::Folder ? GetResString(418).arg(entry.folders).arg(entry.pages)
+    // The folders counted are the folder itself and those below it.
+    return entry.kind == TrashKind::Folder ? GetResString(418).arg(entry.folders - 1).arg(entry.pages)
                                            : GetResString(419).arg(entry.pages);
 }
 

@@ -26,7 +26,7 @@ public:
 
     // The texts of an entry's columns.
     static QString text(const TrashEntry& entry, Column column);
-    // What an entry holds: "a folder with n folders and m pages", or "m pages".
+    // What an entry holds: a folder with its sub-folders and pages, or pages.
     static QString holdsText(const TrashEntry& entry);
     // Where an entry was, "(top level)" for a drawer.
     static QString placeText(const TrashEntry& entry);

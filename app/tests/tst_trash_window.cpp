@@ -1,0 +1,189 @@
+#include "image_canvas.h"
+#include "page_commands_fixture.h"
+#include "trash_dlg.h"
+#include "trash_purge.h"
+#include "trash_view_model.h"
+
+#include <QTableWidget>
+
+namespace {
+const QString kCheckOutA = QStringLiteral(
+    "UPDATE doc_depot SET CHECK_BY = 'other' WHERE DD_PAGEID = (SELECT LinkPageID FROM pages WHERE OrvName = 'a.txt')");
+} // namespace
+
+// The trash as the user meets it: Delete Folder and Delete Pages move to it, the Trash window
+// restores and deletes for good, Ctrl+Z in the explorer brings back the session's last deletion
+// and leaves the viewer's Undo alone, and each refusal says why.
+class TstTrashWindow : public PageCommandsFixture {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("ORVO_RESOURCE_DIR", ORVO_SOURCE_RESOURCES); }
+    void init() {
+        setUp();
+        DbEngine db("fixture");
+        QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+        QVERIFY(setTrashRetentionDays(db, kDefaultTrashDays));
+        // Letters holds the folder Sub with the page d.txt.
+        QVERIFY(test::World(db).addFolder(3, 2, "Sub", ":0001:0002:0003:"));
+        AuditTrail audit;
+        Depot depot(db, audit, LoggedOnUser{"admin", 1, ":0001:"}, Workspace::at(m_env->path("data/orvo")));
+        QVERIFY(test::storeFile(depot, db, m_env->file("in/d.txt", "d.txt"), QString(), 3, "t"));
+    }
+    void cleanup() { tearDown(); }
+
+    // The folder leaves the tree with its sub-folder at once, the Trash window lists it, and
+    // Restore puts it back in the tree with its pages.
+    void folderGoesWithItsSubTreeAndComesBack() {
+        logOnAndOpen("admin", "qolst");
+        FolderPane* tree = m_main->explorer()->folderPane();
+        m_main->command("sbt3")->trigger(); // Letters, open and selected
+        QVERIFY(!tree->findFolder(2).isValid());
+        QVERIFY(!tree->findFolder(3).isValid());
+        QVERIFY(names().isEmpty());
+        QCOMPARE(m_main->windowTitle(), QString("Orvo"));
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(406).arg("Letters").arg(1).arg(4));
+        QCOMPARE(livePages(), 0);
+
+        QVERIFY(m_main->command("Trash1")->isEnabled());
+        QStringList row;
+        QString report;
+        test::ModalDriver driver([&](QWidget* w) {
+            auto* grid = w->findChild<QTableWidget*>("grdTrash");
+            for (int c = 0; c < grid->columnCount(); ++c)
+                row << grid->item(0, c)->text();
+            grid->selectRow(0);
+            w->findChild<QPushButton*>("btnRestore")->click();
+            report = static_cast<TTrashDlg*>(w)->report();
+            static_cast<QDialog*>(w)->accept();
+        });
+        m_main->command("Trash1")->trigger();
+        QCOMPARE(row.mid(0, 3), (QStringList{"Letters", GetResString(418).arg(1).arg(4), "Drawer"}));
+        QCOMPARE(row.value(4), QString("admin"));
+        QCOMPARE(report, GetResString(407).arg("Letters", "Drawer"));
+        QCOMPARE(m_main->statusLine()->panelText(5), report);
+        QVERIFY(tree->findFolder(2).isValid());
+        QVERIFY(tree->findFolder(3).isValid());
+        QCOMPARE(livePages(), 4);
+    }
+
+    // Deleted pages leave the list as one deletion; Ctrl+Z in the list brings them back, and once
+    // nothing of the session is left it says so.
+    void ctrlZBringsBackTheDeletedPages() {
+        logOnAndOpen("admin", "qolst");
+        checkOnly("a.txt");
+        m_main->command("btnDelete")->trigger();
+        QCOMPARE(names(), (QStringList{"b.txt", "c.txt"}));
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(400).arg(1));
+        QCOMPARE(livePages(), 3);
+        PagesPane* list = m_main->explorer()->pagesPane();
+        pressUndoIn(list);
+        QVERIFY(test::waitUntilListed(m_main->explorer()));
+        QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(livePages(), 4);
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(407).arg("a.txt", "Drawer/Letters"));
+        pressUndoIn(m_main->explorer()->folderPane());
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(420));
+    }
+
+    // In the viewer, editing marks, Ctrl+Z undoes the last mark and brings back nothing.
+    void ctrlZInTheViewerUndoesTheMark() {
+        addPicture();
+        logOnAndOpen("admin", "qolst");
+        checkOnly("a.txt");
+        m_main->command("btnDelete")->trigger();
+        selectPage("scan.png");
+        m_main->explorer()->lvDatabaseClick();
+        ImagePage* page = m_main->explorer()->viewer()->imagePage();
+        QTRY_VERIFY(page->canvas()->hasImage());
+        AnnotationTools* tools = page->annotations();
+        tools->Toolbox1Click(); // edit mode
+        AnnotationMark mark;
+        mark.type = AnnotationMark::Type::Rectangle;
+        mark.rect = QRectF(2, 2, 10, 10);
+        tools->layer()->set()->add(mark);
+        pressUndoIn(page->canvas());
+        QCOMPARE(tools->layer()->set()->count(), 0);
+        QCOMPARE(livePages(), 4); // a.txt stays in the trash
+        tools->ViewMode1Click();
+    }
+
+    // Delete for Good asks, then the entry's row is gone from the list read again.
+    void deleteForGoodRemovesTheRow() {
+        logOnAndOpen("admin", "qolst");
+        checkOnly("a.txt");
+        m_main->command("btnDelete")->trigger();
+        TTrashDlg dlg(*m_ctx, m_main->explorer()->rights(), m_main.get());
+        dlg.show();
+        auto* grid = dlg.findChild<QTableWidget*>("grdTrash");
+        QCOMPARE(grid->rowCount(), 1);
+        grid->selectRow(0);
+        test::ModalDriver boxes;
+        boxes.answer = QMessageBox::Yes;
+        dlg.findChild<QPushButton*>("btnPurge")->click();
+        QCOMPARE(boxes.messages, QStringList{GetResString(413).arg(1)});
+        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(dlg.report(), GetResString(414).arg("a.txt"));
+        QVERIFY(dlg.findChild<QLabel*>("lblEmpty")->isVisibleTo(&dlg));
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE OrvName = 'a.txt'"), 0);
+    }
+
+    // Each refusal of Delete Folder and Delete Pages says why, and nothing goes.
+    void refusalsSayWhy_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<bool>("inABox");
+        QTest::newRow("locked sub-folder") << "admin" << "UPDATE folders SET Locked = 1 WHERE ID = 3" << "sbt3"
+                                           << 5 << false;
+        QTest::newRow("a page the clerk may only view") << "clerk" << "SELECT 1" << "sbt3" << 402 << false;
+        QTest::newRow("a document checked out, folder")
+            << "admin" << kCheckOutA
+            << "sbt3" << 403 << true;
+        QTest::newRow("a document checked out, pages")
+            << "admin" << kCheckOutA
+            << "btnDelete" << 401 << true;
+    }
+    void refusalsSayWhy() {
+        QFETCH(QString, user);
+        QFETCH(QString, change);
+        QFETCH(QString, command);
+        QFETCH(int, message);
+        QFETCH(bool, inABox);
+        {
+            DbEngine db("fixture");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QSqlQuery q = db.query();
+            QVERIFY(q.exec(change));
+        }
+        logOnAndOpen(user, user == "admin" ? "qolst" : "pw");
+        checkOnly("a.txt");
+        test::ModalDriver boxes;
+        m_main->command(command)->trigger();
+        if (inABox) {
+            QCOMPARE(boxes.messages.size(), 1);
+            QCOMPARE(boxes.messages.first(), GetResString(message) + "\n\na.txt");
+        } else {
+            QVERIFY(boxes.messages.isEmpty());
+            QCOMPARE(m_main->statusLine()->panelText(5), GetResString(message));
+        }
+        QVERIFY(m_main->explorer()->folderPane()->findFolder(2).isValid());
+        QVERIFY(names().contains("a.txt"));
+        QCOMPARE(livePages(), 4);
+    }
+
+private:
+    int livePages() { return test::count(m_ctx->db, "SELECT COUNT(*) FROM live_pages"); }
+
+    // Ctrl+Z as the user presses it, in the widget that has the focus.
+    void pressUndoIn(QWidget* widget) {
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        widget->setFocus();
+        QTRY_VERIFY(widget->hasFocus());
+        QTest::keySequence(widget, QKeySequence::Undo);
+    }
+};
+
+QTEST_MAIN(TstTrashWindow)
+#include "tst_trash_window.moc"
