@@ -1,5 +1,6 @@
 #include "image_canvas.h"
 #include "page_commands_fixture.h"
+#include "trash_bin.h"
 #include "trash_dlg.h"
 #include "trash_purge.h"
 #include "trash_view_model.h"
@@ -70,9 +71,13 @@ private Q_SLOTS:
     // nothing of the session is left it says so.
     void ctrlZBringsBackTheDeletedPages() {
         logOnAndOpen("admin", "qolst");
+        selectPage("a.txt");
+        m_main->explorer()->lvDatabaseClick();
+        QVERIFY(!m_main->explorer()->viewer()->shownFile().isEmpty());
         checkOnly("a.txt");
         m_main->command("btnDelete")->trigger();
         QCOMPARE(names(), (QStringList{"b.txt", "c.txt"}));
+        QVERIFY(m_main->explorer()->viewer()->shownFile().isEmpty()); // it showed a deleted page
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(400).arg(1));
         QCOMPARE(livePages(), 3);
         PagesPane* list = m_main->explorer()->pagesPane();
@@ -170,6 +175,30 @@ private Q_SLOTS:
         QVERIFY(m_main->explorer()->folderPane()->findFolder(2).isValid());
         QVERIFY(names().contains("a.txt"));
         QCOMPARE(livePages(), 4);
+    }
+
+    // At logon what stayed in the trash longer than its days is deleted for good; the rest stays.
+    void expiredEntriesGoAtLogon() {
+        {
+            DbEngine db("fixture");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QVERIFY(test::World(db).addFolder(5, 1, "Young", ":0001:"));
+            AuditTrail audit;
+            const LoggedOnUser admin{"admin", 1, ":0001:", true};
+            TrashBin bin(db, audit, admin);
+            const RightsMap all = RightsMap::build({{1, 0x7FFFFFFF}}, ":0001:");
+            const int old = bin.trashFolder(3, all).entryId; // Sub with d.txt
+            QVERIFY(old > 0);
+            QVERIFY(bin.trashFolder(5, all).entryId > 0);
+            QSqlQuery q = db.query();
+            QVERIFY(execBound(q, "UPDATE trash SET DELETED_AT = ? WHERE ID = ?",
+                              {QDateTime::currentDateTime().addDays(-kDefaultTrashDays - 1), old}));
+        }
+        logOnAndOpen("admin", "qolst");
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM trash"), 1);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM folders WHERE ID = 3"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE OrvName = 'd.txt'"), 0);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM folders WHERE ID = 5"), 1);
     }
 
 private:
