@@ -6,7 +6,8 @@
 
 namespace orvo {
 
-TrashViewModel::TrashViewModel(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user, const RightsMap& rights)
+TrashViewModel::TrashViewModel(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user,
+                               const RightsMap& rights)
     : m_bin(db, audit, user), m_rights(rights) {}
 
 void TrashViewModel::reload() {
@@ -17,6 +18,12 @@ QString TrashViewModel::holdsText(const TrashEntry& entry) {
     // The folders counted are the folder itself and those below it.
     return entry.kind == TrashKind::Folder ? GetResString(418).arg(entry.folders - 1).arg(entry.pages)
                                            : GetResString(419).arg(entry.pages);
+}
+
+QString TrashViewModel::title(const TrashEntry& entry) {
+    return entry.kind == TrashKind::Pages && entry.pages > 1
+               ? GetResString(426).arg(entry.name).arg(entry.pages - 1)
+               : entry.name;
 }
 
 QString TrashViewModel::placeText(const TrashEntry& entry) {
@@ -42,10 +49,10 @@ QString TrashViewModel::text(const TrashEntry& entry, Column column) {
     return {};
 }
 
-QString TrashViewModel::nameOf(int entryId) const {
+QString TrashViewModel::titleOf(int entryId) const {
     for (const TrashEntry& e : m_entries)
         if (e.id == entryId)
-            return e.name;
+            return title(e);
     return QString::number(entryId);
 }
 
@@ -62,7 +69,7 @@ TrashViewModel::Outcome TrashViewModel::restore(const QVector<int>& entryIds) {
     Outcome outcome;
     for (const int id : entryIds) {
         const std::optional<TrashEntry> entry = m_bin.entry(id);
-        const QString name = entry ? entry->name : nameOf(id);
+        const QString name = entry ? title(*entry) : titleOf(id);
         const RestoreResult result = m_bin.restore(id);
         switch (result.failure) {
         case RestoreResult::Failure::None:
@@ -86,7 +93,7 @@ TrashViewModel::Outcome TrashViewModel::restore(const QVector<int>& entryIds) {
 TrashViewModel::Outcome TrashViewModel::purge(const QVector<int>& entryIds) {
     Outcome outcome;
     for (const int id : entryIds) {
-        const QString name = nameOf(id);
+        const QString name = titleOf(id);
         switch (m_bin.purge(id, m_rights)) {
         case PurgeOutcome::Done:
             outcome.done << GetResString(414).arg(name);

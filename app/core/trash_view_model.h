@@ -28,6 +28,9 @@ public:
     static QString text(const TrashEntry& entry, Column column);
     // What an entry holds: a folder with its sub-folders and pages, or pages.
     static QString holdsText(const TrashEntry& entry);
+    // How the messages name an entry: the folder's name, or the first page's with the count of
+    // the others.
+    static QString title(const TrashEntry& entry);
     // Where an entry was, "(top level)" for a drawer.
     static QString placeText(const TrashEntry& entry);
 
@@ -43,7 +46,7 @@ public:
     Outcome purge(const QVector<int>& entryIds);
 
 private:
-    QString nameOf(int entryId) const;
+    QString titleOf(int entryId) const;
 
     TrashBin m_bin;
     const RightsMap& m_rights;

@@ -116,7 +116,9 @@ private Q_SLOTS:
             QVERIFY(world.addFolders({{2, 1, "Old", ":0001:"}}));
             QVERIFY(world.setLastFolder(3));
             const LoggedOnUser admin{"admin", 1, ":0001:", true};
-            QVERIFY(TrashBin(db, audit, admin).trashFolder(2, RightsMap::build({{1, 0x7FFFFFFF}}, ":0001:")).entryId > 0);
+            QVERIFY(TrashBin(db, audit, admin)
+                        .trashFolder(2, RightsMap::build({{1, 0x7FFFFFFF}}, ":0001:"))
+                        .entryId > 0);
         }
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
         m_main->resize(1024, 700);

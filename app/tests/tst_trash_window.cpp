@@ -8,8 +8,8 @@
 #include <QTableWidget>
 
 namespace {
-const QString kCheckOutA = QStringLiteral(
-    "UPDATE doc_depot SET CHECK_BY = 'other' WHERE DD_PAGEID = (SELECT LinkPageID FROM pages WHERE OrvName = 'a.txt')");
+const QString kCheckOutA = QStringLiteral("UPDATE doc_depot SET CHECK_BY = 'other' WHERE DD_PAGEID = (SELECT "
+                                          "LinkPageID FROM pages WHERE OrvName = 'a.txt')");
 } // namespace
 
 // The trash as the user meets it: Delete Folder and Delete Pages move to it, the Trash window
@@ -67,25 +67,27 @@ private Q_SLOTS:
         QCOMPARE(livePages(), 4);
     }
 
-    // Deleted pages leave the list as one deletion; Ctrl+Z in the list brings them back, and once
-    // nothing of the session is left it says so.
+    // Deleted pages leave the list (and the viewer) as one deletion; Ctrl+Z in the list brings them
+    // back, and once nothing of the session is left it says so.
     void ctrlZBringsBackTheDeletedPages() {
         logOnAndOpen("admin", "qolst");
         selectPage("a.txt");
         m_main->explorer()->lvDatabaseClick();
         QVERIFY(!m_main->explorer()->viewer()->shownFile().isEmpty());
-        checkOnly("a.txt");
-        m_main->command("btnDelete")->trigger();
-        QCOMPARE(names(), (QStringList{"b.txt", "c.txt"}));
-        QVERIFY(m_main->explorer()->viewer()->shownFile().isEmpty()); // it showed a deleted page
-        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(400).arg(1));
-        QCOMPARE(livePages(), 3);
         PagesPane* list = m_main->explorer()->pagesPane();
+        checkOnly("a.txt");
+        list->model()->setData(list->model()->index(rowOf("c.txt"), 0), Qt::Checked, Qt::CheckStateRole);
+        m_main->command("btnDelete")->trigger();
+        QCOMPARE(names(), QStringList{"b.txt"});
+        QVERIFY(m_main->explorer()->viewer()->shownFile().isEmpty()); // it showed a deleted page
+        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(400).arg(2));
+        QCOMPARE(livePages(), 2);
         pressUndoIn(list);
         QVERIFY(test::waitUntilListed(m_main->explorer()));
         QCOMPARE(names(), (QStringList{"a.txt", "b.txt", "c.txt"}));
         QCOMPARE(livePages(), 4);
-        QCOMPARE(m_main->statusLine()->panelText(5), GetResString(407).arg("a.txt", "Drawer/Letters"));
+        QCOMPARE(m_main->statusLine()->panelText(5),
+                 GetResString(407).arg(GetResString(426).arg("a.txt").arg(1), "Drawer/Letters"));
         pressUndoIn(m_main->explorer()->folderPane());
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(420));
     }
@@ -139,15 +141,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("message");
         QTest::addColumn<bool>("inABox");
-        QTest::newRow("locked sub-folder") << "admin" << "UPDATE folders SET Locked = 1 WHERE ID = 3" << "sbt3"
-                                           << 5 << false;
-        QTest::newRow("a page the clerk may only view") << "clerk" << "SELECT 1" << "sbt3" << 402 << false;
-        QTest::newRow("a document checked out, folder")
-            << "admin" << kCheckOutA
-            << "sbt3" << 403 << true;
-        QTest::newRow("a document checked out, pages")
-            << "admin" << kCheckOutA
-            << "btnDelete" << 401 << true;
+        QTest::newRow("locked sub-folder") << "admin"
+                                           << "UPDATE folders SET Locked = 1 WHERE ID = 3"
+                                           << "sbt3" << 5 << false;
+        QTest::newRow("a page the clerk may only view") << "clerk"
+                                                        << "SELECT 1"
+                                                        << "sbt3" << 402 << false;
+        QTest::newRow("a document checked out, folder") << "admin" << kCheckOutA << "sbt3" << 403 << true;
+        QTest::newRow("a document checked out, pages") << "admin" << kCheckOutA << "btnDelete" << 401 << true;
     }
     void refusalsSayWhy() {
         QFETCH(QString, user);

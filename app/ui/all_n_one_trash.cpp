@@ -145,7 +145,8 @@ void TAllNOneDlg::trashFolder(int id) {
         Q_EMIT captionChanged(QString()); // no folder is open any more
     }
     m_tree->folderModel()->removeFolder(id);
-    Q_EMIT statusMessage(GetResString(406).arg(name).arg(result.folders - 1).arg(result.pages), Indicator::Blue);
+    Q_EMIT statusMessage(GetResString(406).arg(name).arg(result.folders - 1).arg(result.pages),
+                         Indicator::Blue);
     Q_EMIT commandsChanged();
 }
 
@@ -164,14 +165,14 @@ void TAllNOneDlg::undoLastDeletion() {
             WaitCursor wait;
             result = bin.restore(entry->id);
         }
+        const QString title = TrashViewModel::title(*entry);
         if (result.failure != RestoreResult::Failure::None) {
-            Q_EMIT statusMessage(GetResString(412).arg(entry->name), Indicator::Red);
+            Q_EMIT statusMessage(GetResString(412).arg(title), Indicator::Red);
             return;
         }
         m_sessionTrash.removeLast();
         showRestored({result.folderId});
-        Q_EMIT statusMessage(restoredText(entry->name, TrashViewModel::placeText(*entry), result),
-                             Indicator::Blue);
+        Q_EMIT statusMessage(restoredText(title, TrashViewModel::placeText(*entry), result), Indicator::Blue);
         return;
     }
     Q_EMIT statusMessage(GetResString(420), Indicator::Red);

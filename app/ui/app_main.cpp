@@ -85,8 +85,9 @@ void TAppMain::purgeExpiredTrashAtLogon() {
     const PurgeReport report = purgeExpiredTrash(m_ctx.db, m_ctx.audit, QDateTime::currentDateTime(),
                                                  [&clock] { return clock.elapsed() < 1000; });
     if (report.entries > 0 || report.left > 0 || !report.completed)
-        qCInfo(lcMain).nospace() << "trash at logon: " << report.entries << " expired entries deleted for good, "
-                                 << report.left << " left for later" << (report.completed ? "" : " (a statement failed)");
+        qCInfo(lcMain).nospace() << "trash at logon: " << report.entries
+                                 << " expired entries deleted for good, " << report.left << " left for later"
+                                 << (report.completed ? "" : " (a statement failed)");
 }
 
 TAppMain::StartResult TAppMain::FormShow() {
