@@ -26,6 +26,7 @@ private Q_SLOTS:
         QVERIFY(setTrashRetentionDays(db, kDefaultTrashDays));
         // Letters holds the folder Sub with the page d.txt.
         QVERIFY(test::World(db).addFolder(3, 2, "Sub", ":0001:0002:0003:"));
+        QVERIFY(test::World(db).setLastFolder(4));
         AuditTrail audit;
         Depot depot(db, audit, LoggedOnUser{"admin", 1, ":0001:"}, Workspace::at(m_env->path("data/orvo")));
         QVERIFY(test::storeFile(depot, db, m_env->file("in/d.txt", "d.txt"), QString(), 3, "t"));
@@ -90,6 +91,35 @@ private Q_SLOTS:
                  GetResString(407).arg(GetResString(426).arg("a.txt").arg(1), "Drawer/Letters"));
         pressUndoIn(m_main->explorer()->folderPane());
         QCOMPARE(m_main->statusLine()->panelText(5), GetResString(420));
+    }
+
+    // What a restore had to change on the way back (a name taken meanwhile, a folder gone) is said,
+    // and the tree shows the folder as it came back.
+    void restoreSaysWhatItChanged_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("name taken") << "INSERT INTO folders (ID, ParentID, OrvName, SECURITY, Locked) "
+                                       "VALUES (9, 2, 'Sub', ':0001:', 0)"
+                                    << GetResString(409).arg("Sub → Sub (2)") << "Sub (2)";
+        QTest::newRow("place gone") << "DELETE FROM folders WHERE ID = 2"
+                                    << GetResString(408).arg("Drawer/Letters") << "Sub";
+    }
+    void restoreSaysWhatItChanged() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, said);
+        QFETCH(QString, shown);
+        logOnAndOpen("admin", "qolst");
+        FolderPane* tree = m_main->explorer()->folderPane();
+        tree->selectFolder(3);
+        m_main->command("sbt3")->trigger();
+        QVERIFY(!tree->findFolder(3).isValid());
+        QSqlQuery q = m_ctx->db.query();
+        QVERIFY(q.exec(meanwhile));
+        pressUndoIn(tree);
+        QCOMPARE(m_main->statusLine()->panelText(5),
+                 GetResString(407).arg("Sub", "Drawer/Letters") + ' ' + said);
+        QCOMPARE(tree->findFolder(3).data().toString(), shown);
     }
 
     // In the viewer, editing marks, Ctrl+Z undoes the last mark and brings back nothing.
@@ -184,6 +214,7 @@ private Q_SLOTS:
             DbEngine db("fixture");
             QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
             QVERIFY(test::World(db).addFolder(5, 1, "Young", ":0001:"));
+            QVERIFY(test::World(db).setLastFolder(6));
             AuditTrail audit;
             const LoggedOnUser admin{"admin", 1, ":0001:", true};
             TrashBin bin(db, audit, admin);
