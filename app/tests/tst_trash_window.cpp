@@ -144,11 +144,22 @@ private Q_SLOTS:
         tools->ViewMode1Click();
     }
 
-    // Delete for Good asks, then the entry's row is gone from the list read again.
-    void deleteForGoodRemovesTheRow() {
-        logOnAndOpen("admin", "qolst");
+    // Delete for Good asks, then the entry's row is gone from the list read again; without the
+    // right to delete the page now, the row stays and the window says why.
+    void deleteForGood_data() {
+        QTest::addColumn<bool>("rightTaken");
+        QTest::newRow("the clerk's own deletion") << false;
+        QTest::newRow("the delete right taken meanwhile") << true;
+    }
+    void deleteForGood() {
+        QFETCH(bool, rightTaken);
+        logOnAndOpen("clerk", "pw");
         checkOnly("a.txt");
         m_main->command("btnDelete")->trigger();
+        if (rightTaken) {
+            QSqlQuery q = m_ctx->db.query();
+            QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0001:0003:' WHERE OrvName = 'a.txt'"));
+        }
         TTrashDlg dlg(*m_ctx, m_main->explorer()->rights(), m_main.get());
         dlg.show();
         auto* grid = dlg.findChild<QTableWidget*>("grdTrash");
@@ -158,10 +169,11 @@ private Q_SLOTS:
         boxes.answer = QMessageBox::Yes;
         dlg.findChild<QPushButton*>("btnPurge")->click();
         QCOMPARE(boxes.messages, QStringList{GetResString(413).arg(1)});
-        QCOMPARE(grid->rowCount(), 0);
-        QCOMPARE(dlg.report(), GetResString(414).arg("a.txt"));
-        QVERIFY(dlg.findChild<QLabel*>("lblEmpty")->isVisibleTo(&dlg));
-        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE OrvName = 'a.txt'"), 0);
+        QCOMPARE(grid->rowCount(), rightTaken ? 1 : 0);
+        QCOMPARE(dlg.report(), GetResString(rightTaken ? 415 : 414).arg("a.txt"));
+        QCOMPARE(dlg.findChild<QLabel*>("lblEmpty")->isVisibleTo(&dlg), !rightTaken);
+        QCOMPARE(test::count(m_ctx->db, "SELECT COUNT(*) FROM pages WHERE OrvName = 'a.txt'"),
+                 rightTaken ? 1 : 0);
     }
 
     // Each refusal of Delete Folder and Delete Pages says why, and nothing goes.
