@@ -61,6 +61,7 @@ QString helpPageForWindow(const QString& windowClass, bool secondLanguage) {
         {"TSearchDlg", "searching.html"},
         {"TSetupAppDlg", "setup.html#application"},
         {"TcpwDlg", "setup.html#password"},
+        {"TTrashDlg", "trash.html"},
         {"TOrvoAdminMain", "orvo_admin.html"},
         {"TCDPublisher", "publishing.html"},
         {"TVTViewerMain", "publishing.html#viewer"},

@@ -25,6 +25,7 @@ const MenuItemDef kItems[] = {
     {"RenameFolder1", "Rena&me Folder", 30005, "File1", Cmd::RenameFolder, nullptr},
     {"Open1", "&Open", 1004, "File1", Cmd::Open, "Ctrl+O"},
     {"Delete1", "&Delete", 1005, "File1", Cmd::DeletePages, "Ctrl+D"},
+    {"Trash1", "Tras&h ...", 31010, "File1", Cmd::Trash, nullptr},
     {"Export1", "&Export ...", 1006, "File1", Cmd::Export, "Ctrl+E"},
     {"Archive1", "A&rchive ...", 1007, "File1", Cmd::Archive, "Ctrl+R"},
     {"Process1", "&Process ...", 1180, "File1", Cmd::Process, nullptr},
@@ -112,6 +113,7 @@ CommandStates EnableToolbarButtons(ExplorerMode mode, const CommandStates& curre
     s["Routing2"] = routing;
     s["Search1"] = db;
     s["Revisions1"] = db || routing;
+    s["Trash1"] = db;
     if (mode == ExplorerMode::None) {
         // The File menu's items keep what they had; nothing of a view is on before one is chosen.
         for (auto it = current.begin(); it != current.end(); ++it)

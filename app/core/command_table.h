@@ -59,6 +59,7 @@ enum class Cmd {
     CopyPages, // pages to paste into another folder
     CutPages,
     PastePages,
+    Trash, // the deleted pages and folders
 };
 
 // A top-level menu or submenu.

@@ -14,6 +14,7 @@
 #include "store_file.h"
 #include "test_env.h"
 #include "test_files.h"
+#include "trash_bin.h"
 #include "viewer_pane.h"
 
 #include <QAccessible>
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QListView>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -110,6 +112,13 @@ private Q_SLOTS:
             photo.fill(Qt::green);
             QVERIFY(photo.save(m_env->path("in/photo.png")));
             QVERIFY(test::storeFile(depot, db, m_env->path("in/photo.png"), QString(), 1, "t"));
+            // A deleted folder, for the Trash window to list.
+            QVERIFY(world.addFolders({{2, 1, "Old", ":0001:"}}));
+            QVERIFY(world.setLastFolder(3));
+            const LoggedOnUser admin{"admin", 1, ":0001:", true};
+            QVERIFY(TrashBin(db, audit, admin)
+                        .trashFolder(2, RightsMap::build({{1, 0x7FFFFFFF}}, ":0001:"))
+                        .entryId > 0);
         }
         QVERIFY(test::logOnMainWindow(m_ctx, m_main, "admin", "qolst"));
         m_main->resize(1024, 700);
@@ -212,13 +221,19 @@ private Q_SLOTS:
         m_main->run(Cmd::English);
     }
 
+    // Every window of the program, in both languages.
     void dialogs_data() {
         QTest::addColumn<QString>("window");
-        for (const TAppMain::ProgramWindow& w : m_main->programWindows())
-            QTest::newRow(w.name) << QString(w.name);
+        QTest::addColumn<bool>("secondLanguage");
+        for (const bool second : {false, true})
+            for (const TAppMain::ProgramWindow& w : m_main->programWindows())
+                QTest::addRow("%s %s", second ? "Arabic" : "English", w.name) << QString(w.name) << second;
     }
     void dialogs() {
         QFETCH(QString, window);
+        QFETCH(bool, secondLanguage);
+        m_main->run(secondLanguage ? Cmd::Arabic : Cmd::English);
+        const auto english = qScopeGuard([this] { m_main->run(Cmd::English); });
         for (const TAppMain::ProgramWindow& w : m_main->programWindows()) {
             if (window != QLatin1String(w.name))
                 continue;

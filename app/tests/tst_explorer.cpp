@@ -10,6 +10,7 @@
 #include "startup.h"
 #include "status_line.h"
 #include "test_env.h"
+#include "trash_purge.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -214,7 +215,13 @@ private Q_SLOTS:
         QCOMPARE(auditCount(6), 0);
     }
 
+    // With the trash off deleting is final, and a folder that holds one stays.
     void deleting() {
+        {
+            DbEngine db("fixture");
+            QVERIFY(db.open("ORVO_ORACLE", "", "", "", nullptr));
+            QVERIFY(setTrashRetentionDays(db, 0));
+        }
         logOn("admin", "qolst");
         FolderPane* tree = m_main->explorer()->folderPane();
         test::ModalDriver boxes;

@@ -12,6 +12,7 @@
 #include "scan_dlg.h"
 #include "search_dlg.h"
 #include "setup_app_dlg.h"
+#include "trash_dlg.h"
 #include "viewer_pane.h"
 
 #include <QMessageBox>
@@ -60,6 +61,8 @@ private Q_SLOTS:
         QTest::newRow("a box of the search window") << "search box" << false << "en/searching.html";
         QTest::newRow("application set-up") << "setup" << false << "en/setup.html#application";
         QTest::newRow("change password") << "password" << true << "ar/setup.html#password";
+        QTest::newRow("trash") << "trash" << false << "en/trash.html";
+        QTest::newRow("trash, second language") << "trash" << true << "ar/trash.html";
     }
     void f1OpensThePageOfTheWindow() {
         QFETCH(QString, window);
@@ -77,6 +80,7 @@ private Q_SLOTS:
             {"search", [this] { return new TSearchDlg(m_ctx->db, m_ctx->audit, m_main->explorer()->rights()); }},
             {"setup", [this] { return new TSetupAppDlg(*m_ctx, {}); }},
             {"password", [this] { return new TcpwDlg(*m_ctx); }},
+            {"trash", [this] { return new TTrashDlg(*m_ctx, m_main->explorer()->rights()); }},
         };
         std::unique_ptr<QWidget> owned;
         QWidget* shown = nullptr;

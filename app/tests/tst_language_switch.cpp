@@ -18,6 +18,7 @@
 #include "status_line.h"
 #include "store_file.h"
 #include "test_files.h"
+#include "trash_purge.h"
 #include "viewer_pane.h"
 #include "image_page.h"
 #include "pages_pane.h"
@@ -435,6 +436,8 @@ private:
             QVERIFY(db.open(config::kDefaultAlias, "", "", "", nullptr));
             QVERIFY(test::World(db).addFolders({{1, 0, "Drawer", ":0001:"}, {2, 1, "Letters", ":0001:"}}));
             QVERIFY(test::World(db).setLastFolder(3));
+            // Deleting is final, so the drawer that holds a folder stays and the status line says why.
+            QVERIFY(setTrashRetentionDays(db, 0));
             QVERIFY(QDir().mkpath(m_env->path("in")));
             test::writeMultiPageTiff(m_env->path("in/scan.tif"), {Qt::red, Qt::green, Qt::blue}, QSize(40, 30));
             QVERIFY(test::writeFile(m_env->path("in/notes.txt"), "first line\n"));

@@ -13,6 +13,7 @@
 #include "setup_app_dlg.h"
 #include "setup_capture_tab.h"
 #include "test_env.h"
+#include "trash_purge.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -303,6 +304,43 @@ private Q_SLOTS:
         QCOMPARE(configIni().readString("Plugins", "Directory"), path);
         TSetupAppDlg again(*m_ctx, {});
         QCOMPARE(again.findChild<QLineEdit*>("edtPluginDir")->text(), path);
+    }
+
+    // How long the trash keeps deletions is one value of the database, which only an administrator
+    // sets; what is no whole number from 0 to 3650 is refused and nothing is saved.
+    void trashRetention_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a week") << true << "7" << 7 << false;
+        QTest::newRow("final deletions") << true << "0" << 0 << false;
+        QTest::newRow("the longest") << true << "3650" << 3650 << false;
+        QTest::newRow("too long") << true << "3651" << 30 << true;
+        QTest::newRow("below 0") << true << "-1" << 30 << true;
+        QTest::newRow("no number") << true << "a week" << 30 << true;
+        QTest::newRow("not an administrator") << false << "7" << 30 << false;
+    }
+    void trashRetention() {
+        QFETCH(bool, admin);
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        QFETCH(bool, refused);
+        QVERIFY(test::prepareEmbeddedDatabase(*m_env, m_ctx->db));
+        m_ctx->user = LoggedOnUser{admin ? "admin" : "clerk", admin ? 1 : 2, ":0001:", admin};
+        TSetupAppDlg dlg(*m_ctx, {});
+        dlg.show();
+        auto* days = dlg.findChild<QLineEdit*>("edtTrashDays");
+        QCOMPARE(days->text(), QString::number(kDefaultTrashDays));
+        QCOMPARE(days->isReadOnly(), !admin);
+        QCOMPARE(days->toolTip(), admin ? QString() : GetResString(422));
+        days->selectAll();
+        QTest::keyClicks(days, typed);
+        QCOMPARE(pressOk(dlg), refused ? QStringList{GetResString(421)} : QStringList());
+        QCOMPARE(dlg.isVisible(), refused);
+        QCOMPARE(trashRetentionDays(m_ctx->db), stored);
+        TSetupAppDlg again(*m_ctx, {});
+        QCOMPARE(again.findChild<QLineEdit*>("edtTrashDays")->text(), QString::number(stored));
     }
 
     // The capture defaults are kept in the configuration file at OK, where the scan and Archive

@@ -95,6 +95,7 @@ TAllNOneDlg::TAllNOneDlg(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     createTreeMenu();
     createListMenu();
     connectDragAndDrop();
+    installUndoKey();
 
     m_desktop = new DesktopPane(QDir::homePath(), m_ctx.workspace.zipFiles1, m_pages->widget(1));
     m_pages->widget(1)->layout()->addWidget(m_desktop);

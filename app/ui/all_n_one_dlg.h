@@ -94,6 +94,17 @@ public:
     // Deletes the listed pages whose page IDs are given, removing their entries and counting them
     // in the status line.
     void DeleteImages(const QSet<int>& pageIds);
+    // Whether deleting moves to the trash (its retention is not 0) rather than deleting for good.
+    bool trashEnabled();
+    // Moves the pages of the open folder to the trash as one deletion: they leave the list (and the
+    // viewer) and the status line counts them; pages whose document is checked out stay and are
+    // named in a message.
+    void trashPages(const QVector<PageRef>& pages);
+    // Brings back the newest deletion of this session that is still in the trash (Ctrl+Z in the
+    // tree or the page list).
+    void undoLastDeletion();
+    // The tree read again after a restore, and the open folder listed again when it got pages back.
+    void showRestored(const QVector<int>& folderIds);
 
     // The rights-dependent command states on top of the mode's (the main window applies them).
     void ApplySecurityOnMenus(CommandStates& states) const;
@@ -213,6 +224,11 @@ private:
     void listingEnded();
     // The second half of mnuDeleteClick, once the folder's pages are listed.
     void deleteListedFolder(int id);
+    // mnuDeleteClick while the trash is on: the folder with its whole sub-tree goes as one
+    // deletion, or nothing goes and the status line or a message says why.
+    void trashFolder(int id);
+    // Ctrl+Z for the tree and the page list.
+    void installUndoKey();
     void readLayout();
 
     TPropDlg* m_props;
@@ -236,6 +252,8 @@ private:
     std::unique_ptr<QObject> m_escape;  // watches for Esc while a listing runs
     bool m_listingIcons = false;        // the style of the listing under way
     QVector<std::function<void()>> m_whenListed;
+    // The trash entries this session's deletions made, oldest first.
+    QVector<int> m_sessionTrash;
     // The pages of Copy Pages or Cut Pages, waiting for Paste Pages.
     struct PagesToPaste {
         QVector<PageRef> pages;

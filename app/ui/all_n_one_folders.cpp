@@ -113,6 +113,8 @@ void TAllNOneDlg::mnuDeleteClick() {
         Q_EMIT statusMessage(GetResString(5), Indicator::Red);
         return;
     }
+    if (trashEnabled())
+        return trashFolder(id);
     // Nothing is deleted unless the folder itself can go: sub-folders (shown or not) keep it,
     // and so do pages this user may not delete or not even see.
     if (m_tree->folderModel()->hasChildren(m_tree->findFolder(id)) || ops.childFolderCount(id) != 0) {

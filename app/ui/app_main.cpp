@@ -18,11 +18,13 @@
 #include "startup_messages.h"
 #include "status_line.h"
 #include "table_prefix.h"
+#include "trash_purge.h"
 #include "viewer_pane.h"
 #include "window_translator.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPrinter>
@@ -73,6 +75,19 @@ void TAppMain::FormCreate() {
     }
     setMinimumSize(800, 600);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TAppMain::purgeExpiredTrashAtLogon() {
+    // About a second at most, so the window is not held up: what is left waits for the next logon
+    // or the consistency check.
+    QElapsedTimer clock;
+    clock.start();
+    const PurgeReport report = purgeExpiredTrash(m_ctx.db, m_ctx.audit, QDateTime::currentDateTime(),
+                                                 [&clock] { return clock.elapsed() < 1000; });
+    if (report.entries > 0 || report.left > 0 || !report.completed)
+        qCInfo(lcMain).nospace() << "trash at logon: " << report.entries
+                                 << " expired entries deleted for good, " << report.left << " left for later"
+                                 << (report.completed ? "" : " (a statement failed)");
 }
 
 TAppMain::StartResult TAppMain::FormShow() {
@@ -152,6 +167,7 @@ TAppMain::StartResult TAppMain::FormShow() {
     createExplorer();
     m_ctx.audit.setUser(m_ctx.user.id, m_ctx.user.name);
     m_ctx.audit.AppendAuditRecord(audit::Logon);
+    purgeExpiredTrashAtLogon();
     QApplication::restoreOverrideCursor();
     loadPlugins(pluginDirectories(m_ctx.programDir, ini));
 

@@ -123,6 +123,8 @@ public Q_SLOTS:
     void Arabic1Click();
     void English1Click();
     void Application1Click();
+    // The Trash window: the user's deletions, to restore or to delete for good.
+    void Trash1Click();
 
 protected:
     bool event(QEvent* event) override;
@@ -130,6 +132,8 @@ protected:
 
 private:
     void FormCreate();
+    // Deletes for good what has stayed in the trash longer than its retention, for a moment only.
+    void purgeExpiredTrashAtLogon();
     void createMenus();
     void createToolbars();
     QToolBar* createMaskBar(const QString& name, bool mirrored);

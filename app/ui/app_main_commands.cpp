@@ -14,6 +14,7 @@
 #include "splash_screen.h"
 #include "status_line.h"
 #include "theme_icons.h"
+#include "trash_dlg.h"
 #include "viewer_pane.h"
 
 #include <QActionGroup>
@@ -140,6 +141,8 @@ void TAppMain::run(Cmd cmd) {
         return m_explorer->CopyPages1Click(true);
     case Cmd::PastePages:
         return m_explorer->PastePages1Click();
+    case Cmd::Trash:
+        return Trash1Click();
     }
 }
 #pragma GCC diagnostic pop
@@ -176,6 +179,8 @@ void TAppMain::createMenus() {
         } else if (item.shortcut) {
             a->setShortcut(QKeySequence(QLatin1String(item.shortcut)));
         }
+        if (item.cmd == Cmd::Trash)
+            a->setIcon(themeIcon("user-trash-full", item.caption));
         a->setVisible(!item.hidden);
         if (item.startsDisabled)
             a->setEnabled(false);
@@ -437,6 +442,16 @@ void TAppMain::MIAboutClick() {
 
 void TAppMain::MIExitClick() {
     close();
+}
+
+void TAppMain::Trash1Click() {
+    TTrashDlg dlg(m_ctx, m_explorer->rights(), this);
+    // What came back shows at once in the tree and in the open folder's list.
+    connect(&dlg, &TTrashDlg::restored, this, [this](const QVector<int>& folderIds, const QString& report) {
+        m_explorer->showRestored(folderIds);
+        m_status->showMessage(report, Indicator::Blue);
+    });
+    dlg.exec();
 }
 
 void TAppMain::ChangePassword1Click() {

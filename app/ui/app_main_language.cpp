@@ -21,6 +21,7 @@
 #include "setup_app_dlg.h"
 #include "splash_screen.h"
 #include "status_line.h"
+#include "trash_dlg.h"
 #include "window_translator.h"
 #include "workspace.h"
 
@@ -117,6 +118,7 @@ QList<TAppMain::ProgramWindow> TAppMain::programWindows() {
         {"TSearchDlg", [this] { return new TSearchDlg(m_ctx.db, m_ctx.audit, m_explorer->rights()); }},
         {"TSetupAppDlg", [this] { return new TSetupAppDlg(m_ctx, {}); }},
         {"TSplashScreen", [] { return new TSplashScreen; }},
+        {"TTrashDlg", [this] { return new TTrashDlg(m_ctx, m_explorer->rights()); }},
         {"TcpwDlg", [this] { return new TcpwDlg(m_ctx); }},
     };
 }

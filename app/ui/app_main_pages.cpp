@@ -45,7 +45,9 @@ void TAppMain::btnDeleteClick() {
                               QMessageBox::No) == QMessageBox::Yes;
         if (!confirmed)
             return;
-        if (m_explorer->mode() == ExplorerMode::Database) {
+        if (m_explorer->mode() == ExplorerMode::Database && m_explorer->trashEnabled()) {
+            m_explorer->trashPages(m_queue.pages);
+        } else if (m_explorer->mode() == ExplorerMode::Database) {
             QSet<int> pageIds;
             for (const PageRef& page : m_queue.pages)
                 pageIds.insert(page.pageId);

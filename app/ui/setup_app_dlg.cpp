@@ -9,6 +9,7 @@
 #include "orvo_config.h"
 #include "setup_app_checks.h"
 #include "setup_capture_tab.h"
+#include "trash_purge.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -131,10 +132,31 @@ QWidget* TSetupAppDlg::createApplicationTab() {
     cbShowHints = named(new QCheckBox(tr("Show &Hints"), hints), "cbShowHints", 18012);
     hints->layout()->addWidget(cbShowHints);
     hints->hide();
-    for (QWidget* w : {status, size, confirm, hints, createPluginsGroup(page)})
+    for (QWidget* w : {status, size, confirm, hints, createTrashGroup(page), createPluginsGroup(page)})
         layout->addWidget(w);
     layout->addStretch();
     return page;
+}
+
+QGroupBox* TSetupAppDlg::createTrashGroup(QWidget* page) {
+    QGroupBox* box = group(page, "gbTrash", tr("Trash"), 31020);
+    edtTrashDays = numberBox(box, "edtTrashDays");
+    auto* row = new QHBoxLayout;
+    row->addWidget(taggedLabel(box, "lblTrashDays", tr("Keep deleted pages and folders for (&days):"), 31021,
+                               edtTrashDays));
+    row->addWidget(edtTrashDays);
+    row->addStretch();
+    auto* note = named(new QLabel(tr("0: deletions are final. One value for the whole database."), box),
+                       "lblTrashNote", 31022);
+    note->setWordWrap(true);
+    static_cast<QVBoxLayout*>(box->layout())->addLayout(row);
+    box->layout()->addWidget(note);
+    // One value for every workstation and user: only an administrator sets it.
+    if (!m_ctx.user.admin) {
+        edtTrashDays->setReadOnly(true);
+        edtTrashDays->setToolTip(GetResString(422));
+    }
+    return box;
 }
 
 QGroupBox* TSetupAppDlg::createPluginsGroup(QWidget* page) {
@@ -368,6 +390,8 @@ void TSetupAppDlg::showSettings() {
     cbFlip->setChecked(ini.readBool("LOCAL", "FLIP", true));
     edtOcrLanguages->setText(ocr::configuredLanguages());
     edtPluginDir->setText(ini.readString(kPluginsSection, kPluginsDirectory).trimmed());
+    m_trashDays = trashRetentionDays(m_ctx.db);
+    edtTrashDays->setText(QString::number(m_trashDays));
     m_capture->showOptions(readCaptureOptions(ini));
     m_settings = GetSetupParameters(m_ctx.workspace.configTablePath()).value_or(m_ctx.settings);
     // An empty table reads as zeros, which no zoom or spacing check accepts, and the spacings sit
@@ -489,6 +513,13 @@ void TSetupAppDlg::btnOkClick() {
         catalogMessageBox(this, problem, QMessageBox::Critical);
         return;
     }
+    const std::optional<int> trashDays = setupNumber(edtTrashDays->text());
+    if (m_ctx.user.admin && (!trashDays || *trashDays < 0 || *trashDays > kMaxTrashDays)) {
+        m_tabs->setCurrentWidget(findChild<QWidget*>("TabSheetApplication"));
+        edtTrashDays->setFocus();
+        catalogMessageBox(this, 421, QMessageBox::Critical);
+        return;
+    }
     const CaptureOptions capture = m_capture->chosenOptions();
     const AppSettings chosen = chosenSettings();
     QString error;
@@ -501,6 +532,10 @@ void TSetupAppDlg::btnOkClick() {
         !config.writeString(kPluginsSection, kPluginsDirectory, QDir::cleanPath(pluginDir)) ||
         !writeCaptureOptions(config, capture)) {
         catalogDetailBox(this, 130, configIni().path(), QMessageBox::Critical);
+        return;
+    }
+    if (m_ctx.user.admin && *trashDays != m_trashDays && !setTrashRetentionDays(m_ctx.db, *trashDays)) {
+        catalogDetailBox(this, 130, GetResString(423), QMessageBox::Critical);
         return;
     }
     m_ctx.settings = chosen;

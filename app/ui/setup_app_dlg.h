@@ -44,6 +44,8 @@ private:
     QWidget* createOcrGroup(QWidget* page);
     // Where the plug-ins are loaded from.
     QGroupBox* createPluginsGroup(QWidget* page);
+    // How long the trash keeps deletions; only an administrator may change it.
+    QGroupBox* createTrashGroup(QWidget* page);
     // Sets every control from the record read from the table.
     void showSettings();
     // The record the controls describe; what they do not show is kept from `m_settings`.
@@ -72,6 +74,8 @@ private:
     QCheckBox *cbStartLocal, *cbFlip;
     QLineEdit* edtOcrLanguages;
     QLineEdit* edtPluginDir;
+    QLineEdit* edtTrashDays;
+    int m_trashDays = 0; // as read from the database
     SetupCaptureTab* m_capture = nullptr;
     // The languages the installed OCR program reads; empty when it is not installed.
     QStringList m_ocrInstalled;

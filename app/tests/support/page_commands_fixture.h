@@ -25,6 +25,7 @@
 #include "test_desktop.h"
 #include "test_env.h"
 #include "test_files.h"
+#include "trash_purge.h"
 #include "viewer_pane.h"
 #include "zip_archive.h"
 
@@ -53,7 +54,7 @@
 using namespace orvo;
 
 // A main window on an embedded database with three text pages in the folder Letters (a clerk may
-// only view "b.txt"), and what the tests of the page list's commands do with it.
+// only view "b.txt") and the trash off, and what the tests of the page list's commands do with it.
 class PageCommandsFixture : public QObject {
 protected:
     void setUp() {
@@ -62,6 +63,8 @@ protected:
         settings.ConfDelF = 0;
         DbEngine db("fixture");
         QVERIFY(test::prepareEmbeddedDatabase(*m_env, db, settings));
+        // Deleting is final here, as with the trash off; the trash's own tests turn it on.
+        QVERIFY(setTrashRetentionDays(db, 0));
         // Clerks may view, delete and process pages and delete folders; Viewers may only look.
         const int clerks = (1 << 0) | (1 << 2) | (1 << 8) | (1 << 11) | (1 << 12);
         QVERIFY(test::addClerks(db, clerks));
