@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logon.h"
 #include "page_ref.h"
 
 #include <QDateTime>
@@ -12,7 +13,6 @@ namespace orvo {
 class AuditTrail;
 class DbEngine;
 class RightsMap;
-struct LoggedOnUser;
 
 enum class TrashKind { Pages = 1, Folder = 2 };
 
@@ -106,7 +106,7 @@ private:
 
     DbEngine& m_db;
     AuditTrail& m_audit;
-    const LoggedOnUser& m_user;
+    const LoggedOnUser m_user; // a copy: a bin may outlive the logon record it was made with
 };
 
 } // namespace orvo
