@@ -90,11 +90,11 @@ TrashViewModel::Outcome TrashViewModel::restore(const QVector<int>& entryIds) {
     return outcome;
 }
 
-TrashViewModel::Outcome TrashViewModel::purge(const QVector<int>& entryIds) {
+TrashViewModel::Outcome TrashViewModel::purge(const QVector<int>& entryIds, const std::function<void()>& between) {
     Outcome outcome;
     for (const int id : entryIds) {
         const QString name = titleOf(id);
-        switch (m_bin.purge(id, m_rights)) {
+        switch (m_bin.purge(id, m_rights, between)) {
         case PurgeOutcome::Done:
             outcome.done << GetResString(414).arg(name);
             break;

@@ -43,7 +43,8 @@ public:
         QString report() const { return (done + failed).join('\n'); }
     };
     Outcome restore(const QVector<int>& entryIds);
-    Outcome purge(const QVector<int>& entryIds);
+    // `between` is called after each small step of a purge.
+    Outcome purge(const QVector<int>& entryIds, const std::function<void()>& between = {});
 
 private:
     QString titleOf(int entryId) const;

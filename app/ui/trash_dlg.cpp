@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
@@ -139,7 +140,9 @@ void TTrashDlg::btnPurgeClick() {
     TrashViewModel::Outcome outcome;
     for (int i = 0; i < ids.size(); ++i) {
         progress.setValue(i);
-        const TrashViewModel::Outcome one = m_model.purge({ids[i]});
+        // A large entry takes many steps: the windows are repainted between them.
+        const TrashViewModel::Outcome one =
+            m_model.purge({ids[i]}, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         outcome.done += one.done;
         outcome.failed += one.failed;
     }

@@ -313,7 +313,7 @@ int TrashBin::lastOwnEntry(const QDateTime& since) {
     return q.value(0).toInt();
 }
 
-PurgeOutcome TrashBin::purge(int entryId, const RightsMap& rights) {
+PurgeOutcome TrashBin::purge(int entryId, const RightsMap& rights, const std::function<void()>& between) {
     const std::optional<TrashEntry> e = readEntry(entryId);
     if (!e)
         return PurgeOutcome::Gone;
@@ -329,7 +329,12 @@ PurgeOutcome TrashBin::purge(int entryId, const RightsMap& rights) {
         if (!IsBitOn(rights.objectRights(q.value(0).toString().trimmed()), right::DeletePage))
             return PurgeOutcome::NoRight;
     q.finish();
-    return purgeTrashEntry(m_db, m_audit, entryId) ? PurgeOutcome::Done : PurgeOutcome::Failed;
+    const auto goOn = [&between] {
+        if (between)
+            between();
+        return true;
+    };
+    return purgeTrashEntry(m_db, m_audit, entryId, goOn) ? PurgeOutcome::Done : PurgeOutcome::Failed;
 }
 
 } // namespace orvo
