@@ -53,7 +53,9 @@ private Q_SLOTS:
             auto* grid = w->findChild<QTableWidget*>("grdTrash");
             for (int c = 0; c < grid->columnCount(); ++c)
                 row << grid->item(0, c)->text();
-            grid->selectRow(0);
+            // The newest entry comes selected: one click restores it.
+            if (!grid->selectionModel()->isRowSelected(0, {}))
+                row << "not selected";
             w->findChild<QPushButton*>("btnRestore")->click();
             report = static_cast<TTrashDlg*>(w)->report();
             static_cast<QDialog*>(w)->accept();
@@ -61,6 +63,7 @@ private Q_SLOTS:
         m_main->command("Trash1")->trigger();
         QCOMPARE(row.mid(0, 3), (QStringList{"Letters", GetResString(418).arg(1).arg(4), "Drawer"}));
         QCOMPARE(row.value(4), QString("admin"));
+        QCOMPARE(row.size(), 5); // and the row came selected
         QCOMPARE(report, GetResString(407).arg("Letters", "Drawer"));
         QCOMPARE(m_main->statusLine()->panelText(5), report);
         QVERIFY(tree->findFolder(2).isValid());
@@ -164,7 +167,7 @@ private Q_SLOTS:
         dlg.show();
         auto* grid = dlg.findChild<QTableWidget*>("grdTrash");
         QCOMPARE(grid->rowCount(), 1);
-        grid->selectRow(0);
+        QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
         test::ModalDriver boxes;
         boxes.answer = QMessageBox::Yes;
         dlg.findChild<QPushButton*>("btnPurge")->click();

@@ -77,6 +77,9 @@ void TTrashDlg::fill() {
     m_grid->resizeColumnsToContents();
     m_empty->setText(entries.isEmpty() ? GetResString(417) : QString());
     m_empty->setVisible(entries.isEmpty());
+    // The newest entry is ready for a Restore at once.
+    if (!entries.isEmpty())
+        m_grid->selectRow(0);
     updateButtons();
 }
 
