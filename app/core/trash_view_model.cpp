@@ -90,7 +90,8 @@ TrashViewModel::Outcome TrashViewModel::restore(const QVector<int>& entryIds) {
     return outcome;
 }
 
-TrashViewModel::Outcome TrashViewModel::purge(const QVector<int>& entryIds, const std::function<void()>& between) {
+TrashViewModel::Outcome TrashViewModel::purge(const QVector<int>& entryIds,
+                                              const std::function<void()>& between) {
     Outcome outcome;
     for (const int id : entryIds) {
         const QString name = titleOf(id);

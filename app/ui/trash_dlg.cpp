@@ -6,10 +6,10 @@
 #include "message_catalog.h"
 #include "rights.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QCoreApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
@@ -144,8 +144,8 @@ void TTrashDlg::btnPurgeClick() {
     for (int i = 0; i < ids.size(); ++i) {
         progress.setValue(i);
         // A large entry takes many steps: the windows are repainted between them.
-        const TrashViewModel::Outcome one =
-            m_model.purge({ids[i]}, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        const TrashViewModel::Outcome one = m_model.purge(
+            {ids[i]}, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         outcome.done += one.done;
         outcome.failed += one.failed;
     }

@@ -21,7 +21,8 @@ bool releaseDocumentReference(DbEngine& db, int depotId) {
     if (!last)
         return true;
     if (!execBound(q,
-                   QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ? AND REF_COUNT <= 0").arg(db.table("doc_depot")),
+                   QStringLiteral("DELETE FROM %1 WHERE DD_PAGEID = ? AND REF_COUNT <= 0")
+                       .arg(db.table("doc_depot")),
                    {depotId}))
         return false;
     killPoint("delete-page:document-deleted");

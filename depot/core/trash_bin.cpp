@@ -99,7 +99,8 @@ bool TrashBin::isLiveFolder(int folderId) {
 QVector<TrashPlace> TrashBin::placeOf(int folderId) {
     QVector<TrashPlace> place;
     QSqlQuery q = m_db.query();
-    const QString sql = QStringLiteral("SELECT ParentID, OrvName FROM %1 WHERE ID = ?").arg(m_db.table("folders"));
+    const QString sql =
+        QStringLiteral("SELECT ParentID, OrvName FROM %1 WHERE ID = ?").arg(m_db.table("folders"));
     // The depth bound only guards against a damaged tree that loops.
     for (int id = folderId, depth = 0; id != 0 && depth < 1000; ++depth) {
         if (!execBound(q, sql, {id}) || !q.next())
@@ -110,7 +111,8 @@ QVector<TrashPlace> TrashBin::placeOf(int folderId) {
     return place;
 }
 
-int TrashBin::insertEntry(TrashKind kind, int folderId, const QString& name, const QVector<TrashPlace>& place) {
+int TrashBin::insertEntry(TrashKind kind, int folderId, const QString& name,
+                          const QVector<TrashPlace>& place) {
     QSqlQuery q = m_db.query();
     if (!execBound(q,
                    QStringLiteral("INSERT INTO %1 (KIND, FOLDERID, OrvName, PLACE, DELETED_BY, DELETED_AT) "
@@ -138,14 +140,15 @@ TrashResult TrashBin::trashPages(int folderId, const QVector<PageRef>& pages) {
         return result;
     const QVector<TrashPlace> place = placeOf(folderId);
     DbTransaction transaction(m_db);
-    const int entryId = transaction.isOpen() ? insertEntry(TrashKind::Pages, folderId, todo.first().name, place) : 0;
+    const int entryId =
+        transaction.isOpen() ? insertEntry(TrashKind::Pages, folderId, todo.first().name, place) : 0;
     if (entryId == 0) {
         result.refusal = TrashResult::Refusal::Failed;
         return result;
     }
     QSqlQuery q = m_db.query();
-    const QString mark =
-        QStringLiteral("UPDATE %1 SET TRASHID = ? WHERE PAGEID = ? AND TRASHID IS NULL").arg(m_db.table("pages"));
+    const QString mark = QStringLiteral("UPDATE %1 SET TRASHID = ? WHERE PAGEID = ? AND TRASHID IS NULL")
+                             .arg(m_db.table("pages"));
     for (const PageRef& p : todo) {
         if (!execBound(q, mark, {entryId, p.pageId})) {
             result.refusal = TrashResult::Refusal::Failed;
@@ -185,12 +188,13 @@ TrashResult TrashBin::trashFolder(int folderId, const RightsMap& rights) {
     QSqlQuery q = m_db.query();
     q.setForwardOnly(true);
     // The folders: every one must be unlocked, and one must stay outside.
-    if (!execBound(q,
-                   subtreeHead(m_db) +
-                       QStringLiteral("SELECT f.ID, f.OrvName, COALESCE(f.Locked, 0), "
-                                      "(SELECT COUNT(*) FROM %1) FROM %1 f WHERE f.ID IN (SELECT ID FROM sub)")
-                           .arg(m_db.table("live_folders")),
-                   {folderId}))
+    if (!execBound(
+            q,
+            subtreeHead(m_db) +
+                QStringLiteral("SELECT f.ID, f.OrvName, COALESCE(f.Locked, 0), "
+                               "(SELECT COUNT(*) FROM %1) FROM %1 f WHERE f.ID IN (SELECT ID FROM sub)")
+                    .arg(m_db.table("live_folders")),
+            {folderId}))
         return refuse(TrashResult::Refusal::Failed);
     QVector<std::pair<int, QString>> folders;
     int liveFolders = 0;
@@ -208,9 +212,10 @@ TrashResult TrashBin::trashFolder(int folderId, const RightsMap& rights) {
         return refuse(TrashResult::Refusal::Locked);
     // The pages: all of them must be the user's to see and delete, none checked out.
     if (!execBound(q,
-                   subtreeHead(m_db) + QStringLiteral("SELECT PAGEID, LinkPageID, OrvName, Ext, SECURITY FROM %1 "
-                                                      "WHERE FolderID IN (SELECT ID FROM sub)")
-                                           .arg(m_db.table("live_pages")),
+                   subtreeHead(m_db) +
+                       QStringLiteral("SELECT PAGEID, LinkPageID, OrvName, Ext, SECURITY FROM %1 "
+                                      "WHERE FolderID IN (SELECT ID FROM sub)")
+                           .arg(m_db.table("live_pages")),
                    {folderId}))
         return refuse(TrashResult::Refusal::Failed);
     QVector<PageRef> pages;
@@ -245,8 +250,9 @@ TrashResult TrashBin::trashFolder(int folderId, const RightsMap& rights) {
     // The marks go on what is there now; a folder or page that came in since it was read makes
     // the counts differ, and then nothing is deleted.
     if (!execBound(q,
-                   subtreeHead(m_db) + QStringLiteral("UPDATE %1 SET TRASHID = ? WHERE ID IN (SELECT ID FROM sub)")
-                                           .arg(m_db.table("folders")),
+                   subtreeHead(m_db) +
+                       QStringLiteral("UPDATE %1 SET TRASHID = ? WHERE ID IN (SELECT ID FROM sub)")
+                           .arg(m_db.table("folders")),
                    {folderId, entryId}))
         return refuse(TrashResult::Refusal::Failed);
     if (q.numRowsAffected() != folders.size())
@@ -264,8 +270,9 @@ TrashResult TrashBin::trashFolder(int folderId, const RightsMap& rights) {
     for (const auto& [id, folderName] : folders)
         m_audit.appendWithin(m_db, audit::DeleteFolder, folderName, id);
     m_audit.appendWithin(m_db, audit::MoveToTrash, name, entryId);
-    if (!execBound(q, QStringLiteral("UPDATE %1 SET NPAGES = ?, NFOLDERS = ? WHERE ID = ?").arg(m_db.table("trash")),
-                   {int(pages.size()), int(folders.size()), entryId}) ||
+    if (!execBound(
+            q, QStringLiteral("UPDATE %1 SET NPAGES = ?, NFOLDERS = ? WHERE ID = ?").arg(m_db.table("trash")),
+            {int(pages.size()), int(folders.size()), entryId}) ||
         !transaction.commit())
         return refuse(TrashResult::Refusal::Failed);
     killPoint("trash:folder-committed");
@@ -279,9 +286,10 @@ QVector<TrashEntry> TrashBin::entries() {
     QVector<TrashEntry> out;
     QSqlQuery q = m_db.query();
     q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY DELETED_AT DESC, ID DESC")
-                            .arg(entryColumns(), m_db.table("trash"),
-                                 m_user.admin ? QString() : QStringLiteral("WHERE LOWER(DELETED_BY) = LOWER(?)"));
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY DELETED_AT DESC, ID DESC")
+            .arg(entryColumns(), m_db.table("trash"),
+                 m_user.admin ? QString() : QStringLiteral("WHERE LOWER(DELETED_BY) = LOWER(?)"));
     if (!execBound(q, sql, m_user.admin ? QVariantList{} : QVariantList{m_user.name}))
         return out;
     while (q.next())
@@ -291,7 +299,9 @@ QVector<TrashEntry> TrashBin::entries() {
 
 std::optional<TrashEntry> TrashBin::readEntry(int id) {
     QSqlQuery q = m_db.query();
-    if (!execBound(q, QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(entryColumns(), m_db.table("trash")), {id}) ||
+    if (!execBound(q,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(entryColumns(), m_db.table("trash")),
+                   {id}) ||
         !q.next())
         return std::nullopt;
     return entryFrom(q);
@@ -304,10 +314,11 @@ std::optional<TrashEntry> TrashBin::entry(int id) {
 
 int TrashBin::lastOwnEntry(const QDateTime& since) {
     QSqlQuery q = m_db.query();
-    if (!execBound(q,
-                   QStringLiteral("SELECT MAX(ID) FROM %1 WHERE LOWER(DELETED_BY) = LOWER(?) AND DELETED_AT >= ?")
-                       .arg(m_db.table("trash")),
-                   {m_user.name, since}) ||
+    if (!execBound(
+            q,
+            QStringLiteral("SELECT MAX(ID) FROM %1 WHERE LOWER(DELETED_BY) = LOWER(?) AND DELETED_AT >= ?")
+                .arg(m_db.table("trash")),
+            {m_user.name, since}) ||
         !q.next())
         return 0;
     return q.value(0).toInt();
@@ -323,7 +334,8 @@ PurgeOutcome TrashBin::purge(int entryId, const RightsMap& rights, const std::fu
         return PurgeOutcome::NoRight;
     QSqlQuery q = m_db.query();
     q.setForwardOnly(true);
-    if (!execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE TRASHID = ?").arg(m_db.table("pages")), {entryId}))
+    if (!execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE TRASHID = ?").arg(m_db.table("pages")),
+                   {entryId}))
         return PurgeOutcome::Failed;
     while (q.next())
         if (!IsBitOn(rights.objectRights(q.value(0).toString().trimmed()), right::DeletePage))

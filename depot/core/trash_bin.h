@@ -67,7 +67,8 @@ enum class PurgeOutcome { Done, Gone, NotYours, NoRight, Failed };
 // thumbnail as before. Every change is one transaction with its audit records.
 class TrashBin {
 public:
-    TrashBin(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user) : m_db(db), m_audit(audit), m_user(user) {}
+    TrashBin(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user)
+        : m_db(db), m_audit(audit), m_user(user) {}
 
     // Whether deletions go to the trash: its retention is not 0.
     bool enabled();

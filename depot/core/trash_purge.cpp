@@ -21,11 +21,12 @@ QVector<std::pair<int, int>> trashedPages(DbEngine& db, int entryId) {
     QVector<std::pair<int, int>> out;
     QSqlQuery q = db.query();
     q.setForwardOnly(true);
-    if (execBound(q,
-                  QStringLiteral("SELECT PAGEID, LinkPageID FROM %1 WHERE TRASHID = ? ORDER BY PAGEID LIMIT %2")
-                      .arg(db.table("pages"))
-                      .arg(kPagesPerStep),
-                  {entryId}))
+    if (execBound(
+            q,
+            QStringLiteral("SELECT PAGEID, LinkPageID FROM %1 WHERE TRASHID = ? ORDER BY PAGEID LIMIT %2")
+                .arg(db.table("pages"))
+                .arg(kPagesPerStep),
+            {entryId}))
         while (q.next())
             out.append({q.value(0).toInt(), q.value(1).toInt()});
     return out;
@@ -38,8 +39,9 @@ bool purgePages(DbEngine& db, int entryId, const QVector<std::pair<int, int>>& p
         return false;
     QSqlQuery q = db.query();
     for (const auto& [pageId, depotId] : pages) {
-        if (!execBound(q, QStringLiteral("DELETE FROM %1 WHERE PAGEID = ? AND TRASHID = ?").arg(db.table("pages")),
-                       {pageId, entryId}))
+        if (!execBound(
+                q, QStringLiteral("DELETE FROM %1 WHERE PAGEID = ? AND TRASHID = ?").arg(db.table("pages")),
+                {pageId, entryId}))
             return false;
         // Restored or purged by another workstation meanwhile: its reference is not ours to take.
         if (q.numRowsAffected() == 1 && !releaseDocumentReference(db, depotId))
@@ -50,7 +52,8 @@ bool purgePages(DbEngine& db, int entryId, const QVector<std::pair<int, int>>& p
 
 QString entryName(DbEngine& db, int entryId, bool* found) {
     QSqlQuery q = db.query();
-    *found = execBound(q, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(db.table("trash")), {entryId}) &&
+    *found = execBound(q, QStringLiteral("SELECT OrvName FROM %1 WHERE ID = ?").arg(db.table("trash")),
+                       {entryId}) &&
              q.next();
     return *found ? q.value(0).toString().trimmed() : QString();
 }
@@ -59,7 +62,8 @@ QString entryName(DbEngine& db, int entryId, bool* found) {
 
 int trashRetentionDays(DbEngine& db) {
     QSqlQuery q = db.query();
-    if (!execBound(q, QStringLiteral("SELECT TRASHDAYS FROM %1 ORDER BY CTRL_KEY").arg(db.table("control"))) ||
+    if (!execBound(q,
+                   QStringLiteral("SELECT TRASHDAYS FROM %1 ORDER BY CTRL_KEY").arg(db.table("control"))) ||
         !q.next() || q.value(0).isNull())
         return kDefaultTrashDays;
     return std::clamp(q.value(0).toInt(), 0, kMaxTrashDays);
@@ -94,11 +98,13 @@ bool purgeTrashEntry(DbEngine& db, AuditTrail& audit, int entryId, const std::fu
     QSqlQuery q = db.query();
     const bool ok =
         transaction.isOpen() &&
-        execBound(q, QStringLiteral("DELETE FROM %1 WHERE TRASHID = ?").arg(db.table("folders")), {entryId}) &&
-        execBound(q,
-                  QStringLiteral("DELETE FROM %1 WHERE ID = ? AND NOT EXISTS (SELECT 1 FROM %2 WHERE TRASHID = ?)")
-                      .arg(db.table("trash"), db.table("pages")),
-                  {entryId, entryId}) &&
+        execBound(q, QStringLiteral("DELETE FROM %1 WHERE TRASHID = ?").arg(db.table("folders")),
+                  {entryId}) &&
+        execBound(
+            q,
+            QStringLiteral("DELETE FROM %1 WHERE ID = ? AND NOT EXISTS (SELECT 1 FROM %2 WHERE TRASHID = ?)")
+                .arg(db.table("trash"), db.table("pages")),
+            {entryId, entryId}) &&
         q.numRowsAffected() == 1;
     if (!ok)
         return false;

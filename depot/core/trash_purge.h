@@ -22,9 +22,9 @@ inline constexpr int kMaxTrashDays = 3650;
 bool purgeTrashEntry(DbEngine& db, AuditTrail& audit, int entryId, const std::function<bool()>& goOn = {});
 
 struct PurgeReport {
-    int entries = 0;         // entries deleted for good
-    int left = 0;            // expired entries still there (stopped, or failed)
-    bool completed = true;   // false when an entry could not be deleted
+    int entries = 0;       // entries deleted for good
+    int left = 0;          // expired entries still there (stopped, or failed)
+    bool completed = true; // false when an entry could not be deleted
 };
 
 // Deletes for good the entries older than the retention at `now` (every entry when the trash is

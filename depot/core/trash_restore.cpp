@@ -27,7 +27,8 @@ QString freeName(const QString& name, const QSet<QString>& taken, bool beforeExt
     const QString stem = name.left(name.size() - suffix.size());
     for (int n = 2;; ++n) {
         const QString number = QStringLiteral(" (%1)").arg(n);
-        const QString candidate = stem.left(kPropsNameWidth - number.size() - suffix.size()) + number + suffix;
+        const QString candidate =
+            stem.left(kPropsNameWidth - number.size() - suffix.size()) + number + suffix;
         if (!taken.contains(candidate))
             return candidate;
     }
@@ -131,11 +132,13 @@ RestoreResult TrashBin::restore(int entryId) {
     bool ok = true;
     if (e->kind == TrashKind::Pages) {
         const QSet<QString> taken = namesIn(
-            m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE FolderID = ?").arg(m_db.table("live_pages")), target);
+            m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE FolderID = ?").arg(m_db.table("live_pages")),
+            target);
         QVector<std::pair<int, QString>> back;
         q.setForwardOnly(true);
-        ok = execBound(q, QStringLiteral("SELECT PAGEID, OrvName FROM %1 WHERE TRASHID = ? ORDER BY PAGEID").arg(pages),
-                       {entryId});
+        ok = execBound(
+            q, QStringLiteral("SELECT PAGEID, OrvName FROM %1 WHERE TRASHID = ? ORDER BY PAGEID").arg(pages),
+            {entryId});
         while (ok && q.next())
             back.append({q.value(0).toInt(), q.value(1).toString().trimmed()});
         q.finish();
@@ -151,17 +154,21 @@ RestoreResult TrashBin::restore(int entryId) {
         }
     } else {
         const QSet<QString> taken = namesIn(
-            m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE ParentID = ?").arg(m_db.table("live_folders")), target);
+            m_db, QStringLiteral("SELECT OrvName FROM %1 WHERE ParentID = ?").arg(m_db.table("live_folders")),
+            target);
         const QString newName = freeName(e->name, taken, false);
         if (newName != e->name)
             result.renamed << e->name + QStringLiteral(" → ") + newName;
         ok = execBound(q, QStringLiteral("UPDATE %1 SET ParentID = ?, OrvName = ? WHERE ID = ?").arg(folders),
                        {target, newName, e->folderId}) &&
-             execBound(q, QStringLiteral("UPDATE %1 SET TRASHID = NULL WHERE TRASHID = ?").arg(folders), {entryId}) &&
-             execBound(q, QStringLiteral("UPDATE %1 SET TRASHID = NULL WHERE TRASHID = ?").arg(pages), {entryId});
+             execBound(q, QStringLiteral("UPDATE %1 SET TRASHID = NULL WHERE TRASHID = ?").arg(folders),
+                       {entryId}) &&
+             execBound(q, QStringLiteral("UPDATE %1 SET TRASHID = NULL WHERE TRASHID = ?").arg(pages),
+                       {entryId});
     }
     killPoint("trash-restore:rows");
-    ok = ok && execBound(q, QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_db.table("trash")), {entryId}) &&
+    ok = ok &&
+         execBound(q, QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_db.table("trash")), {entryId}) &&
          q.numRowsAffected() == 1;
     if (!ok)
         return fail(RestoreResult::Failure::Failed);

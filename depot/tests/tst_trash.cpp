@@ -1,6 +1,6 @@
 #include "audit.h"
-#include "kill_point.h"
 #include "folder_tree.h"
+#include "kill_point.h"
 #include "logon.h"
 #include "page_listing.h"
 #include "rights.h"
@@ -191,13 +191,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("folder");
         QTest::addColumn<int>("refusal");
-        QTest::newRow("locked sub-folder") << "UPDATE folders SET Locked = 1 WHERE ID = 3" << 2
-                                           << int(TrashResult::Refusal::Locked);
+        QTest::newRow("locked sub-folder")
+            << "UPDATE folders SET Locked = 1 WHERE ID = 3" << 2 << int(TrashResult::Refusal::Locked);
         QTest::newRow("a page not the user's to delete")
             << "UPDATE pages SET SECURITY = ':0002:' WHERE PAGEID = 201" << 2
             << int(TrashResult::Refusal::NotAllowed);
-        QTest::newRow("a document checked out") << "UPDATE doc_depot SET CHECK_BY = 'other' WHERE DD_PAGEID = 200"
-                                                << 2 << int(TrashResult::Refusal::Held);
+        QTest::newRow("a document checked out")
+            << "UPDATE doc_depot SET CHECK_BY = 'other' WHERE DD_PAGEID = 200" << 2
+            << int(TrashResult::Refusal::Held);
         QTest::newRow("the only drawer") << "SELECT 1" << 1 << int(TrashResult::Refusal::LastFolder);
     }
     void refusals() {
@@ -215,8 +216,8 @@ private Q_SLOTS:
     void heldPagesStay() {
         QSqlQuery q = m_db->query();
         QVERIFY(q.exec("UPDATE doc_depot SET CHECK_BY = 'clerk' WHERE DD_PAGEID = 300"));
-        const TrashResult r = m_bin->trashPages(4, {{102, 100, "memo copy.txt", "TXT", ":0001:"},
-                                                    {301, 300, "letter.txt", "TXT", ":0001:"}});
+        const TrashResult r = m_bin->trashPages(
+            4, {{102, 100, "memo copy.txt", "TXT", ":0001:"}, {301, 300, "letter.txt", "TXT", ":0001:"}});
         QCOMPARE(r.pages, 1);
         QCOMPARE(r.held.size(), 1);
         QCOMPARE(r.held.first().pageId, 301);
@@ -231,7 +232,8 @@ private Q_SLOTS:
         QCOMPARE(theirs.restore(entry).failure, RestoreResult::Failure::NotYours);
         QCOMPARE(theirs.purge(entry, m_rights), PurgeOutcome::NotYours);
         // Deleting a folder for good needs the right to delete folders now.
-        const RightsMap noFolderRight = RightsMap::build({{1, kAllRights & ~(1 << right::DeleteFolder)}}, ":0001:");
+        const RightsMap noFolderRight =
+            RightsMap::build({{1, kAllRights & ~(1 << right::DeleteFolder)}}, ":0001:");
         QCOMPARE(m_bin->purge(entry, noFolderRight), PurgeOutcome::NoRight);
         LoggedOnUser admin{"boss", 5, ":0001:", true};
         TrashBin all(*m_db, m_audit, admin);
@@ -272,9 +274,9 @@ private:
 
     void addDocument(int id, int refs) {
         QSqlQuery q = m_db->query();
-        QVERIFY(execBound(q,
-                          "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, THUMB, FILE_NAME, EXT) VALUES (?, ?, ?, ?, ?)",
-                          {id, refs, QByteArray("thumb") + QByteArray::number(id), QString("doc%1").arg(id), "TXT"}));
+        QVERIFY(execBound(
+            q, "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, THUMB, FILE_NAME, EXT) VALUES (?, ?, ?, ?, ?)",
+            {id, refs, QByteArray("thumb") + QByteArray::number(id), QString("doc%1").arg(id), "TXT"}));
         QVERIFY(execBound(q, "INSERT INTO history (Signature, DOCID, OrvDate) VALUES (?, ?, ?)",
                           {QString("sig%1").arg(id), id, QDateTime::currentDateTime()}));
         QVERIFY(execBound(q, "INSERT INTO content_text (DOCID, PAGENO, BODY) VALUES (?, 1, ?)",
@@ -284,11 +286,13 @@ private:
     // Every row of the tables a deletion may touch, in key order, as text.
     QStringList snapshot() {
         QStringList out;
-        const QStringList tables{"SELECT * FROM folders ORDER BY ID", "SELECT * FROM pages ORDER BY PAGEID",
-                                 "SELECT DD_PAGEID, REF_COUNT, THUMB, FILE_NAME, CHECK_BY FROM doc_depot ORDER BY 1",
-                                 "SELECT Signature, DOCID FROM history ORDER BY 1",
-                                 "SELECT DOCID, PAGENO, BODY FROM content_text ORDER BY 1, 2",
-                                 "SELECT GROUPID, PAGEID FROM page_groups ORDER BY 1, 2"};
+        const QStringList tables{
+            "SELECT * FROM folders ORDER BY ID",
+            "SELECT * FROM pages ORDER BY PAGEID",
+            "SELECT DD_PAGEID, REF_COUNT, THUMB, FILE_NAME, CHECK_BY FROM doc_depot ORDER BY 1",
+            "SELECT Signature, DOCID FROM history ORDER BY 1",
+            "SELECT DOCID, PAGENO, BODY FROM content_text ORDER BY 1, 2",
+            "SELECT GROUPID, PAGEID FROM page_groups ORDER BY 1, 2"};
         QSqlQuery q = m_db->query();
         for (const QString& sql : tables) {
             if (!q.exec(sql))

@@ -30,6 +30,14 @@ Run run(const QStringList& args) {
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
+// Points the configuration file the programs read at the database.
+void useForTheCheck(const DbEngine& db) {
+    IniFile ini = configIni();
+    ini.writeString("DBase", "ODBC", db.alias().name);
+    ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
+    ini.writeString("DBase", "PASSWORD", "KQZT");
+}
+
 } // namespace
 
 // The administrator's check as a program: its arguments, exit codes and what it reports, run on
@@ -45,10 +53,7 @@ private Q_SLOTS:
         {
             DbEngine db("check-test");
             QVERIFY(env.openFresh(db, dialect));
-            IniFile ini = configIni();
-            ini.writeString("DBase", "ODBC", db.alias().name);
-            ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
-            ini.writeString("DBase", "PASSWORD", "KQZT");
+            useForTheCheck(db);
             QSqlQuery q = db.query();
             const QDateTime old = QDateTime::currentDateTime().addDays(-3);
             QVERIFY(execBound(q, "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME) VALUES (5, 1, ?)",
@@ -83,18 +88,14 @@ private Q_SLOTS:
                  qPrintable(r.out));
     }
 
-    // A check-in or annotation save killed before its version got a date leaves the full content
-    // in an undated row, and a killed program its working directory in Temp. The check removes
-    // both once nothing can still be at work on them, says so and logs each.
+    // Trash entries older than the retention go for good, the younger stay; a document loses only
+    // the references of the pages purged.
     void purgesTheTrashAfterItsRetention() {
         const QString dialect = test::dialect();
         test::TestEnv env;
         DbEngine db("check-test");
         QVERIFY(env.openFresh(db, dialect));
-        IniFile ini = configIni();
-        ini.writeString("DBase", "ODBC", db.alias().name);
-        ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
-        ini.writeString("DBase", "PASSWORD", "KQZT");
+        useForTheCheck(db);
         // Document 5 has a live page in folder 1 and a page in folder 2, deleted 40 days ago;
         // folder 3 was deleted yesterday.
         test::World w(db);
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.contains("trash entries deleted for good: 1\n"), qPrintable(r.out));
         QString error;
-        QVERIFY2(db.open(ini.readString("DBase", "ODBC", {}), qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"),
+        QVERIFY2(db.open(configIni().readString("DBase", "ODBC", {}), qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"),
                          "KQZT", QString(), &error),
                  qPrintable(error));
         q = db.query();
@@ -129,6 +130,9 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 1);
     }
 
+    // A check-in or annotation save killed before its version got a date leaves the full content
+    // in an undated row, and a killed program its working directory in Temp. The check removes
+    // both once nothing can still be at work on them, says so and logs each.
     void removesUndatedVersionsAndEndedProgramsDirectories() {
         const QString dialect = test::dialect();
         test::TestEnv env;
@@ -137,10 +141,7 @@ private Q_SLOTS:
         {
             DbEngine db("check-test");
             QVERIFY(env.openFresh(db, dialect));
-            IniFile ini = configIni();
-            ini.writeString("DBase", "ODBC", db.alias().name);
-            ini.writeString("DBase", "USERID", qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"));
-            ini.writeString("DBase", "PASSWORD", "KQZT");
+            useForTheCheck(db);
             QSqlQuery q = db.query();
             QVERIFY(q.exec(
                 "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME) VALUES (5, 1, CURRENT_TIMESTAMP)"));
