@@ -7,12 +7,14 @@
 #include "fixtures.h"
 #include "folder_pane.h"
 #include "gui_walk.h"
+#include "image_page.h"
 #include "ini_file.h"
 #include "main_window_fixture.h"
 #include "message_box.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
 #include "orvo_config.h"
+#include "pages_pane.h"
 #include "search_dlg.h"
 #include "setup_app_dlg.h"
 #include "status_line.h"
@@ -20,8 +22,6 @@
 #include "test_files.h"
 #include "trash_purge.h"
 #include "viewer_pane.h"
-#include "image_page.h"
-#include "pages_pane.h"
 #include "widget_texts.h"
 
 #include <QAction>

@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
         return 1;
 
     const double ratio = alone / ours;
-    std::printf("a scan of %d A4 pages at %d dpi, languages %s, %d cores\n", count, kDpi, qPrintable(languages),
-                QThread::idealThreadCount());
+    std::printf("a scan of %d A4 pages at %d dpi, languages %s, %d cores\n", count, kDpi,
+                qPrintable(languages), QThread::idealThreadCount());
     std::printf("%-28s %8.3f pages/s\n", "tesseract alone", count / alone);
     std::printf("%-28s %8.3f pages/s\n", "background reader's path", count / ours);
     std::printf("ratio %.2f; goal at least %.2f: %s\n", ratio, kGoal, ratio >= kGoal ? "met" : "MISSED");

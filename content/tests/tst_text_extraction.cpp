@@ -125,7 +125,8 @@ private Q_SLOTS:
     void pagesComeBackInOrder() {
         QTemporaryDir dir;
         const QString file = dir.filePath("mixed.pdf");
-        const QStringList words{"ALPHA HARBOUR", "BRAVO CRANE", "CHARLIE INVOICE", "DELTA ANCHOR", "ECHO CARGO"};
+        const QStringList words{"ALPHA HARBOUR", "BRAVO CRANE", "CHARLIE INVOICE", "DELTA ANCHOR",
+                                "ECHO CARGO"};
         {
             QPdfWriter pdf(file);
             pdf.setResolution(300);

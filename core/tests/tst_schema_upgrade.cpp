@@ -188,8 +188,9 @@ private Q_SLOTS:
         QVERIFY(q.exec("INSERT INTO control (CTRL_KEY, LASTFOLDER) VALUES (1, 5)"));
         QVERIFY(q.exec("INSERT INTO groups (ID, OrvName, ACL) VALUES (1, 'one', 256)"));
         QVERIFY(q.exec("INSERT INTO folders (ID, ParentID, OrvName) VALUES (1, 0, 'In')"));
-        QVERIFY(q.exec("INSERT INTO pages (PAGEID, FolderID, OrvName, SECURITY) VALUES (1, 1, 'a', ':0001:0002:'), "
-                       "(2, 1, 'b', ':0001:0002:')"));
+        QVERIFY(q.exec(
+            "INSERT INTO pages (PAGEID, FolderID, OrvName, SECURITY) VALUES (1, 1, 'a', ':0001:0002:'), "
+            "(2, 1, 'b', ':0001:0002:')"));
         QString error;
         QVERIFY2(db.ensureSchema(&error), qPrintable(error));
         QCOMPARE(test::count(db, "SELECT COUNT(*) FROM live_pages"), 2);

@@ -9,8 +9,8 @@
 #include "logon.h"
 #include "orvblobs.h"
 #include "page_edits.h"
-#include "properties.h"
 #include "password_coder.h"
+#include "properties.h"
 #include "schema.h"
 #include "store_mark.h"
 #include "zip_archive.h"
@@ -270,8 +270,8 @@ int Depot::completeDocument(int n, const DocumentArchive& doc, const QString& si
                       .arg(m_db.table("pages"), m_db.table("live_folders"), folderIsThere()),
                   {n + 1, folderId, n, name, info.suffix().left(4), folderId,
                    QDateTime(QDate::currentDate(), QTime(0, 0)), QDateTime::currentDateTime(),
-                   doc.keywords.isEmpty() ? QStringLiteral("_") : doc.keywords.left(kPropsTextWidth), folderId,
-                   folderId});
+                   doc.keywords.isEmpty() ? QStringLiteral("_") : doc.keywords.left(kPropsTextWidth),
+                   folderId, folderId});
     const bool folderThere = paged && q.numRowsAffected() == 1;
     // An image starts with its first, empty annotation set, in the same commit; it is not audited.
     ok = folderThere &&

@@ -162,8 +162,9 @@ bool AccessLists::grantTrashedBelow(int folderId, const GroupList& groups) {
     q.finish();
     for (const Row& r : rows) {
         if (r.folder) {
-            if (!execBound(q, QStringLiteral("UPDATE %1 SET SECURITY = ? WHERE ID = ?").arg(m_db.table("folders")),
-                           {groups.toString(), r.id}))
+            if (!execBound(
+                    q, QStringLiteral("UPDATE %1 SET SECURITY = ? WHERE ID = ?").arg(m_db.table("folders")),
+                    {groups.toString(), r.id}))
                 return false;
             m_audit.AppendAuditRecord(audit::GrantFolderPrivileges, r.name, r.id);
         } else if (!grantPageRow(r.id, r.name, groups)) {

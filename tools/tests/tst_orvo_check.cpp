@@ -103,9 +103,11 @@ private Q_SLOTS:
         QVERIFY(w.addPage(6, 1, 5, "a.txt") && w.addPage(7, 2, 5, "b.txt"));
         QSqlQuery q = db.query();
         const QDateTime now = QDateTime::currentDateTime();
-        QVERIFY(q.exec("INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME) VALUES (5, 2, CURRENT_TIMESTAMP)"));
-        QVERIFY(execBound(q, "INSERT INTO trash (ID, KIND, FOLDERID, OrvName, DELETED_BY, DELETED_AT) "
-                             "VALUES (1, 2, 2, 'Old', 'clerk', ?), (2, 2, 3, 'Recent', 'clerk', ?)",
+        QVERIFY(q.exec(
+            "INSERT INTO doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME) VALUES (5, 2, CURRENT_TIMESTAMP)"));
+        QVERIFY(execBound(q,
+                          "INSERT INTO trash (ID, KIND, FOLDERID, OrvName, DELETED_BY, DELETED_AT) "
+                          "VALUES (1, 2, 2, 'Old', 'clerk', ?), (2, 2, 3, 'Recent', 'clerk', ?)",
                           {now.addDays(-40), now.addDays(-1)}));
         QVERIFY(q.exec("UPDATE folders SET TRASHID = ID - 1 WHERE ID IN (2, 3)"));
         QVERIFY(q.exec("UPDATE pages SET TRASHID = 1 WHERE PAGEID = 7"));
@@ -115,8 +117,8 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.contains("trash entries deleted for good: 1\n"), qPrintable(r.out));
         QString error;
-        QVERIFY2(db.open(configIni().readString("DBase", "ODBC", {}), qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"),
-                         "KQZT", QString(), &error),
+        QVERIFY2(db.open(configIni().readString("DBase", "ODBC", {}),
+                         qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), &error),
                  qPrintable(error));
         q = db.query();
         QVERIFY(q.exec("SELECT ID FROM trash ORDER BY ID") && q.next());
@@ -126,7 +128,8 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 1);
         QVERIFY(q.exec("SELECT COUNT(*) FROM folders WHERE ID = 2") && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
-        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 42 AND UserName = 'orvo_check'") && q.next());
+        QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 42 AND UserName = 'orvo_check'") &&
+                q.next());
         QCOMPARE(q.value(0).toInt(), 1);
     }
 
