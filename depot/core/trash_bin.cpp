@@ -238,7 +238,10 @@ TrashResult TrashBin::trashFolder(int folderId, const RightsMap& rights) {
     if (!result.held.isEmpty())
         return refuse(TrashResult::Refusal::Held);
 
-    const QString name = folders.first().second;
+    QString name;
+    for (const auto& [id, folderName] : folders)
+        if (id == folderId)
+            name = folderName;
     // A folder's place is its parent's.
     QVector<TrashPlace> place = placeOf(folderId);
     if (!place.isEmpty())
