@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # OCR pages per second of the background reader's path against the `tesseract` program run alone on
-# the same generated A4 pages, in the same languages. Usage: bench/ocr.sh <build dir>
+# the same generated A4 pages (a Latin and an Arabic scan), in the same languages, and the cost of
+# English and Arabic configured over English alone on Latin pages. Usage: bench/ocr.sh <build dir>
 set -euo pipefail
 build=${1:?usage: $0 <build dir>}
 work=$(mktemp -d)

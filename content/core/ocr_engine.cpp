@@ -12,6 +12,17 @@ namespace {
 // A page of a large scan takes seconds; one that takes minutes is a picture the program chokes on.
 constexpr int kPageTimeLimitMs = 5 * 60 * 1000;
 
+// The trained data of languages written in Latin letters, by the program's names for them.
+const QStringList& latinLanguages() {
+    static const QStringList names{
+        "afr", "aze", "bos", "cat", "ceb", "ces", "cos", "cym", "dan", "deu", "enm", "eng", "epo", "est",
+        "eus", "fao", "fil", "fin", "fra", "frk", "frm", "fry", "gla", "gle", "glg", "hat", "hrv", "hun",
+        "ind", "isl", "ita", "jav", "lat", "lav", "lit", "ltz", "mlt", "mri", "msa", "nld", "nor", "oci",
+        "pol", "por", "que", "ron", "slk", "slv", "spa", "sqi", "srp_latn", "sun", "swa", "swe", "ton",
+        "tur", "uzb", "vie", "yor"};
+    return names;
+}
+
 } // namespace
 
 QString configuredLanguages() {
@@ -57,8 +68,52 @@ QString usableLanguages(const QString& wanted, const QStringList& installed) {
     return usable.join('+');
 }
 
+ScriptGroups scriptGroups(const QString& languages) {
+    QStringList latin, other;
+    for (const QString& l : languages.split('+', Qt::SkipEmptyParts))
+        (latinLanguages().contains(l.trimmed()) ? latin : other) << l.trimmed();
+    return {latin.join('+'), other.join('+')};
+}
+
+TsvText parseTsv(const QByteArray& tsv) {
+    TsvText out;
+    double confidenceSum = 0;
+    QString line;
+    QString lastLine, lastParagraph;
+    const auto endLine = [&] {
+        if (!line.isEmpty())
+            out.text += line + u'\n';
+        line.clear();
+    };
+    // level, page, block, paragraph, line, word, left, top, width, height, confidence, text
+    for (const QByteArray& row : tsv.split('\n')) {
+        const QList<QByteArray> cells = row.split('\t');
+        if (cells.size() < 12 || cells[0] != "5")
+            continue;
+        const QString text = QString::fromUtf8(cells[11]).trimmed();
+        const double confidence = cells[10].toDouble();
+        if (text.isEmpty() || confidence < 0)
+            continue;
+        const QString paragraph = QString::fromLatin1(cells[1] + '.' + cells[2] + '.' + cells[3]);
+        const QString lineKey = paragraph + u'.' + QString::fromLatin1(cells[4]);
+        if (lineKey != lastLine) {
+            endLine();
+            if (!lastParagraph.isEmpty() && paragraph != lastParagraph)
+                out.text += u'\n';
+            lastLine = lineKey;
+            lastParagraph = paragraph;
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+        confidenceSum += confidence;
+        ++out.words;
+    }
+    endLine();
+    out.confidence = out.words > 0 ? confidenceSum / out.words : 0;
+    return out;
+}
+
 std::optional<QString> readImage(const QImage& image, const QString& languages, const QString& workDir,
-                                 int dpi, QString* error) {
+                                 int dpi, QString* error, std::atomic<bool>* otherScript, QString* languagesUsed) {
     if (program().isEmpty()) {
         *error = QStringLiteral("OCR is not available: the tesseract program is not installed");
         return std::nullopt;
@@ -67,10 +122,36 @@ std::optional<QString> readImage(const QImage& image, const QString& languages, 
         *error = QStringLiteral("OCR is not available: none of the chosen languages is installed");
         return std::nullopt;
     }
-    QStringList args{QStringLiteral("-l"), languages};
+    const QString what = QStringLiteral("OCR");
+    const std::unique_ptr<QTemporaryFile> file = tesseractPageFile(image, workDir, what, error);
+    if (!file)
+        return std::nullopt;
+    QStringList args{file->fileName(), QStringLiteral("stdout")};
     if (dpi > 0)
         args << QStringLiteral("--dpi") << QString::number(dpi);
-    return runTesseract(image, args, workDir, kPageTimeLimitMs, QStringLiteral("OCR"), error);
+    const ScriptGroups groups = scriptGroups(languages);
+    if (!groups.latin.isEmpty() && !groups.other.isEmpty() && !(otherScript && otherScript->load())) {
+        const std::optional<QByteArray> tsv =
+            runTesseractProgram(args + QStringList{QStringLiteral("-l"), groups.latin, QStringLiteral("tsv")},
+                                kPageTimeLimitMs, what, nullptr, {}, error);
+        if (!tsv)
+            return std::nullopt;
+        const TsvText latin = parseTsv(*tsv);
+        if (latin.words > 0 && latin.confidence >= kLatinConfidence) {
+            if (languagesUsed)
+                *languagesUsed = groups.latin;
+            return latin.text;
+        }
+        if (otherScript)
+            otherScript->store(true);
+    }
+    const std::optional<QByteArray> out = runTesseractProgram(
+        args + QStringList{QStringLiteral("-l"), languages}, kPageTimeLimitMs, what, nullptr, {}, error);
+    if (!out)
+        return std::nullopt;
+    if (languagesUsed)
+        *languagesUsed = languages;
+    return QString::fromUtf8(*out);
 }
 
 } // namespace orvo::ocr

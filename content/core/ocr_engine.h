@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <optional>
 
 // Reading the words of pictures by running the `tesseract` program, one page at a time.
@@ -26,10 +27,37 @@ QStringList installedLanguages();
 // empty when none is.
 QString usableLanguages(const QString& wanted, const QStringList& installed);
 
+// The languages ("eng+ara") split by the script they are written in: those of Latin letters, and
+// the others, each joined by '+' in the order given.
+struct ScriptGroups {
+    QString latin;
+    QString other;
+};
+ScriptGroups scriptGroups(const QString& languages);
+
+// The mean confidence (0-100) of its words at which a page read in the Latin languages alone is
+// taken as a page of Latin script.
+inline constexpr int kLatinConfidence = 60;
+
+// What a reading in tab-separated form says: the words as lines and paragraphs, and how sure the
+// program was of them.
+struct TsvText {
+    QString text;
+    int words = 0;
+    double confidence = 0; // mean over the words
+};
+TsvText parseTsv(const QByteArray& tsv);
+
 // The text of a picture in the given languages, at `dpi` when the picture was rendered at a known
-// resolution (0: as the picture says). The picture goes through a file in `workDir`, removed
-// afterwards. Nothing, with *error, when the program is missing, fails or runs out of time.
+// resolution (0: as the picture says). Where the languages mix Latin and other scripts, the page is
+// read in the Latin ones alone first, which costs as much as one language; a page that reads
+// poorly that way (another script, or no words) is read again in all of them, and `otherScript`
+// (may be null) is set, so that the document's further pages are read in all of them at once. The
+// picture goes through a file in `workDir`, removed afterwards. Nothing, with *error, when the
+// program is missing, fails or runs out of time. *languagesUsed (may be null) gets the languages
+// whose reading is returned.
 std::optional<QString> readImage(const QImage& image, const QString& languages, const QString& workDir,
-                                 int dpi, QString* error);
+                                 int dpi, QString* error, std::atomic<bool>* otherScript = nullptr,
+                                 QString* languagesUsed = nullptr);
 
 } // namespace orvo::ocr

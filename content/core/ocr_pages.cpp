@@ -30,7 +30,7 @@ bool OcrPages::addPicture(QImage page, int dpi) {
         return false;
     m_pending.append(QtConcurrent::run(&m_pool, [this, page = std::move(page), dpi] {
         Result r;
-        r.text = ocr::readImage(page, m_languages, m_workDir, dpi, &r.error);
+        r.text = ocr::readImage(page, m_languages, m_workDir, dpi, &r.error, &m_otherScript);
         return r;
     }));
     ++m_reading;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <QVector>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -46,6 +47,8 @@ private:
     QString m_languages, m_workDir;
     std::function<bool()> m_goOn;
     QThreadPool m_pool;
+    // Set once a page is found in another script than Latin: the rest are read in every language.
+    std::atomic<bool> m_otherScript{false};
     // Pages after the last collected one, in order: ready texts or pages being read.
     QVector<std::variant<QString, QFuture<Result>>> m_pending;
     int m_reading = 0;

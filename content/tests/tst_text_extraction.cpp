@@ -297,6 +297,57 @@ private Q_SLOTS:
         QVERIFY2(text.pages.value(0).contains(word), qPrintable(text.pages.value(0)));
     }
 
+    // With Latin and other scripts among the languages, a page of Latin letters is read in the
+    // Latin languages alone; a page of another script is read in all of them and tells the rest of
+    // its document so, after which every page is read in all of them at once.
+    void languagesFollowTheScript_data() {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<bool>("seenBefore");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("latin page") << false << false << "eng";
+        QTest::newRow("arabic page") << true << false << "eng+ara";
+        QTest::newRow("latin page after an arabic one") << false << true << "eng+ara";
+    }
+    void languagesFollowTheScript() {
+        QFETCH(bool, arabic);
+        QFETCH(bool, seenBefore);
+        QFETCH(QString, used);
+        if (!ocr::installedLanguages().contains("ara"))
+            QSKIP("the Arabic OCR language (tesseract-ocr-ara) is not installed");
+        const QString font = arabicFont();
+        if (arabic && font.isEmpty())
+            QSKIP("no font with Arabic letters is installed");
+        const QString word = arabic ? QString::fromUtf8("المدينة") : QString("HARBOUR");
+        const QImage page = arabic ? test::scanPicture(word, font) : test::scanPicture("HARBOUR CRANE INVOICE");
+        QTemporaryDir dir;
+        std::atomic<bool> otherScript{seenBefore};
+        QString error, languages;
+        const std::optional<QString> text =
+            ocr::readImage(page, "eng+ara", dir.path(), 0, &error, &otherScript, &languages);
+        QVERIFY2(text, qPrintable(error));
+        QVERIFY2(text->contains(word), qPrintable(*text));
+        QCOMPARE(languages, used);
+        QCOMPARE(otherScript.load(), arabic || seenBefore);
+    }
+
+    void scriptGroupsAndTsv() {
+        QCOMPARE(ocr::scriptGroups("eng+ara+fra").latin, QString("eng+fra"));
+        QCOMPARE(ocr::scriptGroups("eng+ara+fra").other, QString("ara"));
+        QCOMPARE(ocr::scriptGroups("ara").latin, QString());
+        // Words by line and paragraph; rows that are no words (level 1-4, confidence -1) left out.
+        const QByteArray tsv = "level\tpage_num\tblock_num\tpar_num\tline_num\tword_num\tleft\ttop\twidth\theight"
+                               "\tconf\ttext\n"
+                               "4\t1\t1\t1\t1\t0\t0\t0\t9\t9\t-1\t\n"
+                               "5\t1\t1\t1\t1\t1\t0\t0\t9\t9\t90\tHarbour\n"
+                               "5\t1\t1\t1\t1\t2\t0\t0\t9\t9\t80\tcrane\n"
+                               "5\t1\t1\t1\t2\t1\t0\t0\t9\t9\t70\tinvoice\n"
+                               "5\t1\t2\t1\t1\t1\t0\t0\t9\t9\t60\ttotal\n";
+        const ocr::TsvText read = ocr::parseTsv(tsv);
+        QCOMPARE(read.text, QString("Harbour crane\ninvoice\n\ntotal\n"));
+        QCOMPARE(read.words, 4);
+        QCOMPARE(read.confidence, 75.0);
+    }
+
     // Only installed languages reach the program, in the order the settings give them.
     void onlyInstalledLanguagesAreUsed_data() {
         QTest::addColumn<QString>("wanted");

@@ -28,18 +28,26 @@ std::optional<QString> runTesseract(const QImage& page, const QStringList& args,
         *error = QStringLiteral("%1 is not available: the tesseract program is not installed").arg(what);
         return std::nullopt;
     }
-    const QString dir = workDir.isEmpty() ? QDir::tempPath() : workDir;
-    QTemporaryFile file(dir + QStringLiteral("/tesseract-XXXXXX.png"));
-    if (!file.open() || !page.save(&file, "PNG") || !file.flush()) {
-        *error = QStringLiteral("the page could not be written for %1: %2").arg(what, file.errorString());
+    const std::unique_ptr<QTemporaryFile> file = tesseractPageFile(page, workDir, what, error);
+    if (!file)
         return std::nullopt;
-    }
     const std::optional<QByteArray> out =
-        runTesseractProgram(QStringList{file.fileName(), QStringLiteral("stdout")} + args, timeLimitMs, what,
+        runTesseractProgram(QStringList{file->fileName(), QStringLiteral("stdout")} + args, timeLimitMs, what,
                             nullptr, {}, error, programError);
     if (!out)
         return std::nullopt;
     return QString::fromUtf8(*out);
+}
+
+std::unique_ptr<QTemporaryFile> tesseractPageFile(const QImage& page, const QString& workDir, const QString& what,
+                                                  QString* error) {
+    const QString dir = workDir.isEmpty() ? QDir::tempPath() : workDir;
+    auto file = std::make_unique<QTemporaryFile>(dir + QStringLiteral("/tesseract-XXXXXX.png"));
+    if (!file->open() || !page.save(file.get(), "PNG") || !file->flush()) {
+        *error = QStringLiteral("the page could not be written for %1: %2").arg(what, file->errorString());
+        return nullptr;
+    }
+    return file;
 }
 
 std::optional<QByteArray> runTesseractProgram(const QStringList& args, int timeLimitMs, const QString& what,

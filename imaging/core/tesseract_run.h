@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvo {
@@ -21,6 +23,11 @@ QString tesseractProgram();
 std::optional<QString> runTesseract(const QImage& page, const QStringList& args, const QString& workDir,
                                     int timeLimitMs, const QString& what, QString* error,
                                     QString* programError = nullptr);
+
+// The page written as a PNG file into `workDir` (the system's temporary directory when empty) for
+// the program to read, removed with the returned object; nothing, with *error, when it cannot be.
+std::unique_ptr<QTemporaryFile> tesseractPageFile(const QImage& page, const QString& workDir, const QString& what,
+                                                  QString* error);
 
 // Runs the tesseract program with `args` under the same limits, for `timeLimitMs` at most; `cancel`
 // (may be null) stops it early, and `errorLine` (may be empty) hears each line it prints on stderr
