@@ -106,10 +106,16 @@ TsvText parseTsv(const QByteArray& tsv) {
         line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + text;
         confidenceSum += confidence;
         ++out.words;
+        if (confidence < kDoubtfulWord)
+            ++out.doubtful;
     }
     endLine();
     out.confidence = out.words > 0 ? confidenceSum / out.words : 0;
     return out;
+}
+
+bool TsvText::readsAsLatin() const {
+    return words > 0 && confidence >= kLatinConfidence && doubtful <= kLatinDoubtfulShare * words;
 }
 
 std::optional<QString> readImage(const QImage& image, const QString& languages, const QString& workDir,
@@ -137,7 +143,7 @@ std::optional<QString> readImage(const QImage& image, const QString& languages, 
         if (!tsv)
             return std::nullopt;
         const TsvText latin = parseTsv(*tsv);
-        if (latin.words > 0 && latin.confidence >= kLatinConfidence) {
+        if (latin.readsAsLatin()) {
             if (languagesUsed)
                 *languagesUsed = groups.latin;
             return latin.text;

@@ -301,24 +301,38 @@ private Q_SLOTS:
     // Latin languages alone; a page of another script is read in all of them and tells the rest of
     // its document so, after which every page is read in all of them at once.
     void languagesFollowTheScript_data() {
-        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("seenBefore");
         QTest::addColumn<QString>("used");
-        QTest::newRow("latin page") << false << false << "eng";
-        QTest::newRow("arabic page") << true << false << "eng+ara";
-        QTest::newRow("latin page after an arabic one") << false << true << "eng+ara";
+        QTest::newRow("latin page") << "latin" << false << "eng";
+        QTest::newRow("arabic page") << "arabic" << false << "eng+ara";
+        QTest::newRow("a line of arabic under latin ones") << "mixed" << false << "eng+ara";
+        QTest::newRow("latin page after an arabic one") << "latin" << true << "eng+ara";
     }
     void languagesFollowTheScript() {
-        QFETCH(bool, arabic);
+        QFETCH(QString, script);
         QFETCH(bool, seenBefore);
         QFETCH(QString, used);
         if (!ocr::installedLanguages().contains("ara"))
             QSKIP("the Arabic OCR language (tesseract-ocr-ara) is not installed");
         const QString font = arabicFont();
+        const bool arabic = script != "latin";
         if (arabic && font.isEmpty())
             QSKIP("no font with Arabic letters is installed");
         const QString word = arabic ? QString::fromUtf8("المدينة") : QString("HARBOUR");
-        const QImage page = arabic ? test::scanPicture(word, font) : test::scanPicture("HARBOUR CRANE INVOICE");
+        QImage page = script == "arabic" ? test::scanPicture(word, font) : test::scanPicture("HARBOUR CRANE INVOICE");
+        if (script == "mixed") {
+            QImage both(page.width(), page.height() * 3, page.format());
+            both.setDotsPerMeterX(page.dotsPerMeterX());
+            both.setDotsPerMeterY(page.dotsPerMeterY());
+            both.fill(Qt::white);
+            QPainter p(&both);
+            p.drawImage(0, 0, page);
+            p.drawImage(0, page.height(), test::scanPicture("DELIVERY TOTAL BALANCE"));
+            p.drawImage(0, page.height() * 2, test::scanPicture(word, font));
+            p.end();
+            page = both;
+        }
         QTemporaryDir dir;
         std::atomic<bool> otherScript{seenBefore};
         QString error, languages;
@@ -346,6 +360,11 @@ private Q_SLOTS:
         QCOMPARE(read.text, QString("Harbour crane\ninvoice\n\ntotal\n"));
         QCOMPARE(read.words, 4);
         QCOMPARE(read.confidence, 75.0);
+        QVERIFY(read.readsAsLatin());
+        // A line of another script among Latin ones: the mean stays high, the doubtful words do not.
+        ocr::TsvText mixed{QString(), 40, 3, 85.0};
+        QVERIFY(!mixed.readsAsLatin());
+        QVERIFY(!ocr::TsvText{}.readsAsLatin());
     }
 
     // Only installed languages reach the program, in the order the settings give them.
