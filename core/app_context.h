@@ -28,6 +28,9 @@ struct AppContext {
     AppSettings settings;
     DbEngine db;
     AuditTrail audit;
+
+    // The login of the program's database, for a worker's connection of its own.
+    DbLogin dbLogin() const { return {db.alias(), dbase.userId, dbase.password, db.prefix()}; }
 };
 
 } // namespace orvo

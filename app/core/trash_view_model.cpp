@@ -6,9 +6,8 @@
 
 namespace orvo {
 
-TrashViewModel::TrashViewModel(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user,
-                               const RightsMap& rights)
-    : m_bin(db, audit, user), m_rights(rights) {}
+TrashViewModel::TrashViewModel(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user)
+    : m_bin(db, audit, user) {}
 
 void TrashViewModel::reload() {
     m_entries = m_bin.entries();
@@ -90,30 +89,25 @@ TrashViewModel::Outcome TrashViewModel::restore(const QVector<int>& entryIds) {
     return outcome;
 }
 
-TrashViewModel::Outcome TrashViewModel::purge(const QVector<int>& entryIds,
-                                              const std::function<void()>& between) {
-    Outcome outcome;
-    for (const int id : entryIds) {
-        const QString name = titleOf(id);
-        switch (m_bin.purge(id, m_rights, between)) {
-        case PurgeOutcome::Done:
-            outcome.done << GetResString(414).arg(name);
-            break;
-        case PurgeOutcome::Gone:
-            outcome.failed << GetResString(410).arg(name);
-            break;
-        case PurgeOutcome::NotYours:
-            outcome.failed << GetResString(411).arg(name);
-            break;
-        case PurgeOutcome::NoRight:
-            outcome.failed << GetResString(415).arg(name);
-            break;
-        case PurgeOutcome::Failed:
-            outcome.failed << GetResString(416).arg(name);
-            break;
-        }
+void TrashViewModel::addPurged(Outcome& outcome, int entryId, PurgeOutcome result) const {
+    const QString name = titleOf(entryId);
+    switch (result) {
+    case PurgeOutcome::Done:
+        outcome.done << GetResString(414).arg(name);
+        break;
+    case PurgeOutcome::Gone:
+        outcome.failed << GetResString(410).arg(name);
+        break;
+    case PurgeOutcome::NotYours:
+        outcome.failed << GetResString(411).arg(name);
+        break;
+    case PurgeOutcome::NoRight:
+        outcome.failed << GetResString(415).arg(name);
+        break;
+    case PurgeOutcome::Failed:
+        outcome.failed << GetResString(416).arg(name);
+        break;
     }
-    return outcome;
 }
 
 } // namespace orvo

@@ -9,7 +9,6 @@ namespace orvo {
 
 class AuditTrail;
 class DbEngine;
-class RightsMap;
 struct LoggedOnUser;
 
 // What the Trash window shows and does, apart from its widgets: the entries the user may see,
@@ -18,7 +17,7 @@ class TrashViewModel {
 public:
     enum Column { Name, Holds, Place, When, By, ColumnCount };
 
-    TrashViewModel(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user, const RightsMap& rights);
+    TrashViewModel(DbEngine& db, AuditTrail& audit, const LoggedOnUser& user);
 
     // Reads the entries again: another workstation may have changed the trash.
     void reload();
@@ -43,14 +42,13 @@ public:
         QString report() const { return (done + failed).join('\n'); }
     };
     Outcome restore(const QVector<int>& entryIds);
-    // `between` is called after each small step of a purge.
-    Outcome purge(const QVector<int>& entryIds, const std::function<void()>& between = {});
+    // Adds what deleting an entry for good came to (see TrashPurgeJob).
+    void addPurged(Outcome& outcome, int entryId, PurgeOutcome result) const;
 
 private:
     QString titleOf(int entryId) const;
 
     TrashBin m_bin;
-    const RightsMap& m_rights;
     QVector<TrashEntry> m_entries;
 };
 

@@ -5,6 +5,7 @@
 #include "trash_purge.h"
 #include "trash_view_model.h"
 
+#include <QSignalSpy>
 #include <QTableWidget>
 
 namespace {
@@ -170,8 +171,11 @@ private Q_SLOTS:
         QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
         test::ModalDriver boxes;
         boxes.answer = QMessageBox::Yes;
+        // Deleting for good runs on a worker; the window stays free until it reports the end.
+        QSignalSpy ended(&dlg, &TTrashDlg::purgeFinished);
         dlg.findChild<QPushButton*>("btnPurge")->click();
         QCOMPARE(boxes.messages, QStringList{GetResString(413).arg(1)});
+        QVERIFY(ended.wait(20000));
         QCOMPARE(grid->rowCount(), rightTaken ? 1 : 0);
         QCOMPARE(dlg.report(), GetResString(rightTaken ? 415 : 414).arg("a.txt"));
         QCOMPARE(dlg.findChild<QLabel*>("lblEmpty")->isVisibleTo(&dlg), !rightTaken);

@@ -53,9 +53,7 @@ private:
 
 void TAllNOneDlg::listFolder(int folderId) {
     if (!m_loader) {
-        m_loader = new PageListLoader(
-            {m_ctx.db.alias(), m_ctx.dbase.userId, m_ctx.dbase.password, m_ctx.db.prefix()},
-            m_ctx.workspace.temp, this);
+        m_loader = new PageListLoader(m_ctx.dbLogin(), m_ctx.workspace.temp, this);
         connect(m_loader, &PageListLoader::progress, this, [this](int listed, int total) {
             Q_EMIT panelText(3, QString::number(listed) + '/' + QString::number(total));
         });

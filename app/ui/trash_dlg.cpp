@@ -5,8 +5,8 @@
 #include "message_box.h"
 #include "message_catalog.h"
 #include "rights.h"
+#include "trash_purge_job.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,7 +19,7 @@
 namespace orvo {
 
 TTrashDlg::TTrashDlg(AppContext& ctx, const RightsMap& rights, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_model(ctx.db, ctx.audit, ctx.user, rights) {
+    : QDialog(parent), m_ctx(ctx), m_rights(rights), m_model(ctx.db, ctx.audit, ctx.user) {
     setObjectName("TTrashDlg");
     setTag(this, 31000);
     setWindowTitle(tr("Trash"));
@@ -134,23 +134,43 @@ void TTrashDlg::btnPurgeClick() {
     if (textMessageBox(this, GetResString(413).arg(ids.size()), QMessageBox::Question,
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    // Each entry goes in small transactions; the window counts the entries meanwhile.
-    WaitCursor wait;
-    QProgressDialog progress(GetResString(425), QString(), 0, int(ids.size()), this);
-    progress.setObjectName("dlgPurgeProgress");
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    TrashViewModel::Outcome outcome;
-    for (int i = 0; i < ids.size(); ++i) {
-        progress.setValue(i);
-        // A large entry takes many steps: the windows are repainted between them.
-        const TrashViewModel::Outcome one = m_model.purge(
-            {ids[i]}, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-        outcome.done += one.done;
-        outcome.failed += one.failed;
-    }
-    progress.setValue(int(ids.size()));
-    showOutcome(outcome);
+    // Each entry goes in small transactions on the worker; the window counts the entries and its
+    // Cancel stops the worker after the step in hand.
+    m_restore->setEnabled(false);
+    m_purge->setEnabled(false);
+    m_purged = {};
+    m_job = new TrashPurgeJob(m_ctx.dbLogin(), m_ctx.user, m_rights, ids, this);
+    m_progress = new QProgressDialog(GetResString(425), tr("Cancel"), 0, int(ids.size()), this);
+    m_progress->setObjectName("dlgPurgeProgress");
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setMinimumDuration(500);
+    m_progress->setAutoReset(false);
+    m_progress->setAutoClose(false);
+    connect(m_progress, &QProgressDialog::canceled, m_job, &TrashPurgeJob::cancel);
+    connect(m_job, &TrashPurgeJob::entryPurged, this, [this](int done, int entryId, PurgeOutcome result) {
+        m_model.addPurged(m_purged, entryId, result);
+        m_progress->setValue(done);
+    });
+    connect(m_job, &TrashPurgeJob::finished, this, &TTrashDlg::purgeEnded);
+    m_job->start();
 }
+
+void TTrashDlg::purgeEnded() {
+    m_progress->deleteLater();
+    m_progress = nullptr;
+    m_job->deleteLater();
+    m_job = nullptr;
+    showOutcome(m_purged);
+    Q_EMIT purgeFinished();
+}
+
+void TTrashDlg::reject() {
+    // Closed while deleting: the worker stops after its step; what is left stays in the trash.
+    if (m_job)
+        m_job->cancel();
+    QDialog::reject();
+}
+
+TTrashDlg::~TTrashDlg() = default;
 
 } // namespace orvo

@@ -327,7 +327,7 @@ int TrashBin::lastOwnEntry(const QDateTime& since) {
     return q.value(0).toInt();
 }
 
-PurgeOutcome TrashBin::purge(int entryId, const RightsMap& rights, const std::function<void()>& between) {
+PurgeOutcome TrashBin::purge(int entryId, const RightsMap& rights, const std::function<bool()>& goOn) {
     const std::optional<TrashEntry> e = readEntry(entryId);
     if (!e)
         return PurgeOutcome::Gone;
@@ -344,11 +344,6 @@ PurgeOutcome TrashBin::purge(int entryId, const RightsMap& rights, const std::fu
         if (!IsBitOn(rights.objectRights(q.value(0).toString().trimmed()), right::DeletePage))
             return PurgeOutcome::NoRight;
     q.finish();
-    const auto goOn = [&between] {
-        if (between)
-            between();
-        return true;
-    };
     return purgeTrashEntry(m_db, m_audit, entryId, goOn) ? PurgeOutcome::Done : PurgeOutcome::Failed;
 }
 

@@ -93,9 +93,9 @@ public:
     RestoreResult restore(int entryId);
     // Deletes an entry for good; only its deleter or an administrator, and only with the right to
     // delete it now: for pages the delete right on each, for a folder the right to delete folders.
-    // What a failed purge did stays done; the rest stays in the trash. `between` is called after
-    // each small step (to keep a window answering).
-    PurgeOutcome purge(int entryId, const RightsMap& rights, const std::function<void()>& between = {});
+    // What a failed purge did stays done; the rest stays in the trash. `goOn` is asked between its
+    // small steps; false stops it there (Failed).
+    PurgeOutcome purge(int entryId, const RightsMap& rights, const std::function<bool()>& goOn = {});
 
 private:
     bool mayHandle(const TrashEntry& e) const;
