@@ -514,7 +514,7 @@ void TSetupAppDlg::btnOkClick() {
         return;
     }
     const std::optional<int> trashDays = setupNumber(edtTrashDays->text());
-    if (m_ctx.user.admin && (!trashDays || *trashDays < 0 || *trashDays > kMaxTrashDays)) {
+    if (m_ctx.user.admin && !(trashDays && isTrashRetention(*trashDays))) {
         m_tabs->setCurrentWidget(findChild<QWidget*>("TabSheetApplication"));
         edtTrashDays->setFocus();
         catalogMessageBox(this, 421, QMessageBox::Critical);

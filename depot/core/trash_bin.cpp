@@ -2,6 +2,7 @@
 
 #include "audit.h"
 #include "db_engine.h"
+#include "folder_ops.h"
 #include "kill_point.h"
 #include "logon.h"
 #include "rights.h"
@@ -13,13 +14,6 @@
 namespace orvo {
 
 namespace {
-
-// The sub-tree of live folders below and including the first parameter, as a statement's head.
-QString subtreeHead(const DbEngine& db) {
-    return QStringLiteral("WITH RECURSIVE sub(ID) AS (SELECT ID FROM %1 WHERE ID = ? "
-                          "UNION SELECT f.ID FROM %1 f JOIN sub ON f.ParentID = sub.ID) ")
-        .arg(db.table("live_folders"));
-}
 
 // A place is kept one folder per line, its ID and its name apart by a tab.
 QString encodePlace(const QVector<TrashPlace>& place) {
@@ -190,7 +184,7 @@ TrashResult TrashBin::trashFolder(int folderId, const RightsMap& rights) {
     // The folders: every one must be unlocked, and one must stay outside.
     if (!execBound(
             q,
-            subtreeHead(m_db) +
+            folderSubtreeHead(m_db, "live_folders") +
                 QStringLiteral("SELECT f.ID, f.OrvName, COALESCE(f.Locked, 0), "
                                "(SELECT COUNT(*) FROM %1) FROM %1 f WHERE f.ID IN (SELECT ID FROM sub)")
                     .arg(m_db.table("live_folders")),
@@ -212,7 +206,7 @@ TrashResult TrashBin::trashFolder(int folderId, const RightsMap& rights) {
         return refuse(TrashResult::Refusal::Locked);
     // The pages: all of them must be the user's to see and delete, none checked out.
     if (!execBound(q,
-                   subtreeHead(m_db) +
+                   folderSubtreeHead(m_db, "live_folders") +
                        QStringLiteral("SELECT PAGEID, LinkPageID, OrvName, Ext, SECURITY FROM %1 "
                                       "WHERE FolderID IN (SELECT ID FROM sub)")
                            .arg(m_db.table("live_pages")),
@@ -253,7 +247,7 @@ TrashResult TrashBin::trashFolder(int folderId, const RightsMap& rights) {
     // The marks go on what is there now; a folder or page that came in since it was read makes
     // the counts differ, and then nothing is deleted.
     if (!execBound(q,
-                   subtreeHead(m_db) +
+                   folderSubtreeHead(m_db, "live_folders") +
                        QStringLiteral("UPDATE %1 SET TRASHID = ? WHERE ID IN (SELECT ID FROM sub)")
                            .arg(m_db.table("folders")),
                    {folderId, entryId}))
@@ -313,18 +307,6 @@ std::optional<TrashEntry> TrashBin::readEntry(int id) {
 std::optional<TrashEntry> TrashBin::entry(int id) {
     const std::optional<TrashEntry> e = readEntry(id);
     return e && mayHandle(*e) ? e : std::nullopt;
-}
-
-int TrashBin::lastOwnEntry(const QDateTime& since) {
-    QSqlQuery q = m_db.query();
-    if (!execBound(
-            q,
-            QStringLiteral("SELECT MAX(ID) FROM %1 WHERE LOWER(DELETED_BY) = LOWER(?) AND DELETED_AT >= ?")
-                .arg(m_db.table("trash")),
-            {m_user.name, since}) ||
-        !q.next())
-        return 0;
-    return q.value(0).toInt();
 }
 
 PurgeOutcome TrashBin::purge(int entryId, const RightsMap& rights, const std::function<bool()>& goOn) {

@@ -85,8 +85,6 @@ public:
     // The entries the user may see: his own, every one for an administrator. Newest first.
     QVector<TrashEntry> entries();
     std::optional<TrashEntry> entry(int id);
-    // The user's newest entry made at or after `since`; 0 when there is none.
-    int lastOwnEntry(const QDateTime& since);
 
     // Puts an entry back where it was (see RestoreResult). Only its deleter or an administrator
     // may.

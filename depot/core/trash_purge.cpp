@@ -70,7 +70,7 @@ int trashRetentionDays(DbEngine& db) {
 }
 
 bool setTrashRetentionDays(DbEngine& db, int days) {
-    if (days < 0 || days > kMaxTrashDays)
+    if (!isTrashRetention(days))
         return false;
     QSqlQuery q = db.query();
     return execBound(q, QStringLiteral("UPDATE %1 SET TRASHDAYS = ?").arg(db.table("control")), {days}) &&

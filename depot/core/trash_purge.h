@@ -14,6 +14,10 @@ int trashRetentionDays(DbEngine& db);
 bool setTrashRetentionDays(DbEngine& db, int days);
 inline constexpr int kDefaultTrashDays = 30;
 inline constexpr int kMaxTrashDays = 3650;
+// Whether `days` is a retention the trash can keep: 0 to kMaxTrashDays.
+inline bool isTrashRetention(int days) {
+    return days >= 0 && days <= kMaxTrashDays;
+}
 
 // Deletes a trash entry for good in small transactions: a few pages at a time, each with its
 // document's reference (and the document with its last one, live or trashed), then the folders

@@ -2,6 +2,7 @@
 
 #include "audit.h"
 #include "db_engine.h"
+#include "folder_ops.h"
 #include "folder_tree.h"
 
 #include <QSqlQuery>
@@ -139,9 +140,7 @@ std::optional<GrantCount> AccessLists::grantSubtree(const FolderTree& tree, int 
 
 bool AccessLists::grantTrashedBelow(int folderId, const GroupList& groups) {
     // Every folder below, live or trashed, by the parents the rows keep.
-    const QString below = QStringLiteral("WITH RECURSIVE sub(ID) AS (SELECT ID FROM %1 WHERE ID = ? "
-                                         "UNION SELECT f.ID FROM %1 f JOIN sub ON f.ParentID = sub.ID) ")
-                              .arg(m_db.table("folders"));
+    const QString below = folderSubtreeHead(m_db, "folders");
     struct Row {
         bool folder;
         int id;

@@ -16,6 +16,12 @@ int FolderOps::GetLastFolderID() {
     return GetSafeID(m_db, "LastFolder", 1);
 }
 
+QString folderSubtreeHead(const DbEngine& db, const char* table) {
+    return QStringLiteral("WITH RECURSIVE sub(ID) AS (SELECT ID FROM %1 WHERE ID = ? "
+                          "UNION SELECT f.ID FROM %1 f JOIN sub ON f.ParentID = sub.ID) ")
+        .arg(db.table(table));
+}
+
 QString FolderOps::folderSecurity(int id) {
     QSqlQuery q = m_db.query();
     if (execBound(q, QStringLiteral("SELECT SECURITY FROM %1 WHERE ID = ?").arg(m_db.table("live_folders")),

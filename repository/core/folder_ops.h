@@ -52,4 +52,9 @@ private:
     const LoggedOnUser& m_user;
 };
 
+// The head of a statement ("WITH RECURSIVE sub(ID) AS (...) ") that names `sub` the folder given as
+// its first parameter and every folder below it: in `table`, "folders" for every row (trashed ones
+// too, by the parents they keep) or "live_folders" for the live ones.
+QString folderSubtreeHead(const DbEngine& db, const char* table);
+
 } // namespace orvo
