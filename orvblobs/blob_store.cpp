@@ -1,111 +1,71 @@
 #include "blob_transfer.h"
 #include "document_reader.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace orvo::blobs {
 
 namespace {
 
-// Runs a prepared statement whose parameter `number` is the document, passed at execution in pieces
-// of DocumentReader::kPieceSize bytes. The parameter is declared VARBINARY: psqlODBC maps a long
-// binary parameter to a large object when ByteaAsLongVarBinary is off, whereas VARBINARY always
-// goes to the bytea column as bytes.
-SQLRETURN executeStreaming(SQLHSTMT st, SQLUSMALLINT number, DocumentReader& document) {
-    // SQLite's driver accepts a document in several pieces only when told its length beforehand.
-    SQLLEN lengthAtExecution = SQL_LEN_DATA_AT_EXEC(document.size());
-    SQLRETURN rc =
-        SQLBindParameter(st, number, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY,
-                         SQLULEN(std::max<qint64>(document.size(), 1)), 0, &document, 0, &lengthAtExecution);
-    if (!SQL_SUCCEEDED(rc))
-        return rc;
-    rc = SQLExecute(st);
-    if (rc != SQL_NEED_DATA)
-        return SQL_SUCCEEDED(rc) ? SQL_ERROR : rc; // the document was never asked for
-    SQLPOINTER token = nullptr;
-    rc = SQLParamData(st, &token);
-    if (rc != SQL_NEED_DATA || token != &document) {
-        SQLCancel(st);
-        return SQL_SUCCEEDED(rc) ? SQL_ERROR : rc;
-    }
-    // An empty file is passed as one empty piece: the driver manager wants at least one.
-    char piece[DocumentReader::kPieceSize];
-    do {
-        const qint64 n = document.readPiece(piece);
-        if (n < 0) {
-            SQLCancel(st);
-            return SQL_ERROR;
+// Writes the document into the pieces table of the row, piece after piece. The file is read in
+// DocumentReader's small pieces; no more than one stored piece is held at a time.
+bool storePieces(BlobSession& session, const DocumentRow& row, DocumentReader& document) {
+    const QString sql = QStringLiteral("INSERT INTO %1%2 (%3, PIECE, DATA) VALUES (?, ?, ?)")
+                            .arg(session.prefix(), row.piecesTable, row.keyColumn);
+    std::vector<char> piece(static_cast<size_t>(kStoredPieceSize));
+    for (qint64 number = 0; !document.allRead(); ++number) {
+        qint64 filled = 0;
+        while (filled < kStoredPieceSize && !document.allRead()) {
+            const qint64 n = document.readPiece(piece.data() + filled);
+            if (n < 0)
+                return false;
+            filled += n;
         }
-        rc = SQLPutData(st, piece, SQLLEN(n));
-        if (!SQL_SUCCEEDED(rc)) {
-            SQLCancel(st);
-            return rc;
-        }
-    } while (!document.allRead());
-    if (!document.endsHere()) {
-        SQLCancel(st);
-        return SQL_ERROR;
+        if (!session.run(sql, {row.key(), Param::integer(number), Param::bytes(piece.data(), filled)}))
+            return false;
     }
-    return SQLParamData(st, &token);
+    return document.endsHere();
 }
 
-// The whole store is one transaction: when any step fails the tables stay as they were, so a
-// replaced document is never lost and no row without its content is left behind.
-template <typename Statements>
-SQLRETURN storeInTransaction(BlobConnection& connection, const char* path, Statements statements) {
+// The whole store is one transaction: when any step fails, or the program is killed midway, the
+// tables stay as they were, so a replaced document is never lost and no row with part of its
+// content is ever seen.
+template <typename AddRow>
+int storeInTransaction(BlobSession& session, const DocumentRow& row, const char* path, AddRow addRow) {
     DocumentReader document;
-    if (!document.open(QFile::decodeName(path)))
-        return SQL_ERROR;
-    SQLRETURN rc = connection.beginTransaction();
-    if (!SQL_SUCCEEDED(rc))
-        return rc;
-    rc = statements(document);
-    if (!SQL_SUCCEEDED(rc))
-        return rc; // the connection rolls back
-    const SQLRETURN committed = connection.commit();
-    return SQL_SUCCEEDED(committed) ? rc : committed;
+    if (!document.open(QFile::decodeName(path)) || !session.beginWrite())
+        return kError;
+    if (!addRow(document.size()) || !storePieces(session, row, document) || !session.commit())
+        return kError; // the session rolls back
+    if (document.size() > 64 * kStoredPieceSize)
+        session.releaseSpace();
+    return kSuccess;
 }
 
 } // namespace
 
-SQLRETURN storeInDepot(BlobConnection& connection, int depotId, const char* path) {
-    return storeInTransaction(connection, path, [&](DocumentReader& document) {
-        SQLHSTMT st = connection.statement();
-        SQLINTEGER id = depotId;
-        SQLRETURN rc = prepare(
-            st, QStringLiteral("DELETE FROM %1doc_depot WHERE DD_PAGEID = ?").arg(connection.prefix()));
-        if (SQL_SUCCEEDED(rc))
-            rc = bindInteger(st, 1, &id);
-        if (SQL_SUCCEEDED(rc))
-            rc = SQLExecute(st);
-        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) // no row to replace is fine
-            return rc;
-        connection.resetStatement();
-        // The new row carries the moment it was stored, in the database's clock, until the caller
-        // completes it: a row left incomplete by a crash can then be told from a store in progress.
-        rc = prepare(st, QStringLiteral("INSERT INTO %1doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME, DOCUMENT) "
-                                        "VALUES (?, 1, CURRENT_TIMESTAMP, ?)")
-                             .arg(connection.prefix()));
-        if (SQL_SUCCEEDED(rc))
-            rc = bindInteger(st, 1, &id);
-        return SQL_SUCCEEDED(rc) ? executeStreaming(st, 2, document) : rc;
+int storeInDepot(BlobSession& session, int depotId, const char* path) {
+    const DocumentRow row{"doc_depot", "DD_PAGEID", "doc_depot_pieces", depotId};
+    return storeInTransaction(session, row, path, [&](qint64 size) {
+        // The old row goes with its pieces; no row to replace is fine. The new row carries the
+        // moment it was stored, in the database's clock, until the caller completes it: a row
+        // left incomplete by a crash can then be told from a store in progress.
+        return session.run(QStringLiteral("DELETE FROM %1doc_depot WHERE DD_PAGEID = ?").arg(session.prefix()),
+                           {row.key()}) &&
+               session.run(QStringLiteral("INSERT INTO %1doc_depot (DD_PAGEID, REF_COUNT, DATE_TIME, CONTENT_SIZE) "
+                                          "VALUES (?, 1, CURRENT_TIMESTAMP, ?)")
+                               .arg(session.prefix()),
+                           {row.key(), Param::integer(size)});
     });
 }
 
-SQLRETURN storeInHistory(BlobConnection& connection, int documentId, const char* signature,
-                         const char* path) {
-    return storeInTransaction(connection, path, [&](DocumentReader& document) {
-        SQLHSTMT st = connection.statement();
-        SQLINTEGER id = documentId;
-        SQLLEN signatureLength = 0;
-        SQLRETURN rc =
-            prepare(st, QStringLiteral("INSERT INTO %1history (SIGNATURE, DOCID, DOCUMENT) VALUES (?, ?, ?)")
-                            .arg(connection.prefix()));
-        if (SQL_SUCCEEDED(rc))
-            rc = bindText(st, 1, signature, &signatureLength);
-        if (SQL_SUCCEEDED(rc))
-            rc = bindInteger(st, 2, &id);
-        return SQL_SUCCEEDED(rc) ? executeStreaming(st, 3, document) : rc;
+int storeInHistory(BlobSession& session, int documentId, const char* signature, const char* path) {
+    const DocumentRow row{"history", "Signature", "history_pieces", 0, signature};
+    return storeInTransaction(session, row, path, [&](qint64 size) {
+        return session.run(
+            QStringLiteral("INSERT INTO %1history (Signature, DOCID, CONTENT_SIZE) VALUES (?, ?, ?)")
+                .arg(session.prefix()),
+            {row.key(), Param::integer(documentId), Param::integer(size)});
     });
 }
 

@@ -8,19 +8,15 @@
 
 namespace {
 
-using orvo::blobs::BlobConnection;
-using orvo::blobs::ConnectionSettings;
+using namespace orvo::blobs;
 
 template <typename Transfer> int runCall(Transfer transfer) {
     // No exception may cross into a C caller; the return code is the library's only report.
     try {
-        BlobConnection connection;
-        const SQLRETURN rc = connection.connect(ConnectionSettings::read());
-        if (!SQL_SUCCEEDED(rc))
-            return rc;
-        return transfer(connection);
+        const std::unique_ptr<BlobSession> session = openSession(ConnectionSettings::read());
+        return session ? transfer(*session) : kError;
     } catch (...) {
-        return SQL_ERROR;
+        return kError;
     }
 }
 
@@ -28,25 +24,24 @@ template <typename Transfer> int runCall(Transfer transfer) {
 
 extern "C" int Orv_SendDocumentToServer(int depotId, const char* filePath) {
     if (!filePath)
-        return SQL_ERROR;
-    return runCall([&](BlobConnection& c) { return orvo::blobs::storeInDepot(c, depotId, filePath); });
+        return kError;
+    return runCall([&](BlobSession& s) { return storeInDepot(s, depotId, filePath); });
 }
 
 extern "C" int Orv_SendDocumentToServerHistory(int documentId, const char* signature, const char* filePath) {
     if (!signature || !filePath)
-        return SQL_ERROR;
-    return runCall(
-        [&](BlobConnection& c) { return orvo::blobs::storeInHistory(c, documentId, signature, filePath); });
+        return kError;
+    return runCall([&](BlobSession& s) { return storeInHistory(s, documentId, signature, filePath); });
 }
 
 extern "C" int Orv_GetFileFromServer(int depotId, const char* filePath) {
     if (!filePath)
-        return SQL_ERROR;
-    return runCall([&](BlobConnection& c) { return orvo::blobs::fetchFromDepot(c, depotId, filePath); });
+        return kError;
+    return runCall([&](BlobSession& s) { return fetchFromDepot(s, depotId, filePath); });
 }
 
 extern "C" int Orv_GetFileFromServerHistory(const char* signature, const char* filePath) {
     if (!signature || !filePath)
-        return SQL_ERROR;
-    return runCall([&](BlobConnection& c) { return orvo::blobs::fetchFromHistory(c, signature, filePath); });
+        return kError;
+    return runCall([&](BlobSession& s) { return fetchFromHistory(s, signature, filePath); });
 }

@@ -394,7 +394,7 @@ QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QStr
     QSqlQuery q = m_db.query();
     if (!execBound(
             q,
-            QStringLiteral("SELECT FILE_NAME, COALESCE(length(DOCUMENT), 0) FROM %1 WHERE DD_PAGEID = ?")
+            QStringLiteral("SELECT FILE_NAME, COALESCE(CONTENT_SIZE, length(DOCUMENT), 0) FROM %1 WHERE DD_PAGEID = ?")
                 .arg(m_db.table("doc_depot")),
             {depotId})) {
         fail(error, QStringLiteral("document %1: the database could not be read").arg(depotId));

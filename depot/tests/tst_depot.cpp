@@ -187,7 +187,7 @@ private Q_SLOTS:
         const QString thumb = m_env->file("in/scan_t.BMP", bytes(900, 9));
         QCOMPARE(test::storeFile(*m_depot, *m_db, m_env->file("in/scan.tif", content), thumb, 1, "scan"), 2);
         QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("SELECT DOCUMENT IS NULL, THUMB FROM doc_depot WHERE DD_PAGEID = 1") && q.next());
+        QVERIFY(q.exec("SELECT CONTENT_SIZE IS NULL, THUMB FROM doc_depot WHERE DD_PAGEID = 1") && q.next());
         QVERIFY(!q.value(0).toBool());
         const QByteArray thumbArchive = q.value(1).toByteArray();
         // No version: only the first annotation set, empty, in the same commit.
@@ -363,7 +363,8 @@ private Q_SLOTS:
         // Content that is really not there says so.
         ini.writeString("DBASE", "ODBC", m_db->alias().name);
         QSqlQuery q = m_db->query();
-        QVERIFY(q.exec("DELETE FROM history") && q.exec("UPDATE doc_depot SET DOCUMENT = NULL"));
+        QVERIFY(q.exec("DELETE FROM history") && q.exec("UPDATE doc_depot SET DOCUMENT = NULL, CONTENT_SIZE = NULL") &&
+                q.exec("DELETE FROM doc_depot_pieces"));
         error.clear();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no stored content"));
         QVERIFY(m_depot->GetDocumentFromServer(1, m_ws.temp, &error).isEmpty());

@@ -1,12 +1,13 @@
-/* OrvBlobs: moves whole document files between local files and the DOCUMENT columns of the
- * DOC_DEPOT and HISTORY tables, over ODBC.
+/* OrvBlobs: moves whole document files between local files and the stored content of the
+ * DOC_DEPOT and HISTORY tables.
  *
  * Every call is complete in itself: it reads [DBASE] ODBC, UserID, Password and OWNER from
- * ORVO_ORA.INI in the configuration directory ($ORVO_CONFIG_DIR, else ~/.config/orvo), connects
- * to that ODBC data source, moves the file in pieces and disconnects. A fetch holds at most a few
- * megabytes of a document in memory whatever its size: from PostgreSQL it reads the document in
- * ranges within one snapshot, from SQLite it reads the data source's database file directly
- * through SQLite's incremental blob interface. Calls share no state and may run on several
+ * ORVO_ORA.INI in the configuration directory ($ORVO_CONFIG_DIR, else ~/.config/orvo), finds the
+ * database through that ODBC data source, connects to it with the database's own client library
+ * (SQLite's on its file, libpq to a PostgreSQL server), moves the file and disconnects. A stored
+ * content lies in pieces of a megabyte beside its row, so a document of any size moves in bounded
+ * memory, at most a few megabytes whatever its size; content stored whole in the DOCUMENT column
+ * by an earlier release is still fetched, in ranges. Calls share no state and may run on several
  * threads at once.
  *
  * Strings are NUL-terminated and in the system encoding (UTF-8); file paths may be of any length.
@@ -25,18 +26,19 @@
 extern "C" {
 #endif
 
-/* Replaces the DOC_DEPOT row of depotId by a new row with REF_COUNT 1 whose DOCUMENT is the file's
- * content and whose DATE_TIME is the moment of storing (the database's clock). The other columns
- * of the new row are empty for the caller to fill in. */
+/* Replaces the DOC_DEPOT row of depotId by a new row with REF_COUNT 1 whose content is the file's
+ * and whose DATE_TIME is the moment of storing (the database's clock). The other columns of the
+ * new row are empty for the caller to fill in. A store is one transaction: a call killed midway
+ * leaves the tables as they were. */
 int Orv_SendDocumentToServer(int depotId, const char* filePath);
 
-/* Adds the HISTORY row (SIGNATURE, DOCID) whose DOCUMENT is the file's content. A signature that
+/* Adds the HISTORY row (SIGNATURE, DOCID) whose content is the file's. A signature that
  * already exists is a failure. */
 int Orv_SendDocumentToServerHistory(int documentId, const char* signature, const char* filePath);
 
-/* Writes the DOCUMENT of the DOC_DEPOT row of depotId to filePath, replacing its content. No file
- * is created when the row does not exist (100) or its DOCUMENT is empty or NULL (success); in the
- * second case a file already at filePath is emptied, so it never passes for the document. */
+/* Writes the content of the DOC_DEPOT row of depotId to filePath, replacing what the file held. No
+ * file is created when the row does not exist (100) or its content is empty or absent (success);
+ * in the second case a file already at filePath is emptied, so it never passes for the document. */
 int Orv_GetFileFromServer(int depotId, const char* filePath);
 
 /* As Orv_GetFileFromServer, for the HISTORY row of the signature. */

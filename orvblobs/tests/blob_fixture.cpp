@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace orvo::test {
 
@@ -40,23 +38,6 @@ bool openBlobDatabase(TestEnv& env, DbEngine& db, const QString& dialect, const 
     }
     writeBlobSettings(alias, owner);
     return true;
-}
-
-QStringList driverLogFiles(const QString& kind) {
-    // Named <kind>_<program>_<user><pid>.log in /tmp.
-    const passwd* pw = getpwuid(getuid());
-    const QString suffix = QString::fromLocal8Bit(pw ? pw->pw_name : "") + QString::number(getpid()) + ".log";
-    const QDir tmp(QStringLiteral("/tmp"));
-    QStringList files;
-    for (const QString& name : tmp.entryList({kind + "_*" + suffix}, QDir::Files))
-        files << tmp.filePath(name);
-    return files;
-}
-
-void removeDriverLogs() {
-    for (const char* kind : {"mylog", "psqlodbc"})
-        for (const QString& file : driverLogFiles(kind))
-            QFile::remove(file);
 }
 
 QByteArray patternBytes(qint64 size, quint32 seed) {
@@ -94,12 +75,22 @@ bool sameContent(const QString& a, const QString& b) {
 QByteArray storedDocument(const DbEngine& db, const QString& table, const QString& keyColumn,
                           const QVariant& key) {
     QSqlQuery q = db.query();
-    if (!execBound(q, QStringLiteral("SELECT DOCUMENT FROM %1 WHERE %2 = ?").arg(db.table(table), keyColumn),
+    if (!execBound(q,
+                   QStringLiteral("SELECT CONTENT_SIZE, DOCUMENT FROM %1 WHERE %2 = ?").arg(db.table(table), keyColumn),
                    {key}) ||
         !q.next())
         return {};
-    const QByteArray doc = q.value(0).toByteArray();
-    return doc.isNull() ? QByteArray("") : doc; // a row without content is empty, not absent
+    QByteArray doc("");                        // a row without content is empty, not absent
+    if (q.value(0).isNull())                   // kept whole, as before pieces
+        return q.value(1).isNull() ? doc : q.value(1).toByteArray();
+    const qint64 size = q.value(0).toLongLong();
+    if (!execBound(q,
+                   QStringLiteral("SELECT DATA FROM %1 WHERE %2 = ? ORDER BY PIECE").arg(db.table(table + "_pieces"), keyColumn),
+                   {key}))
+        return {};
+    while (q.next())
+        doc += q.value(0).toByteArray();
+    return doc.size() == size ? doc : QByteArray();
 }
 
 int rowCount(const DbEngine& db, const QString& table, const QString& where, const QVariantList& values) {

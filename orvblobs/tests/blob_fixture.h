@@ -19,12 +19,6 @@ bool openBlobDatabase(TestEnv& env, DbEngine& db, const QString& dialect, const 
 void writeBlobSettings(const QString& alias, const QString& owner, const QString& user = {});
 QString testDbUser();
 
-// psqlODBC's logs of this process: kind "mylog" (debug) or "psqlodbc" (communication). Its driver
-// registration on Debian turns the communication log on outside connections, so every process
-// that used the driver leaves one; tests remove theirs when they end.
-QStringList driverLogFiles(const QString& kind);
-void removeDriverLogs();
-
 // Deterministic bytes of every value, different for every seed.
 QByteArray patternBytes(qint64 size, quint32 seed);
 // Writes such bytes to a file in pieces, so large files never sit whole in memory.
@@ -32,8 +26,9 @@ bool writePatternFile(const QString& path, qint64 size, quint32 seed);
 // Compares two files in pieces.
 bool sameContent(const QString& a, const QString& b);
 
-// The DOCUMENT column of the row whose key column holds the key, read through the main program's
-// own connection; a null QByteArray when there is no such row.
+// The stored content of the row whose key column holds the key, from its pieces or its DOCUMENT
+// column, read through the main program's own connection; a null QByteArray when there is no such
+// row or its pieces do not add up.
 QByteArray storedDocument(const DbEngine& db, const QString& table, const QString& keyColumn,
                           const QVariant& key);
 // The rows of a table named without its prefix (db.table()), with test::count.

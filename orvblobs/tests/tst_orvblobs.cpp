@@ -55,14 +55,13 @@ class TstOrvBlobs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase_data() { test::TestEnv::addDialectRows(); }
-    void cleanupTestCase() { removeDriverLogs(); }
 
     void roundTrip_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<qint64>("size");
-        // Around the 16 KB store pieces, the larger fetch pieces and the 4 MB ranges a fetch asks
-        // for; 40000 bytes go in three pieces.
-        const qint64 sizes[] = {1, 16383, 16384, 16385, 40000, 3 * 256 * 1024 + 17, 2 * 4 * 1024 * 1024 + 5};
+        // Around the 16 KB pieces a file is read in and the 1 MB pieces a content is stored in;
+        // 40000 bytes are read in three pieces.
+        const qint64 sizes[] = {1, 16383, 16384, 16385, 40000, 1024 * 1024, 1024 * 1024 + 1, 2 * 4 * 1024 * 1024 + 5};
         for (const QString& t : {QStringLiteral("depot"), QStringLiteral("history")})
             for (qint64 s : sizes)
                 QTest::addRow("%s/%lld", qPrintable(t), s) << t << s;

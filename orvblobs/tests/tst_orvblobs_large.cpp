@@ -12,7 +12,6 @@ class TstOrvBlobsLarge : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase_data() { test::TestEnv::addDialectRows(); }
-    void cleanupTestCase() { removeDriverLogs(); }
 
     void hundredMegabyteRoundTrip() {
         const QString dialect = test::dialect();

@@ -58,7 +58,6 @@ class TstOrvBlobsSetup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase_data() { test::TestEnv::addDialectRows(); }
-    void cleanupTestCase() { removeDriverLogs(); }
 
     // The owner's tables are used when OWNER is set, the bare ones when it is empty.
     void ownerPrefixNamesTheTables_data() {
@@ -145,10 +144,9 @@ private Q_SLOTS:
     }
 
     // A database user name holding what a connection string uses (";", braces) never reaches
-    // another database: SQLite takes no login, so the configured database is used; psqlODBC would
-    // take such a name as it stands, so PostgreSQL refuses it before connecting (the main program
-    // refuses it at the logon). The name names the other database in the forms a connection string
-    // could be bent with.
+    // another database: SQLite takes no login, so the configured database is used; PostgreSQL takes
+    // it as a role name and nothing else, and no such role logs on. The name names the other
+    // database in the forms a connection string could be bent with.
     void userNamesNeverRedirect_data() {
         QTest::addColumn<QString>("user");
         QTest::newRow("semicolon") << "orvo;Database=%1";
@@ -278,7 +276,6 @@ private Q_SLOTS:
 class TstOrvBlobsSetupOnce : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanupTestCase() { removeDriverLogs(); }
 
     void exportsExactlyTheFourFunctions() {
         QProcess nm;
@@ -294,14 +291,16 @@ private Q_SLOTS:
                                      "Orv_SendDocumentToServer", "Orv_SendDocumentToServerHistory"}));
     }
 
-    // The library speaks ODBC: of Qt it needs only the core, never the SQL module.
+    // The library speaks to the databases through their own client libraries: of Qt it needs only
+    // the core, never the SQL module.
     void needsNoQtSql() {
         QProcess objdump;
         objdump.start("objdump", {"-p", ORVBLOBS_LIBRARY});
         QVERIFY(objdump.waitForFinished());
         QCOMPARE(objdump.exitCode(), 0);
         const QString headers = QString::fromUtf8(objdump.readAllStandardOutput());
-        QVERIFY(headers.contains("libodbc.so"));
+        QVERIFY(headers.contains("libpq.so"));
+        QVERIFY(headers.contains("libsqlite3.so"));
         QVERIFY(!headers.contains("libQt6Sql"));
         QVERIFY(!headers.contains("libQt6Gui"));
     }
@@ -324,37 +323,6 @@ private Q_SLOTS:
             QVERIFY(succeeded(rc));
         QCOMPARE(rowCount(db, "doc_depot"), 1);
         QCOMPARE(readFile(env.path("history.out")), QByteArray("default"));
-    }
-
-    // psqlODBC stores a long binary parameter as a large object when ByteaAsLongVarBinary is off,
-    // and logs statements and the password when CommLog or Debug is on: a data source saying so
-    // must change nothing.
-    void psqlodbcTrapsAreClosed() {
-        ORVO_REQUIRE_DIALECT(QStringLiteral("postgresql"));
-        TestEnv env;
-        DbEngine db("blobs-test");
-        QVERIFY(openBlobDatabase(env, db, "postgresql"));
-        IniFile dsn(odbc::userIniPath());
-        QVERIFY(dsn.writeString(db.alias().name, "ByteaAsLongVarBinary", "0"));
-        QVERIFY(dsn.writeString(db.alias().name, "CommLog", "1"));
-        QVERIFY(dsn.writeString(db.alias().name, "Debug", "1"));
-        const QByteArray content = patternBytes(40000, 11);
-        QVERIFY(writeFile(env.path("in.zip"), content));
-
-        for (int rc : storeAndFetchBoth(env))
-            QVERIFY(succeeded(rc));
-        QVERIFY(storedDocument(db, "doc_depot", "DD_PAGEID", 3) == content);
-        QVERIFY(storedDocument(db, "history", "SIGNATURE", "sig-3") == content);
-        QCOMPARE(rowCount(db, "pg_largeobject_metadata"), 0);
-        QVERIFY(readFile(env.path("depot.out")) == content);
-        QVERIFY(readFile(env.path("history.out")) == content);
-
-        // Those logs would hold every statement and the password.
-        QCOMPARE(driverLogFiles("mylog"), QStringList());
-        for (const QString& commLog : driverLogFiles("psqlodbc")) {
-            const QByteArray logged = readFile(commLog);
-            QVERIFY2(!logged.contains("doc_depot") && !logged.contains("KQZT"), logged.left(500).constData());
-        }
     }
 
     // An alias that no list of data sources defines fails every call the same way, touching no file.
