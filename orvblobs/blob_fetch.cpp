@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <cstdio>
 
 namespace orvo::blobs {
 
@@ -17,6 +19,49 @@ bool emptyTarget(const char* path) {
     QSaveFile file(target);
     return file.open(QIODevice::WriteOnly) && file.commit();
 }
+
+// The file a fetch writes: a new file beside the target, put in its place only once the whole
+// document was written, and removed when the fetch fails. Unlike QSaveFile it does not wait for the
+// bytes to reach the disk: a fetched document is a working copy, and that wait was most of a
+// fetch's time.
+class FetchTarget {
+public:
+    explicit FetchTarget(const char* path) : m_target(QFile::decodeName(path)) {}
+    ~FetchTarget() {
+        if (!m_placed && !m_file.fileName().isEmpty()) {
+            m_file.close();
+            m_file.remove();
+        }
+    }
+    bool open() {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            // As short a suffix as QSaveFile's: a target name near the limit still has a part file.
+            m_file.setFileName(m_target + QStringLiteral(".%1").arg(QRandomGenerator::system()->bounded(0x1000000),
+                                                                    6, 16, QLatin1Char('0')));
+            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return true;
+            if (QFileInfo::exists(m_file.fileName()))
+                continue; // taken: another name
+            m_file.setFileName({});
+            return false;
+        }
+        m_file.setFileName({});
+        return false;
+    }
+    QIODevice& device() { return m_file; }
+    bool place() {
+        m_file.close();
+        m_placed = m_file.error() == QFileDevice::NoError &&
+                   std::rename(QFile::encodeName(m_file.fileName()).constData(),
+                               QFile::encodeName(m_target).constData()) == 0;
+        return m_placed;
+    }
+
+private:
+    QString m_target;
+    QFile m_file;
+    bool m_placed = false;
+};
 
 // Writes the pieces of the row's content to the file in order; false unless they add up to size.
 bool copyPieces(BlobSession& session, const DocumentRow& row, qint64 size, QIODevice& out) {
@@ -56,12 +101,12 @@ int fetch(BlobSession& session, const DocumentRow& row, const char* path) {
     if (size <= 0)
         return emptyTarget(path) ? kSuccess : kError;
 
-    QSaveFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::WriteOnly))
+    FetchTarget file(path);
+    if (!file.open())
         return kError;
-    const bool copied =
-        inPieces ? copyPieces(session, row, size, file) : session.copyWholeColumn(row, size, file);
-    return copied && session.commit() && file.commit() ? kSuccess : kError;
+    const bool copied = inPieces ? copyPieces(session, row, size, file.device())
+                                 : session.copyWholeColumn(row, size, file.device());
+    return copied && session.commit() && file.place() ? kSuccess : kError;
 }
 
 } // namespace

@@ -303,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(savedSets(), sets + 1);
         int redactedSets = 0;
         QSqlQuery q = m_ctx->db.query();
-        QVERIFY(q.exec("SELECT Document FROM history WHERE TYPE_ = 'SAF'"));
+        QVERIFY(q.exec("SELECT p.DATA FROM history h JOIN history_pieces p ON p.Signature = h.Signature WHERE h.TYPE_ = 'SAF'"));
         while (q.next()) {
             const QByteArray set = q.value(0).toByteArray();
             redactedSets += set.contains("type=\"redaction\"") && set.contains("version=\"2\"");

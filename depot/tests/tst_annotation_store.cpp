@@ -100,7 +100,7 @@ private Q_SLOTS:
         open(dialect);
         QVERIFY(m_store->save(7, {}, "scan.tif", false));
         QSqlQuery q = m_db->query();
-        QVERIFY(q.prepare("UPDATE history SET Document = ? WHERE DOCID = 7"));
+        QVERIFY(q.prepare("UPDATE history SET Document = ?, CONTENT_SIZE = NULL WHERE DOCID = 7"));
         q.addBindValue(QByteArray("<orvo-annotations version=\"9\"/>"));
         QVERIFY(q.exec());
         AnnotationMark kept;

@@ -1,5 +1,6 @@
 #include "blob_fixture.h"
 #include "orvblobs.h"
+#include "schema_upgrade.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -261,6 +262,36 @@ private Q_SLOTS:
         QCOMPARE(rowCount(db, "history", "SIGNATURE = ?", {QString(quoted)}), 1);
         QVERIFY(succeeded(Orv_GetFileFromServerHistory(quoted, QFile::encodeName(env.path("out.zip")))));
         QCOMPARE(readFile(env.path("out.zip")), QByteArray("b"));
+    }
+
+    // Contents that a version-1 database held whole in its DOCUMENT columns open after the upgrade,
+    // and a new store beside them goes into pieces.
+    void versionOneContentsOpenAfterUpgrade() {
+        const QString dialect = test::dialect();
+        TestEnv env;
+        DbEngine db("blobs-v1");
+        const QString alias = env.createAlias(dialect, uniqueAliasName());
+        QString error;
+        QVERIFY2(db.open(alias, testDbUser(), "KQZT", QString(), &error) &&
+                     upgradeSchema(db, {schemaSteps().first()}, &error),
+                 qPrintable(error));
+        QCOMPARE(db.schemaVersion(), 1);
+        const QByteArray depot = patternBytes(5 * 1024 * 1024 + 3, 7), version = patternBytes(70000, 8);
+        QVERIFY(insertDepotRow(db, 1, 1, depot));
+        QSqlQuery q = db.query();
+        QVERIFY(execBound(q, "INSERT INTO history (Signature, DOCID, Document) VALUES ('v1', 1, ?)", {version}));
+        QVERIFY2(db.ensureSchema(&error), qPrintable(error));
+        writeBlobSettings(alias, QString());
+
+        QCOMPARE(Orv_GetFileFromServer(1, QFile::encodeName(env.path("depot.zip"))), kSuccess);
+        QVERIFY(readFile(env.path("depot.zip")) == depot);
+        QCOMPARE(Orv_GetFileFromServerHistory("v1", QFile::encodeName(env.path("v1.zip"))), kSuccess);
+        QVERIFY(readFile(env.path("v1.zip")) == version);
+        QVERIFY(writeFile(env.path("v2.zip"), "second version"));
+        QCOMPARE(Orv_SendDocumentToServerHistory(1, "v2", QFile::encodeName(env.path("v2.zip"))), kSuccess);
+        QCOMPARE(rowCount(db, "history_pieces", "Signature = 'v2'"), 1);
+        QCOMPARE(Orv_GetFileFromServerHistory("v2", QFile::encodeName(env.path("v2.out"))), kSuccess);
+        QCOMPARE(readFile(env.path("v2.out")), QByteArray("second version"));
     }
 
     // Paths have no length limit of their own.

@@ -24,7 +24,7 @@ private Q_SLOTS:
         const int stored = Orv_SendDocumentToServer(1, QFile::encodeName(env.path("in.zip")));
         QCOMPARE(stored, 0);
         QSqlQuery q = db.query();
-        QVERIFY(q.exec("SELECT length(DOCUMENT) FROM doc_depot WHERE DD_PAGEID = 1") && q.next());
+        QVERIFY(q.exec("SELECT CONTENT_SIZE FROM doc_depot WHERE DD_PAGEID = 1") && q.next());
         QCOMPARE(q.value(0).toLongLong(), kSize);
         q.finish();
 

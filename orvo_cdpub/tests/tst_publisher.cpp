@@ -253,7 +253,7 @@ private Q_SLOTS:
             return;
         QSqlQuery q = m_db->query();
         QVERIFY(execBound(q, "DELETE FROM history WHERE DOCID = ?", {m_offer - 1}));
-        QVERIFY(execBound(q, "UPDATE history SET Document = ? WHERE DOCID = ?",
+        QVERIFY(execBound(q, "UPDATE history SET Document = ?, CONTENT_SIZE = NULL WHERE DOCID = ?",
                           {QByteArray("not an archive"), m_scan - 1}));
         const PublishResult r = publish(leafSelection());
         QVERIFY(r.ok);

@@ -217,7 +217,7 @@ private Q_SLOTS:
         AnnotationStore annotations(*m_db, m_audit, m_user, m_ws);
         QVERIFY(annotations.save(id, {}, "scan.png", true));
         QSqlQuery q = m_db->query();
-        QVERIFY(q.prepare("UPDATE history SET Document = ? WHERE DOCID = ?"));
+        QVERIFY(q.prepare("UPDATE history SET Document = ?, CONTENT_SIZE = NULL WHERE DOCID = ?"));
         q.addBindValue(QByteArray("<orvo-annotations version=\"9\"/>"));
         q.addBindValue(id);
         QVERIFY(q.exec());

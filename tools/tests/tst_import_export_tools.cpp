@@ -232,7 +232,7 @@ private Q_SLOTS:
                 dark += qGray(handedOut.pixel(x, y)) < 128;
         QVERIFY2(dark > 50, qPrintable(QString::number(dark))); // the text is there
 
-        QVERIFY(execBound(q, "UPDATE history SET Document = ? WHERE Signature = 'marks-of-the-test'",
+        QVERIFY(execBound(q, "UPDATE history SET Document = ?, CONTENT_SIZE = NULL WHERE Signature = 'marks-of-the-test'",
                           {QByteArray("<orvo-annotations version=\"9\"/>")}));
         const Run refused =
             run(kExport, {"--user", "clerk", "--page", QString::number(pageId), "--to", m_env->path("none")},
