@@ -96,10 +96,13 @@ int fetch(BlobSession& session, const DocumentRow& row, const char* path) {
                          return true;
                      }))
         return kError;
-    if (!found)
-        return kNoData;
-    if (size <= 0)
+    if (!found || size <= 0) {
+        if (!session.commit())
+            return kError;
+        if (!found)
+            return kNoData;
         return emptyTarget(path) ? kSuccess : kError;
+    }
 
     FetchTarget file(path);
     if (!file.open())

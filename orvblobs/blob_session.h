@@ -81,6 +81,8 @@ public:
     virtual bool copyWholeColumn(const DocumentRow& row, qint64 length, QIODevice& out) = 0;
     // After a large store: gives back disk space that the store took only while it ran.
     virtual void releaseSpace() {}
+    // True when the connection is sound and no transaction is open: the next call may use it.
+    virtual bool reusable() const = 0;
 
     // The owner and a dot, or nothing, to put before every table name.
     const QString& prefix() const { return m_prefix; }
@@ -89,9 +91,14 @@ protected:
     QString m_prefix;
 };
 
-// Connects to the data source of the settings: SQLite on its database file, PostgreSQL on its
-// server. Null when the settings are invalid or the connection fails; nothing was touched then.
+// A session for one call on the data source of the settings: SQLite on its database file,
+// PostgreSQL on its server. Null when the settings are invalid or the connection fails; nothing was
+// touched then. A session that the previous call on the same database with the same login left
+// idle is taken up again: a new connection costs a PostgreSQL server more than a small document's
+// whole transfer.
 std::unique_ptr<BlobSession> openSession(const ConnectionSettings& settings);
+// Ends the call: keeps the session for the next call when it is reusable, else closes it.
+void closeSession(const ConnectionSettings& settings, std::unique_ptr<BlobSession> session);
 std::unique_ptr<BlobSession> openSqliteSession(const OdbcAlias& alias, const QString& prefix);
 std::unique_ptr<BlobSession> openPostgresqlSession(const OdbcAlias& alias, const ConnectionSettings& settings,
                                                    const QString& prefix);

@@ -1,5 +1,5 @@
-// The four exported functions. Each call reads the settings, connects, moves one document and
-// disconnects; nothing survives between calls.
+// The four exported functions. Each call reads the settings, takes a session on the database they
+// name, moves one document and hands the session back for the next call.
 #pragma GCC visibility push(default)
 #include "orvblobs.h"
 #pragma GCC visibility pop
@@ -13,8 +13,13 @@ using namespace orvo::blobs;
 template <typename Transfer> int runCall(Transfer transfer) {
     // No exception may cross into a C caller; the return code is the library's only report.
     try {
-        const std::unique_ptr<BlobSession> session = openSession(ConnectionSettings::read());
-        return session ? transfer(*session) : kError;
+        const ConnectionSettings settings = ConnectionSettings::read();
+        std::unique_ptr<BlobSession> session = openSession(settings);
+        if (!session)
+            return kError;
+        const int rc = transfer(*session);
+        closeSession(settings, std::move(session));
+        return rc;
     } catch (...) {
         return kError;
     }

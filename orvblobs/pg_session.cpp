@@ -56,8 +56,8 @@ public:
         return PQstatus(m_conn) == CONNECTION_OK;
     }
 
-    bool beginWrite() override { return exec("BEGIN"); }
-    bool beginSnapshot() override { return exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
+    bool beginWrite() override { return begin("BEGIN"); }
+    bool beginSnapshot() override { return begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
     bool commit() override { return exec("COMMIT"); }
 
     bool run(const QString& sql, std::initializer_list<Param> params, const RowHandler& onRow) override {
@@ -123,8 +123,24 @@ public:
         return true;
     }
 
+    bool reusable() const override {
+        return PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+    }
+
 private:
     bool exec(const char* sql) { return run(QString::fromLatin1(sql), {}, {}); }
+
+    // A connection kept idle since an earlier call may have been closed by the server meanwhile (a
+    // restart, an administrator): found out at the first statement, before anything was done, it
+    // is made again once. A connection lost later fails the call.
+    bool begin(const char* sql) {
+        if (exec(sql))
+            return true;
+        if (PQstatus(m_conn) != CONNECTION_BAD)
+            return false;
+        PQreset(m_conn);
+        return PQstatus(m_conn) == CONNECTION_OK && exec(sql);
+    }
 
     // Reads the rest of a statement's results after a failure.
     bool drain(bool ok) {

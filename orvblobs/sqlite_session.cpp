@@ -113,12 +113,15 @@ public:
         return ok;
     }
 
+    bool reusable() const override { return sqlite3_get_autocommit(m_db) != 0; }
+
     // A large store went through the write-ahead log, which stays as large as the store until it
     // is cut back. Best effort: a reader of another connection may hold it, and nobody waits.
     void releaseSpace() override {
         sqlite3_busy_timeout(m_db, 0);
         const QByteArray schema = m_prefix.isEmpty() ? QByteArray("main") : owner().toUtf8();
         sqlite3_wal_checkpoint_v2(m_db, schema.constData(), SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     }
 
 private:

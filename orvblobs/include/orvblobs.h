@@ -3,12 +3,14 @@
  *
  * Every call is complete in itself: it reads [DBASE] ODBC, UserID, Password and OWNER from
  * ORVO_ORA.INI in the configuration directory ($ORVO_CONFIG_DIR, else ~/.config/orvo), finds the
- * database through that ODBC data source, connects to it with the database's own client library
- * (SQLite's on its file, libpq to a PostgreSQL server), moves the file and disconnects. A stored
+ * database through that ODBC data source, speaks to it with the database's own client library
+ * (SQLite's on its file, libpq to a PostgreSQL server) and moves the file. A stored
  * content lies in pieces of a megabyte beside its row, so a document of any size moves in bounded
  * memory, at most a few megabytes whatever its size; content stored whole in the DOCUMENT column
- * by an earlier release is still fetched, in ranges. Calls share no state and may run on several
- * threads at once.
+ * by an earlier release is still fetched, in ranges. Calls may run on several threads at once;
+ * they share nothing but a few idle connections, which a call leaves for the next one on the same
+ * database with the same settings (each used by one call at a time; one idle for more than a
+ * minute is closed by the next call).
  *
  * Strings are NUL-terminated and in the system encoding (UTF-8); file paths may be of any length.
  *

@@ -48,7 +48,8 @@ int piecesOf(const DbEngine& db, int depotId) {
 
 } // namespace
 
-// A transfer cut off midway, by a killed program or a lost connection, leaves nothing half done.
+// A transfer cut off midway, by a killed program or a lost connection, leaves nothing half done;
+// a connection lost between calls is made again.
 class TstOrvBlobsInterrupted : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -130,6 +131,29 @@ private Q_SLOTS:
         QCOMPARE(rc, -1);
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(QDir(env.path("target")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The connection a call left idle for the next one is closed by the server meanwhile (a
+    // restart, an administrator): the next call connects again and goes through.
+    void idleConnectionClosedMeanwhile() {
+        ORVO_REQUIRE_DIALECT(QStringLiteral("postgresql"));
+        TestEnv env;
+        DbEngine db("blobs-idle");
+        QVERIFY(openBlobDatabase(env, db, "postgresql"));
+        QVERIFY(writeFile(env.path("in.zip"), "content"));
+        QCOMPARE(Orv_SendDocumentToServer(1, QFile::encodeName(env.path("in.zip"))), 0);
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                       "WHERE application_name = 'orvblobs' AND datname = current_database()") &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // the idle connection kept for the next call
+        QVERIFY(waitFor([&] {
+            return q.exec("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'orvblobs' "
+                          "AND datname = current_database()") &&
+                   q.next() && q.value(0).toInt() == 0;
+        }));
+        QCOMPARE(Orv_GetFileFromServer(1, QFile::encodeName(env.path("out.zip"))), 0);
+        QCOMPARE(readFile(env.path("out.zip")), QByteArray("content"));
     }
 };
 
