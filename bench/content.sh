@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Searching the text of 100,000 generated documents over 200 groups as a user of 3 groups, on SQLite
-# and on a throwaway PostgreSQL server.
+# Searching the text of 100,000 and of 1,000,000 generated documents over 200 groups as a user of 3
+# groups, on SQLite and on a throwaway PostgreSQL server (ORVO_BENCH_DOCUMENTS names other counts).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if [[ -z "${ORVO_TEST_PGHOST:-}" ]]; then
@@ -8,6 +8,10 @@ if [[ -z "${ORVO_TEST_PGHOST:-}" ]]; then
     pg_test_start >/dev/null
     trap pg_test_stop EXIT
 fi
-psql -h "$ORVO_TEST_PGHOST" -p "$ORVO_TEST_PGPORT" -U postgres -d postgres -qAt \
-    -c "DROP DATABASE IF EXISTS orvo_bench_content" -c "CREATE DATABASE orvo_bench_content" >/dev/null
-ORVO_BENCH_PGDATABASE=orvo_bench_content "$1/bin/bench_content" "${ORVO_BENCH_DOCUMENTS:-100000}"
+status=0
+for documents in ${ORVO_BENCH_DOCUMENTS:-100000 1000000}; do
+    psql -h "$ORVO_TEST_PGHOST" -p "$ORVO_TEST_PGPORT" -U postgres -d postgres -qAt \
+        -c "DROP DATABASE IF EXISTS orvo_bench_content" -c "CREATE DATABASE orvo_bench_content" >/dev/null
+    ORVO_BENCH_PGDATABASE=orvo_bench_content "$1/bin/bench_content" "$documents" || status=1
+done
+exit $status

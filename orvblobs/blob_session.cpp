@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace orvo::blobs {
@@ -20,12 +21,13 @@ constexpr const char* kDefaultDataSource = "ORVO_SQL";
 constexpr size_t kMaxIdle = 4;
 constexpr qint64 kMaxIdleMs = 60 * 1000;
 
-// What a session is good for: the same data source, login and owner. Each call reads the settings
-// afresh, so a changed setting makes a new key and a new connection. The password counts by its
-// hash only.
-QByteArray sessionKey(const ConnectionSettings& s) {
+// What a session is good for: the same database, login and owner. Each call reads the settings
+// and the data source afresh, so a changed setting, or a data source pointed at another database,
+// makes a new key and a new connection. The password counts by its hash only.
+QByteArray sessionKey(const OdbcAlias& alias, const ConnectionSettings& s) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString& part : {s.dataSource, s.user, s.password, s.owner}) {
+    for (const QString& part : {QString::number(int(alias.dialect)), alias.database, alias.server,
+                                QString::number(alias.port), s.user, s.password, s.owner}) {
         hash.addData(part.toUtf8());
         hash.addData(QByteArrayView("\0", 1));
     }
@@ -52,7 +54,11 @@ public:
                     expired.push_back(std::move(it->session));
                     it = m_idle.erase(it);
                 } else if (!found && it->key == key) {
-                    found = std::move(it->session);
+                    // Still sound? An SQLite file may have been replaced meanwhile.
+                    if (it->session->reusable())
+                        found = std::move(it->session);
+                    else
+                        expired.push_back(std::move(it->session));
                     it = m_idle.erase(it);
                 } else {
                     ++it;
@@ -82,26 +88,13 @@ private:
     std::vector<Idle> m_idle; // oldest first
 };
 
-std::unique_ptr<BlobSession> connect(const ConnectionSettings& settings) {
+// The database the settings name, or nothing when they are invalid.
+std::optional<OdbcAlias> target(const ConnectionSettings& settings, QString* prefix) {
     bool ownerValid = false;
-    const QString prefix = prefixFromOwner(settings.owner, &ownerValid);
+    *prefix = prefixFromOwner(settings.owner, &ownerValid);
     if (!ownerValid || !odbc::isValidDataSourceName(settings.dataSource))
-        return nullptr;
-    // The data source tells the database as the main program reads it; the transfers then speak
-    // to it through its own client library, whose binary transfers and piecewise reading no ODBC
-    // driver offers.
-    const std::optional<OdbcAlias> alias = odbc::findAlias(settings.dataSource);
-    if (!alias)
-        return nullptr;
-    switch (alias->dialect) {
-    case Dialect::Sqlite:
-        return openSqliteSession(*alias, prefix);
-    case Dialect::Postgresql:
-        return openPostgresqlSession(*alias, settings, prefix);
-    case Dialect::Unknown:
-        break;
-    }
-    return nullptr;
+        return std::nullopt;
+    return odbc::findAlias(settings.dataSource);
 }
 
 } // namespace
@@ -122,14 +115,37 @@ Param Param::text(const char* value) {
 }
 
 std::unique_ptr<BlobSession> openSession(const ConnectionSettings& settings) {
-    if (std::unique_ptr<BlobSession> idle = SessionPool::instance().take(sessionKey(settings)))
+    QString prefix;
+    const std::optional<OdbcAlias> alias = target(settings, &prefix);
+    if (!alias)
+        return nullptr;
+    const QByteArray key = sessionKey(*alias, settings);
+    if (std::unique_ptr<BlobSession> idle = SessionPool::instance().take(key))
         return idle;
-    return connect(settings);
+    // The data source tells the database as the main program reads it; the transfers then speak
+    // to it through its own client library, whose binary transfers and piecewise reading no ODBC
+    // driver offers.
+    std::unique_ptr<BlobSession> session;
+    switch (alias->dialect) {
+    case Dialect::Sqlite:
+        session = openSqliteSession(*alias, prefix);
+        break;
+    case Dialect::Postgresql:
+        session = openPostgresqlSession(*alias, settings, prefix);
+        break;
+    case Dialect::Unknown:
+        break;
+    }
+    if (session)
+        session->setKey(key);
+    return session;
 }
 
-void closeSession(const ConnectionSettings& settings, std::unique_ptr<BlobSession> session) {
-    if (session && session->reusable())
-        SessionPool::instance().give(sessionKey(settings), std::move(session));
+void closeSession(std::unique_ptr<BlobSession> session) {
+    if (!session || !session->reusable())
+        return;
+    const QByteArray key = session->key();
+    SessionPool::instance().give(key, std::move(session));
 }
 
 } // namespace orvo::blobs

@@ -86,9 +86,15 @@ public:
 
     // The owner and a dot, or nothing, to put before every table name.
     const QString& prefix() const { return m_prefix; }
+    // What the session is good for: its database, login and owner.
+    const QByteArray& key() const { return m_key; }
+    void setKey(const QByteArray& key) { m_key = key; }
 
 protected:
     QString m_prefix;
+
+private:
+    QByteArray m_key;
 };
 
 // A session for one call on the data source of the settings: SQLite on its database file,
@@ -98,7 +104,7 @@ protected:
 // whole transfer.
 std::unique_ptr<BlobSession> openSession(const ConnectionSettings& settings);
 // Ends the call: keeps the session for the next call when it is reusable, else closes it.
-void closeSession(const ConnectionSettings& settings, std::unique_ptr<BlobSession> session);
+void closeSession(std::unique_ptr<BlobSession> session);
 std::unique_ptr<BlobSession> openSqliteSession(const OdbcAlias& alias, const QString& prefix);
 std::unique_ptr<BlobSession> openPostgresqlSession(const OdbcAlias& alias, const ConnectionSettings& settings,
                                                    const QString& prefix);

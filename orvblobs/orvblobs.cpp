@@ -18,7 +18,7 @@ template <typename Transfer> int runCall(Transfer transfer) {
         if (!session)
             return kError;
         const int rc = transfer(*session);
-        closeSession(settings, std::move(session));
+        closeSession(std::move(session));
         return rc;
     } catch (...) {
         return kError;

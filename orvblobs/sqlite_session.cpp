@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace orvo::blobs {
@@ -27,9 +28,9 @@ public:
 
     bool open(const QString& file) {
         // An existing database only: a mistyped path must not leave a new empty file behind.
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
-                SQLITE_OK ||
-            sqlite3_busy_timeout(m_db, kBusyTimeoutMs) != SQLITE_OK)
+        m_path = QFile::encodeName(file);
+        if (sqlite3_open_v2(m_path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_busy_timeout(m_db, kBusyTimeoutMs) != SQLITE_OK || ::stat(m_path.constData(), &m_opened) != 0)
             return false;
         if (m_prefix.isEmpty())
             return true;
@@ -113,7 +114,13 @@ public:
         return ok;
     }
 
-    bool reusable() const override { return sqlite3_get_autocommit(m_db) != 0; }
+    // Also false once the path names another file than the one opened (a database restored from a
+    // copy, say): the next call must not write into the one that is gone.
+    bool reusable() const override {
+        struct stat now {};
+        return sqlite3_get_autocommit(m_db) != 0 && ::stat(m_path.constData(), &now) == 0 &&
+               now.st_ino == m_opened.st_ino && now.st_dev == m_opened.st_dev;
+    }
 
     // A large store went through the write-ahead log, which stays as large as the store until it
     // is cut back. Best effort: a reader of another connection may hold it, and nobody waits.
@@ -148,6 +155,8 @@ private:
     }
 
     sqlite3* m_db = nullptr;
+    QByteArray m_path;
+    struct stat m_opened {};
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app_main.h"
 #include "audit.h"
 #include "content_index.h"
+#include "content_search.h"
 #include "depot.h"
 #include "folder_pane.h"
 #include "main_window_fixture.h"
@@ -240,6 +241,36 @@ private Q_SLOTS:
         QSqlQuery q = m_ctx->db.query();
         QVERIFY(q.exec("SELECT SourcePath FROM audit_ WHERE OpCode = 30") && q.next());
         QCOMPARE(q.value(0).toString(), QString("Content CONTAINS 'harbour crane'"));
+    }
+
+    // Snippets are made for the hits in view: the first ones with the hits, the others as the list
+    // is scrolled to them.
+    void snippetsFollowTheScrolling() {
+        test::World world(m_ctx->db);
+        QSqlQuery q = m_ctx->db.query();
+        const int hits = 3 * kSnippetsAtOnce;
+        for (int i = 0; i < hits; ++i) {
+            QVERIFY(world.addPage(5000 + i, 3, 5000 + i, QStringLiteral("crane %1.txt").arg(i, 3, 10, QChar('0')),
+                                  "txt", ":0001:"));
+            QVERIFY(execBound(q, "INSERT INTO content_text (DOCID, PAGENO, BODY) VALUES (?, 1, ?)",
+                              {5000 + i, QStringLiteral("the harbour crane number %1").arg(i)}));
+        }
+        TSearchDlg* dlg = open();
+        dlg->findChild<QRadioButton*>("rbPages")->click();
+        QTest::keyClicks(dlg->findChild<QLineEdit*>("edtContent"), "crane");
+        dlg->findChild<QPushButton*>("btnSearch")->click();
+        auto* grid = dlg->findChild<QTableWidget*>("DBGrid2");
+        QCOMPARE(grid->rowCount(), hits);
+        const auto snippetOf = [grid](int row) { return grid->item(row, 4)->data(kSnippetRole).toString(); };
+        QVERIFY(snippetOf(0).contains(QString(kMarkStart) + "crane"));
+        QVERIFY(!snippetOf(kSnippetsAtOnce - 1).isEmpty());
+        QVERIFY(snippetOf(hits - 1).isEmpty());
+
+        grid->scrollToBottom();
+        const int last = hits - 1;
+        QVERIFY2(snippetOf(last).contains(QString(kMarkStart) + "crane"), qPrintable(snippetOf(last)));
+        const int number = grid->item(last, 0)->text().mid(6, 3).toInt();
+        QVERIFY(snippetPlainText(snippetOf(last)).contains(QStringLiteral("number %1").arg(number)));
     }
 
     // A content text without a word is said, and nothing is searched.

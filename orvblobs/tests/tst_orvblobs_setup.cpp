@@ -271,11 +271,29 @@ private Q_SLOTS:
     }
 };
 
-// What is checked once: the library's exports and links, the default data source on SQLite, and the driver's
-// traps, which only PostgreSQL's has.
+// What is checked once: the library's exports and links, the default data source, and a data
+// source pointed at another database between two calls, on SQLite.
 class TstOrvBlobsSetupOnce : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A call leaves its connection for the next one; when the data source names another database
+    // meanwhile, the next call goes to that one.
+    void connectionsFollowTheDataSource() {
+        TestEnv env;
+        DbEngine first("blobs-first"), second("blobs-second");
+        QVERIFY(openBlobDatabase(env, first, "sqlite"));
+        QVERIFY(openBlobDatabase(env, second, "sqlite"));
+        const QString alias = first.alias().name;
+        writeBlobSettings(alias, QString());
+        QVERIFY(writeFile(env.path("in.zip"), "content"));
+        const QByteArray in = QFile::encodeName(env.path("in.zip"));
+        QCOMPARE(Orv_SendDocumentToServer(1, in), 0);
+
+        QVERIFY(odbc::createSqliteAlias(alias, second.alias().database));
+        QCOMPARE(Orv_SendDocumentToServer(2, in), 0);
+        QCOMPARE(rowCount(first, "doc_depot"), 1);
+        QCOMPARE(rowCount(second, "doc_depot", "DD_PAGEID = 2"), 1);
+    }
 
     void exportsExactlyTheFourFunctions() {
         QProcess nm;

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -204,6 +205,7 @@ QWidget* TSearchDlg::resultsPage() {
     DBGrid2->setColumnCount(5);
     DBGrid2->setHorizontalHeaderItem(4, new QTableWidgetItem(tr("Content")));
     DBGrid2->setItemDelegateForColumn(4, new TSnippetDelegate(DBGrid2));
+    connect(DBGrid2->verticalScrollBar(), &QScrollBar::valueChanged, this, &TSearchDlg::fillVisibleSnippets);
     lblFolderCount = new QLabel(page);
     lblFolderCount->setObjectName("lblFolderCount");
     lblPageCount = new QLabel(page);
@@ -303,12 +305,9 @@ void TSearchDlg::btnSearchClick() {
         return;
     auditSearch(m_audit, m_statement);
     std::optional<QList<SearchHit>> hits;
-    QHash<int, QString> snippets;
     {
         WaitCursor wait;
         hits = runSearch(m_db, m_statement);
-        if (hits)
-            snippets = contentSnippets(m_db, m_conditions, *hits);
     }
     // A refused statement leaves the grid and the count as they were.
     if (!hits) {
@@ -316,12 +315,16 @@ void TSearchDlg::btnSearchClick() {
         return;
     }
     const bool pages = m_statement.target == SearchTarget::Pages;
-    showHits(pages ? DBGrid2 : DBGrid1, pages ? lblPageCount : lblFolderCount, *hits, snippets);
+    showHits(pages ? DBGrid2 : DBGrid1, pages ? lblPageCount : lblFolderCount, *hits);
     m_tabs->setCurrentIndex(1);
+    if (pages) {
+        m_pageHits = *hits;
+        m_snippetMade.assign(size_t(hits->size()), false);
+        fillSnippets(0, kSnippetsAtOnce);
+    }
 }
 
-void TSearchDlg::showHits(QTableWidget* grid, QLabel* count, const QList<SearchHit>& hits,
-                          const QHash<int, QString>& snippets) {
+void TSearchDlg::showHits(QTableWidget* grid, QLabel* count, const QList<SearchHit>& hits) {
     grid->setRowCount(0);
     grid->setRowCount(int(hits.size()));
     for (int r = 0; r < hits.size(); ++r) {
@@ -332,14 +335,41 @@ void TSearchDlg::showHits(QTableWidget* grid, QLabel* count, const QList<SearchH
             grid->setItem(r, c, new QTableWidgetItem(texts[c]));
         grid->item(r, 0)->setData(kIdRole, h.id);
         grid->item(r, 0)->setData(kFolderRole, h.folderId);
-        if (grid->columnCount() < 5)
-            continue;
-        const QString snippet = snippets.value(h.id);
-        auto* item = new QTableWidgetItem(snippetPlainText(snippet));
-        item->setData(kSnippetRole, snippet);
-        grid->setItem(r, 4, item);
+        if (grid->columnCount() >= 5)
+            grid->setItem(r, 4, new QTableWidgetItem());
     }
     count->setText(QString::number(hits.size()));
+}
+
+void TSearchDlg::fillSnippets(int first, int count) {
+    QList<SearchHit> wanted;
+    QList<int> rows;
+    for (int r = std::max(first, 0); r < int(m_snippetMade.size()) && rows.size() < count; ++r) {
+        if (m_snippetMade[size_t(r)])
+            continue;
+        m_snippetMade[size_t(r)] = true;
+        wanted << m_pageHits[r];
+        rows << r;
+    }
+    if (rows.isEmpty())
+        return;
+    const QHash<int, QString> snippets = contentSnippets(m_db, m_conditions, wanted);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString snippet = snippets.value(wanted[i].id);
+        if (QTableWidgetItem* item = DBGrid2->item(rows[i], 4)) {
+            item->setText(snippetPlainText(snippet));
+            item->setData(kSnippetRole, snippet);
+        }
+    }
+}
+
+void TSearchDlg::fillVisibleSnippets() {
+    const int top = DBGrid2->rowAt(0);
+    if (top < 0)
+        return;
+    const int bottom = DBGrid2->rowAt(DBGrid2->viewport()->height() - 1);
+    const int inView = (bottom < 0 ? DBGrid2->rowCount() - 1 : bottom) - top + 1;
+    fillSnippets(top, 2 * inView);
 }
 
 void TSearchDlg::DBGrid1CellClick(int row) {

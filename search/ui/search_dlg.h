@@ -3,6 +3,7 @@
 #include "search_query.h"
 
 #include <QDialog>
+#include <vector>
 #include <QHash>
 
 class QButtonGroup;
@@ -73,14 +74,19 @@ private:
     void addRow(QWidget* parent, int index, const char* name, const QString& caption, SearchField field,
                 int tag);
     void contentRow(QWidget* parent);
-    void showHits(QTableWidget* grid, QLabel* count, const QList<SearchHit>& hits,
-                  const QHash<int, QString>& snippets);
+    void showHits(QTableWidget* grid, QLabel* count, const QList<SearchHit>& hits);
+    // Snippets for the page hits from row `first` on that have none yet, `count` of them at most.
+    void fillSnippets(int first, int count);
+    // Snippets for the page hits in view, and as many again below them.
+    void fillVisibleSnippets();
 
     DbEngine& m_db;
     AuditTrail& m_audit;
     const RightsMap& m_rights;
     SearchStatement m_statement;
     QList<SearchCondition> m_conditions; // of m_statement
+    QList<SearchHit> m_pageHits;         // shown in DBGrid2, in its order
+    std::vector<bool> m_snippetMade;     // of each row of m_pageHits
     QList<Row> m_rows;
     QCheckBox* cbContent;
     QLineEdit* edtContent;
