@@ -12,6 +12,13 @@ Q_LOGGING_CATEGORY(lcDb, "orvo.db")
 
 namespace orvo {
 
+namespace {
+
+// How much of an SQLite database file a connection reads through the system's memory map.
+constexpr qint64 kSqliteMapBytes = 256LL * 1024 * 1024;
+
+} // namespace
+
 bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values) {
     if (!q.prepare(sql)) {
         qCWarning(lcDb).noquote() << "prepare failed:" << q.lastError().text() << "in" << sql;
@@ -240,6 +247,9 @@ bool DbEngine::prepareSession(QString* error) {
     q.exec("PRAGMA journal_mode=WAL");
     // Group lists are compared with case, as on the server.
     q.exec("PRAGMA case_sensitive_like=ON");
+    // Reads go straight to the file's pages as the system caches them, not through a copy per
+    // page: a search through the text of a large repository reads tens of thousands of them.
+    q.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kSqliteMapBytes));
     return m_prefix.isEmpty() || attachOwnerDatabase(error);
 }
 
@@ -253,6 +263,7 @@ bool DbEngine::attachOwnerDatabase(QString* error) {
         return false;
     }
     QSqlQuery(db()).exec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(owner));
+    QSqlQuery(db()).exec(QStringLiteral("PRAGMA %1.mmap_size=%2").arg(owner).arg(kSqliteMapBytes));
     return true;
 }
 
