@@ -51,8 +51,9 @@ struct ZoomRule {
 // and below 100 % a smoothly reduced copy is drawn, made once per zoom.
 class ImageDisplay {
 public:
-    // `fullSize` is the picture's size in the file when `image` was decoded smaller than that (a
-    // first view of a large photo); the display then works in the file's pixels all the same.
+    // `fullSize` is the picture's size in the file when `image` is smaller than that (decoded for
+    // a zoom below 100 %, or the stored thumbnail standing in until the decode); the display then
+    // works in the file's pixels all the same.
     void setImage(const QImage& image, const QSize& fullSize = QSize());
     void clear();
     bool isNull() const { return m_source.isNull(); }

@@ -43,10 +43,9 @@ public:
     void applySettings(const ViewerSettings& settings);
 
     // Shows a picture file with its size, depth, resolution, page and name in the status line once
-    // a worker has decoded it; the page is bare meanwhile. A missing file is named in red at once
-    // and leaves the shown picture as it was; one that cannot be decoded is named in red and
-    // reported as a problem. A `preview` (see showFile) stands in until the picture is decoded; a
-    // picture that cannot be decoded takes it away.
+    // a worker has decoded it; meanwhile the page shows the `preview` (see showFile), or nothing.
+    // A missing file is named in red at once and leaves the shown picture as it was; one that
+    // cannot be decoded is named in red, takes the preview away and is reported as a problem.
     void ShowImageRotated(const QString& path, const QImage& preview = QImage());
     // Shows a picture file without any status line text (the zip viewer).
     void LoadImage(const QString& path);
