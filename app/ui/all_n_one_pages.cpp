@@ -84,6 +84,8 @@ void TAllNOneDlg::pagesListed(const QVector<PageRef>& pages, int total) {
         entries.append({p, {}, {}});
     model->setEntries(std::move(entries));
     Q_EMIT panelText(3, QString::number(model->rowCount()) + '/' + QString::number(total));
+    // The list is ready to work with; the tiles' thumbnails fill in behind.
+    m_list->viewport()->unsetCursor();
 }
 
 void TAllNOneDlg::listingEnded() {
