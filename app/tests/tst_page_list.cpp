@@ -5,6 +5,8 @@
 #include "audit.h"
 #include "depot.h"
 #include "folder_pane.h"
+#include "image_canvas.h"
+#include "image_page.h"
 #include "main_window_fixture.h"
 #include "message_catalog.h"
 #include "modal_driver.h"
@@ -21,6 +23,7 @@
 #include "world.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QSemaphore>
@@ -201,6 +204,33 @@ private Q_SLOTS:
         QSqlQuery q = m_ctx->db.query();
         QVERIFY(q.exec("SELECT COUNT(*) FROM audit_ WHERE OpCode = 5") && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // A picture page shows its stored thumbnail at once, in the picture's own pixels, while the
+    // picture is decoded; the thumbnail is taken out into Temp for the page list to reuse. Other
+    // documents get none.
+    void aPicturePageShowsItsStoredThumbnailFirst() {
+        logOnAndOpenFolder();
+        PagesPane* list = m_main->explorer()->pagesPane();
+        const QString bitmap = cachedThumbnailPath(m_ctx->workspace.temp, m_photoPage - 1);
+        QVERIFY(!QFile::exists(bitmap)); // the report style took nothing out
+        list->setCurrentIndex(find(list, "photo.png"));
+        m_main->explorer()->lvDatabaseClick();
+        ImagePage* page = m_main->explorer()->viewer()->imagePage();
+        QVERIFY(page->previewShown());
+        QCOMPARE(page->canvas()->display().imageSize(), QSize(400, 200));
+        QCOMPARE(page->canvas()->display().decodedSize(), QSize(90, 45));
+        QVERIFY(QFile::exists(bitmap));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->decoding(), 10000);
+        QVERIFY(!page->previewShown());
+        QVERIFY(page->canvas()->display().fullResolution());
+        QCOMPARE(page->canvas()->display().imageSize(), QSize(400, 200));
+
+        list->setCurrentIndex(find(list, "letter0.txt"));
+        m_main->explorer()->lvDatabaseClick();
+        QVERIFY(!page->previewShown());
+        QCOMPARE(QDir(m_ctx->workspace.temp).entryList({"I*_t.BMP"}),
+                 QStringList{QFileInfo(bitmap).fileName()});
     }
 
     // Leaving the window (for the annotation toolbox, a dialog or another program) keeps the page

@@ -24,6 +24,7 @@ struct AppContext;
 class DesktopPane;
 class FolderPane;
 class PageListLoader;
+struct DocumentTypeLists;
 class PagesPane;
 class TPropDlg;
 class ViewerPane;
@@ -221,6 +222,10 @@ private:
     // pages come from a worker, the newest listing replacing one still under way.
     void listFolder(int folderId);
     void pagesListed(const QVector<PageRef>& pages, int total);
+    // The thumbnail stored with a picture page, which the viewer shows while it decodes the
+    // picture: the bitmap the icon style took out into Temp, else taken out now. Null for other
+    // documents and for pictures stored without one.
+    QImage storedThumbnail(const PageRef& page, const DocumentTypeLists* types);
     void listingEnded();
     // The second half of mnuDeleteClick, once the folder's pages are listed.
     void deleteListedFolder(int id);

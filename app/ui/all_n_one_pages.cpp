@@ -13,6 +13,7 @@
 #include "page_list_loader.h"
 #include "page_list_style.h"
 #include "page_listing.h"
+#include "page_tiles.h"
 #include "pages_pane.h"
 #include "properties_dlg.h"
 #include "rights.h"
@@ -70,7 +71,7 @@ void TAllNOneDlg::listFolder(int folderId) {
     m_list->viewport()->setCursor(Qt::BusyCursor);
     if (!m_escape)
         m_escape = std::make_unique<EscapeWatcher>(window(), m_loader);
-    m_loader->list(folderId, m_rights, m_listingIcons);
+    m_loader->list(folderId, m_rights, m_listingIcons, m_list->tilesInView());
 }
 
 void TAllNOneDlg::pagesListed(const QVector<PageRef>& pages, int total) {
@@ -83,6 +84,8 @@ void TAllNOneDlg::pagesListed(const QVector<PageRef>& pages, int total) {
         entries.append({p, {}, {}});
     model->setEntries(std::move(entries));
     Q_EMIT panelText(3, QString::number(model->rowCount()) + '/' + QString::number(total));
+    // The list is ready to work with; the tiles' thumbnails fill in behind.
+    m_list->viewport()->unsetCursor();
 }
 
 void TAllNOneDlg::listingEnded() {
@@ -166,15 +169,25 @@ void TAllNOneDlg::lvDatabaseClick() {
         m_viewer->showProblem(tr("%1 cannot be shown: %2").arg(page->name, error));
         Q_EMIT statusMessage(GetResString(3), Indicator::Blue);
     } else {
-        if (const auto lists = readDocumentTypeLists(m_ctx.db))
+        const std::optional<DocumentTypeLists> lists = readDocumentTypeLists(m_ctx.db);
+        if (lists)
             m_viewer->setTypeLists(*lists);
-        m_viewer->showDocument(m_shownFile);
+        m_viewer->showDocument(m_shownFile, storedThumbnail(*page, lists ? &*lists : nullptr));
         if (m_viewer->currentPage() == ViewerPage::Image)
             showAnnotations(*page);
     }
     Q_EMIT commandsChanged();
     if (opened)
         Q_EMIT pluginEvent(kDocumentOpenedEvent);
+}
+
+QImage TAllNOneDlg::storedThumbnail(const PageRef& page, const DocumentTypeLists* types) {
+    if (!types || GetDocumentType("__." + page.ext, *types) != DocumentType::Graphics)
+        return {};
+    ThumbnailCache cache(m_ctx.db, m_ctx.workspace.temp);
+    cache.fill({page});
+    const QString bitmap = cache.bitmapFor(page.documentId);
+    return bitmap.isEmpty() ? QImage() : QImage(bitmap);
 }
 
 void TAllNOneDlg::showAnnotations(const PageRef& page) {

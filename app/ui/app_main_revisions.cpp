@@ -126,7 +126,8 @@ void TAppMain::History1Click() {
     }
     Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
     TDocHistoryDlg dlg(rows, depot, m_ctx.workspace.temp, this);
-    connect(&dlg, &TDocHistoryDlg::versionFetched, m_explorer->viewer(), &ViewerPane::showDocument);
+    connect(&dlg, &TDocHistoryDlg::versionFetched, m_explorer->viewer(),
+            [viewer = m_explorer->viewer()](const QString& path) { viewer->showDocument(path); });
     dlg.exec();
 }
 

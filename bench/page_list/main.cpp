@@ -1,5 +1,6 @@
 // Lists a folder of 4,096 pages in the report style and in the icon style (first listing, which
-// takes the thumbnails out of the database, and a second one that reuses them), and paints the
+// takes the thumbnails out of the database: the time until the first screenful is painted with its
+// thumbnails and until every thumbnail is in; and a second one that reuses them), and paints the
 // visible tiles. The baseline is the plain query of the same rows in the same run.
 #include "all_n_one_dlg.h"
 #include "app_context.h"
@@ -93,7 +94,43 @@ int main(int argc, char** argv) {
         return clock.nsecsElapsed() / 1e6;
     };
     const double report = time([&] { explorer.tvDatabaseClick(); });
-    const double iconsFirst = time([&] { explorer.Details1Click(true); });
+    // The first screenful: every tile in view has its thumbnail, and the view is painted.
+    PagesPane* list = explorer.pagesPane();
+    const auto screenfulReady = [list] {
+        const QRect view = list->viewport()->rect();
+        int inView = 0;
+        for (int row = 0; row < list->entries()->rowCount(); ++row) {
+            const QModelIndex index = list->entries()->index(row);
+            const QRect tile = list->visualRect(index);
+            if (tile.top() > view.bottom())
+                break; // tiles run left to right, then down
+            if (!tile.intersects(view))
+                continue;
+            if (index.data(PageListModel::ThumbnailRole).toString().isEmpty())
+                return false;
+            ++inView;
+        }
+        return inView > 0;
+    };
+    QElapsedTimer sinceClick;
+    double firstScreen = -1;
+    const auto watcher = QObject::connect(
+        list->entries(), &PageListModel::dataChanged,
+        [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            if (firstScreen >= 0 || !roles.contains(PageListModel::ThumbnailRole) || !screenfulReady())
+                return;
+            list->grab();
+            firstScreen = sinceClick.nsecsElapsed() / 1e6;
+        });
+    const double iconsFirst = time([&] {
+        sinceClick.start();
+        explorer.Details1Click(true);
+    });
+    QObject::disconnect(watcher);
+    if (firstScreen < 0) {
+        out << "the tiles in view never had their thumbnails\n";
+        return 1;
+    }
     const double iconsAgain = time([&] { explorer.Details1Click(true); });
     const double paint = time([&] { explorer.pagesPane()->grab(); });
     const int listed = explorer.pagesPane()->entries()->rowCount();
@@ -102,7 +139,12 @@ int main(int argc, char** argv) {
     out << QStringLiteral("report style: %1 ms (%2x baseline)\n")
                .arg(report, 0, 'f', 1)
                .arg(report / baseline, 0, 'f', 1);
-    out << QStringLiteral("icon style, first listing: %1 ms (%2x baseline)\n")
+    out << QStringLiteral("icon style, first screenful painted with its thumbnails (%1 tiles): %2 ms (%3x "
+                          "baseline)\n")
+               .arg(list->tilesInView())
+               .arg(firstScreen, 0, 'f', 1)
+               .arg(firstScreen / baseline, 0, 'f', 1);
+    out << QStringLiteral("icon style, first listing, all thumbnails in: %1 ms (%2x baseline)\n")
                .arg(iconsFirst, 0, 'f', 1)
                .arg(iconsFirst / baseline, 0, 'f', 1);
     out << QStringLiteral("icon style, thumbnails reused: %1 ms (%2x baseline)\n")

@@ -1,5 +1,6 @@
 // Opens large pictures in the viewer as the explorer does and times what the user waits for: the
-// first display of the page, a zoom change (the quick display at once and the sharp one when the
+// first look at the page (its stored thumbnail scaled up to the fitted size), the sharp fitted
+// display, the first display at 100 %, a zoom change (the quick display at once and the sharp one when the
 // reduced copy is made) and a scroll. The baseline is decoding the same file with Qt's reader alone,
 // which any viewer pays for the first display and which a viewer decoding again would pay at every zoom.
 #include "image_canvas.h"
@@ -77,6 +78,12 @@ QImage photo(const QSize& size) {
     return image;
 }
 
+// The median of a list of times.
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // Paints the view as the screen would get it.
 void paintNow(ImageCanvas* canvas) {
     QImage frame(canvas->viewport()->size(), QImage::Format_RGB32);
@@ -123,6 +130,7 @@ int main(int argc, char** argv) {
 
     out << "viewer area 1200 x 900, median of " << kRuns << " runs, times in ms\n";
     out << qSetFieldWidth(26) << Qt::left << "picture" << qSetFieldWidth(10) << Qt::right << "decode"
+        << "look"
         << "fitted"
         << "first"
         << "zoom 25%"
@@ -130,28 +138,61 @@ int main(int argc, char** argv) {
         << "zoom 200%"
         << "scroll"
         << "thumb 96"
+        << "dec fit"
+        << "look/dec"
+        << "fit/th96"
+        << "fit/dfit"
         << "fit/dec"
         << "first/dec"
         << "zoom/dec" << qSetFieldWidth(0) << "\n";
     for (const Case& c : cases) {
         const double decode = medianMs([&] { QImageReader(c.path).read(); });
         bar->setValue(100);
+        // The thumbnail the import stored for the page, which the explorer hands to the viewer.
+        const QImage stored = imaging::loadThumbnail(c.path, 96);
+        // Times the first look (the stored thumbnail on screen) and the sharp display of each run.
+        std::vector<double> looks, sharps;
+        bool previewed = true;
         const auto showNow = [&] {
             // Pictures are decoded on a worker; the page is shown when the picture arrives.
             QEventLoop shown;
             QObject::connect(pane.imagePage(), &ImagePage::pictureShown, &shown, &QEventLoop::quit);
             QObject::connect(pane.imagePage(), &DocumentView::problem, &shown, &QEventLoop::quit);
-            pane.showDocument(c.path);
+            QElapsedTimer clock;
+            clock.start();
+            pane.showDocument(c.path, stored);
+            previewed = previewed && pane.imagePage()->previewShown();
+            paintNow(canvas);
+            looks.push_back(clock.nsecsElapsed() / 1e6);
             if (pane.imagePage()->decoding())
                 shown.exec();
             paintNow(canvas);
+            sharps.push_back(clock.nsecsElapsed() / 1e6);
         };
         // The picture fitted into the viewer area, as a user first looks at a large photo.
         const QSize size = QImageReader(c.path).size();
-        bar->setValue(int(100 * std::min(1200.0 / size.width(), 900.0 / size.height())));
-        const double fitted = medianMs(showNow);
+        const int fitZoom = int(100 * std::min(1200.0 / size.width(), 900.0 / size.height()));
+        // Decoding the file alone at the size the fitted view shows.
+        const QSize fittedSize(qRound(size.width() * fitZoom / 100.0),
+                               qRound(size.height() * fitZoom / 100.0));
+        const double decodeFitted = medianMs([&] {
+            QImageReader reader(c.path);
+            reader.setScaledSize(fittedSize);
+            reader.read();
+        });
+        bar->setValue(fitZoom);
+        for (int i = 0; i < kRuns; ++i)
+            showNow();
+        const double look = median(looks), fitted = median(sharps);
+        if (!previewed) {
+            out << c.label << ": the stored thumbnail was not shown first\n";
+            return 1;
+        }
         bar->setValue(100);
-        const double first = medianMs(showNow);
+        sharps.clear();
+        for (int i = 0; i < kRuns; ++i)
+            showNow();
+        const double first = median(sharps);
         // A zoom change is shown at once from what is decoded; the sharp reduced copy follows.
         double zoomQuick = 0, zoomSharp = 0, zoomIn = 0, scroll = 0;
         zoomQuick = medianMs([&] {
@@ -180,11 +221,16 @@ int main(int argc, char** argv) {
         });
         const double thumb = medianMs([&] { imaging::loadThumbnail(c.path, 96); });
         out << qSetFieldWidth(26) << Qt::left << c.label << qSetFieldWidth(10) << Qt::right << Qt::fixed
-            << qSetRealNumberPrecision(1) << decode << fitted << first << zoomQuick << zoomSharp << zoomIn
-            << scroll << thumb << qSetRealNumberPrecision(2) << fitted / decode << first / decode
+            << qSetRealNumberPrecision(1) << decode << look << fitted << first << zoomQuick << zoomSharp
+            << zoomIn << scroll << thumb << decodeFitted << qSetRealNumberPrecision(2) << look / decode
+            << fitted / thumb << fitted / decodeFitted << fitted / decode << first / decode
             << std::max(zoomQuick, zoomIn) / decode << qSetFieldWidth(0) << "\n";
     }
-    out << "fitted: first display fitted into the area; first: at 100 %;\n"
+    out << "look: the stored thumbnail shown scaled up to the fitted size; fitted: the sharp picture\n"
+           "fitted into the area; first: the sharp picture at 100 %;\n"
+           "dec fit: decoding the file alone at the size the fitted view shows;\n"
+           "look/dec: the first look against decoding alone; fit/th96, fit/dfit: the sharp fitted display\n"
+           "against the reduced-size decodes (thumb 96, dec fit);\n"
            "fit/dec, first/dec: those against decoding alone; zoom/dec: a zoom change against decoding "
            "again;\n"
            "thumb 96: the reduced-size decode the import makes its thumbnails with\n";

@@ -9,6 +9,12 @@
 
 namespace orvo {
 
+namespace {
+// Thumbnails taken out and reported at a time after the first screenful: large enough that a
+// batch costs little beside its query, small enough that the list fills in steadily.
+constexpr qsizetype kTileBatch = 256;
+} // namespace
+
 PageListLoader::PageListLoader(DbLogin login, QString tempDir, QObject* parent)
     : QObject(parent), m_login(std::move(login)), m_temp(std::move(tempDir)) {
     connect(
@@ -32,13 +38,13 @@ PageListLoader::~PageListLoader() {
     m_thread->wait();
 }
 
-void PageListLoader::list(int folderId, const RightsMap& rights, bool tiles) {
+void PageListLoader::list(int folderId, const RightsMap& rights, bool tiles, int firstTiles) {
     const quint64 request = ++m_requested;
     m_listing = true;
     {
         // A request still waiting is replaced, not queued behind.
         QMutexLocker lock(&m_mutex);
-        m_pending = Job{request, folderId, rights, tiles};
+        m_pending = Job{request, folderId, rights, tiles, firstTiles};
         m_wakeUp.wakeAll();
     }
     if (!m_thread) {
@@ -105,17 +111,33 @@ void PageListLoader::runJob(DbEngine& db, const Job& job) {
         return; // superseded: nothing of it is reported
     deliver(request,
             [this, pages = listing->pages, total = listing->total] { Q_EMIT pagesListed(pages, total); });
-    if (job.tiles) {
-        // A listing already stopped takes no thumbnail out: its tiles show what Temp holds.
-        ThumbnailCache cache(db, m_temp);
-        if (keepGoing(request))
-            cache.fill(listing->pages, [&] { return keepGoing(request); });
-        const std::optional<DocumentTypeLists> types = readDocumentTypeLists(db);
-        deliver(request, [this, tiles = cache.tiles(listing->pages, types ? &*types : nullptr)] {
-            Q_EMIT tilesReady(tiles);
-        });
-    }
+    if (job.tiles)
+        reportTiles(db, job, listing->pages);
     finish(request, true);
+}
+
+void PageListLoader::reportTiles(DbEngine& db, const Job& job, QVector<PageRef> pages) {
+    const quint64 request = job.request;
+    // In the list's order, so that the tiles in view come first.
+    std::stable_sort(pages.begin(), pages.end(), pageNameLess);
+    const std::optional<DocumentTypeLists> types = readDocumentTypeLists(db);
+    const DocumentTypeLists* typeLists = types ? &*types : nullptr;
+    ThumbnailCache cache(db, m_temp);
+    const auto report = [&](const QVector<PageRef>& part) {
+        deliver(request, [this, tiles = cache.tiles(part, typeLists)] { Q_EMIT tilesReady(tiles); });
+    };
+    qsizetype done = 0;
+    qsizetype batch = job.firstTiles > 0 ? job.firstTiles : kTileBatch;
+    while (done < pages.size() && keepGoing(request)) {
+        const QVector<PageRef> part = pages.mid(done, batch);
+        cache.fill(part, [&] { return keepGoing(request); });
+        report(part);
+        done += part.size();
+        batch = kTileBatch;
+    }
+    // A listing stopped takes no more thumbnails out: the rest of its tiles show what Temp holds.
+    if (done < pages.size() && request == m_requested)
+        report(pages.mid(done));
 }
 
 void PageListLoader::finish(quint64 request, bool ok) {

@@ -21,7 +21,8 @@ class DbEngine;
 // Lists folders' pages on a thread of its own, with a database connection of its own, so that the
 // window asking stays responsive: first the pages the user may view (listViewablePages), then for
 // the icon style their tiles, with the thumbnails that Temp lacks taken out of the database
-// (ThumbnailCache). The newest request wins: it stops the listing still running, never waits
+// (ThumbnailCache): those of the first screenful first, the rest in batches while the user works
+// with them. The newest request wins: it stops the listing still running, never waits
 // behind it, and nothing of an older request is reported once a newer one is made.
 class PageListLoader : public QObject {
     Q_OBJECT
@@ -31,8 +32,10 @@ public:
     // Stops the running listing and waits for the thread; nothing more is reported.
     ~PageListLoader() override;
 
-    // Lists the folder's pages that `rights` let the user view, and their tiles when `tiles`.
-    void list(int folderId, const RightsMap& rights, bool tiles);
+    // Lists the folder's pages that `rights` let the user view, and their tiles when `tiles`:
+    // `firstTiles` tiles from the head of the list in page-name order (the screenful in view) are
+    // reported first, then the others in batches.
+    void list(int folderId, const RightsMap& rights, bool tiles, int firstTiles = 0);
     // Stops the running listing where it is: the pages listed so far are reported, with the tiles
     // of the thumbnails already taken out, and then finished().
     void cancel();
@@ -44,7 +47,8 @@ Q_SIGNALS:
     void progress(int listed, int total);
     // The pages listed, in no particular order, and the folder's rows in all.
     void pagesListed(const QVector<orvo::PageRef>& pages, int total);
-    // The icon-style entries of the pages listed.
+    // Icon-style entries of the pages listed, in batches that follow the list's page-name order;
+    // every page listed is in one batch.
     void tilesReady(const QVector<orvo::PageListModel::Entry>& tiles);
     // The newest listing ended; false when the folder's pages could not be read.
     void finished(bool ok);
@@ -60,9 +64,12 @@ private:
         int folderId = 0;
         RightsMap rights;
         bool tiles = false;
+        int firstTiles = 0;
     };
     void run();
     void runJob(DbEngine& db, const Job& job);
+    // Takes out the thumbnails of the listed pages and reports their tiles batch by batch.
+    void reportTiles(DbEngine& db, const Job& job, QVector<PageRef> pages);
     // False once the request is stopped, superseded or the loader is going.
     bool keepGoing(quint64 request) const;
     // Runs `report` on the loader's thread, unless a newer request was made meanwhile.

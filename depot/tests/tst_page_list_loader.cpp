@@ -107,11 +107,78 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_reports.finished.size(), 2, 30000);
         QCOMPARE(m_reports.listed.size(), 2);
         QCOMPARE(m_reports.listed.last().size(), 1801); // every tenth page is not the user's
-        QCOMPARE(m_reports.tiles.last().size(), 1801);
-        for (const PageListModel::Entry& tile : m_reports.tiles.last())
+        // The whole listing's tiles come in batches after the stopped one's.
+        QVector<PageListModel::Entry> tiles;
+        for (const auto& batch : m_reports.tiles.mid(1))
+            tiles += batch;
+        QCOMPARE(tiles.size(), 1801);
+        for (const PageListModel::Entry& tile : tiles)
             if (tile.page.pageId == thumbnailed)
                 QCOMPARE(tile.thumbnail, cachedThumbnailPath(m_ws.temp, thumbnailed - 1));
         QCOMPARE(QImage(cachedThumbnailPath(m_ws.temp, thumbnailed - 1)).size(), QSize(90, 45));
+    }
+
+    // The tiles of the first screenful (the head of the list in page-name order) come first, with
+    // their thumbnails, and the rest in batches. Another folder asked for meanwhile stops the
+    // first: nothing of it comes after, and the list fed by the reports holds the second folder's
+    // pages alone, each with its tile.
+    void theFirstScreenfulComesFirst_data() { test::TestEnv::addDialectRows(); }
+    void theFirstScreenfulComesFirst() {
+        QFETCH(QString, dialect);
+        ORVO_REQUIRE_DIALECT(dialect);
+        open(dialect);
+        const QByteArray thumb = thumbnailArchive();
+        addPages(1, 2000, thumb);
+        const int firstOfB = addPages(2, 30, thumb);
+        watch();
+        PageListModel model;
+        connect(m_loader.get(), &PageListLoader::pagesListed, &model,
+                [&model](const QVector<PageRef>& pages, int) {
+                    QVector<PageListModel::Entry> entries;
+                    for (const PageRef& p : pages)
+                        entries.append({p, {}, {}});
+                    model.setEntries(entries);
+                });
+        connect(m_loader.get(), &PageListLoader::tilesReady, &model, &PageListModel::setTiles);
+        int tilesOfA = -1;
+        connect(m_loader.get(), &PageListLoader::tilesReady, this,
+                [&](const QVector<PageListModel::Entry>& tiles) {
+                    if (tilesOfA < 0) {
+                        // The first screenful of A: the head of the list, thumbnails taken out.
+                        QCOMPARE(tiles.size(), 24);
+                        for (int row = 0; row < tiles.size(); ++row) {
+                            QCOMPARE(tiles[row].page.pageId, model.page(row).pageId);
+                            QCOMPARE(tiles[row].thumbnail,
+                                     cachedThumbnailPath(m_ws.temp, tiles[row].page.documentId));
+                        }
+                        tilesOfA = int(tiles.size());
+                        m_loader->list(2, m_rights, true, 24);
+                    }
+                });
+        m_loader->list(1, m_rights, true, 24);
+        QTRY_COMPARE_WITH_TIMEOUT(m_reports.finished.size(), 1, 30000);
+        QCOMPARE(m_reports.finished, QList<bool>{true});
+        // A was stopped in its batches after the first screenful.
+        QCOMPARE(tilesOfA, 24);
+        QCOMPARE(m_reports.listed.size(), 2);
+        QCOMPARE(m_reports.tiles.first().size(), 24);
+        QVector<PageListModel::Entry> tilesOfB;
+        for (const auto& batch : m_reports.tiles.mid(1))
+            tilesOfB += batch;
+        QCOMPARE(tilesOfB.size(), 27); // every tenth page is not the user's
+        QCOMPARE(m_reports.tiles.at(1).size(), 24);
+        QCOMPARE(model.rowCount(), 27);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QVERIFY(model.page(row).pageId >= firstOfB);
+            QVERIFY(!model.data(model.index(row), PageListModel::ThumbnailRole).toString().isEmpty());
+        }
+        for (const PageListModel::Entry& tile : tilesOfB)
+            QVERIFY(tile.page.pageId >= firstOfB);
+        // A's thumbnails beyond its first screenful were not all taken out.
+        int takenOfA = 0;
+        for (int id = 10; id < firstOfB - 1; id += 2)
+            takenOfA += QFile::exists(cachedThumbnailPath(m_ws.temp, id)) ? 1 : 0;
+        QVERIFY(takenOfA < 1800);
     }
 
     // Without a connection the listing ends as failed, reporting no page; the next one tries again.

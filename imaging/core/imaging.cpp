@@ -333,6 +333,18 @@ ImageInfo imageInfo(const QString& path) {
     return info;
 }
 
+QSize pictureSize(const QString& path) {
+    const Probe p = probe(path);
+    if (!p.error.isEmpty() || p.kind == FileKind::Gif || p.kind == FileKind::Eps || !qtMayRead(path, p.kind))
+        return {};
+    QImageReader reader(path);
+    prepareReader(reader, p.kind);
+    QSize size = headerSize(reader);
+    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
+}
+
 QImage loadImage(const QString& path, int page, QString* error) {
     if (page < 0) {
         setError(error, QObject::tr("no such page"));
@@ -345,27 +357,26 @@ QImage loadForZoom(const QString& path, int page, int percent, QString* error) {
     if (percent >= 100 || page != 0)
         return loadImage(path, page, error);
     const Probe p = probe(path);
-    if (p.kind != FileKind::Jpeg)
+    if (!p.error.isEmpty() || p.kind == FileKind::Gif || p.kind == FileKind::Eps || !qtMayRead(path, p.kind))
         return loadImage(path, page, error);
     QImageReader reader(path);
     prepareReader(reader, p.kind);
-    const QSize size = reader.size();
-    // A turned photo is left whole: its reduced size would be asked before the turn.
-    if (!size.isValid() || (reader.transformation() & QImageIOHandler::TransformationRotate90))
+    const QSize size = headerSize(reader);
+    // A turned photo is left whole: its reduced size would be asked before the turn. A 1-bit page
+    // is left whole too: the viewer reduces it from its bits in a few milliseconds, sharper than a
+    // smooth scaling of its pixels would.
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || (reader.transformation() & QImageIOHandler::TransformationRotate90) ||
+        format == QImage::Format_Mono || format == QImage::Format_MonoLSB)
         return loadImage(path, page, error);
-    // The decoder reduces by 1/2, 1/4 or 1/8 while decoding; asking for exactly such a size spares
-    // a second scaling of the decoded picture.
-    int denominator = 1;
-    while (denominator < 8 && percent * denominator * 2 <= 100)
-        denominator *= 2;
-    if (denominator == 1)
-        return loadImage(path, page, error);
-    reader.setScaledSize(QSize((size.width() + denominator - 1) / denominator,
-                               (size.height() + denominator - 1) / denominator));
-    QImage image = reader.read();
-    if (image.isNull())
-        setError(error, reader.errorString());
-    return image;
+    // Rounded as the viewer rounds the zoomed picture, so that it is drawn without scaling again. A
+    // JPEG is reduced by 1/2, 1/4 or 1/8 while it is decoded and only the rest is scaled; other
+    // formats are decoded whole and reduced smoothly here, off the window's thread.
+    const double z = percent / 100.0;
+    reader.setScaledSize(QSize(qMax(1, qRound(size.width() * z)), qMax(1, qRound(size.height() * z))));
+    const QImage image = reader.read();
+    // What Qt cannot decode reduced is decoded as loadImage does, with its other readers and reasons.
+    return image.isNull() ? loadImage(path, page, error) : image;
 }
 
 QImage loadThumbnail(const QString& path, int maxSide, QString* error) {

@@ -29,13 +29,19 @@ ImageInfo imageInfo(const QString& path);
 // gives its height as a negative number: that is still its height.
 QSize headerSize(QImageReader& reader);
 
+// The size of the first page as loadImage returns it (turned as the file says), read from the
+// header by Qt's readers alone, so it costs next to nothing; invalid for a file only ImageMagick or
+// Ghostscript reads, or one whose header gives no size.
+QSize pictureSize(const QString& path);
+
 // Decodes one page of the file. A missing, unreadable or damaged file gives a null image and the
 // reason in *error.
 QImage loadImage(const QString& path, int page = 0, QString* error = nullptr);
 
-// A decode for showing the picture at `percent` zoom. Where the format decodes reduced sizes
-// directly (JPEG) and the zoom is below 100 %, the picture comes only as large as that zoom needs;
-// otherwise whole, as loadImage gives it.
+// A decode for showing the first page at `percent` zoom. Below 100 % the picture comes exactly as
+// large as that zoom shows it (JPEG files decoded at reduced size directly, others decoded and
+// reduced smoothly); at 100 % and above, and for 1-bit pages, turned photos, other pages and the
+// formats Qt does not read, whole as loadImage gives it.
 QImage loadForZoom(const QString& path, int page, int percent, QString* error = nullptr);
 
 // A reduced-size decode for thumbnails: the aspect ratio is kept and the longest side is at most

@@ -7,9 +7,13 @@
 
 namespace orvo {
 
+bool pageNameLess(const PageRef& a, const PageRef& b) {
+    return folderNameLess(a.name, b.name);
+}
+
 void PageListModel::setEntries(QVector<Entry> entries) {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return folderNameLess(a.page.name, b.page.name); });
+                     [](const Entry& a, const Entry& b) { return pageNameLess(a.page, b.page); });
     beginResetModel();
     m_entries = std::move(entries);
     m_checked = QVector<bool>(m_entries.size(), false);
@@ -24,13 +28,17 @@ void PageListModel::setTiles(const QVector<Entry>& tiles) {
     QHash<int, const Entry*> byPage;
     for (const Entry& t : tiles)
         byPage.insert(t.page.pageId, &t);
-    for (Entry& e : m_entries)
-        if (const Entry* t = byPage.value(e.page.pageId)) {
-            e.thumbnail = t->thumbnail;
-            e.typeIcon = t->typeIcon;
+    // Tiles come in batches: only the rows given are reported changed.
+    int first = int(m_entries.size()), last = -1;
+    for (int row = 0; row < m_entries.size(); ++row)
+        if (const Entry* t = byPage.value(m_entries[row].page.pageId)) {
+            m_entries[row].thumbnail = t->thumbnail;
+            m_entries[row].typeIcon = t->typeIcon;
+            first = qMin(first, row);
+            last = row;
         }
-    if (!m_entries.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_entries.size()) - 1), {ThumbnailRole, TypeIconRole});
+    if (last >= 0)
+        Q_EMIT dataChanged(index(first), index(last), {ThumbnailRole, TypeIconRole});
 }
 
 void PageListModel::setCaptionsShown(bool shown) {

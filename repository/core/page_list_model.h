@@ -6,6 +6,9 @@
 
 namespace orvo {
 
+// The order of the page list: by page name, as the folder tree orders names.
+bool pageNameLess(const PageRef& a, const PageRef& b);
+
 // The entries of a folder's page list: one page each, with its check box, and in the icon style
 // its thumbnail bitmap or document-type icon. Entries are kept in page-name order, as the folder
 // tree orders names. The check boxes are what the page commands work on.

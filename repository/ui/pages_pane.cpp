@@ -144,6 +144,16 @@ void PagesPane::setTileSize(int side) {
         setListStyle(Style::Icons);
 }
 
+int PagesPane::tilesInView() const {
+    const QSize grid = gridSize();
+    if (m_style != Style::Icons || grid.isEmpty())
+        return 0;
+    const QSize area = viewport()->size();
+    const int across = qMax(1, area.width() / grid.width());
+    const int down = qMax(1, (area.height() + grid.height() - 1) / grid.height());
+    return across * down;
+}
+
 std::optional<PageRef> PagesPane::selectedPage() const {
     const QModelIndexList sel = selectionModel()->selectedIndexes();
     if (sel.isEmpty())

@@ -22,6 +22,8 @@ public:
     void setListStyle(Style style);
     void setTileSize(int side);
     int tileSize() const { return m_tileSize; }
+    // How many tiles of the icon style fill the view, counting a row cut at its foot.
+    int tilesInView() const;
     void setTileBackground(const QColor& colour) { m_tileBackground = colour; }
     QColor tileBackground() const { return m_tileBackground; }
 

@@ -37,21 +37,39 @@ QSize turnedSize(const QSize& size, int code) {
     return (code == 6 || code == 8) ? size.transposed() : size;
 }
 
+int ZoomRule::zoomFor(const QSize& size) const {
+    switch (choice) {
+    case Choice::FitPage:
+        return fitZoom(size, area, FitMode::Page);
+    case Choice::FitWidth:
+        return fitZoom(size, area, FitMode::Width, scrollBarWidth);
+    case Choice::Default:
+        // Only a picture that would not fit at the default zoom is made smaller.
+        return qMin(zoom, fitZoom(size, area, FitMode::Page));
+    case Choice::Fixed:
+        break;
+    }
+    return zoom;
+}
+
+QImage displayFormat(const QImage& image) {
+    // The painter and the smooth reduction work on these without converting the whole picture at
+    // every paint; a picture already in its format is shared, not copied.
+    if (image.isNull())
+        return {};
+    if (image.depth() == 1 && image.colorCount() == 2)
+        // Fax pages stay at one bit a pixel: only the part in view is ever widened for the painter.
+        return image.convertToFormat(QImage::Format_Mono);
+    if (image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isGrayscale())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 void ImageDisplay::setImage(const QImage& image, const QSize& fullSize) {
     m_fullSize = image.isNull() ? QSize() : fullSize.isValid() ? fullSize : image.size();
-    // Fax and grey pictures are kept at one byte a pixel, colour at four: the painter and the
-    // smooth reduction work on these without converting the whole picture at every paint.
-    if (image.isNull())
-        m_source = QImage();
-    else if (image.depth() == 1 && image.colorCount() == 2)
-        // Fax pages stay at one bit a pixel: only the part in view is ever widened for the painter.
-        m_source = image.convertToFormat(QImage::Format_Mono);
-    else if (image.hasAlphaChannel())
-        m_source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    else if (image.isGrayscale())
-        m_source = image.convertToFormat(QImage::Format_Grayscale8);
-    else
-        m_source = image.convertToFormat(QImage::Format_RGB32);
+    m_source = displayFormat(image);
     m_reduced = QImage();
     m_reducedZoom = 0;
 }

@@ -23,13 +23,37 @@ int fitZoom(const QSize& picture, const QSize& area, FitMode mode, int scrollBar
 // The size of a picture of `size` pixels on the screen, turned by a TIFF orientation code.
 QSize turnedSize(const QSize& size, int code);
 
+// The picture in the format the display keeps it in: fax and grey pictures at one bit or one byte
+// a pixel, colour at four bytes. The decoding worker converts with this, so that the window's
+// thread has nothing left to convert.
+QImage displayFormat(const QImage& image);
+
+// How the zoom of a newly shown picture is chosen: a plain value, so that the decoding worker can
+// decode a picture only as large as the view will show it.
+struct ZoomRule {
+    enum class Choice {
+        Default, // the default zoom, or fitted to the page when that would not fit the view
+        FitPage,
+        FitWidth,
+        Fixed, // the zoom the user chose
+    };
+    Choice choice = Choice::Fixed;
+    int zoom = 100; // the default zoom (Default) or the one chosen (Fixed)
+    QSize area;     // the view the picture is shown in
+    int scrollBarWidth = 0;
+
+    // The zoom for a picture of `size` pixels as turned on the screen.
+    int zoomFor(const QSize& size) const;
+};
+
 // An image as the viewer shows it: decoded once, then zoomed and turned for display only. Large
 // scans stay smooth because nothing is decoded again, the painter works only on the part in view,
 // and below 100 % a smoothly reduced copy is drawn, made once per zoom.
 class ImageDisplay {
 public:
-    // `fullSize` is the picture's size in the file when `image` was decoded smaller than that (a
-    // first view of a large photo); the display then works in the file's pixels all the same.
+    // `fullSize` is the picture's size in the file when `image` is smaller than that (decoded for
+    // a zoom below 100 %, or the stored thumbnail standing in until the decode); the display then
+    // works in the file's pixels all the same.
     void setImage(const QImage& image, const QSize& fullSize = QSize());
     void clear();
     bool isNull() const { return m_source.isNull(); }

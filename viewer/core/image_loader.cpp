@@ -65,7 +65,10 @@ DecodedImage ImageLoader::decode(const ImageRequest& request) {
             return result;
     }
     result.info = imaging::imageInfo(source);
-    result.image = imaging::loadForZoom(source, request.page, request.zoom, &result.error);
+    // The zoom is known once the header gave the picture's size.
+    const int zoom =
+        result.info.ok ? request.zoom.zoomFor(turnedSize(result.info.size, request.orientation)) : 100;
+    result.image = displayFormat(imaging::loadForZoom(source, request.page, zoom, &result.error));
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image_display.h"
 #include "imaging.h"
 
 #include <QFutureWatcher>
@@ -17,8 +18,10 @@ struct ImageRequest {
     // that; empty for the light viewer, which decodes them directly.
     QString targaDir;
     bool full = true; // the full viewer, with status texts
-    // The zoom the picture is first shown at: a JPEG is decoded only as large as it needs.
-    int zoom = 100;
+    // How the zoom the picture is first shown at is chosen, and how it is turned: the picture is
+    // decoded only as large as that zoom shows it.
+    ZoomRule zoom;
+    int orientation = 1;
     // A sharper decode of the picture on the page, for a zoom or magnifier that needs more pixels.
     bool sharpen = false;
 };

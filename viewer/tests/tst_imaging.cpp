@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -305,6 +306,50 @@ private Q_SLOTS:
         const QImage thumb = imaging::loadThumbnail(path(name), maxSide, &error);
         QVERIFY2(!thumb.isNull(), qPrintable(error));
         QCOMPARE(thumb.size(), expected);
+    }
+
+    // Below 100 % a picture comes exactly as large as the viewer shows it, decoded reduced or
+    // reduced smoothly; a 1-bit page, a zoom of 100 % and a format Qt does not read come whole.
+    // The header alone gives the size, except where only ImageMagick reads the file.
+    void decodesOnlyAsLargeAsTheZoomShows_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QSize>("decoded");
+        QTest::addColumn<QSize>("header");
+        QImage colour(2000, 1000, QImage::Format_RGB32);
+        colour.fill(Qt::white);
+        QPainter(&colour).fillRect(0, 0, 1000, 1000, Qt::red);
+        QVERIFY(colour.save(path("zoom.tif"), "TIFF"));
+        QVERIFY(colour.save(path("zoom.jpg"), "JPEG", 90));
+        QVERIFY(colour.save(path("zoom.png"), "PNG"));
+        QVERIFY(colour.convertToFormat(QImage::Format_Mono).save(path("zoom-fax.tif"), "TIFF"));
+        writeWithMagick(colour, path("zoom.pcx"), "PCX");
+        QTest::newRow("colour TIFF at 25 %") << "zoom.tif" << 25 << QSize(500, 250) << QSize(2000, 1000);
+        QTest::newRow("JPEG at 30 %") << "zoom.jpg" << 30 << QSize(600, 300) << QSize(2000, 1000);
+        QTest::newRow("PNG at 33 %") << "zoom.png" << 33 << QSize(660, 330) << QSize(2000, 1000);
+        QTest::newRow("PNG at 100 %") << "zoom.png" << 100 << QSize(2000, 1000) << QSize(2000, 1000);
+        QTest::newRow("fax TIFF at 25 %") << "zoom-fax.tif" << 25 << QSize(2000, 1000) << QSize(2000, 1000);
+        QTest::newRow("PCX at 25 %") << "zoom.pcx" << 25 << QSize(2000, 1000) << QSize();
+    }
+    void decodesOnlyAsLargeAsTheZoomShows() {
+        QFETCH(QString, name);
+        QFETCH(int, percent);
+        QFETCH(QSize, decoded);
+        QFETCH(QSize, header);
+        QCOMPARE(imaging::pictureSize(path(name)), header);
+        QString error;
+        const QImage image = imaging::loadForZoom(path(name), 0, percent, &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        QCOMPARE(image.size(), decoded);
+        // The same picture, only smaller: red left, white right.
+        const QColor left = image.pixelColor(decoded.width() / 4, decoded.height() / 2);
+        const QColor right = image.pixelColor(decoded.width() * 3 / 4, decoded.height() / 2);
+        if (image.depth() > 1) {
+            QVERIFY(left.red() > 240 && left.green() < 20);
+            QVERIFY(right.red() > 240 && right.green() > 240);
+        } else {
+            QVERIFY(left != right);
+        }
     }
 
     // Qt's default decode limit refused a colour A4 page at 600 dpi; every page a scanner makes

@@ -236,6 +236,78 @@ private Q_SLOTS:
         QVERIFY(c->viewport()->rect().contains(middle));
         QCOMPARE(c->viewport()->grab().toImage().pixelColor(middle), QColor(Qt::blue));
     }
+
+    // The stored thumbnail of a picture is shown at once in the picture's own pixels, scaled up to
+    // the fitted zoom, with the marks where they lie on the picture; the decoded picture then takes
+    // its place without moving them. A decode reduced for the fitted view still maps marks to the
+    // file's pixels.
+    void theStoredThumbnailStandsInUntilThePictureIsDecoded() {
+        QImage thumb(96, 72, QImage::Format_RGB32);
+        thumb.fill(Qt::blue);
+        AnnotationMark box;
+        box.type = AnnotationMark::Type::Rectangle;
+        box.rect = QRectF(1500, 1100, 300, 300);
+        box.fill = Qt::green;
+        box.penWidth = 0;
+        m_pane->showDocument(file("large.jpg"), thumb);
+        ImagePage* page = m_pane->imagePage();
+        page->annotations()->layer()->set()->load({box});
+        ImageCanvas* c = canvas();
+        // Nothing decoded has arrived yet: the result comes through the window's event loop.
+        QVERIFY(page->decoding());
+        QVERIFY(page->previewShown());
+        QCOMPARE(c->display().imageSize(), QSize(2000, 1500));
+        const int fitted = fitZoom(QSize(2000, 1500), c->maximumViewportSize(), FitMode::Page);
+        QCOMPARE(c->zoom(), fitted);
+        // Picture points as the view shows them now.
+        const auto colourAt = [c](const QImage& shown, const QPointF& imagePoint) {
+            return shown.pixelColor(c->imageToViewport().map(imagePoint).toPoint());
+        };
+        const QPointF mark(1650, 1250), redCorner(200, 150), white(1000, 300);
+        QImage shown = c->viewport()->grab().toImage();
+        QCOMPARE(colourAt(shown, mark), QColor(Qt::green));
+        QCOMPARE(colourAt(shown, redCorner), QColor(Qt::blue));
+        QCOMPARE(colourAt(shown, white), QColor(Qt::blue));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!page->decoding(), 10000);
+        QVERIFY(!page->previewShown());
+        QCOMPARE(c->zoom(), fitted);
+        QCOMPARE(c->display().imageSize(), QSize(2000, 1500));
+        QCOMPARE(c->display().decodedSize(), c->display().displaySize());
+        shown = c->viewport()->grab().toImage();
+        QCOMPARE(colourAt(shown, mark), QColor(Qt::green));
+        QVERIFY(colourAt(shown, redCorner).red() > 245 && colourAt(shown, redCorner).blue() < 10);
+        QVERIFY(colourAt(shown, white).blue() > 245 && colourAt(shown, white).red() > 245);
+        // Zoomed in past the reduced decode, the file's full pixels come, the mark still in place.
+        find<QSlider>("tbdbZoom")->setValue(100);
+        QTRY_VERIFY_WITH_TIMEOUT(c->display().fullResolution(), 10000);
+        c->horizontalScrollBar()->setValue(c->horizontalScrollBar()->maximum());
+        c->verticalScrollBar()->setValue(c->verticalScrollBar()->maximum());
+        QVERIFY(c->viewport()->rect().contains(c->imageToViewport().map(mark).toPoint()));
+        QCOMPARE(colourAt(c->viewport()->grab().toImage(), mark), QColor(Qt::green));
+    }
+
+    // A file whose header reads well but whose pixels are damaged gets its thumbnail shown first;
+    // when the decode fails the thumbnail goes and the file is named in red, as without one.
+    void aDamagedPictureDropsItsThumbnail() {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(colourPicture(1200, 900).save(&buffer, "PNG"));
+        writeBytes(file("damaged.png"), png.left(120) + QByteArray(400, 'x'));
+        QImage thumb(96, 72, QImage::Format_RGB32);
+        thumb.fill(Qt::blue);
+        m_pane->showDocument(file("damaged.png"), thumb);
+        ImagePage* page = m_pane->imagePage();
+        QVERIFY(page->previewShown());
+        QVERIFY(canvas()->hasImage());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->decoding(), 10000);
+        QVERIFY(!page->previewShown());
+        QVERIFY(!canvas()->hasImage());
+        QVERIFY(m_status.panels[5].startsWith("DAMAGED.PNG: "));
+        QCOMPARE(m_status.indicator, Indicator::Red);
+        QVERIFY(m_pane->shownFile().isEmpty());
+    }
 };
 
 QTEST_MAIN(TstViewerAnnotations)

@@ -62,6 +62,11 @@ protected:
     }
 };
 
+// A picture page of a file, as the turns are kept.
+QString pageKey(const QString& path, int page) {
+    return path + u'#' + QString::number(page);
+}
+
 } // namespace
 
 ImagePage::ImagePage(QWidget* parent) : DocumentView(parent) {
@@ -176,7 +181,7 @@ void ImagePage::applySettings(const ViewerSettings& settings) {
     static_cast<ZoomTrackBar*>(m_zoomBar)->setSelection(100, m_zoomBar->maximum());
     // The label shows the zoom actually set, also when the default lies outside the range.
     setZoomPosition(settings.defZoom);
-    m_zoomChoice = ZoomChoice::Default;
+    m_zoomChoice = ZoomRule::Choice::Default;
     m_defaultZoom = m_zoomBar->value();
 }
 
@@ -188,32 +193,24 @@ void ImagePage::setZoomPosition(int percent) {
     m_canvas->setZoom(m_zoomBar->value());
 }
 
-int ImagePage::zoomFor(const QSize& size) const {
-    const QSize area = m_canvas->maximumViewportSize();
-    const int scrollBar = m_canvas->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_canvas);
-    switch (m_zoomChoice) {
-    case ZoomChoice::FitPage:
-        return fitZoom(size, area, FitMode::Page);
-    case ZoomChoice::FitWidth:
-        return fitZoom(size, area, FitMode::Width, scrollBar);
-    case ZoomChoice::Default:
-        // Only a picture that would not fit at the default zoom is made smaller.
-        return qMin(m_defaultZoom, fitZoom(size, area, FitMode::Page));
-    case ZoomChoice::Fixed:
-        break;
-    }
-    return m_zoomBar->value();
+ZoomRule ImagePage::zoomRule() const {
+    ZoomRule rule;
+    rule.choice = m_zoomChoice;
+    rule.zoom = m_zoomChoice == ZoomRule::Choice::Default ? m_defaultZoom : m_zoomBar->value();
+    rule.area = m_canvas->maximumViewportSize();
+    rule.scrollBarWidth = m_canvas->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_canvas);
+    return rule;
 }
 
 void ImagePage::fitPicture(FitMode mode) {
-    m_zoomChoice = mode == FitMode::Page ? ZoomChoice::FitPage : ZoomChoice::FitWidth;
+    m_zoomChoice = mode == FitMode::Page ? ZoomRule::Choice::FitPage : ZoomRule::Choice::FitWidth;
     refit();
 }
 
 void ImagePage::refit() {
     // A zoom the user chose stays whatever the size of the view.
     const ImageDisplay& display = m_canvas->display();
-    if (m_zoomChoice == ZoomChoice::Fixed || display.isNull())
+    if (m_zoomChoice == ZoomRule::Choice::Fixed || display.isNull())
         return;
     setZoomPosition(zoomFor(turnedSize(display.imageSize(), display.orientation())));
     m_magnifier->update();
@@ -229,22 +226,27 @@ void ImagePage::reportFailure(const QString& name, const QString& error, bool cl
     Q_EMIT statusMessage(error.isEmpty() ? name : name + QStringLiteral(": ") + error, Indicator::Red);
 }
 
-void ImagePage::ShowImageRotated(const QString& path) {
+void ImagePage::ShowImageRotated(const QString& path, const QImage& preview) {
     if (!QFileInfo(path).isFile()) {
         // The picture shown before stays.
         reportFailure(statusFileName(path, m_lowercaseNames), QString(), false);
         return;
     }
-    requestPage({path, 0, m_tempDir, true, firstZoom()});
+    requestPage(firstPageRequest(path, true), preview);
 }
 
 void ImagePage::LoadImage(const QString& path) {
-    requestPage({path, 0, QString(), false, firstZoom()});
+    requestPage(firstPageRequest(path, false));
 }
 
-int ImagePage::firstZoom() const {
-    // The track bar may still show the fit of the picture before.
-    return m_zoomChoice == ZoomChoice::Default ? m_defaultZoom : m_zoomBar->value();
+ImageRequest ImagePage::firstPageRequest(const QString& path, bool full) const {
+    ImageRequest request;
+    request.path = path;
+    request.targaDir = full ? m_tempDir : QString();
+    request.full = full;
+    request.zoom = zoomRule();
+    request.orientation = m_orientations.value(pageKey(path, 0), 1);
+    return request;
 }
 
 void ImagePage::sharpenIfNeeded() {
@@ -256,17 +258,33 @@ void ImagePage::sharpenIfNeeded() {
         display.imageSize().width() * m_zoomBar->value() / 100 <= display.decodedSize().width())
         return;
     ImageRequest request = m_shown;
-    request.zoom = 100;
+    request.zoom = ZoomRule{};
     request.sharpen = true;
     m_loader->request(request);
 }
 
-void ImagePage::requestPage(const ImageRequest& request) {
-    // The picture before never stands in for the one asked for; the new one comes when decoded.
+void ImagePage::requestPage(const ImageRequest& request, const QImage& preview) {
+    // The picture before never stands in for the one asked for; the new one comes when decoded,
+    // its stored thumbnail meanwhile.
     m_canvas->clearImage();
+    m_previewShown = false;
     m_shown = request;
     m_loader->request(request);
+    showPreview(preview);
     updatePageButtons();
+}
+
+void ImagePage::showPreview(const QImage& preview) {
+    // The thumbnail is shown in the picture's own pixels, so that zoom, turn and marks are those of
+    // the picture from the start; a picture whose size the header does not give waits for its decode.
+    const QSize size = preview.isNull() ? QSize() : imaging::pictureSize(m_shown.path);
+    if (!size.isValid())
+        return;
+    const int orientation = m_orientations.value(orientationKey(), 1);
+    m_canvas->setOrientation(orientation);
+    setZoomPosition(zoomFor(turnedSize(size, orientation)));
+    m_canvas->setImage(preview, size);
+    m_previewShown = true;
 }
 
 void ImagePage::pictureDecoded(const DecodedImage& result) {
@@ -277,10 +295,13 @@ void ImagePage::pictureDecoded(const DecodedImage& result) {
         return;
     }
     if (result.image.isNull()) {
+        // A preview never stands in for a picture that cannot be shown.
+        m_previewShown = false;
         if (request.full) {
             reportFailure(statusFileName(request.path, m_lowercaseNames), result.error, true);
         } else {
             qCWarning(lcImagePage).noquote() << request.path << result.error;
+            m_canvas->clearImage();
         }
         Q_EMIT problem(request.path, result.error);
         return;
@@ -293,7 +314,12 @@ void ImagePage::pictureDecoded(const DecodedImage& result) {
     const int orientation = m_orientations.value(orientationKey(), 1);
     m_canvas->setOrientation(orientation);
     setZoomPosition(zoomFor(turnedSize(size, orientation)));
-    m_canvas->setImage(result.image, result.info.ok ? result.info.size : QSize());
+    // The picture takes the preview's place where the user may have scrolled it to.
+    if (m_previewShown && m_canvas->display().imageSize() == size)
+        m_canvas->sharpen(result.image);
+    else
+        m_canvas->setImage(result.image, result.info.ok ? result.info.size : QSize());
+    m_previewShown = false;
     updatePageButtons();
     // A first view decoded small gets its full pixels when a zoom or the magnifier needs them.
     sharpenIfNeeded();
@@ -334,6 +360,10 @@ void ImagePage::updatePageButtons() {
 }
 
 void ImagePage::showFile(const QString& path, ShowMode mode) {
+    showFile(path, mode, QImage());
+}
+
+void ImagePage::showFile(const QString& path, ShowMode mode, const QImage& preview) {
     m_pageCount = 1;
     // Marks belong to pictures of the repository: the explorer offers them for its pages.
     setAnnotationRights(false, false, false);
@@ -341,7 +371,7 @@ void ImagePage::showFile(const QString& path, ShowMode mode) {
     if (mode == ShowMode::Light)
         LoadImage(path);
     else
-        ShowImageRotated(path);
+        ShowImageRotated(path, preview);
 }
 
 void ImagePage::release() {
@@ -356,6 +386,7 @@ void ImagePage::clear() {
     m_annotations->layer()->set()->load({});
     m_loader->cancel();
     m_shown = {};
+    m_previewShown = false;
     m_pageCount = 1;
     showPageNumber(0, 0);
     updatePageButtons();
@@ -372,7 +403,7 @@ void ImagePage::stopMagnifier() {
 void ImagePage::tbdbZoomChange(int position) {
     // The user chose this zoom: it holds for the pictures that follow.
     if (!m_zoomByProgram)
-        m_zoomChoice = ZoomChoice::Fixed;
+        m_zoomChoice = ZoomRule::Choice::Fixed;
     m_canvas->setZoom(position);
     m_zoomLabel->setText(QString::number(position) + u'%');
     m_magnifier->update();
@@ -383,7 +414,7 @@ void ImagePage::btnAutoScaleClick() {
     // The track bar keeps the position within its range: with a minimum above 100 the picture is
     // shown at that minimum while the label still says 100 %.
     m_zoomBar->setValue(100);
-    m_zoomChoice = ZoomChoice::Fixed;
+    m_zoomChoice = ZoomRule::Choice::Fixed;
     m_canvas->setZoom(m_zoomBar->value());
     m_zoomLabel->setText(QStringLiteral("100%"));
 }
@@ -394,7 +425,7 @@ void ImagePage::btnRotateClick() {
 }
 
 QString ImagePage::orientationKey() const {
-    return m_shown.path + u'#' + QString::number(m_shown.page);
+    return pageKey(m_shown.path, m_shown.page);
 }
 
 void ImagePage::setDisplayOrientation(int code) {

@@ -31,6 +31,10 @@ public:
 
     // The full viewer shows the picture with its status texts; the light one without.
     void showFile(const QString& path, ShowMode mode) override;
+    // The same with the stored thumbnail of the picture as `preview`: it is shown at once, scaled up
+    // to the zoom the picture gets, while the picture is decoded, and gives way to it. Marks are
+    // drawn over it where they lie on the picture.
+    void showFile(const QString& path, ShowMode mode, const QImage& preview);
     // Clears the picture with its marks and switches the magnifier off.
     void release() override;
 
@@ -39,10 +43,10 @@ public:
     void applySettings(const ViewerSettings& settings);
 
     // Shows a picture file with its size, depth, resolution, page and name in the status line once
-    // a worker has decoded it; the page is bare meanwhile. A missing file is named in red at once
-    // and leaves the shown picture as it was; one that cannot be decoded is named in red and
-    // reported as a problem.
-    void ShowImageRotated(const QString& path);
+    // a worker has decoded it; meanwhile the page shows the `preview` (see showFile), or nothing.
+    // A missing file is named in red at once and leaves the shown picture as it was; one that
+    // cannot be decoded is named in red, takes the preview away and is reported as a problem.
+    void ShowImageRotated(const QString& path, const QImage& preview = QImage());
     // Shows a picture file without any status line text (the zip viewer).
     void LoadImage(const QString& path);
     // Shows another page of a multi-page picture (0 is the first); out of range does nothing.
@@ -51,6 +55,8 @@ public:
     int pageCount() const { return m_pageCount; }
     // Whether a picture is still being decoded.
     bool decoding() const;
+    // Whether the page shows a preview in place of the picture being decoded.
+    bool previewShown() const { return m_previewShown; }
 
     // The annotation commands and the marks over the picture.
     AnnotationTools* annotations() const { return m_annotations; }
@@ -80,26 +86,21 @@ Q_SIGNALS:
     void pictureShown(const QString& path);
 
 private:
-    // How the zoom of a newly shown picture is chosen.
-    enum class ZoomChoice {
-        Default, // the default zoom, or fitted to the page when that would not fit the view
-        FitPage,
-        FitWidth,
-        Fixed, // the position the user gave the track bar
-    };
-
     QToolButton* toolButton(const char* name, const char* icon, const QString& hint, bool checkable, int tag);
-    void requestPage(const ImageRequest& request);
+    void requestPage(const ImageRequest& request, const QImage& preview = QImage());
+    void showPreview(const QImage& preview);
     void pictureDecoded(const DecodedImage& result);
     void updatePageButtons();
     void sharpenIfNeeded();
     void reportFailure(const QString& name, const QString& error, bool clearPicture);
     // Puts the track bar, its label and the picture at a zoom the program chose.
     void setZoomPosition(int percent);
+    // How the zoom of a newly shown picture is chosen now.
+    ZoomRule zoomRule() const;
     // The zoom for a picture of `size` pixels (as turned) by the zoom choice.
-    int zoomFor(const QSize& size) const;
-    // The zoom a picture is decoded for before its size is known.
-    int firstZoom() const;
+    int zoomFor(const QSize& size) const { return zoomRule().zoomFor(size); }
+    // A request for the first page of `path`, decoded for the zoom it will be shown at.
+    ImageRequest firstPageRequest(const QString& path, bool full) const;
     // Sets the zoom of the picture on the page again by the zoom choice (the view or the turn changed).
     void refit();
     QString orientationKey() const;
@@ -125,8 +126,9 @@ private:
     } m_annotationRights;
     ImageRequest m_shown; // the picture and page on the page, or being decoded for it
     int m_pageCount = 1;
+    bool m_previewShown = false; // the stored thumbnail stands in for the picture being decoded
     bool m_lowercaseNames = false;
-    ZoomChoice m_zoomChoice = ZoomChoice::Default;
+    ZoomRule::Choice m_zoomChoice = ZoomRule::Choice::Default;
     int m_defaultZoom = 100;
     bool m_zoomByProgram = false;       // the track bar moves for the program, not for the user
     QHash<QString, int> m_orientations; // the turned picture pages: file and page to TIFF code

@@ -108,7 +108,7 @@ void ViewerPane::showHtml(const QString& path) {
     display(path, ViewerPage::Browser, ShowMode::Full);
 }
 
-void ViewerPane::showDocument(const QString& path) {
+void ViewerPane::showDocument(const QString& path, const QImage& preview) {
     const QFileInfo info(path);
     const std::optional<ViewerPage> page = fullDispatchPage(GetDocumentType(path, m_lists));
     if (!info.isFile()) {
@@ -128,7 +128,7 @@ void ViewerPane::showDocument(const QString& path) {
                               .arg(info.fileName(), info.suffix()));
         return;
     }
-    display(path, *page, ShowMode::Full);
+    display(path, *page, ShowMode::Full, preview);
 }
 
 void ViewerPane::viewFile(const QString& path) {
@@ -141,13 +141,16 @@ void ViewerPane::viewFile(const QString& path) {
         display(path, page, ShowMode::Light);
 }
 
-void ViewerPane::display(const QString& path, ViewerPage page, ShowMode mode) {
+void ViewerPane::display(const QString& path, ViewerPage page, ShowMode mode, const QImage& preview) {
     WaitCursor wait;
     DocumentView* view = m_views.value(page);
     m_problem->clear();
     m_shownFile = path;
     activate(view);
-    view->showFile(path, mode);
+    if (page == ViewerPage::Image)
+        imagePage()->showFile(path, mode, preview);
+    else
+        view->showFile(path, mode);
 }
 
 void ViewerPane::navigate(const QString& address) {

@@ -7,6 +7,7 @@
 #include "viewer_settings.h"
 
 #include <QHash>
+#include <QImage>
 #include <QStackedWidget>
 
 class QLabel;
@@ -40,7 +41,9 @@ public:
     // Shows a fetched document on the page of its type (the full viewer). A file that is missing,
     // of unknown type or that cannot be decoded clears the pane and the empty page says why, so
     // the document shown before never stands in for it.
-    void showDocument(const QString& path);
+    // A picture's stored thumbnail, given as `preview`, is shown at once while the picture is
+    // decoded (see ImagePage::showFile); other documents take no preview.
+    void showDocument(const QString& path, const QImage& preview = QImage());
     // Clears the pane and shows the reason on the empty page (a document that could not be fetched).
     void showProblem(const QString& reason);
     // The light viewer for files taken out of a zip archive: no status line, no conversion copies;
@@ -80,7 +83,7 @@ Q_SIGNALS:
     void urlChanged(const QString& url);
 
 private:
-    void display(const QString& path, ViewerPage page, ShowMode mode);
+    void display(const QString& path, ViewerPage page, ShowMode mode, const QImage& preview = QImage());
     void activate(DocumentView* view);
 
     QWidget* m_empty;
