@@ -140,6 +140,38 @@ private Q_SLOTS:
 
     void cleanup() { setKillHook(nullptr); }
 
+    // The digests an import looks a file up by are SHA-256, of bytes held and of a file read in
+    // blocks alike: the known values, and for content across several blocks, what sha256sum says.
+    void digestsAreSha256_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("empty") << QByteArray()
+                               << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+        QTest::newRow("abc") << QByteArray("abc")
+                             << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+        QByteArray blocks(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < blocks.size(); ++i)
+            blocks[i] = char(i * 131 + (i >> 11));
+        QTest::newRow("several blocks") << blocks << QString();
+    }
+    void digestsAreSha256() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, digest);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("content.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        if (digest.isEmpty()) {
+            QProcess sum;
+            sum.start("sha256sum", {path});
+            QVERIFY(sum.waitForFinished() && sum.exitCode() == 0);
+            digest = QString::fromLatin1(sum.readAllStandardOutput().split(' ').first());
+        }
+        QCOMPARE(contentSha256(content), digest);
+        QCOMPARE(fileSha256(path), digest);
+    }
+
     void archivesKeepCompressedContentAsItIs_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("method");
