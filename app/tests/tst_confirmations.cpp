@@ -115,9 +115,7 @@ private Q_SLOTS:
             m_main->Arabic1Click();
         test::ModalDriver driver([&](QWidget* w) {
             if (auto* chooser = qobject_cast<QFileDialog*>(w)) {
-                chooser->setDirectory(m_out);
-                chooser->selectFile(m_out);
-                QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
+                test::chooseDirectory(chooser, m_out);
             } else if (w->objectName() == QLatin1String("TcpwDlg")) {
                 w->findChild<QLineEdit*>("edtPassword")->setText("pw");
                 w->findChild<QLineEdit*>("edtNewPW")->setText("new");

@@ -237,11 +237,9 @@ private:
         checkScan();
         int reports = 0;
         test::ModalDriver driver([&](QWidget* w) {
-            if (auto* chooser = qobject_cast<QFileDialog*>(w)) {
-                chooser->setDirectory(m_out);
-                chooser->selectFile(m_out);
-                QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
-            } else if (auto* report = qobject_cast<TCheckoutErrorsDlg*>(w)) {
+            if (auto* chooser = qobject_cast<QFileDialog*>(w))
+                test::chooseDirectory(chooser, m_out);
+            else if (auto* report = qobject_cast<TCheckoutErrorsDlg*>(w)) {
                 ++reports;
                 QMetaObject::invokeMethod(report, "accept", Qt::QueuedConnection);
             }

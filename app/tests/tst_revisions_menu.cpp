@@ -61,11 +61,9 @@ private Q_SLOTS:
         checkAll();
         QStringList reported;
         test::ModalDriver driver([&](QWidget* w) {
-            if (auto* chooser = qobject_cast<QFileDialog*>(w)) {
-                chooser->setDirectory(m_out);
-                chooser->selectFile(m_out);
-                QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
-            } else if (auto* report = qobject_cast<TCheckoutErrorsDlg*>(w)) {
+            if (auto* chooser = qobject_cast<QFileDialog*>(w))
+                test::chooseDirectory(chooser, m_out);
+            else if (auto* report = qobject_cast<TCheckoutErrorsDlg*>(w)) {
                 auto* grid = report->findChild<QTableWidget*>("grdErrors");
                 for (int r = 0; r < grid->rowCount(); ++r)
                     reported << grid->item(r, 0)->text();

@@ -167,9 +167,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(out));
         test::ModalDriver driver([&](QWidget* w) {
             if (auto* chooser = qobject_cast<QFileDialog*>(w)) {
-                chooser->setDirectory(out);
-                chooser->selectFile(out);
-                QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
+                test::chooseDirectory(chooser, out);
             }
         });
         m_main->command("CheckOut2")->trigger();

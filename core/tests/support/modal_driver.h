@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -50,6 +51,15 @@ inline std::function<void(QWidget*)> logOnAs(const QString& name, const QString&
         w->findChild<QLineEdit*>("edtPassword")->setText(password);
         w->findChild<QPushButton*>("btnOK")->click();
     };
+}
+
+// Picks `dir` in a folder chooser (QFileDialog::getExistingDirectory) and accepts it. The path goes
+// into the name field whole: the chooser lists folders as it goes, and a folder selected by its name
+// alone may be taken inside the folder it listed before.
+inline void chooseDirectory(QFileDialog* chooser, const QString& dir) {
+    chooser->setDirectory(dir);
+    chooser->findChild<QLineEdit*>("fileNameEdit")->setText(dir);
+    QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
 }
 
 } // namespace orvo::test
