@@ -3,22 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace orvo::blobs {
 
 namespace {
-
-// An empty or NULL document creates no file, but a file already at the target must not keep
-// content that is not the document's: it is emptied. False when that fails.
-bool emptyTarget(const char* path) {
-    const QString target = QFile::decodeName(path);
-    if (!QFileInfo::exists(target))
-        return true;
-    QSaveFile file(target);
-    return file.open(QIODevice::WriteOnly) && file.commit();
-}
 
 // The file a fetch writes: a new file beside the target, put in its place only once the whole
 // document was written, and removed when the fetch fails. Unlike QSaveFile it does not wait for the
@@ -62,6 +51,15 @@ private:
     QFile m_file;
     bool m_placed = false;
 };
+
+// An empty or NULL document creates no file, but a file already at the target must not keep
+// content that is not the document's: it is replaced by an empty one. False when that fails.
+bool emptyTarget(const char* path) {
+    if (!QFileInfo::exists(QFile::decodeName(path)))
+        return true;
+    FetchTarget empty(path);
+    return empty.open() && empty.place();
+}
 
 // Writes the pieces of the row's content to the file in order; false unless they add up to size.
 bool copyPieces(BlobSession& session, const DocumentRow& row, qint64 size, QIODevice& out) {

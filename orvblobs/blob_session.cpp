@@ -53,7 +53,7 @@ public:
                 if (now - it->since > kMaxIdleMs) {
                     expired.push_back(std::move(it->session));
                     it = m_idle.erase(it);
-                } else if (!found && it->key == key) {
+                } else if (!found && it->session->key() == key) {
                     // Still sound? An SQLite file may have been replaced meanwhile.
                     if (it->session->reusable())
                         found = std::move(it->session);
@@ -68,19 +68,18 @@ public:
         return found;
     }
 
-    void give(const QByteArray& key, std::unique_ptr<BlobSession> session) {
+    void give(std::unique_ptr<BlobSession> session) {
         std::unique_ptr<BlobSession> oldest; // closed outside the lock
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_idle.size() >= kMaxIdle) {
             oldest = std::move(m_idle.front().session);
             m_idle.erase(m_idle.begin());
         }
-        m_idle.push_back({key, std::move(session), QDateTime::currentMSecsSinceEpoch()});
+        m_idle.push_back({std::move(session), QDateTime::currentMSecsSinceEpoch()});
     }
 
 private:
     struct Idle {
-        QByteArray key;
         std::unique_ptr<BlobSession> session;
         qint64 since = 0;
     };
@@ -142,10 +141,8 @@ std::unique_ptr<BlobSession> openSession(const ConnectionSettings& settings) {
 }
 
 void closeSession(std::unique_ptr<BlobSession> session) {
-    if (!session || !session->reusable())
-        return;
-    const QByteArray key = session->key();
-    SessionPool::instance().give(key, std::move(session));
+    if (session && session->reusable())
+        SessionPool::instance().give(std::move(session));
 }
 
 } // namespace orvo::blobs

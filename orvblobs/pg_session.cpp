@@ -89,8 +89,10 @@ public:
         // Binary results: a document's bytes arrive as they are.
         if (!PQsendQueryParams(m_conn, text.constData(), int(n), types.data(), values.data(), lengths.data(),
                                formats.data(), 1) ||
-            !PQsetSingleRowMode(m_conn))
-            return drain(false);
+            !PQsetSingleRowMode(m_conn)) {
+            drain();
+            return false;
+        }
         bool ok = true;
         while (PGresult* result = PQgetResult(m_conn)) {
             const ExecStatusType status = PQresultStatus(result);
@@ -143,10 +145,9 @@ private:
     }
 
     // Reads the rest of a statement's results after a failure.
-    bool drain(bool ok) {
+    void drain() {
         while (PGresult* result = PQgetResult(m_conn))
             PQclear(result);
-        return ok;
     }
 
     void cancel() {
