@@ -177,7 +177,7 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
                 out << SearchCondition{SearchField::Name, SearchOp::StartingWith, c.name, SearchJoiner::And};
             return out << content;
         };
-        const QList<SearchCondition> indexed = conditionsWith(contentSearchCondition(db, c.content));
+        const QList<SearchCondition> indexed = conditionsWith(contentSearchCondition(db, rights, c.content));
         const QList<SearchCondition> scanned = conditionsWith(likeScanOf(db, c.content));
         int hits = 0, baseHits = 0;
         qint64 snippetNs = 0;

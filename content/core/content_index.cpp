@@ -1,7 +1,9 @@
 #include "content_index.h"
 
 #include "db_engine.h"
+#include "group_list.h"
 #include "page_visibility.h"
+#include "rights.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -48,13 +50,19 @@ QString ftsString(const QString& text) {
     return '"' + QString(text).replace('"', QStringLiteral("\"\"")) + '"';
 }
 
-QString sqliteMatch(const ContentQuery& q) {
+// The query on the texts' words, within the documents one of `groups` may see (see
+// groupTokens); the tokens are a column of their own, never matched by the words.
+QString sqliteMatch(const ContentQuery& q, const QStringList& groups) {
     QStringList terms;
     for (const QString& w : q.words + q.phrases)
         terms << ftsString(w);
     for (const QString& p : q.prefixes)
         terms << ftsString(p) + QStringLiteral(" *");
-    return terms.join(' ');
+    QStringList tokens;
+    for (const QString& g : groups)
+        tokens << ftsString(g);
+    return QStringLiteral("BODY : (%1) AND GROUP_TOKENS : (%2)")
+        .arg(terms.join(' '), tokens.join(QStringLiteral(" OR ")));
 }
 
 // The query as one tsquery built from bound values.
@@ -73,6 +81,22 @@ QString postgresqlQuery(const ContentQuery& q, QVariantList* values) {
         *values << '\'' + p + QStringLiteral("':*"); // word characters only: nothing to escape
     }
     return '(' + parts.join(QStringLiteral(" && ")) + ')';
+}
+
+// The tokens of `groups` as one tsquery that any of them meets, bound.
+QString postgresqlGroups(const QStringList& groups, QVariantList* values) {
+    *values << groups.join(QStringLiteral(" | ")); // hexadecimal digits only: nothing to escape
+    return QStringLiteral("to_tsquery('simple', ?)");
+}
+
+// The tokens under which the texts' index keeps the documents the user's groups may view pages
+// of: each group's mark as it stands in a page's group list. Empty when no group of the user may.
+QStringList groupTokens(const RightsMap& rights) {
+    QStringList tokens;
+    for (const RightsMap::Pair& p : rights.pairs())
+        if (IsBitOn(p.mask, right::ViewPage))
+            tokens << GroupList::tokenFor(p.groupId);
+    return tokens;
 }
 
 // A text's runs of word characters, as the index splits words.
@@ -213,18 +237,23 @@ ContentQuery parseContentQuery(const QString& text) {
     return q;
 }
 
-QString contentCondition(const DbEngine& db, const ContentQuery& query, QVariantList* values) {
+QString contentCondition(const DbEngine& db, const RightsMap& rights, const ContentQuery& query,
+                         QVariantList* values) {
     if (query.isEmpty())
         return {};
+    const QStringList groups = groupTokens(rights);
+    if (groups.isEmpty())
+        return QStringLiteral("1 = 0");
     if (db.dialect() == Dialect::Sqlite) {
-        *values << sqliteMatch(query);
+        *values << sqliteMatch(query, groups);
         return QStringLiteral("LinkPageID IN (SELECT t.DOCID FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
                               "WHERE content_fts MATCH ?)")
             .arg(db.table("content_fts"), db.table("content_text"));
     }
     const QString tsquery = postgresqlQuery(query, values);
-    return QStringLiteral("LinkPageID IN (SELECT DOCID FROM %1 WHERE BODY_TSV @@ %2)")
-        .arg(db.table("content_text"), tsquery);
+    const QString tokens = postgresqlGroups(groups, values);
+    return QStringLiteral("LinkPageID IN (SELECT DOCID FROM %1 WHERE BODY_TSV @@ %2 AND GROUP_TOKENS_TSV @@ %3)")
+        .arg(db.table("content_text"), tsquery, tokens);
 }
 
 std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap& rights, const QString& text,
@@ -234,27 +263,31 @@ std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap
         *error = QStringLiteral("no word to look for");
         return std::nullopt;
     }
+    const QStringList groups = groupTokens(rights);
+    if (groups.isEmpty())
+        return QList<ContentHit>();
     QVariantList values;
     QString sql;
     if (db.dialect() == Dialect::Sqlite) {
-        values << QString(kMarkStart) << QString(kMarkEnd) << sqliteMatch(query);
+        values << QString(kMarkStart) << QString(kMarkEnd) << sqliteMatch(query, groups);
         sql = QStringLiteral(
                   "SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
                   "snippet(content_fts, 0, ?, ?, ' ... ', 16) FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
                   "JOIN %3 p ON p.LinkPageID = t.DOCID WHERE content_fts MATCH ? AND %4 "
-                  "ORDER BY bm25(content_fts), p.PAGEID, t.PAGENO LIMIT ?")
+                  "ORDER BY bm25(content_fts, 1, 0), p.PAGEID, t.PAGENO LIMIT ?")
                   .arg(db.table("content_fts"), db.table("content_text"), db.table("live_pages"),
                        pageVisibilityFilter(db, rights, &values));
     } else {
         values << headlineOptions();
         const QString tsquery = postgresqlQuery(query, &values);
-        sql =
-            QStringLiteral("SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
-                           "ts_headline('simple', t.BODY, q.query, ?) FROM (SELECT %1 AS query) q "
-                           "JOIN %2 t ON t.BODY_TSV @@ q.query JOIN %3 p ON p.LinkPageID = t.DOCID "
-                           "WHERE %4 ORDER BY ts_rank(t.BODY_TSV, q.query) DESC, p.PAGEID, t.PAGENO LIMIT ?")
-                .arg(tsquery, db.table("content_text"), db.table("live_pages"),
-                     pageVisibilityFilter(db, rights, &values));
+        const QString tokens = postgresqlGroups(groups, &values);
+        sql = QStringLiteral("SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
+                             "ts_headline('simple', t.BODY, q.query, ?) FROM (SELECT %1 AS query) q "
+                             "JOIN %2 t ON t.BODY_TSV @@ q.query AND t.GROUP_TOKENS_TSV @@ %3 "
+                             "JOIN %4 p ON p.LinkPageID = t.DOCID "
+                             "WHERE %5 ORDER BY ts_rank(t.BODY_TSV, q.query) DESC, p.PAGEID, t.PAGENO LIMIT ?")
+                  .arg(tsquery, db.table("content_text"), tokens, db.table("live_pages"),
+                       pageVisibilityFilter(db, rights, &values));
     }
     values << limit;
     QSqlQuery q = db.query();

@@ -34,8 +34,11 @@ inline constexpr QChar kMarkStart = QChar(0x02);
 inline constexpr QChar kMarkEnd = QChar(0x03);
 
 // A condition on a PAGES row that its document's text holds the query, its values appended to
-// `values`, for combining with other conditions of a search. Empty for an empty query.
-QString contentCondition(const DbEngine& db, const ContentQuery& query, QVariantList* values);
+// `values`, for combining with other conditions of a search. It keeps to the documents that pages
+// of the user's groups show, but a page it passes may still be one the user may not view: the
+// caller adds the visibility filter. Empty for an empty query.
+QString contentCondition(const DbEngine& db, const RightsMap& rights, const ContentQuery& query,
+                         QVariantList* values);
 
 // One page of the repository whose document holds the query, at the document's page `pageNo`.
 struct ContentHit {

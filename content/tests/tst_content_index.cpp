@@ -1,11 +1,13 @@
 #include "content_index.h"
 #include "db_engine.h"
 #include "rights.h"
+#include "schema_upgrade.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "text_extractor.h"
 #include "world.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -102,13 +104,75 @@ private Q_SLOTS:
         QCOMPARE(found->first().snippet.count(kMarkStart), 1); // the control in the text is gone
 
         QVariantList values;
-        const QString condition = contentCondition(db, parseContentQuery("crane"), &values);
+        const QString condition = contentCondition(db, userRights(db), parseContentQuery("crane"), &values);
         QSqlQuery q = db.query();
         QVERIFY(execBound(q, "SELECT PAGEID FROM pages WHERE " + condition + " ORDER BY PAGEID", values));
         QStringList pages;
         while (q.next())
             pages << q.value(0).toString();
-        QCOMPARE(pages, (QStringList{"21", "31", "32"})); // unfiltered: the caller adds the filter
+        // Document 20 is shown on no page of the user's groups; document 30's page 32 is, as the
+        // caller's visibility filter then tells.
+        QCOMPARE(pages, (QStringList{"31", "32"}));
+    }
+
+    // The text index keeps each document under the groups of the pages that show it: a page made,
+    // re-secured or linked to another document brings its text to the users who may view it.
+    void textFollowsItsPagesGroups() {
+        test::TestEnv env;
+        DbEngine db("content-groups");
+        const QString dialect = test::dialect();
+        QVERIFY(openWithDocuments(env, db, dialect));
+        test::World world(db);
+        QSqlQuery q = db.query();
+        const auto found = [&](const QString& text) {
+            QString error;
+            QStringList pages;
+            if (const auto hits = findContent(db, userRights(db), text, 50, &error))
+                for (const ContentHit& h : *hits)
+                    pages << QString::number(h.pageId);
+            else
+                pages << error;
+            pages.sort();
+            return pages;
+        };
+        QCOMPARE(found("secret"), QStringList());
+        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:0001:' WHERE PAGEID = 21"));
+        QCOMPARE(found("secret"), QStringList{"21"});
+        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:' WHERE PAGEID = 21"));
+        QCOMPARE(found("secret"), QStringList());
+        QVERIFY(world.addPage(41, 1, 20, "copy.pdf", {}, ":0001:"));
+        QCOMPARE(found("secret"), QStringList{"41"});
+        QVERIFY(q.exec("UPDATE pages SET LinkPageID = 10 WHERE PAGEID = 41"));
+        QCOMPARE(found("secret"), QStringList());
+        QCOMPARE(found("inspected"), (QStringList{"11", "41"}));
+        // A text stored after its pages gets their groups as it is written.
+        QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0001:' WHERE PAGEID = 21"));
+        QVERIFY(replaceDocumentText(db, 20, {"new minutes"}));
+        QCOMPARE(found("minutes"), QStringList{"21"});
+        if (dialect == "sqlite")
+            QVERIFY2(q.exec("INSERT INTO content_fts (content_fts) VALUES ('integrity-check')"),
+                     qPrintable(q.lastError().text()));
+    }
+
+    // Texts stored before the index knew the pages' groups are found after the upgrade.
+    void textsOfTheVersionBeforeAreFound() {
+        const QString dialect = test::dialect();
+        test::TestEnv env;
+        DbEngine db("content-upgrade");
+        const QString alias = env.createAlias(dialect);
+        QString error;
+        QVERIFY2(db.open(alias, qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), &error) &&
+                     upgradeSchema(db, schemaSteps().mid(0, 7), &error),
+                 qPrintable(error));
+        QCOMPARE(db.schemaVersion(), 7);
+        test::World world(db);
+        QVERIFY(world.addGroup(1, "one", 1 << right::ViewPage) &&
+                world.addPage(11, 1, 10, "report.pdf", {}, ":0001:") &&
+                replaceDocumentText(db, 10, {kHarbour}));
+        QVERIFY2(db.ensureSchema(&error), qPrintable(error));
+        const auto found = findContent(db, userRights(db), "inspected", 50, &error);
+        QVERIFY2(found && found->size() == 1, qPrintable(error));
+        QCOMPARE(found->first().pageId, 11);
     }
 
     // A text far beyond what PostgreSQL indexes in one row is kept in pieces, every word found.

@@ -4,9 +4,10 @@
 
 namespace orvo {
 
-SearchCondition contentSearchCondition(const DbEngine& db, const QString& typed, SearchJoiner joiner) {
+SearchCondition contentSearchCondition(const DbEngine& db, const RightsMap& rights, const QString& typed,
+                                       SearchJoiner joiner) {
     SearchCondition c{SearchField::Content, SearchOp::Containing, typed, joiner};
-    c.contentSql = contentCondition(db, parseContentQuery(typed), &c.contentValues);
+    c.contentSql = contentCondition(db, rights, parseContentQuery(typed), &c.contentValues);
     return c;
 }
 

@@ -8,10 +8,10 @@ namespace orvo {
 
 // The pages' text as a condition of a repository search, beside the conditions on their columns.
 
-// A Content condition for the user's typed query (words, "quoted phrases", prefixes*), joined to
-// the conditions after it by `joiner`. Its SQL is empty when the text holds no word to look for,
-// which buildSearchStatement refuses.
-SearchCondition contentSearchCondition(const DbEngine& db, const QString& typed,
+// A Content condition for the user's typed query (words, "quoted phrases", prefixes*) within the
+// documents the user's groups may see, joined to the conditions after it by `joiner`. Its SQL is
+// empty when the text holds no word to look for, which buildSearchStatement refuses.
+SearchCondition contentSearchCondition(const DbEngine& db, const RightsMap& rights, const QString& typed,
                                        SearchJoiner joiner = SearchJoiner::Or);
 
 // The hits a search shows their snippets with at once; the others get theirs as they come into

@@ -94,7 +94,7 @@ private Q_SLOTS:
         if (!name.isEmpty())
             conditions << byName(SearchOp::StartingWith, name,
                                  andJoin ? SearchJoiner::And : SearchJoiner::Or);
-        conditions << contentSearchCondition(db, content);
+        conditions << contentSearchCondition(db, userRights(db), content);
         const SearchStatement s = buildSearchStatement(db, userRights(db), SearchTarget::Pages, conditions);
         QVERIFY2(s.ok(), qPrintable(s.error));
         QCOMPARE(ids(runSearch(db, s)), found);
@@ -109,10 +109,11 @@ private Q_SLOTS:
         AuditTrail trail;
         QVERIFY(trail.open(&db));
         trail.setUser(7, "ann");
+        const RightsMap rights = RightsMap::build({{1, 1 << right::ViewPage}}, ":0001:");
         const SearchStatement s =
-            buildSearchStatement(db, RightsMap(), SearchTarget::Pages,
+            buildSearchStatement(db, rights, SearchTarget::Pages,
                                  {byName(SearchOp::Equal, "scan.tif", SearchJoiner::And),
-                                  contentSearchCondition(db, "O'Brien \"crane hire\"")});
+                                  contentSearchCondition(db, rights, "O'Brien \"crane hire\"")});
         QVERIFY2(s.ok(), qPrintable(s.error));
         QVERIFY(!s.sql.contains("Brien"));
         auditSearch(trail, s);
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(env.openFresh(db, dialect));
         QVERIFY(fill(db));
         const QList<SearchCondition> conditions{byName(SearchOp::Equal, "scan.tif"),
-                                                contentSearchCondition(db, "\"crane hire\"")};
+                                                contentSearchCondition(db, userRights(db), "\"crane hire\"")};
         const auto hits =
             runSearch(db, buildSearchStatement(db, userRights(db), SearchTarget::Pages, conditions));
         QCOMPARE(ids(hits), (QList{11, 31}));
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(env.openFresh(db, "sqlite"));
         const SearchStatement s =
             buildSearchStatement(db, RightsMap(), target,
-                                 {byName(SearchOp::Equal, "scan.tif"), contentSearchCondition(db, content)});
+                                 {byName(SearchOp::Equal, "scan.tif"), contentSearchCondition(db, RightsMap(), content)});
         QVERIFY(!s.ok());
         QVERIFY(s.sql.isEmpty());
         QVERIFY(s.values.isEmpty());

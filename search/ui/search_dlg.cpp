@@ -248,7 +248,7 @@ QList<SearchCondition> TSearchDlg::conditions() const {
                     orJoin ? SearchJoiner::Or : SearchJoiner::And});
     }
     if (target() == SearchTarget::Pages && cbContent->isChecked())
-        out.append(contentSearchCondition(m_db, edtContent->text()));
+        out.append(contentSearchCondition(m_db, m_rights, edtContent->text()));
     return out;
 }
 
