@@ -26,9 +26,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -231,6 +233,60 @@ private Q_SLOTS:
         QVERIFY(!page->previewShown());
         QCOMPARE(QDir(m_ctx->workspace.temp).entryList({"I*_t.BMP"}),
                  QStringList{QFileInfo(bitmap).fileName()});
+    }
+
+    // A document too large to fetch at once arrives on a worker: the viewer shows the picture's
+    // stored thumbnail with a line saying it is on its way, then the picture; one the user left
+    // meanwhile for another page is never shown over it.
+    void aLargeDocumentArrivesWhileItsThumbnailShows() {
+        QImage noise(2600, 2400, QImage::Format_RGB888); // about 18 MB that no archive makes smaller
+        quint32 seed = 7;
+        for (int y = 0; y < noise.height(); ++y) {
+            uchar* line = noise.scanLine(y);
+            for (int x = 0; x < noise.bytesPerLine(); ++x)
+                line[x] = uchar((seed = seed * 1664525u + 1013904223u) >> 24);
+        }
+        QVERIFY(noise.save(m_env->path("in/noise.bmp")));
+        {
+            DbEngine db("large");
+            QVERIFY(db.open(config::kDefaultAlias, "", "", "", nullptr));
+            AuditTrail audit;
+            Depot depot(db, audit, LoggedOnUser{"admin", 1, ":0001:"}, Workspace::at(m_env->path("data/orvo")));
+            QVERIFY(test::storeFile(depot, db, m_env->path("in/noise.bmp"), m_env->path("in/photo_t.BMP"), 1, "t"));
+        }
+        logOnAndOpenFolder();
+        TAllNOneDlg* explorer = m_main->explorer();
+        PagesPane* list = explorer->pagesPane();
+        auto* waiting = explorer->viewer()->findChild<QLabel*>("lblNotShown");
+        auto* thumbnail = explorer->viewer()->findChild<QLabel*>("lblWaitingPicture");
+        QVERIFY(waiting && thumbnail);
+
+        list->setCurrentIndex(find(list, "noise.bmp"));
+        explorer->lvDatabaseClick();
+        QVERIFY2(waiting->text().contains("noise.bmp"), qPrintable(waiting->text()));
+        QVERIFY(thumbnail->isVisibleTo(explorer->viewer()));
+        QVERIFY(explorer->shownFile().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownFile().endsWith("/noise.bmp"), 20000);
+        QCOMPARE(explorer->viewer()->shownFile(), explorer->shownFile());
+        QVERIFY(!thumbnail->isVisibleTo(explorer->viewer()));
+        QTRY_VERIFY_WITH_TIMEOUT(!explorer->viewer()->imagePage()->decoding(), 20000);
+        QCOMPARE(explorer->viewer()->imagePage()->canvas()->display().imageSize(), QSize(2600, 2400));
+
+        // Left for another page before it arrived, then asked for again while still on its way.
+        list->setCurrentIndex(find(list, "letter0.txt"));
+        explorer->lvDatabaseClick();
+        list->setCurrentIndex(find(list, "noise.bmp"));
+        explorer->lvDatabaseClick();
+        list->setCurrentIndex(find(list, "letter2.txt"));
+        explorer->lvDatabaseClick();
+        QVERIFY(explorer->shownFile().endsWith("/letter2.txt"));
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50); // the worker's outcome delivered
+        QVERIFY(explorer->shownFile().endsWith("/letter2.txt"));
+        QCOMPARE(explorer->viewer()->shownFile(), explorer->shownFile());
+        list->setCurrentIndex(find(list, "noise.bmp"));
+        explorer->lvDatabaseClick();
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->shownFile().endsWith("/noise.bmp"), 20000);
     }
 
     // Leaving the window (for the annotation toolbox, a dialog or another program) keeps the page

@@ -226,6 +226,10 @@ private:
     // picture: the bitmap the icon style took out into Temp, else taken out now. Null for other
     // documents and for pictures stored without one.
     QImage storedThumbnail(const PageRef& page, const DocumentTypeLists* types);
+    // Shows a fetched document (its file, or the fetch's error when `path` is empty), with the
+    // stored thumbnail of a picture first.
+    void showFetchedDocument(const PageRef& page, const QString& path, const QString& error,
+                             const QImage& thumbnail);
     void listingEnded();
     // The second half of mnuDeleteClick, once the folder's pages are listed.
     void deleteListedFolder(int id);
@@ -251,7 +255,12 @@ private:
     int m_currentFolderId = -1;
     int m_shownDocumentId = -1;
     int m_shownPageId = -1;
-    QString m_shownFile;
+    QString m_shownFile; // empty while the document shown is on its way
+    // A document up to this size is fetched on the window's thread (a few hundredths of a
+    // second); a larger one on a worker while its thumbnail shows.
+    static constexpr qint64 kFetchAtOnce = 16 * 1024 * 1024;
+    int m_awaitedDocumentId = -1; // the document the viewer waits for
+    QSet<int> m_fetching;         // documents on their way
     std::function<std::optional<int>()> m_routedOnScreen;
     PageListLoader* m_loader = nullptr; // made at the first listing, when the database is open
     std::unique_ptr<QObject> m_escape;  // watches for Esc while a listing runs

@@ -21,7 +21,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QKeyEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo {
 
@@ -158,23 +160,72 @@ void TAllNOneDlg::lvDatabaseClick() {
     m_ctx.audit.AppendAuditRecord(audit::OpenDocument, page->name, page->documentId);
     m_shownDocumentId = page->documentId;
     m_shownPageId = page->pageId;
-    WaitCursor wait;
-    Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+    m_shownFile.clear();
+    m_awaitedDocumentId = -1;
+    const std::optional<DocumentTypeLists> lists = readDocumentTypeLists(m_ctx.db);
+    if (lists)
+        m_viewer->setTypeLists(*lists);
+    const QImage thumbnail = storedThumbnail(*page, lists ? &*lists : nullptr);
     QString error;
-    m_shownFile = depot.GetDocumentFromServer(page->documentId, m_ctx.workspace.temp, &error);
+    std::optional<DocumentFetch> fetch;
+    {
+        WaitCursor wait;
+        Depot depot(m_ctx.db, m_ctx.audit, m_ctx.user, m_ctx.workspace);
+        fetch = depot.prepareFetch(page->documentId, m_ctx.workspace.temp, &error);
+        if (fetch && fetch->size <= kFetchAtOnce) {
+            showFetchedDocument(*page, fetch->run(&error), error, thumbnail);
+            return;
+        }
+    }
+    if (!fetch) {
+        showFetchedDocument(*page, QString(), error, thumbnail);
+        return;
+    }
+    // A large document comes on a worker, its thumbnail shown meanwhile; the user may click on.
+    m_awaitedDocumentId = page->documentId;
+    m_viewer->showWaiting(tr("%1 (%2 MB) is on its way...")
+                              .arg(page->name)
+                              .arg(double(fetch->size) / (1024 * 1024), 0, 'f', 0),
+                          thumbnail);
+    Q_EMIT statusMessage(tr("Fetching %1").arg(page->name), Indicator::Blue);
+    Q_EMIT commandsChanged();
+    if (m_fetching.contains(page->documentId))
+        return; // on its way already, after a click elsewhere meanwhile
+    m_fetching.insert(page->documentId);
+    // Into a directory of its own: a fetch made meanwhile on the window's thread (a print, an
+    // export of the same page) never writes over the worker's files.
+    fetch->directory = m_ctx.workspace.temp + QStringLiteral("/arriving");
+    auto* watcher = new QFutureWatcher<std::pair<QString, QString>>(this);
+    const PageRef awaited = *page;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, awaited, thumbnail] {
+        watcher->deleteLater();
+        m_fetching.remove(awaited.documentId);
+        const auto [path, error] = watcher->result();
+        if (awaited.documentId != m_awaitedDocumentId || awaited.documentId != m_shownDocumentId)
+            return; // the user went on to another page meanwhile
+        m_awaitedDocumentId = -1;
+        showFetchedDocument(awaited, path, error, thumbnail);
+    });
+    watcher->setFuture(QtConcurrent::run([fetch = *fetch] {
+        QString error;
+        QString path = fetch.run(&error);
+        return std::pair(path, error);
+    }));
+}
+
+void TAllNOneDlg::showFetchedDocument(const PageRef& page, const QString& path, const QString& error,
+                                      const QImage& thumbnail) {
+    m_shownFile = path;
     const bool opened = !m_shownFile.isEmpty() && QFile::exists(m_shownFile);
     if (!opened) {
         // Nothing is on screen, so the next click fetches it again.
         m_shownDocumentId = -1;
-        m_viewer->showProblem(tr("%1 cannot be shown: %2").arg(page->name, error));
+        m_viewer->showProblem(tr("%1 cannot be shown: %2").arg(page.name, error));
         Q_EMIT statusMessage(GetResString(3), Indicator::Blue);
     } else {
-        const std::optional<DocumentTypeLists> lists = readDocumentTypeLists(m_ctx.db);
-        if (lists)
-            m_viewer->setTypeLists(*lists);
-        m_viewer->showDocument(m_shownFile, storedThumbnail(*page, lists ? &*lists : nullptr));
+        m_viewer->showDocument(m_shownFile, thumbnail);
         if (m_viewer->currentPage() == ViewerPage::Image)
-            showAnnotations(*page);
+            showAnnotations(page);
     }
     Q_EMIT commandsChanged();
     if (opened)

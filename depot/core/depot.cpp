@@ -367,28 +367,8 @@ bool Depot::removeDocument(int depotId) {
     return page && row && DeleteHistoryDcoument(depotId);
 }
 
-int Depot::fetchContent(int depotId, bool inDepot, const QByteArray& archive, const QString& signature) {
-    if (inDepot)
-        return Orv_GetFileFromServer(depotId, archive.constData());
-    if (!signature.isEmpty())
-        return Orv_GetFileFromServerHistory(signature.toUtf8().constData(), archive.constData());
-    // The current version is the latest dated one; a version still being stored has no date yet.
-    QSqlQuery q = m_db.query();
-    if (!execBound(q,
-                   QStringLiteral(
-                       "SELECT Signature FROM %1 WHERE DOCID = ? "
-                       "ORDER BY CASE WHEN OrvDate IS NULL THEN 1 ELSE 0 END, OrvDate DESC, Signature DESC")
-                       .arg(m_db.table("history")),
-                   {depotId}))
-        return kLookupFailed;
-    if (!q.next())
-        return kNoData;
-    const QByteArray latest = q.value(0).toString().trimmed().toUtf8();
-    return Orv_GetFileFromServerHistory(latest.constData(), archive.constData());
-}
-
-QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QString* error,
-                                     const QString& signature) {
+std::optional<DocumentFetch> Depot::prepareFetch(int depotId, const QString& directory, QString* error,
+                                                const QString& signature) {
     // Where the content is decides how it is fetched, not what the name would classify as
     // today: the type lists may have changed since the document was stored.
     QSqlQuery q = m_db.query();
@@ -398,20 +378,56 @@ QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QStr
                 .arg(m_db.table("doc_depot")),
             {depotId})) {
         fail(error, QStringLiteral("document %1: the database could not be read").arg(depotId));
-        return {};
+        return std::nullopt;
     }
     if (!q.next())
-        return {};
-    const QString fileName = q.value(0).toString().trimmed();
-    const bool inDepot = q.value(1).toLongLong() > 0;
+        return std::nullopt;
+    DocumentFetch fetch;
+    fetch.depotId = depotId;
+    fetch.directory = directory;
+    fetch.fileName = q.value(0).toString().trimmed();
+    fetch.size = q.value(1).toLongLong();
+    fetch.inDepot = fetch.size > 0; // an image: its one file, whichever version is asked for
     q.finish();
-    const QString dir = workDir(directory, depotId);
+    if (fetch.inDepot)
+        return fetch;
+    fetch.size = 0;
+    if (!signature.isEmpty()) {
+        fetch.version = signature.toUtf8();
+        return fetch;
+    }
+    // The current version is the latest dated one; a version still being stored has no date yet.
+    if (!execBound(q,
+                   QStringLiteral("SELECT Signature, COALESCE(CONTENT_SIZE, length(Document), 0) FROM %1 "
+                                  "WHERE DOCID = ? "
+                                  "ORDER BY CASE WHEN OrvDate IS NULL THEN 1 ELSE 0 END, OrvDate DESC, Signature DESC")
+                       .arg(m_db.table("history")),
+                   {depotId})) {
+        fail(error, QStringLiteral("%1: the stored content could not be fetched (transfer error %2)")
+                        .arg(fetch.fileName)
+                        .arg(kLookupFailed));
+        return std::nullopt;
+    }
+    if (q.next()) { // none: nothing to fetch, which the fetch reports as no content
+        fetch.version = q.value(0).toString().trimmed().toUtf8();
+        fetch.size = q.value(1).toLongLong();
+    }
+    return fetch;
+}
+
+QString DocumentFetch::run(QString* error) const {
+    const QString dir = Depot::workDir(directory, depotId);
     QDir().mkpath(dir);
-    const QString archive = archivePath(directory, depotId);
+    const QString archive = Depot::archivePath(directory, depotId);
     // A stale archive from an earlier fetch must never stand in for content that is not there.
     QFile::remove(archive);
-    const int rc = fetchContent(depotId, inDepot, QFile::encodeName(archive), signature);
-    if (rc == kLookupFailed || (blobCallFailed(rc) && rc != kNoData)) {
+    const QByteArray target = QFile::encodeName(archive);
+    int rc = kNoData;
+    if (inDepot)
+        rc = Orv_GetFileFromServer(depotId, target.constData());
+    else if (!version.isEmpty())
+        rc = Orv_GetFileFromServerHistory(version.constData(), target.constData());
+    if (blobCallFailed(rc) && rc != kNoData) {
         QFile::remove(archive);
         fail(error, QStringLiteral("%1: the stored content could not be fetched (transfer error %2)")
                         .arg(fileName)
@@ -437,6 +453,12 @@ QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QStr
         return {};
     }
     return result;
+}
+
+QString Depot::GetDocumentFromServer(int depotId, const QString& directory, QString* error,
+                                     const QString& signature) {
+    const std::optional<DocumentFetch> fetch = prepareFetch(depotId, directory, error, signature);
+    return fetch ? fetch->run(error) : QString();
 }
 
 bool Depot::DeletePage(int pageId, int depotId, const QString& caption) {

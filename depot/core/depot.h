@@ -19,6 +19,20 @@ class StoreMark;
 struct AuditAction;
 struct LoggedOnUser;
 
+// A document's fetch as the database described it, ready to run on any thread: the transfer and
+// the unpacking use no connection of the caller's.
+struct DocumentFetch {
+    int depotId = 0;
+    QString fileName;   // as stored
+    bool inDepot = false; // the depot row's own content; otherwise `version`
+    QByteArray version; // the signature of the version fetched; empty: none is stored
+    qint64 size = 0;    // of the stored archive, in bytes
+    QString directory;  // below which the document gets its working directory
+    // Fetches the content and takes the file out of its archive; the file's path, or empty with
+    // *error.
+    QString run(QString* error = nullptr) const;
+};
+
 // A document made ready for storing: its archive, which the store removes, and its zipped
 // thumbnail bitmap.
 struct DocumentArchive {
@@ -91,6 +105,10 @@ public:
     // With a signature, that version instead of the current one (an image has only its own file).
     QString GetDocumentFromServer(int depotId, const QString& directory, QString* error = nullptr,
                                   const QString& signature = QString());
+    // The same fetch looked up, to run apart (on a worker); nothing when the document does not
+    // exist or could not be looked up (*error tells).
+    std::optional<DocumentFetch> prepareFetch(int depotId, const QString& directory, QString* error = nullptr,
+                                              const QString& signature = QString());
 
     // Deletes a page and, with its last reference, its document and every version of it, in one
     // transaction. False when the page row was already gone (the counts are then left as they
@@ -125,9 +143,6 @@ private:
     void auditWithin(const AuditAction& action, const QString& name, int objectId, const QString& path);
     // Removes every row of a document; false when a statement failed.
     bool removeDocument(int depotId);
-    // Fetches the current content into the archive; the transfer library's code, or -1 when the
-    // version to fetch could not be looked up.
-    int fetchContent(int depotId, bool inDepot, const QByteArray& archive, const QString& signature);
     // Deletes every version of the document; false when the statement failed.
     bool DeleteHistoryDcoument(int depotId);
 

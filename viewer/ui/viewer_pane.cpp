@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -30,7 +31,13 @@ ViewerPane::ViewerPane(QWidget* parent) : QStackedWidget(parent) {
     m_problem->setWordWrap(true);
     m_problem->setTextFormat(Qt::PlainText);
     m_problem->setMargin(24);
+    m_waitingPicture = new QLabel(m_empty);
+    m_waitingPicture->setObjectName("lblWaitingPicture");
+    m_waitingPicture->setAccessibleName(tr("Stored thumbnail"));
+    m_waitingPicture->setAlignment(Qt::AlignCenter);
+    m_waitingPicture->hide();
     auto* emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->addWidget(m_waitingPicture, 1);
     emptyLayout->addWidget(m_problem);
     m_image = new ImagePage(this);
     m_office = new OfficePage(this);
@@ -89,10 +96,30 @@ void ViewerPane::activate(DocumentView* view) {
     setCurrentWidget(view ? static_cast<QWidget*>(view) : m_empty);
 }
 
+void ViewerPane::clearEmptyPage() {
+    m_problem->clear();
+    m_waitingPicture->clear();
+    m_waitingPicture->hide();
+}
+
 void ViewerPane::showEmpty() {
     m_shownFile.clear();
-    m_problem->clear();
+    clearEmptyPage();
     activate(nullptr);
+}
+
+void ViewerPane::showWaiting(const QString& text, const QImage& thumbnail) {
+    showEmpty();
+    m_problem->setText(text);
+    if (thumbnail.isNull())
+        return;
+    // Scaled up to the room the text leaves, as the picture will first be shown fitted.
+    const QSize room = size() - QSize(48, 48 + m_problem->sizeHint().height());
+    if (room.isEmpty())
+        return;
+    m_waitingPicture->setPixmap(
+        QPixmap::fromImage(thumbnail.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_waitingPicture->show();
 }
 
 bool ViewerPane::settleUnsavedMarks(QWidget* parent) {
@@ -144,7 +171,7 @@ void ViewerPane::viewFile(const QString& path) {
 void ViewerPane::display(const QString& path, ViewerPage page, ShowMode mode, const QImage& preview) {
     WaitCursor wait;
     DocumentView* view = m_views.value(page);
-    m_problem->clear();
+    clearEmptyPage();
     m_shownFile = path;
     activate(view);
     if (page == ViewerPage::Image)
@@ -157,7 +184,7 @@ void ViewerPane::navigate(const QString& address) {
     const QUrl url = QUrl::fromUserInput(address.trimmed(), QDir::homePath(), QUrl::AssumeLocalFile);
     if (!url.isValid())
         return;
-    m_problem->clear();
+    clearEmptyPage();
     activate(m_browser);
     m_shownFile = url.isLocalFile() ? url.toLocalFile() : QString();
     m_browser->navigate(url);

@@ -46,6 +46,9 @@ public:
     void showDocument(const QString& path, const QImage& preview = QImage());
     // Clears the pane and shows the reason on the empty page (a document that could not be fetched).
     void showProblem(const QString& reason);
+    // Clears the pane and shows the text on the empty page, below a picture's stored thumbnail
+    // scaled to the pane when one is given: a large document on its way.
+    void showWaiting(const QString& text, const QImage& thumbnail = QImage());
     // The light viewer for files taken out of a zip archive: no status line, no conversion copies;
     // unknown types and report files show the empty page.
     void viewFile(const QString& path);
@@ -85,9 +88,12 @@ Q_SIGNALS:
 private:
     void display(const QString& path, ViewerPage page, ShowMode mode, const QImage& preview = QImage());
     void activate(DocumentView* view);
+    // The empty page without its text or thumbnail.
+    void clearEmptyPage();
 
     QWidget* m_empty;
     QLabel* m_problem;
+    QLabel* m_waitingPicture; // the thumbnail while a document is on its way
     ImagePage* m_image;
     OfficePage* m_office;
     MediaPage* m_media;
