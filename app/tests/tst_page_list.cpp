@@ -30,8 +30,8 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
-#include <QThreadPool>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 
@@ -251,8 +251,10 @@ private Q_SLOTS:
             DbEngine db("large");
             QVERIFY(db.open(config::kDefaultAlias, "", "", "", nullptr));
             AuditTrail audit;
-            Depot depot(db, audit, LoggedOnUser{"admin", 1, ":0001:"}, Workspace::at(m_env->path("data/orvo")));
-            QVERIFY(test::storeFile(depot, db, m_env->path("in/noise.bmp"), m_env->path("in/photo_t.BMP"), 1, "t"));
+            Depot depot(db, audit, LoggedOnUser{"admin", 1, ":0001:"},
+                        Workspace::at(m_env->path("data/orvo")));
+            QVERIFY(test::storeFile(depot, db, m_env->path("in/noise.bmp"), m_env->path("in/photo_t.BMP"), 1,
+                                    "t"));
         }
         logOnAndOpenFolder();
         TAllNOneDlg* explorer = m_main->explorer();

@@ -183,10 +183,9 @@ void TAllNOneDlg::lvDatabaseClick() {
     }
     // A large document comes on a worker, its thumbnail shown meanwhile; the user may click on.
     m_awaitedDocumentId = page->documentId;
-    m_viewer->showWaiting(tr("%1 (%2 MB) is on its way...")
-                              .arg(page->name)
-                              .arg(double(fetch->size) / (1024 * 1024), 0, 'f', 0),
-                          thumbnail);
+    m_viewer->showWaiting(
+        tr("%1 (%2 MB) is on its way...").arg(page->name).arg(double(fetch->size) / (1024 * 1024), 0, 'f', 0),
+        thumbnail);
     Q_EMIT statusMessage(tr("Fetching %1").arg(page->name), Indicator::Blue);
     Q_EMIT commandsChanged();
     if (m_fetching.contains(page->documentId))

@@ -252,7 +252,8 @@ QString contentCondition(const DbEngine& db, const RightsMap& rights, const Cont
     }
     const QString tsquery = postgresqlQuery(query, values);
     const QString tokens = postgresqlGroups(groups, values);
-    return QStringLiteral("LinkPageID IN (SELECT DOCID FROM %1 WHERE BODY_TSV @@ %2 AND GROUP_TOKENS_TSV @@ %3)")
+    return QStringLiteral(
+               "LinkPageID IN (SELECT DOCID FROM %1 WHERE BODY_TSV @@ %2 AND GROUP_TOKENS_TSV @@ %3)")
         .arg(db.table("content_text"), tsquery, tokens);
 }
 
@@ -281,13 +282,14 @@ std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap
         values << headlineOptions();
         const QString tsquery = postgresqlQuery(query, &values);
         const QString tokens = postgresqlGroups(groups, &values);
-        sql = QStringLiteral("SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
-                             "ts_headline('simple', t.BODY, q.query, ?) FROM (SELECT %1 AS query) q "
-                             "JOIN %2 t ON t.BODY_TSV @@ q.query AND t.GROUP_TOKENS_TSV @@ %3 "
-                             "JOIN %4 p ON p.LinkPageID = t.DOCID "
-                             "WHERE %5 ORDER BY ts_rank(t.BODY_TSV, q.query) DESC, p.PAGEID, t.PAGENO LIMIT ?")
-                  .arg(tsquery, db.table("content_text"), tokens, db.table("live_pages"),
-                       pageVisibilityFilter(db, rights, &values));
+        sql =
+            QStringLiteral("SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
+                           "ts_headline('simple', t.BODY, q.query, ?) FROM (SELECT %1 AS query) q "
+                           "JOIN %2 t ON t.BODY_TSV @@ q.query AND t.GROUP_TOKENS_TSV @@ %3 "
+                           "JOIN %4 p ON p.LinkPageID = t.DOCID "
+                           "WHERE %5 ORDER BY ts_rank(t.BODY_TSV, q.query) DESC, p.PAGEID, t.PAGENO LIMIT ?")
+                .arg(tsquery, db.table("content_text"), tokens, db.table("live_pages"),
+                     pageVisibilityFilter(db, rights, &values));
     }
     values << limit;
     QSqlQuery q = db.query();

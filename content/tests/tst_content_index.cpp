@@ -161,9 +161,10 @@ private Q_SLOTS:
         DbEngine db("content-upgrade");
         const QString alias = env.createAlias(dialect);
         QString error;
-        QVERIFY2(db.open(alias, qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), &error) &&
-                     upgradeSchema(db, schemaSteps().mid(0, 7), &error),
-                 qPrintable(error));
+        QVERIFY2(
+            db.open(alias, qEnvironmentVariable("ORVO_TEST_PGUSER", "orvo"), "KQZT", QString(), &error) &&
+                upgradeSchema(db, schemaSteps().mid(0, 7), &error),
+            qPrintable(error));
         QCOMPARE(db.schemaVersion(), 7);
         test::World world(db);
         QVERIFY(world.addGroup(1, "one", 1 << right::ViewPage) &&

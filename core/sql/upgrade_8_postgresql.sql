@@ -9,11 +9,12 @@ CREATE FUNCTION ${P}orvo_content_tokens(doc INTEGER) RETURNS TEXT LANGUAGE sql S
     FROM ${P}pages WHERE LinkPageID = doc
 $$;
 
+-- The index is made again once the rows are filled, not kept up to date through every row.
+DROP INDEX ${P}ix_content_text_tsv;
 ALTER TABLE ${P}content_text ADD COLUMN GROUP_TOKENS TEXT;
 UPDATE ${P}content_text SET GROUP_TOKENS = ${P}orvo_content_tokens(DOCID);
 ALTER TABLE ${P}content_text ADD COLUMN GROUP_TOKENS_TSV tsvector
     GENERATED ALWAYS AS (to_tsvector('simple', COALESCE(GROUP_TOKENS, ''))) STORED;
-DROP INDEX ${P}ix_content_text_tsv;
 CREATE INDEX ix_content_text_tsv ON ${P}content_text USING gin (BODY_TSV, GROUP_TOKENS_TSV);
 
 -- An inserted text gets its tokens from its pages.

@@ -368,7 +368,7 @@ bool Depot::removeDocument(int depotId) {
 }
 
 std::optional<DocumentFetch> Depot::prepareFetch(int depotId, const QString& directory, QString* error,
-                                                const QString& signature) {
+                                                 const QString& signature) {
     // Where the content is decides how it is fetched, not what the name would classify as
     // today: the type lists may have changed since the document was stored.
     QSqlQuery q = m_db.query();
@@ -398,9 +398,10 @@ std::optional<DocumentFetch> Depot::prepareFetch(int depotId, const QString& dir
     }
     // The current version is the latest dated one; a version still being stored has no date yet.
     if (!execBound(q,
-                   QStringLiteral("SELECT Signature, COALESCE(CONTENT_SIZE, length(Document), 0) FROM %1 "
-                                  "WHERE DOCID = ? "
-                                  "ORDER BY CASE WHEN OrvDate IS NULL THEN 1 ELSE 0 END, OrvDate DESC, Signature DESC")
+                   QStringLiteral(
+                       "SELECT Signature, COALESCE(CONTENT_SIZE, length(Document), 0) FROM %1 "
+                       "WHERE DOCID = ? "
+                       "ORDER BY CASE WHEN OrvDate IS NULL THEN 1 ELSE 0 END, OrvDate DESC, Signature DESC")
                        .arg(m_db.table("history")),
                    {depotId})) {
         fail(error, QStringLiteral("%1: the stored content could not be fetched (transfer error %2)")

@@ -23,11 +23,11 @@ struct LoggedOnUser;
 // the unpacking use no connection of the caller's.
 struct DocumentFetch {
     int depotId = 0;
-    QString fileName;   // as stored
+    QString fileName;     // as stored
     bool inDepot = false; // the depot row's own content; otherwise `version`
-    QByteArray version; // the signature of the version fetched; empty: none is stored
-    qint64 size = 0;    // of the stored archive, in bytes
-    QString directory;  // below which the document gets its working directory
+    QByteArray version;   // the signature of the version fetched; empty: none is stored
+    qint64 size = 0;      // of the stored archive, in bytes
+    QString directory;    // below which the document gets its working directory
     // Fetches the content and takes the file out of its archive; the file's path, or empty with
     // *error.
     QString run(QString* error = nullptr) const;

@@ -160,9 +160,9 @@ private Q_SLOTS:
         test::TestEnv env;
         DbEngine db("content-refused");
         QVERIFY(env.openFresh(db, "sqlite"));
-        const SearchStatement s =
-            buildSearchStatement(db, RightsMap(), target,
-                                 {byName(SearchOp::Equal, "scan.tif"), contentSearchCondition(db, RightsMap(), content)});
+        const SearchStatement s = buildSearchStatement(
+            db, RightsMap(), target,
+            {byName(SearchOp::Equal, "scan.tif"), contentSearchCondition(db, RightsMap(), content)});
         QVERIFY(!s.ok());
         QVERIFY(s.sql.isEmpty());
         QVERIFY(s.values.isEmpty());
