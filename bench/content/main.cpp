@@ -3,7 +3,8 @@
 // content search goes the dialog's way: the statement with its visibility filter, then the snippets
 // of its hits. The baseline is each same search with the text read by LIKE instead of the index,
 // measured in the same run (its hits found, without snippets, which the text alone cannot give). Each content
-// search must stay under 100 ms; the run fails otherwise.
+// search must stay under 50 ms on up to 100,000 documents and under 150 ms on more; the run fails
+// otherwise.
 #include "bench_db.h"
 #include "content_index.h"
 #include "content_search.h"
@@ -195,6 +196,41 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
                    .arg(ms / base, 0, 'f', 3)
                    .arg(snippetNs / 5 / 1e6, 0, 'f', 1);
         out.flush();
+    }
+    // One document in a hundred granted to one of the user's groups, as an administrator grants a
+    // folder: the grant only lists the documents due for new tokens; the common word is found among
+    // them meanwhile, and the background worker gives them their tokens afterwards.
+    {
+        const QList<SearchCondition> common{contentSearchCondition(db, rights, words[0])};
+        clock.restart();
+        DbTransaction transaction(db);
+        if (!transaction.isOpen() ||
+            !exec(q, QStringLiteral("UPDATE %1 SET SECURITY = ':0007' || SECURITY WHERE PAGEID % 100 = 50")
+                         .arg(db.table("pages"))) ||
+            !transaction.commit())
+            return false;
+        const double grantMs = clock.nsecsElapsed() / 1e6;
+        int dueHits = 0, refreshed = 0;
+        const double dueMs = median([&] { return search(db, rights, common, nullptr); }, 5, &dueHits);
+        clock.restart();
+        for (int n = 1; n > 0; refreshed += n)
+            n = std::max(0, refreshContentTokens(db, 100));
+        const double refreshMs = clock.nsecsElapsed() / 1e6;
+        int afterHits = 0;
+        const double afterMs = median([&] { return search(db, rights, common, nullptr); }, 5, &afterHits);
+        out << QStringLiteral("  %1 pages granted to a group of the user: %2 ms; the common word while "
+                              "their documents wait for tokens: %3 ms (%4 hits); their tokens made in the "
+                              "background: %5 ms; the common word then: %6 ms (%7 hits)\n")
+                   .arg(documents / 100)
+                   .arg(grantMs, 0, 'f', 0)
+                   .arg(dueMs, 0, 'f', 1)
+                   .arg(dueHits)
+                   .arg(refreshMs, 0, 'f', 0)
+                   .arg(afterMs, 0, 'f', 1)
+                   .arg(afterHits);
+        out.flush();
+        if (refreshed != documents / 100)
+            out << "  (" << refreshed << " documents were due)\n";
     }
     // The goal grows with the documents searched, more slowly than they do.
     const double goal = documents > 100000 ? 150 : 50;

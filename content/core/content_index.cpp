@@ -50,19 +50,21 @@ QString ftsString(const QString& text) {
     return '"' + QString(text).replace('"', QStringLiteral("\"\"")) + '"';
 }
 
-// The query on the texts' words, within the documents one of `groups` may see (see
-// groupTokens); the tokens are a column of their own, never matched by the words.
+// The query on the texts' words, within the documents one of `groups` may see when any are given
+// (see groupTokens); the tokens are a column of their own, never matched by the words.
 QString sqliteMatch(const ContentQuery& q, const QStringList& groups) {
     QStringList terms;
     for (const QString& w : q.words + q.phrases)
         terms << ftsString(w);
     for (const QString& p : q.prefixes)
         terms << ftsString(p) + QStringLiteral(" *");
+    const QString body = QStringLiteral("BODY : (%1)").arg(terms.join(' '));
+    if (groups.isEmpty())
+        return body;
     QStringList tokens;
     for (const QString& g : groups)
         tokens << ftsString(g);
-    return QStringLiteral("BODY : (%1) AND GROUP_TOKENS : (%2)")
-        .arg(terms.join(' '), tokens.join(QStringLiteral(" OR ")));
+    return body + QStringLiteral(" AND GROUP_TOKENS : (%1)").arg(tokens.join(QStringLiteral(" OR ")));
 }
 
 // The query as one tsquery built from bound values.
@@ -244,17 +246,63 @@ QString contentCondition(const DbEngine& db, const RightsMap& rights, const Cont
     const QStringList groups = groupTokens(rights);
     if (groups.isEmpty())
         return QStringLiteral("1 = 0");
+    // The documents of the user's groups whose text holds the query, and those due for new tokens
+    // whose text holds it, looked at one by one (in that order: CROSS JOIN keeps SQLite from
+    // matching every text first).
     if (db.dialect() == Dialect::Sqlite) {
-        *values << sqliteMatch(query, groups);
+        *values << sqliteMatch(query, groups) << sqliteMatch(query, {});
         return QStringLiteral("LinkPageID IN (SELECT t.DOCID FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
-                              "WHERE content_fts MATCH ?)")
-            .arg(db.table("content_fts"), db.table("content_text"));
+                              "WHERE content_fts MATCH ? UNION SELECT t.DOCID FROM %3 d CROSS JOIN %2 t ON "
+                              "t.DOCID = d.DOCID "
+                              "CROSS JOIN %1 ON content_fts.rowid = t.ID WHERE content_fts MATCH ?)")
+            .arg(db.table("content_fts"), db.table("content_text"), db.table("content_tokens_due"));
     }
     const QString tsquery = postgresqlQuery(query, values);
     const QString tokens = postgresqlGroups(groups, values);
+    const QString dueQuery = postgresqlQuery(query, values);
     return QStringLiteral(
-               "LinkPageID IN (SELECT DOCID FROM %1 WHERE BODY_TSV @@ %2 AND GROUP_TOKENS_TSV @@ %3)")
-        .arg(db.table("content_text"), tsquery, tokens);
+               "LinkPageID IN (SELECT DOCID FROM %1 WHERE BODY_TSV @@ %2 AND GROUP_TOKENS_TSV @@ %3 "
+               "UNION SELECT t.DOCID FROM %4 d JOIN %1 t ON t.DOCID = d.DOCID WHERE t.BODY_TSV @@ %5)")
+        .arg(db.table("content_text"), tsquery, tokens, db.table("content_tokens_due"), dueQuery);
+}
+
+int refreshContentTokens(const DbEngine& db, int limit) {
+    QSqlQuery q = db.query();
+    q.setForwardOnly(true);
+    if (!execBound(
+            q,
+            QStringLiteral("SELECT DOCID FROM %1 ORDER BY DOCID LIMIT ?").arg(db.table("content_tokens_due")),
+            {limit}))
+        return -1;
+    QList<int> due;
+    while (q.next())
+        due << q.value(0).toInt();
+    q.finish();
+    const QString tokens =
+        db.dialect() == Dialect::Sqlite
+            ? QStringLiteral(
+                  "COALESCE((SELECT group_concat(s, ' ') FROM (SELECT DISTINCT SECURITY AS s FROM %1 "
+                  "WHERE LinkPageID = ? ORDER BY 1)), '')")
+                  .arg(db.table("pages"))
+            : QStringLiteral("%1(?)").arg(db.table("orvo_content_tokens"));
+    for (int docId : due) {
+        // Off the list first: a page changed while the tokens are made puts the document back.
+        DbTransaction transaction(db);
+        if (!transaction.isOpen() ||
+            !execBound(q,
+                       QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(db.table("content_tokens_due")),
+                       {docId}) ||
+            !execBound(
+                q,
+                QStringLiteral("UPDATE %1 SET GROUP_TOKENS = %2 WHERE DOCID = ? AND GROUP_TOKENS %3 %2")
+                    .arg(db.table("content_text"), tokens,
+                         db.dialect() == Dialect::Sqlite ? QStringLiteral("IS NOT")
+                                                         : QStringLiteral("IS DISTINCT FROM")),
+                {docId, docId, docId}) ||
+            !transaction.commit())
+            return -1;
+    }
+    return int(due.size());
 }
 
 std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap& rights, const QString& text,
@@ -264,13 +312,10 @@ std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap
         *error = QStringLiteral("no word to look for");
         return std::nullopt;
     }
-    const QStringList groups = groupTokens(rights);
-    if (groups.isEmpty())
-        return QList<ContentHit>();
     QVariantList values;
     QString sql;
     if (db.dialect() == Dialect::Sqlite) {
-        values << QString(kMarkStart) << QString(kMarkEnd) << sqliteMatch(query, groups);
+        values << QString(kMarkStart) << QString(kMarkEnd) << sqliteMatch(query, {});
         sql = QStringLiteral(
                   "SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
                   "snippet(content_fts, 0, ?, ?, ' ... ', 16) FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
@@ -281,14 +326,12 @@ std::optional<QList<ContentHit>> findContent(const DbEngine& db, const RightsMap
     } else {
         values << headlineOptions();
         const QString tsquery = postgresqlQuery(query, &values);
-        const QString tokens = postgresqlGroups(groups, &values);
         sql =
             QStringLiteral("SELECT p.PAGEID, p.FolderID, p.OrvName, t.DOCID, t.PAGENO, "
                            "ts_headline('simple', t.BODY, q.query, ?) FROM (SELECT %1 AS query) q "
-                           "JOIN %2 t ON t.BODY_TSV @@ q.query AND t.GROUP_TOKENS_TSV @@ %3 "
-                           "JOIN %4 p ON p.LinkPageID = t.DOCID "
-                           "WHERE %5 ORDER BY ts_rank(t.BODY_TSV, q.query) DESC, p.PAGEID, t.PAGENO LIMIT ?")
-                .arg(tsquery, db.table("content_text"), tokens, db.table("live_pages"),
+                           "JOIN %2 t ON t.BODY_TSV @@ q.query JOIN %3 p ON p.LinkPageID = t.DOCID "
+                           "WHERE %4 ORDER BY ts_rank(t.BODY_TSV, q.query) DESC, p.PAGEID, t.PAGENO LIMIT ?")
+                .arg(tsquery, db.table("content_text"), db.table("live_pages"),
                      pageVisibilityFilter(db, rights, &values));
     }
     values << limit;

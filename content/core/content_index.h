@@ -40,6 +40,10 @@ inline constexpr QChar kMarkEnd = QChar(0x03);
 QString contentCondition(const DbEngine& db, const RightsMap& rights, const ContentQuery& query,
                          QVariantList* values);
 
+// Brings up to date the group tokens of up to `limit` documents whose pages gained groups since
+// their text was indexed; the number taken, or -1 when the database refused.
+int refreshContentTokens(const DbEngine& db, int limit);
+
 // One page of the repository whose document holds the query, at the document's page `pageNo`.
 struct ContentHit {
     int pageId = 0;

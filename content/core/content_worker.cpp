@@ -1,5 +1,6 @@
 #include "content_worker.h"
 
+#include "content_index.h"
 #include "content_queue.h"
 #include "content_reader.h"
 #include "db_engine.h"
@@ -15,6 +16,8 @@ namespace {
 
 // How long the worker rests when nothing waits: other workstations queue documents too.
 constexpr int kRestMs = 10000;
+// Documents given new group tokens in one go: well under a second's work.
+constexpr int kTokensAtOnce = 100;
 
 } // namespace
 
@@ -71,10 +74,11 @@ void ContentWorker::run() {
         }
         ContentReader reader(db, m_workDir, m_worker);
         reader.setThumbnailBox(m_thumbnailBox);
-        reader.setStopRequest([this] {
+        const auto stopRequested = [this] {
             QMutexLocker lock(&m_mutex);
             return m_stopping;
-        });
+        };
+        reader.setStopRequest(stopRequested);
         int pending = -1;
         while (true) {
             if (const std::optional<QString> languages = changedLanguages())
@@ -84,6 +88,10 @@ void ContentWorker::run() {
                 pending = now;
                 Q_EMIT pendingChanged(pending);
             }
+            // Documents whose pages gained groups first, all of them: their tokens are quick to
+            // make, and a search looks through their texts one by one until then.
+            while (refreshContentTokens(db, kTokensAtOnce) > 0 && !stopRequested())
+                ;
             const bool idle = reader.readNext() == ContentReader::Outcome::Idle;
             if (!rest(idle ? kRestMs : 0))
                 break;

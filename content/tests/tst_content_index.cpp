@@ -1,5 +1,6 @@
 #include "content_index.h"
 #include "db_engine.h"
+#include "page_visibility.h"
 #include "rights.h"
 #include "schema_upgrade.h"
 #include "test_env.h"
@@ -115,8 +116,9 @@ private Q_SLOTS:
         QCOMPARE(pages, (QStringList{"31", "32"}));
     }
 
-    // The text index keeps each document under the groups of the pages that show it: a page made,
-    // re-secured or linked to another document brings its text to the users who may view it.
+    // The text index keeps each document under the groups of the pages that show it. A page made,
+    // re-secured or linked to another document that brings a group puts its document on the list
+    // due for new tokens; a search finds its text meanwhile, and through its tokens afterwards.
     void textFollowsItsPagesGroups() {
         test::TestEnv env;
         DbEngine db("content-groups");
@@ -124,30 +126,55 @@ private Q_SLOTS:
         QVERIFY(openWithDocuments(env, db, dialect));
         test::World world(db);
         QSqlQuery q = db.query();
+        const RightsMap rights = userRights(db);
         const auto found = [&](const QString& text) {
-            QString error;
+            QVariantList values;
+            const QString condition = contentCondition(db, rights, parseContentQuery(text), &values);
+            const QString visible = pageVisibilityFilter(db, rights, &values);
             QStringList pages;
-            if (const auto hits = findContent(db, userRights(db), text, 50, &error))
-                for (const ContentHit& h : *hits)
-                    pages << QString::number(h.pageId);
-            else
-                pages << error;
+            QSqlQuery s = db.query();
+            if (!execBound(s, "SELECT PAGEID FROM live_pages WHERE " + condition + " AND " + visible, values))
+                return QStringList{s.lastError().text()};
+            while (s.next())
+                pages << s.value(0).toString();
             pages.sort();
             return pages;
         };
+        const auto due = [&] {
+            QSqlQuery s = db.query();
+            QStringList docs;
+            if (s.exec("SELECT DOCID FROM content_tokens_due ORDER BY DOCID"))
+                while (s.next())
+                    docs << s.value(0).toString();
+            return docs;
+        };
         QCOMPARE(found("secret"), QStringList());
         QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:0001:' WHERE PAGEID = 21"));
+        QCOMPARE(due(), QStringList{"20"});
+        QCOMPARE(found("secret"), QStringList{"21"});
+        QCOMPARE(refreshContentTokens(db, 10), 1);
+        QCOMPARE(due(), QStringList());
         QCOMPARE(found("secret"), QStringList{"21"});
         QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0002:' WHERE PAGEID = 21"));
+        QCOMPARE(due(), QStringList()); // a group taken away makes no haste
         QCOMPARE(found("secret"), QStringList());
-        QVERIFY(world.addPage(41, 1, 20, "copy.pdf", {}, ":0001:"));
-        QCOMPARE(found("secret"), QStringList{"41"});
+
+        // A text whose document had no page yet, then a page of the user's group.
+        QVERIFY(replaceDocumentText(db, 50, {"the ledger"}));
+        QVERIFY(world.addPage(41, 1, 50, "ledger.pdf", {}, ":0001:"));
+        QCOMPARE(due(), QStringList{"50"});
+        QCOMPARE(found("ledger"), QStringList{"41"});
+        QCOMPARE(refreshContentTokens(db, 10), 1);
+        QCOMPARE(found("ledger"), QStringList{"41"});
         QVERIFY(q.exec("UPDATE pages SET LinkPageID = 10 WHERE PAGEID = 41"));
-        QCOMPARE(found("secret"), QStringList());
+        QCOMPARE(due(), QStringList()); // document 10's tokens have the group already
+        QCOMPARE(found("ledger"), QStringList());
         QCOMPARE(found("inspected"), (QStringList{"11", "41"}));
+
         // A text stored after its pages gets their groups as it is written.
         QVERIFY(q.exec("UPDATE pages SET SECURITY = ':0001:' WHERE PAGEID = 21"));
         QVERIFY(replaceDocumentText(db, 20, {"new minutes"}));
+        QCOMPARE(due(), QStringList());
         QCOMPARE(found("minutes"), QStringList{"21"});
         if (dialect == "sqlite")
             QVERIFY2(q.exec("INSERT INTO content_fts (content_fts) VALUES ('integrity-check')"),

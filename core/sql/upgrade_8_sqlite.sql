@@ -1,9 +1,7 @@
 -- Content search within the user's groups: each text carries the group lists of the pages that
 -- show its document (GROUP_TOKENS), indexed beside its words, so that a search intersects a word's
 -- documents with the user's groups inside the index instead of matching every document that holds
--- the word. The tokens only narrow what the visibility filter then checks: a deleted page's groups
--- may stay until its document's pages change again, which costs nothing but a wider first cut.
--- A row is in the index once its tokens are set: an inserted text gets them from its pages.
+-- the word. A row is in the index once its tokens are set: an inserted text gets them from its pages.
 ALTER TABLE ${P}content_text ADD COLUMN GROUP_TOKENS TEXT;
 DROP TRIGGER ${P}trg_content_text_insert;
 DROP TRIGGER ${P}trg_content_text_delete;
@@ -37,16 +35,25 @@ CREATE TRIGGER ${P}trg_content_text_update AFTER UPDATE ON content_text BEGIN
         SELECT NEW.ID, NEW.BODY, NEW.GROUP_TOKENS WHERE NEW.GROUP_TOKENS IS NOT NULL;
 END;
 
--- A page's groups join its document's tokens when it is made, re-secured or linked elsewhere.
-CREATE TRIGGER ${P}trg_pages_content_tokens_insert AFTER INSERT ON pages BEGIN
-    UPDATE content_text SET GROUP_TOKENS = (SELECT group_concat(s, ' ') FROM (
-        SELECT DISTINCT SECURITY AS s FROM pages WHERE LinkPageID = NEW.LinkPageID ORDER BY 1))
-    WHERE DOCID = NEW.LinkPageID AND instr(' ' || GROUP_TOKENS || ' ', ' ' || NEW.SECURITY || ' ') = 0;
+-- A page that brings its document a group its tokens lack (a text's rows all have the same) puts the document on the list of
+-- those due for new tokens, which the text reader works through in the background: re-indexing
+-- every text of a folder whose group list changed would hold the change up. A content search looks
+-- through the texts of the documents due without their tokens, so none is missed meanwhile. Groups
+-- taken away need no haste: the tokens only narrow what the visibility filter then checks.
+CREATE TABLE ${P}content_tokens_due (DOCID INTEGER NOT NULL PRIMARY KEY);
+CREATE TRIGGER ${P}trg_pages_content_tokens_insert AFTER INSERT ON pages
+WHEN EXISTS (SELECT 1 FROM groups g, (SELECT GROUP_TOKENS AS t FROM content_text WHERE DOCID = NEW.LinkPageID LIMIT 1) c
+             WHERE instr(NEW.SECURITY, ':' || printf('%04X', g.ID) || ':') > 0
+             AND instr(c.t, ':' || printf('%04X', g.ID) || ':') = 0) BEGIN
+    INSERT OR IGNORE INTO content_tokens_due (DOCID) VALUES (NEW.LinkPageID);
 END;
-CREATE TRIGGER ${P}trg_pages_content_tokens_update AFTER UPDATE OF SECURITY, LinkPageID ON pages BEGIN
-    UPDATE content_text SET GROUP_TOKENS = COALESCE((SELECT group_concat(s, ' ') FROM (
-        SELECT DISTINCT SECURITY AS s FROM pages WHERE LinkPageID = content_text.DOCID ORDER BY 1)), '')
-    WHERE DOCID IN (NEW.LinkPageID, OLD.LinkPageID)
-        AND GROUP_TOKENS IS NOT COALESCE((SELECT group_concat(s, ' ') FROM (
-            SELECT DISTINCT SECURITY AS s FROM pages WHERE LinkPageID = content_text.DOCID ORDER BY 1)), '');
+CREATE TRIGGER ${P}trg_pages_content_tokens_update AFTER UPDATE OF SECURITY, LinkPageID ON pages
+WHEN EXISTS (SELECT 1 FROM groups g, (SELECT GROUP_TOKENS AS t FROM content_text WHERE DOCID = NEW.LinkPageID LIMIT 1) c
+             WHERE instr(NEW.SECURITY, ':' || printf('%04X', g.ID) || ':') > 0
+             AND instr(c.t, ':' || printf('%04X', g.ID) || ':') = 0) BEGIN
+    INSERT OR IGNORE INTO content_tokens_due (DOCID) VALUES (NEW.LinkPageID);
+END;
+-- A document's own deletion takes it off the list.
+CREATE TRIGGER ${P}trg_doc_depot_content_tokens AFTER DELETE ON doc_depot BEGIN
+    DELETE FROM content_tokens_due WHERE DOCID = OLD.DD_PAGEID;
 END;
