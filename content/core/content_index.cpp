@@ -91,6 +91,13 @@ QString postgresqlGroups(const QStringList& groups, QVariantList* values) {
     return QStringLiteral("to_tsquery('simple', ?)");
 }
 
+// Whether any document waits for new group tokens (see refreshContentTokens).
+bool anyTokensDue(const DbEngine& db) {
+    QSqlQuery q = db.query();
+    return !q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(db.table("content_tokens_due"))) ||
+           q.next();
+}
+
 // The tokens under which the texts' index keeps the documents the user's groups may view pages
 // of: each group's mark as it stands in a page's group list. Empty when no group of the user may.
 QStringList groupTokens(const RightsMap& rights) {
@@ -247,23 +254,36 @@ QString contentCondition(const DbEngine& db, const RightsMap& rights, const Cont
     if (groups.isEmpty())
         return QStringLiteral("1 = 0");
     // The documents of the user's groups whose text holds the query, and those due for new tokens
-    // whose text holds it, looked at one by one (in that order: CROSS JOIN keeps SQLite from
-    // matching every text first).
+    // whose text holds it, looked at one by one. While none is due, as nearly always, the statement
+    // leaves the list out: PostgreSQL would otherwise plan a prefix around it.
+    const bool due = anyTokensDue(db);
     if (db.dialect() == Dialect::Sqlite) {
-        *values << sqliteMatch(query, groups) << sqliteMatch(query, {});
-        return QStringLiteral("LinkPageID IN (SELECT t.DOCID FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
-                              "WHERE content_fts MATCH ? UNION SELECT t.DOCID FROM %3 d CROSS JOIN %2 t ON "
-                              "t.DOCID = d.DOCID "
-                              "CROSS JOIN %1 ON content_fts.rowid = t.ID WHERE content_fts MATCH ?)")
-            .arg(db.table("content_fts"), db.table("content_text"), db.table("content_tokens_due"));
+        *values << sqliteMatch(query, groups);
+        QString sql =
+            QStringLiteral("LinkPageID IN (SELECT t.DOCID FROM %1 JOIN %2 t ON t.ID = content_fts.rowid "
+                           "WHERE content_fts MATCH ?")
+                .arg(db.table("content_fts"), db.table("content_text"));
+        if (due) {
+            // CROSS JOIN keeps SQLite from matching every text first.
+            *values << sqliteMatch(query, {});
+            sql +=
+                QStringLiteral(" UNION SELECT t.DOCID FROM %1 d CROSS JOIN %2 t ON t.DOCID = d.DOCID "
+                               "CROSS JOIN %3 ON content_fts.rowid = t.ID WHERE content_fts MATCH ?")
+                    .arg(db.table("content_tokens_due"), db.table("content_text"), db.table("content_fts"));
+        }
+        return sql + ')';
     }
     const QString tsquery = postgresqlQuery(query, values);
     const QString tokens = postgresqlGroups(groups, values);
-    const QString dueQuery = postgresqlQuery(query, values);
-    return QStringLiteral(
-               "LinkPageID IN (SELECT DOCID FROM %1 WHERE BODY_TSV @@ %2 AND GROUP_TOKENS_TSV @@ %3 "
-               "UNION SELECT t.DOCID FROM %4 d JOIN %1 t ON t.DOCID = d.DOCID WHERE t.BODY_TSV @@ %5)")
-        .arg(db.table("content_text"), tsquery, tokens, db.table("content_tokens_due"), dueQuery);
+    QString sql =
+        QStringLiteral("LinkPageID IN (SELECT DOCID FROM %1 WHERE BODY_TSV @@ %2 AND GROUP_TOKENS_TSV @@ %3")
+            .arg(db.table("content_text"), tsquery, tokens);
+    if (due)
+        sql += QStringLiteral(
+                   " UNION SELECT t.DOCID FROM %1 d JOIN %2 t ON t.DOCID = d.DOCID WHERE t.BODY_TSV @@ %3")
+                   .arg(db.table("content_tokens_due"), db.table("content_text"),
+                        postgresqlQuery(query, values));
+    return sql + ')';
 }
 
 int refreshContentTokens(const DbEngine& db, int limit) {
@@ -274,34 +294,37 @@ int refreshContentTokens(const DbEngine& db, int limit) {
             QStringLiteral("SELECT DOCID FROM %1 ORDER BY DOCID LIMIT ?").arg(db.table("content_tokens_due")),
             {limit}))
         return -1;
-    QList<int> due;
+    QVariantList due;
     while (q.next())
-        due << q.value(0).toInt();
+        due << q.value(0);
     q.finish();
+    if (due.isEmpty())
+        return 0;
+    const QString marks = QStringList(due.size(), QStringLiteral("?")).join(", ");
+    // The tokens of each text row's document, made from its pages.
     const QString tokens =
         db.dialect() == Dialect::Sqlite
             ? QStringLiteral(
                   "COALESCE((SELECT group_concat(s, ' ') FROM (SELECT DISTINCT SECURITY AS s FROM %1 "
-                  "WHERE LinkPageID = ? ORDER BY 1)), '')")
-                  .arg(db.table("pages"))
-            : QStringLiteral("%1(?)").arg(db.table("orvo_content_tokens"));
-    for (int docId : due) {
-        // Off the list first: a page changed while the tokens are made puts the document back.
-        DbTransaction transaction(db);
-        if (!transaction.isOpen() ||
-            !execBound(q,
-                       QStringLiteral("DELETE FROM %1 WHERE DOCID = ?").arg(db.table("content_tokens_due")),
-                       {docId}) ||
-            !execBound(
-                q,
-                QStringLiteral("UPDATE %1 SET GROUP_TOKENS = %2 WHERE DOCID = ? AND GROUP_TOKENS %3 %2")
-                    .arg(db.table("content_text"), tokens,
-                         db.dialect() == Dialect::Sqlite ? QStringLiteral("IS NOT")
-                                                         : QStringLiteral("IS DISTINCT FROM")),
-                {docId, docId, docId}) ||
-            !transaction.commit())
-            return -1;
-    }
+                  "WHERE LinkPageID = %2.DOCID ORDER BY 1)), '')")
+                  .arg(db.table("pages"), db.table("content_text"))
+            : QStringLiteral("%1(DOCID)").arg(db.table("orvo_content_tokens"));
+    // Off the list first: a page changed while the tokens are made puts its document back.
+    DbTransaction transaction(db);
+    if (!transaction.isOpen() ||
+        !execBound(
+            q,
+            QStringLiteral("DELETE FROM %1 WHERE DOCID IN (%2)").arg(db.table("content_tokens_due"), marks),
+            due) ||
+        !execBound(
+            q,
+            QStringLiteral("UPDATE %1 SET GROUP_TOKENS = %2 WHERE DOCID IN (%3) AND GROUP_TOKENS %4 %2")
+                .arg(db.table("content_text"), tokens, marks,
+                     db.dialect() == Dialect::Sqlite ? QStringLiteral("IS NOT")
+                                                     : QStringLiteral("IS DISTINCT FROM")),
+            due) ||
+        !transaction.commit())
+        return -1;
     return int(due.size());
 }
 
