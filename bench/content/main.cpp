@@ -201,7 +201,9 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
     // folder: the grant only lists the documents due for new tokens; the common word is found among
     // them meanwhile, and the background worker gives them their tokens afterwards.
     {
-        const QList<SearchCondition> common{contentSearchCondition(db, rights, words[0])};
+        // The condition is made for each search, as the dialog makes it: it looks through the
+        // documents due only while any are.
+        const auto common = [&] { return QList<SearchCondition>{contentSearchCondition(db, rights, words[0])}; };
         clock.restart();
         DbTransaction transaction(db);
         if (!transaction.isOpen() ||
@@ -211,13 +213,13 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
             return false;
         const double grantMs = clock.nsecsElapsed() / 1e6;
         int dueHits = 0, refreshed = 0;
-        const double dueMs = median([&] { return search(db, rights, common, nullptr); }, 5, &dueHits);
+        const double dueMs = median([&] { return search(db, rights, common(), nullptr); }, 5, &dueHits);
         clock.restart();
         for (int n = 1; n > 0; refreshed += n)
             n = std::max(0, refreshContentTokens(db, 100));
         const double refreshMs = clock.nsecsElapsed() / 1e6;
         int afterHits = 0;
-        const double afterMs = median([&] { return search(db, rights, common, nullptr); }, 5, &afterHits);
+        const double afterMs = median([&] { return search(db, rights, common(), nullptr); }, 5, &afterHits);
         out << QStringLiteral("  %1 pages granted to a group of the user: %2 ms; the common word while "
                               "their documents wait for tokens: %3 ms (%4 hits); their tokens made in the "
                               "background: %5 ms; the common word then: %6 ms (%7 hits)\n")
