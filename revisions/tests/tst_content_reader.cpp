@@ -9,6 +9,7 @@
 #include "revisions_fixture.h"
 #include "rights.h"
 #include "scan_picture.h"
+#include "world.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
@@ -123,6 +124,17 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(found("dredger"), QList<int>{second + 1}, 60000);
         QCOMPARE(found("crane"), QList<int>{first + 1});
         QTRY_VERIFY_WITH_TIMEOUT(!counts.isEmpty() && counts.last().first().toInt() == 0, 60000);
+
+        // A page given a group its document's text is not yet indexed under puts the document on
+        // the list due for new tokens, which the worker empties.
+        test::World world(*m_db);
+        QVERIFY(world.addGroup(9, "nine", 1 << right::ViewPage));
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q, "UPDATE pages SET SECURITY = ':0001:0009:' WHERE LinkPageID = ?", {first}));
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM content_tokens_due"), 1);
+        worker.wake();
+        QTRY_COMPARE_WITH_TIMEOUT(test::count(*m_db, "SELECT COUNT(*) FROM content_tokens_due"), 0, 60000);
+        QCOMPARE(test::count(*m_db, "SELECT COUNT(*) FROM content_text WHERE GROUP_TOKENS LIKE '%:0009:%'"), 1);
     }
 
     // Languages changed while the worker runs take effect at its next document, without a restart.
