@@ -113,11 +113,11 @@ int fetch(BlobSession& session, const DocumentRow& row, const char* path) {
 } // namespace
 
 int fetchFromDepot(BlobSession& session, int depotId, const char* path) {
-    return fetch(session, {"doc_depot", "DD_PAGEID", "doc_depot_pieces", depotId}, path);
+    return fetch(session, DocumentRow::depot(depotId), path);
 }
 
 int fetchFromHistory(BlobSession& session, const char* signature, const char* path) {
-    return fetch(session, {"history", "Signature", "history_pieces", 0, signature}, path);
+    return fetch(session, DocumentRow::history(signature), path);
 }
 
 } // namespace orvo::blobs

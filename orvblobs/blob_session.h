@@ -59,6 +59,10 @@ struct DocumentRow {
     qint64 id = 0;
     const char* signature = nullptr; // set for a HISTORY row
 
+    static DocumentRow depot(qint64 depotId) { return {"doc_depot", "DD_PAGEID", "doc_depot_pieces", depotId}; }
+    static DocumentRow history(const char* signature) {
+        return {"history", "Signature", "history_pieces", 0, signature};
+    }
     Param key() const { return signature ? Param::text(signature) : Param::integer(id); }
 };
 

@@ -7,6 +7,9 @@ namespace orvo::blobs {
 
 namespace {
 
+// A store past this size gives back the space it took only while it ran.
+constexpr qint64 kLargeStore = 64 * kStoredPieceSize;
+
 // Writes the document into the pieces table of the row, piece after piece. The file is read in
 // DocumentReader's small pieces; no more than one stored piece is held at a time.
 bool storePieces(BlobSession& session, const DocumentRow& row, DocumentReader& document) {
@@ -37,7 +40,7 @@ int storeInTransaction(BlobSession& session, const DocumentRow& row, const char*
         return kError;
     if (!addRow(document.size()) || !storePieces(session, row, document) || !session.commit())
         return kError; // the session rolls back
-    if (document.size() > 64 * kStoredPieceSize)
+    if (document.size() > kLargeStore)
         session.releaseSpace();
     return kSuccess;
 }
@@ -45,7 +48,7 @@ int storeInTransaction(BlobSession& session, const DocumentRow& row, const char*
 } // namespace
 
 int storeInDepot(BlobSession& session, int depotId, const char* path) {
-    const DocumentRow row{"doc_depot", "DD_PAGEID", "doc_depot_pieces", depotId};
+    const DocumentRow row = DocumentRow::depot(depotId);
     return storeInTransaction(session, row, path, [&](qint64 size) {
         // The old row goes with its pieces; no row to replace is fine. The new row carries the
         // moment it was stored, in the database's clock, until the caller completes it: a row
@@ -60,7 +63,7 @@ int storeInDepot(BlobSession& session, int depotId, const char* path) {
 }
 
 int storeInHistory(BlobSession& session, int documentId, const char* signature, const char* path) {
-    const DocumentRow row{"history", "Signature", "history_pieces", 0, signature};
+    const DocumentRow row = DocumentRow::history(signature);
     return storeInTransaction(session, row, path, [&](qint64 size) {
         return session.run(
             QStringLiteral("INSERT INTO %1history (Signature, DOCID, CONTENT_SIZE) VALUES (?, ?, ?)")
