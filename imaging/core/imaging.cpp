@@ -158,6 +158,20 @@ bool qtMayRead(const QString& path, FileKind kind) {
            f.read(18) == QByteArray("TRUEVISION-XFILE.\0", 18);
 }
 
+// A still picture that Qt's readers alone decode: neither an animation (GIF, converted first) nor
+// an EPS page (Ghostscript), nor a file Qt must leave to ImageMagick.
+bool qtAloneReads(const QString& path, const Probe& p) {
+    return p.error.isEmpty() && p.kind != FileKind::Gif && p.kind != FileKind::Eps && qtMayRead(path, p.kind);
+}
+
+// The size of the picture the reader is on, turned as the file says.
+QSize turnedHeaderSize(QImageReader& reader) {
+    QSize size = headerSize(reader);
+    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
+}
+
 // Qt refuses pictures whose decoded pixels pass its allocation limit, which a colour A4 page at
 // 600 dpi already does. The limit is raised to what the largest scanner pages need (A3 at 600 dpi
 // in 16-bit colour) while it still stops a damaged header that claims a gigantic picture.
@@ -309,10 +323,8 @@ ImageInfo imageInfo(const QString& path) {
     }
     QImageReader reader(path);
     prepareReader(reader, p.kind);
-    QSize size = viaQt && reader.canRead() ? headerSize(reader) : QSize();
+    const QSize size = viaQt && reader.canRead() ? turnedHeaderSize(reader) : QSize();
     if (size.isValid()) {
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            size.transpose();
         info.size = size;
         // A GIF is shown as its first picture only.
         info.pages = p.kind == FileKind::Gif ? 1 : qMax(1, count);
@@ -335,14 +347,11 @@ ImageInfo imageInfo(const QString& path) {
 
 QSize pictureSize(const QString& path) {
     const Probe p = probe(path);
-    if (!p.error.isEmpty() || p.kind == FileKind::Gif || p.kind == FileKind::Eps || !qtMayRead(path, p.kind))
+    if (!qtAloneReads(path, p))
         return {};
     QImageReader reader(path);
     prepareReader(reader, p.kind);
-    QSize size = headerSize(reader);
-    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
-        size.transpose();
-    return size;
+    return turnedHeaderSize(reader);
 }
 
 QImage loadImage(const QString& path, int page, QString* error) {
@@ -357,7 +366,7 @@ QImage loadForZoom(const QString& path, int page, int percent, QString* error) {
     if (percent >= 100 || page != 0)
         return loadImage(path, page, error);
     const Probe p = probe(path);
-    if (!p.error.isEmpty() || p.kind == FileKind::Gif || p.kind == FileKind::Eps || !qtMayRead(path, p.kind))
+    if (!qtAloneReads(path, p))
         return loadImage(path, page, error);
     QImageReader reader(path);
     prepareReader(reader, p.kind);
