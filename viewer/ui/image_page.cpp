@@ -274,15 +274,19 @@ void ImagePage::requestPage(const ImageRequest& request, const QImage& preview) 
     updatePageButtons();
 }
 
+void ImagePage::turnAndZoomFor(const QSize& size) {
+    const int orientation = m_orientations.value(orientationKey(), 1);
+    m_canvas->setOrientation(orientation);
+    setZoomPosition(zoomFor(turnedSize(size, orientation)));
+}
+
 void ImagePage::showPreview(const QImage& preview) {
     // The thumbnail is shown in the picture's own pixels, so that zoom, turn and marks are those of
     // the picture from the start; a picture whose size the header does not give waits for its decode.
     const QSize size = preview.isNull() ? QSize() : imaging::pictureSize(m_shown.path);
     if (!size.isValid())
         return;
-    const int orientation = m_orientations.value(orientationKey(), 1);
-    m_canvas->setOrientation(orientation);
-    setZoomPosition(zoomFor(turnedSize(size, orientation)));
+    turnAndZoomFor(size);
     m_canvas->setImage(preview, size);
     m_previewShown = true;
 }
@@ -311,9 +315,7 @@ void ImagePage::pictureDecoded(const DecodedImage& result) {
     const auto& rights = m_annotationRights;
     m_annotations->offer(rights.offered && m_pageCount < 2, rights.mayModify, rights.mayViewHistory);
     const QSize size = result.info.ok ? result.info.size : result.image.size();
-    const int orientation = m_orientations.value(orientationKey(), 1);
-    m_canvas->setOrientation(orientation);
-    setZoomPosition(zoomFor(turnedSize(size, orientation)));
+    turnAndZoomFor(size);
     // The picture takes the preview's place where the user may have scrolled it to.
     if (m_previewShown && m_canvas->display().imageSize() == size)
         m_canvas->sharpen(result.image);

@@ -99,6 +99,9 @@ private:
     ZoomRule zoomRule() const;
     // The zoom for a picture of `size` pixels (as turned) by the zoom choice.
     int zoomFor(const QSize& size) const { return zoomRule().zoomFor(size); }
+    // Turns the page as the user last turned it and sets the zoom the choice gives a picture of
+    // `size` pixels, before that picture (or its thumbnail) goes on the canvas.
+    void turnAndZoomFor(const QSize& size);
     // A request for the first page of `path`, decoded for the zoom it will be shown at.
     ImageRequest firstPageRequest(const QString& path, bool full) const;
     // Sets the zoom of the picture on the page again by the zoom choice (the view or the turn changed).
