@@ -319,7 +319,6 @@ void TSearchDlg::btnSearchClick() {
     m_tabs->setCurrentIndex(1);
     if (pages) {
         m_pageHits = *hits;
-        m_snippetMade.assign(size_t(hits->size()), false);
         fillSnippets(0, kSnippetsAtOnce);
     }
 }
@@ -343,23 +342,22 @@ void TSearchDlg::showHits(QTableWidget* grid, QLabel* count, const QList<SearchH
 
 void TSearchDlg::fillSnippets(int first, int count) {
     QList<SearchHit> wanted;
-    QList<int> rows;
-    for (int r = std::max(first, 0); r < int(m_snippetMade.size()) && rows.size() < count; ++r) {
-        if (m_snippetMade[size_t(r)])
+    // A row's content cell holds its snippet once one was made for it, an empty one included.
+    QList<QTableWidgetItem*> cells;
+    for (int r = std::max(first, 0); r < int(m_pageHits.size()) && cells.size() < count; ++r) {
+        QTableWidgetItem* cell = DBGrid2->item(r, 4);
+        if (!cell || cell->data(kSnippetRole).isValid())
             continue;
-        m_snippetMade[size_t(r)] = true;
         wanted << m_pageHits[r];
-        rows << r;
+        cells << cell;
     }
-    if (rows.isEmpty())
+    if (cells.isEmpty())
         return;
     const QHash<int, QString> snippets = contentSnippets(m_db, m_conditions, wanted);
-    for (int i = 0; i < rows.size(); ++i) {
+    for (int i = 0; i < cells.size(); ++i) {
         const QString snippet = snippets.value(wanted[i].id);
-        if (QTableWidgetItem* item = DBGrid2->item(rows[i], 4)) {
-            item->setText(snippetPlainText(snippet));
-            item->setData(kSnippetRole, snippet);
-        }
+        cells[i]->setText(snippetPlainText(snippet));
+        cells[i]->setData(kSnippetRole, snippet);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "search_query.h"
 
 #include <QDialog>
-#include <vector>
 #include <QHash>
 
 class QButtonGroup;
@@ -86,7 +85,6 @@ private:
     SearchStatement m_statement;
     QList<SearchCondition> m_conditions; // of m_statement
     QList<SearchHit> m_pageHits;         // shown in DBGrid2, in its order
-    std::vector<bool> m_snippetMade;     // of each row of m_pageHits
     QList<Row> m_rows;
     QCheckBox* cbContent;
     QLineEdit* edtContent;
