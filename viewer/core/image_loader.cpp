@@ -8,6 +8,7 @@
 namespace orvo {
 
 ImageLoader::ImageLoader(QObject* parent, Decoder decoder) : QObject(parent), m_decoder(std::move(decoder)) {
+    m_thread.setMaxThreadCount(1);
     connect(&m_watcher, &QFutureWatcher<DecodedImage>::finished, this, &ImageLoader::finished);
 }
 
@@ -32,7 +33,7 @@ void ImageLoader::cancel() {
 
 void ImageLoader::start(quint64 id, const ImageRequest& request) {
     m_running = true;
-    m_watcher.setFuture(QtConcurrent::run([decoder = m_decoder, id, request] {
+    m_watcher.setFuture(QtConcurrent::run(&m_thread, [decoder = m_decoder, id, request] {
         DecodedImage result = decoder(request);
         result.id = id;
         return result;

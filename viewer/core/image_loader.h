@@ -5,6 +5,7 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QThreadPool>
 #include <functional>
 #include <optional>
 
@@ -64,6 +65,9 @@ private:
     void finished();
 
     Decoder m_decoder;
+    // A thread of its own, outside Qt's shared pool: Qt then spreads a decode's smooth scaling and
+    // its pixel conversions over the other cores, which it never does from a thread of that pool.
+    QThreadPool m_thread;
     QFutureWatcher<DecodedImage> m_watcher;
     std::optional<std::pair<quint64, ImageRequest>> m_waiting;
     quint64 m_newest = 0;
