@@ -222,6 +222,12 @@ std::optional<FileState> fileState(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? std::optional(stateOf(st)) : std::nullopt;
 }
 
+zip::Method packingMethod(const QString& path) {
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64 * 1024) : QByteArray();
+    return methodFor(head, imaging::sniffKind(head.left(4096), path), QFileInfo(path).fileName());
+}
+
 QSize importThumbnailSize(int width, int height, int box) {
     auto round = [](double v) { return int(std::nearbyint(v)); };
     int w = width, h = height;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "depot.h"
+#include "zip_archive.h"
 
 #include <QImage>
 #include <QSize>
@@ -23,6 +24,10 @@ struct FileState {
 };
 // The state of the file the path names now; nothing when there is none.
 std::optional<FileState> fileState(const QString& path);
+
+// How the file's content is zipped for storing: content compressed already (most pictures,
+// archives, media) is stored as it is, since deflating it again would only cost time.
+zip::Method packingMethod(const QString& path);
 
 // The size of an imported image's thumbnail in a box of side `box`: small images keep their size,
 // larger ones are scaled to fit with their proportions; each side is at least 3 pixels.

@@ -5,6 +5,7 @@
 #include "db_engine.h"
 #include "depot.h"
 #include "hold_marks.h"
+#include "import_preparation.h"
 #include "orvblobs.h"
 #include "zip_archive.h"
 
@@ -46,7 +47,7 @@ CheckInResult UpdateDocumentRevision(DbEngine& db, HoldMarks& marks, const QStri
         return fail(error, CheckInResult::Failed, hashError);
     const QString archive = Depot::archivePath(tempDir, depotId);
     QString zipError;
-    if (!zip::packFile(copy, archive, &zipError)) {
+    if (!zip::packFile(copy, archive, &zipError, packingMethod(copy))) {
         QFile::remove(archive);
         return fail(error, CheckInResult::Failed, zipError);
     }

@@ -205,6 +205,29 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toString(), contentSha256("third"));
     }
 
+    // A version is zipped as the import zips a document: media, archives and compressed pictures
+    // as they are, since deflating them again gains nothing and costs minutes for a large video.
+    void checkInStoresCompressedContentAsItIs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("deflated");
+        QTest::newRow("text") << "memo.txt" << true;
+        QTest::newRow("video") << "film.mkv" << false;
+    }
+    void checkInStoresCompressedContentAsItIs() {
+        QFETCH(QString, name);
+        QFETCH(bool, deflated);
+        open(test::dialect());
+        const int id = store(name, "first");
+        QVERIFY(CheckOut(queue({id}), m_folder, false, *m_db, *m_marks, m_audit).isEmpty());
+        const QByteArray edit(256 * 1024, 'x');
+        QVERIFY(test::writeFile(m_folder + '/' + name, edit));
+        QCOMPARE(UpdateDocumentRevision(*m_db, *m_marks, m_ws.temp, id, "note"), CheckInResult::Stored);
+        QSqlQuery q = m_db->query();
+        QVERIFY(execBound(q, "SELECT CONTENT_SIZE FROM history WHERE Subject = 'note'", {}) && q.next());
+        QCOMPARE(q.value(0).toLongLong() < edit.size(), deflated);
+        QCOMPARE(test::readFile(m_depot->GetDocumentFromServer(id, m_ws.temp)), edit);
+    }
+
     // Check-in and undo act only on the user's own hold, and a check-in whose working copy has
     // gone stores nothing and keeps the hold.
     void checkInAndUndoRefusals_data() {
