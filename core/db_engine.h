@@ -62,7 +62,7 @@ public:
     // The schema version of this release. The version-1 scripts (sql/schema_<dialect>.sql) never
     // change: a later change raises this number by one and adds sql/upgrade_<number>_sqlite.sql and
     // sql/upgrade_<number>_postgresql.sql to the resources (core/CMakeLists.txt).
-    static constexpr int kSchemaVersion = 8;
+    static constexpr int kSchemaVersion = 9;
 
 private:
     friend class DbTransaction;

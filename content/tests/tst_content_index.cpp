@@ -3,6 +3,7 @@
 #include "page_visibility.h"
 #include "rights.h"
 #include "schema_upgrade.h"
+#include "test_db.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "text_extractor.h"
@@ -201,6 +202,8 @@ private Q_SLOTS:
         const auto found = findContent(db, userRights(db), "inspected", 50, &error);
         QVERIFY2(found && found->size() == 1, qPrintable(error));
         QCOMPARE(found->first().pageId, 11);
+        // The visible pages name their documents from then on.
+        QCOMPARE(test::count(db, "SELECT LINKPAGEID FROM page_groups WHERE PAGEID = 11"), 10);
     }
 
     // A text far beyond what PostgreSQL indexes in one row is kept in pieces, every word found.

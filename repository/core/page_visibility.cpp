@@ -20,12 +20,17 @@ QString viewPageGroups(const RightsMap& rights, QVariantList* values) {
 
 // Pages are visible through the table of their groups, which the database keeps in step with
 // their group lists, so the filter is an index lookup instead of a scan of every list.
-QString pageVisibilityFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values) {
+QString pageVisibilityFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values,
+                             const QString& documentCondition, const QVariantList& documentValues) {
     const QString groups = viewPageGroups(rights, values);
     if (groups.isEmpty())
         return QStringLiteral("1 = 0");
-    return QStringLiteral("PAGEID IN (SELECT PAGEID FROM %1 WHERE GROUPID IN (%2))")
-        .arg(db.table("page_groups"), groups);
+    const QString filter = QStringLiteral("PAGEID IN (SELECT PAGEID FROM %1 WHERE GROUPID IN (%2)")
+                               .arg(db.table("page_groups"), groups);
+    if (documentCondition.isEmpty())
+        return filter + ')';
+    *values << documentValues;
+    return filter + QStringLiteral(" AND ") + documentCondition + ')';
 }
 
 } // namespace orvo

@@ -14,6 +14,10 @@ QString viewPageGroups(const RightsMap& rights, QVariantList* values);
 
 // The condition on a PAGES row (its unqualified PAGEID) that the user may view the page, with
 // its group IDs appended to `values`: every statement over pages, of any subsystem, carries it.
-QString pageVisibilityFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values);
+// With `documentCondition` (on the page's document, named by an unqualified LinkPageID, followed
+// by its `documentValues`) only the visible pages whose document meets it: the pages a user may
+// view name their documents, so the database finds those pages without reading all of them.
+QString pageVisibilityFilter(const DbEngine& db, const RightsMap& rights, QVariantList* values,
+                             const QString& documentCondition = {}, const QVariantList& documentValues = {});
 
 } // namespace orvo

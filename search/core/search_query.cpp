@@ -153,10 +153,18 @@ bool byNameEqualityAlone(const QList<SearchCondition>& conditions) {
     });
 }
 
-QString filterFor(const DbEngine& db, const RightsMap& rights, SearchTarget target, QVariantList* values) {
+QString filterFor(const DbEngine& db, const RightsMap& rights, SearchTarget target, QVariantList* values,
+                  const QString& documentCondition = {}, const QVariantList& documentValues = {}) {
     if (target == SearchTarget::Pages)
-        return pageVisibilityFilter(db, rights, values);
+        return pageVisibilityFilter(db, rights, values, documentCondition, documentValues);
     return rights.GetViewFilter(QStringLiteral(" SECURITY "), right::ViewFolder);
+}
+
+// Whether every hit must meet each condition: one condition, or all joined by AND (the last
+// condition's joiner joins nothing).
+bool allJoinedByAnd(const QList<SearchCondition>& conditions) {
+    return std::all_of(conditions.begin(), conditions.end() - 1,
+                       [](const SearchCondition& c) { return c.joiner == SearchJoiner::And; });
 }
 
 // For a name equality SQLite takes the IN form as a list of pages to walk, each looked up in the
@@ -197,14 +205,24 @@ SearchStatement buildSearchStatement(const DbEngine& db, const RightsMap& rights
         s.error = QStringLiteral("no condition");
         return s;
     }
-    QStringList readable, bound;
+    // A content condition every hit must meet is asked inside the visibility filter, of the
+    // visible pages' documents: the search then starts from the pages the user may view instead of
+    // from every page with the name asked or every text with the word.
+    const bool contentInFilter = target == SearchTarget::Pages && allJoinedByAnd(conditions);
+    QStringList readable, bound, documentConditions;
+    QVariantList documentValues;
     QList<SearchJoiner> joiners;
     for (const SearchCondition& c : conditions) {
         if (c.field == SearchField::Content && target != SearchTarget::Pages)
             s.error = QStringLiteral("the content is searched in pages only");
         readable << readableText(c);
-        bound << nameIndexHint(db, c, boundText(c, &s.values, &s.error));
         joiners << c.joiner;
+        if (contentInFilter && c.field == SearchField::Content) {
+            documentConditions << boundText(c, &documentValues, &s.error);
+            bound << QString();
+        } else {
+            bound << nameIndexHint(db, c, boundText(c, &s.values, &s.error));
+        }
         if (!s.error.isEmpty()) {
             s.values.clear();
             return s;
@@ -217,17 +235,22 @@ SearchStatement buildSearchStatement(const DbEngine& db, const RightsMap& rights
     const bool probe =
         target == SearchTarget::Pages && db.dialect() == Dialect::Sqlite && byNameEqualityAlone(conditions);
     const QString filter =
-        probe ? pageProbeFilter(db, rights, &s.values) : filterFor(db, rights, target, &s.values);
+        probe ? pageProbeFilter(db, rights, &s.values)
+              : filterFor(db, rights, target, &s.values, documentConditions.join(QStringLiteral(" AND ")),
+                          documentValues);
+    // With its only conditions inside the filter, the statement asks the filter alone.
+    const QString conditionsAndFilter =
+        where.trimmed().isEmpty() ? filter : QStringLiteral("(%1) AND %2").arg(where, filter);
     if (target == SearchTarget::Folders)
         s.sql = QStringLiteral(
-                    "SELECT ID, PARENTID, ORVNAME, DESCRIPTION, KEYWORDS, USERDATE1 FROM %1 WHERE (%2) "
-                    "AND %3 ORDER BY ORVNAME")
-                    .arg(db.table("live_folders"), where, filter);
+                    "SELECT ID, PARENTID, ORVNAME, DESCRIPTION, KEYWORDS, USERDATE1 FROM %1 WHERE %2 "
+                    "ORDER BY ORVNAME")
+                    .arg(db.table("live_folders"), conditionsAndFilter);
     else // the view named as the probe filter names its rows
         s.sql =
             QStringLiteral("SELECT PAGEID, FOLDERID, ORVNAME, DESCRIPTION, KEYWORDS, USERDATE1 FROM %1 pages "
-                           "WHERE (%2) AND %3 ORDER BY ORVNAME")
-                .arg(db.table("live_pages"), where, filter);
+                           "WHERE %2 ORDER BY ORVNAME")
+                .arg(db.table("live_pages"), conditionsAndFilter);
     return s;
 }
 

@@ -61,24 +61,27 @@ private Q_SLOTS:
     void initTestCase_data() { test::TestEnv::addDialectRows(); }
 
     // The content condition is given by its typed text (null: none), joined to a name condition
-    // before it (name value empty: none).
+    // before it, or after it with contentFirst (name value empty: none).
     void pagesFound_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("andJoin");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QList<int>>("found");
-        QTest::newRow("a word") << "" << false << "crane" << QList{11, 31};
-        QTest::newRow("a phrase") << "" << false << "\"harbour crane\"" << QList{11};
-        QTest::newRow("the same words apart") << "" << false << "harbour crane" << QList{11, 31};
-        QTest::newRow("a prefix") << "" << false << "inv*" << QList{11, 31};
-        QTest::newRow("words of one page only") << "" << false << "monday hire" << QList<int>{};
-        QTest::newRow("text of a page not viewed only") << "" << false << "secret" << QList<int>{};
-        QTest::newRow("AND a name") << "scan" << true << "harbour" << QList{31};
-        QTest::newRow("AND a name, phrase missing") << "scan" << true << "\"harbour crane\"" << QList<int>{};
-        QTest::newRow("OR a name") << "scan" << false << "\"crane hire\"" << QList{11, 31};
+        QTest::addColumn<bool>("contentFirst");
+        QTest::newRow("a word") << "" << false << "crane" << QList{11, 31} << false;
+        QTest::newRow("a phrase") << "" << false << "\"harbour crane\"" << QList{11} << false;
+        QTest::newRow("the same words apart") << "" << false << "harbour crane" << QList{11, 31} << false;
+        QTest::newRow("a prefix") << "" << false << "inv*" << QList{11, 31} << false;
+        QTest::newRow("words of one page only") << "" << false << "monday hire" << QList<int>{} << false;
+        QTest::newRow("text of a page not viewed only") << "" << false << "secret" << QList<int>{} << false;
+        QTest::newRow("AND a name") << "scan" << true << "harbour" << QList{31} << false;
+        QTest::newRow("AND a name, phrase missing") << "scan" << true << "\"harbour crane\"" << QList<int>{} << false;
+        QTest::newRow("OR a name") << "scan" << false << "\"crane hire\"" << QList{11, 31} << false;
         QTest::newRow("OR never lets a page not viewed through")
-            << "minutes" << false << "secret" << QList<int>{};
-        QTest::newRow("OR a name of a page not viewed") << "minutes" << false << "crane" << QList{11, 31};
+            << "minutes" << false << "secret" << QList<int>{} << false;
+        QTest::newRow("OR a name of a page not viewed") << "minutes" << false << "crane" << QList{11, 31} << false;
+        QTest::newRow("a name AND after") << "scan" << true << "harbour" << QList{31} << true;
+        QTest::newRow("a name OR after") << "scan" << false << "\"crane hire\"" << QList{11, 31} << true;
     }
     void pagesFound() {
         const QString dialect = test::dialect();
@@ -86,18 +89,43 @@ private Q_SLOTS:
         QFETCH(bool, andJoin);
         QFETCH(QString, content);
         QFETCH(QList<int>, found);
+        QFETCH(bool, contentFirst);
         test::TestEnv env;
         DbEngine db("content-search");
         QVERIFY(env.openFresh(db, dialect));
         QVERIFY(fill(db));
+        const SearchJoiner joiner = andJoin ? SearchJoiner::And : SearchJoiner::Or;
         QList<SearchCondition> conditions;
         if (!name.isEmpty())
-            conditions << byName(SearchOp::StartingWith, name,
-                                 andJoin ? SearchJoiner::And : SearchJoiner::Or);
-        conditions << contentSearchCondition(db, userRights(db), content);
+            conditions << byName(SearchOp::StartingWith, name, joiner);
+        if (contentFirst)
+            conditions.prepend(contentSearchCondition(db, userRights(db), content, joiner));
+        else
+            conditions << contentSearchCondition(db, userRights(db), content);
         const SearchStatement s = buildSearchStatement(db, userRights(db), SearchTarget::Pages, conditions);
         QVERIFY2(s.ok(), qPrintable(s.error));
         QCOMPARE(ids(runSearch(db, s)), found);
+    }
+
+    // A page linked to another document is found by that document's text from then on, and a
+    // group made after the pages that name it shows them at once.
+    void pagesFollowTheirDocuments() {
+        test::TestEnv env;
+        DbEngine db("content-relink");
+        QVERIFY(env.openFresh(db, test::dialect()));
+        QVERIFY(fill(db));
+        const auto search = [&db](const RightsMap& rights, const QString& typed) {
+            return ids(runSearch(db, buildSearchStatement(db, rights, SearchTarget::Pages,
+                                                          {contentSearchCondition(db, rights, typed)})));
+        };
+        QSqlQuery q = db.query();
+        QVERIFY(q.exec("UPDATE pages SET LinkPageID = 20 WHERE PAGEID = 11"));
+        QCOMPARE(search(userRights(db), "secret"), QList{11});
+        QCOMPARE(search(userRights(db), "monday"), QList<int>{});
+        test::World world(db);
+        QVERIFY(world.addPage(41, 1, 40, "late.pdf", {}, ":0003:") && replaceDocumentText(db, 40, {"crane parts"}));
+        QVERIFY(world.addGroup(3, "three", 1 << right::ViewPage));
+        QCOMPARE(search(RightsMap::FillUserGroupsACLMap(db, ":0003:"), "crane"), QList{41});
     }
 
     // The condition reads as typed, in the audit record too; its values are bound.
