@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
@@ -197,6 +198,15 @@ bool measure(const QString& dialect, qint64 megabytes) {
     TestEnv env;
     DbEngine db("bench-large");
     qputenv("ORVO_PASSWORD", kAdminPassword.toUtf8());
+    // Until a size is done the disk holds its file, the stored document and its version, the
+    // fetched, held, exported and published copies and the archives between them.
+    const qint64 needed = 9 * (megabytes << 20), available = QStorageInfo(env.dir()).bytesAvailable();
+    if (available < needed) {
+        std::printf("%-11s %5lld MB: not run, it needs %lld GB free in %s and there are %lld GB\n",
+                    qPrintable(dialect), qlonglong(megabytes), qlonglong(needed >> 30), qPrintable(env.dir()),
+                    qlonglong(available >> 30));
+        return false;
+    }
     LargeDocumentBench bench(env, db);
     DocumentRuns base, large;
     QString failed;
