@@ -28,6 +28,28 @@ private Q_SLOTS:
         QVERIFY(m_pane->shownFile().isEmpty());
     }
 
+    // While a document is on its way its stored thumbnail fills the room the line leaves, at any
+    // size of the pane, and never holds the window at its own size.
+    void waitingThumbnailFollowsThePanesSize() {
+        m_pane->resize(400, 600);
+        m_pane->show();
+        QImage thumbnail(96, 64, QImage::Format_RGB32);
+        thumbnail.fill(Qt::darkCyan);
+        m_pane->showWaiting("report.tif (512 MB) is on its way...", thumbnail);
+        auto* picture = find<QLabel>("lblWaitingPicture");
+        QVERIFY(picture->isVisible());
+        QCOMPARE(picture->pixmap().width(), 400 - 48); // as wide as the room
+        m_pane->resize(800, 600);
+        QTRY_VERIFY(picture->pixmap().width() > 600); // as high as the room the line leaves
+        QVERIFY(qAbs(picture->pixmap().height() * 96 - picture->pixmap().width() * 64) < 96);
+        QVERIFY(m_pane->minimumSizeHint().width() < 600);
+        m_pane->showEmpty();
+        QVERIFY(!picture->isVisible());
+        m_pane->resize(400, 600);
+        QTest::qWait(20);
+        QVERIFY(!picture->isVisible());
+    }
+
     void fullDispatchByType_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("page");

@@ -35,6 +35,8 @@ ViewerPane::ViewerPane(QWidget* parent) : QStackedWidget(parent) {
     m_waitingPicture->setObjectName("lblWaitingPicture");
     m_waitingPicture->setAccessibleName(tr("Stored thumbnail"));
     m_waitingPicture->setAlignment(Qt::AlignCenter);
+    // The picture follows the pane's size; it never holds the window at its own.
+    m_waitingPicture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_waitingPicture->hide();
     auto* emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->addWidget(m_waitingPicture, 1);
@@ -100,6 +102,7 @@ void ViewerPane::clearEmptyPage() {
     m_problem->clear();
     m_waitingPicture->clear();
     m_waitingPicture->hide();
+    m_waitingThumbnail = QImage();
 }
 
 void ViewerPane::showEmpty() {
@@ -111,15 +114,27 @@ void ViewerPane::showEmpty() {
 void ViewerPane::showWaiting(const QString& text, const QImage& thumbnail) {
     showEmpty();
     m_problem->setText(text);
-    if (thumbnail.isNull())
-        return;
-    // Scaled up to the room the text leaves, as the picture will first be shown fitted.
+    m_waitingThumbnail = thumbnail;
+    fitWaitingPicture();
+}
+
+// The stored thumbnail scaled to the room the text leaves, as the picture will first be shown
+// fitted; again whenever the pane changes its size.
+void ViewerPane::fitWaitingPicture() {
     const QSize room = size() - QSize(48, 48 + m_problem->sizeHint().height());
-    if (room.isEmpty())
+    if (m_waitingThumbnail.isNull() || room.isEmpty()) {
+        m_waitingPicture->hide();
         return;
+    }
     m_waitingPicture->setPixmap(
-        QPixmap::fromImage(thumbnail.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        QPixmap::fromImage(m_waitingThumbnail.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_waitingPicture->show();
+}
+
+void ViewerPane::resizeEvent(QResizeEvent* event) {
+    QStackedWidget::resizeEvent(event);
+    if (!m_waitingThumbnail.isNull())
+        fitWaitingPicture();
 }
 
 bool ViewerPane::settleUnsavedMarks(QWidget* parent) {

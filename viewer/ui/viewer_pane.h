@@ -85,15 +85,20 @@ Q_SIGNALS:
     // The browser shows a new address.
     void urlChanged(const QString& url);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void display(const QString& path, ViewerPage page, ShowMode mode, const QImage& preview = QImage());
     void activate(DocumentView* view);
     // The empty page without its text or thumbnail.
     void clearEmptyPage();
+    void fitWaitingPicture();
 
     QWidget* m_empty;
     QLabel* m_problem;
     QLabel* m_waitingPicture; // the thumbnail while a document is on its way
+    QImage m_waitingThumbnail; // what it shows, at its stored size
     ImagePage* m_image;
     OfficePage* m_office;
     MediaPage* m_media;
