@@ -3,7 +3,6 @@
 #include "db_engine.h"
 #include "group_list.h"
 #include "page_visibility.h"
-#include "rights.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -102,9 +101,8 @@ bool anyTokensDue(const DbEngine& db) {
 // of: each group's mark as it stands in a page's group list. Empty when no group of the user may.
 QStringList groupTokens(const RightsMap& rights) {
     QStringList tokens;
-    for (const RightsMap::Pair& p : rights.pairs())
-        if (IsBitOn(p.mask, right::ViewPage))
-            tokens << GroupList::tokenFor(p.groupId);
+    for (const int group : pageViewingGroups(rights))
+        tokens << GroupList::tokenFor(group);
     return tokens;
 }
 

@@ -7,13 +7,19 @@
 
 namespace orvo {
 
+QList<int> pageViewingGroups(const RightsMap& rights) {
+    QList<int> groups;
+    for (const RightsMap::Pair& p : rights.pairs())
+        if (IsBitOn(p.mask, right::ViewPage))
+            groups << p.groupId;
+    return groups;
+}
+
 QString viewPageGroups(const RightsMap& rights, QVariantList* values) {
     QStringList marks;
-    for (const RightsMap::Pair& p : rights.pairs()) {
-        if (!IsBitOn(p.mask, right::ViewPage))
-            continue;
+    for (const int group : pageViewingGroups(rights)) {
         marks << QStringLiteral("?");
-        *values << p.groupId;
+        *values << group;
     }
     return marks.join(", ");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
@@ -8,8 +9,10 @@ namespace orvo {
 class DbEngine;
 class RightsMap;
 
-// The user's groups that may view pages, as "?" placeholders with their IDs appended to `values`;
-// empty when no group of the user may.
+// The IDs of the user's groups that may view pages; empty when no group of the user may.
+QList<int> pageViewingGroups(const RightsMap& rights);
+
+// The same groups as "?" placeholders with their IDs appended to `values`; empty when none may.
 QString viewPageGroups(const RightsMap& rights, QVariantList* values);
 
 // The condition on a PAGES row (its unqualified PAGEID) that the user may view the page, with

@@ -133,8 +133,7 @@ void ViewerPane::fitWaitingPicture() {
 
 void ViewerPane::resizeEvent(QResizeEvent* event) {
     QStackedWidget::resizeEvent(event);
-    if (!m_waitingThumbnail.isNull())
-        fitWaitingPicture();
+    fitWaitingPicture();
 }
 
 bool ViewerPane::settleUnsavedMarks(QWidget* parent) {
