@@ -3,11 +3,8 @@
 # groups, on SQLite and on a throwaway PostgreSQL server (ORVO_BENCH_DOCUMENTS names other counts).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-if [[ -z "${ORVO_TEST_PGHOST:-}" ]]; then
-    source "$top/scripts/pg_test_server.sh"
-    pg_test_start >/dev/null
-    trap pg_test_stop EXIT
-fi
+source "$top/scripts/pg_test_server.sh"
+pg_test_ensure
 status=0
 for documents in ${ORVO_BENCH_DOCUMENTS:-100000 1000000}; do
     psql -h "$ORVO_TEST_PGHOST" -p "$ORVO_TEST_PGPORT" -U postgres -d postgres -qAt \

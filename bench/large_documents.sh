@@ -7,9 +7,6 @@
 set -euo pipefail
 build=${1:?usage: $0 <build dir>}
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-if [[ -z "${ORVO_TEST_PGHOST:-}" ]]; then
-    source "$top/scripts/pg_test_server.sh"
-    pg_test_start >/dev/null
-    trap pg_test_stop EXIT
-fi
+source "$top/scripts/pg_test_server.sh"
+pg_test_ensure
 "$build/bin/bench_large_documents"

@@ -3,11 +3,8 @@
 # throwaway PostgreSQL server.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-if [[ -z "${ORVO_TEST_PGHOST:-}" ]]; then
-    source "$top/scripts/pg_test_server.sh"
-    pg_test_start >/dev/null
-    trap pg_test_stop EXIT
-fi
+source "$top/scripts/pg_test_server.sh"
+pg_test_ensure
 psql -h "$ORVO_TEST_PGHOST" -p "$ORVO_TEST_PGPORT" -U postgres -d postgres -qAt \
     -c "DROP DATABASE IF EXISTS orvo_bench_search" -c "CREATE DATABASE orvo_bench_search" >/dev/null
 ORVO_BENCH_PGDATABASE=orvo_bench_search "$1/bin/bench_search" "${ORVO_BENCH_PAGES:-1000000}"

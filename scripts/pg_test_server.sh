@@ -27,3 +27,11 @@ pg_test_stop() {
     "${run[@]}" "$pg_bin/pg_ctl" -D "$PG_TEST_DIR/data" -m immediate stop >/dev/null 2>&1 || true
     rm -rf "$PG_TEST_DIR"
 }
+
+# For a benchmark: a throwaway server unless ORVO_TEST_PGHOST names one, stopped when the calling
+# script exits.
+pg_test_ensure() {
+    [[ -n "${ORVO_TEST_PGHOST:-}" ]] && return 0
+    pg_test_start >/dev/null
+    trap pg_test_stop EXIT
+}
