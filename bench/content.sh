@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Searching the text of 100,000 and of 1,000,000 generated documents over 200 groups as a user of 3
 # groups, on SQLite and on a throwaway PostgreSQL server (ORVO_BENCH_DOCUMENTS names other counts).
+# The documents come in batches of a folder and a group each; ORVO_BENCH_LAYOUT=dealt deals them
+# round the groups one by one instead, the worst case for the server's cache.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/pg_test_server.sh"

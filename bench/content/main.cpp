@@ -1,10 +1,13 @@
 // Searching the text of a large repository as a user who may view a small part of it: 100,000
-// generated documents (by default), one page each, over 200 groups, a user in 3 of them. Every
-// content search goes the dialog's way: the statement with its visibility filter, then the snippets
-// of its hits. The baseline is each same search with the text read by LIKE instead of the index,
-// measured in the same run (its hits found, without snippets, which the text alone cannot give). Each content
-// search must stay under 50 ms on up to 100,000 documents and under 150 ms on more; the run fails
-// otherwise.
+// generated documents (by default), one page each, over 200 groups, a user in 3 of them. The
+// documents come in batches of 50, as an import or a scan batch files them: a batch goes into one
+// folder and takes that folder's group. ORVO_BENCH_LAYOUT=dealt deals them one by one round the
+// groups instead, a layout no import makes and the worst case for the database's cache: every hit
+// then lies on a page of its own. Every content search goes the dialog's way: the statement with
+// its visibility filter, then the snippets of its hits. The baseline is each same search with the
+// text read by LIKE instead of the index, measured in the same run (its hits found, without
+// snippets, which the text alone cannot give). Each content search must stay under 50 ms on up to
+// 100,000 documents and under 150 ms on more; the run fails otherwise.
 #include "bench_db.h"
 #include "content_index.h"
 #include "content_search.h"
@@ -25,8 +28,25 @@ namespace {
 constexpr int kGroups = 200;
 constexpr int kWordsPerText = 50;
 constexpr int kRowsPerInsert = 200;
-// A phrase planted in every 400th text (one the user may view), its words otherwise absent.
+constexpr int kBatch = 50;
+// A phrase planted in half the texts of group 42 (one of the user's), its words otherwise absent.
 const QString kPhrase = QStringLiteral("harbour crane");
+constexpr int kPhraseGroup = 42;
+
+bool dealt() {
+    return qEnvironmentVariable("ORVO_BENCH_LAYOUT") == QLatin1String("dealt");
+}
+
+// Which batch document n belongs to; each batch has one folder and one group.
+int batchOf(int n) {
+    return dealt() ? n : (n - 1) / kBatch;
+}
+int groupOf(int n) {
+    return 1 + batchOf(n) % kGroups;
+}
+QString batchSql() {
+    return dealt() ? QStringLiteral("n") : QStringLiteral("((n - 1) / %1)").arg(kBatch);
+}
 
 // A vocabulary of made-up lower-case words from syllables; earlier words are drawn far more often,
 // as in real text.
@@ -47,7 +67,7 @@ QString textOf(int doc, const QStringList& words, QRandomGenerator& random) {
         const double r = random.generateDouble();
         out << words[int(words.size() * r * r * r)];
     }
-    if (doc % 400 == 41)
+    if (groupOf(doc) == kPhraseGroup && batchOf(doc) / kGroups % 2 == 0)
         out.insert(kWordsPerText / 2, kPhrase);
     return out.join(' ');
 }
@@ -69,8 +89,9 @@ bool generate(DbEngine& db, int documents) {
         return sqlite ? QStringLiteral(" FROM seq")
                       : QStringLiteral(" FROM generate_series(1, %1) AS seq(n)").arg(n);
     };
-    const QString token = sqlite ? QStringLiteral("printf('%04X', 1 + n % 200)")
-                                 : QStringLiteral("upper(lpad(to_hex(1 + n % 200), 4, '0'))");
+    const QString group = QStringLiteral("1 + %1 % %2").arg(batchSql()).arg(kGroups);
+    const QString token = sqlite ? QStringLiteral("printf('%04X', %1)").arg(group)
+                                 : QStringLiteral("upper(lpad(to_hex(%1), 4, '0'))").arg(group);
     const QString name =
         sqlite ? QStringLiteral("CASE (n / 7) % 5 WHEN 0 THEN 'Invoice' WHEN 1 THEN 'Letter' WHEN 2 THEN "
                                 "'Contract' WHEN 3 THEN 'Memo' ELSE 'Report' END || ' ' || n")
@@ -86,8 +107,8 @@ bool generate(DbEngine& db, int documents) {
               exec(q, head(documents) +
                           QStringLiteral(
                               "INSERT INTO %1 (PAGEID, FolderID, LinkPageID, OrvName, SECURITY) SELECT n, "
-                              "1 + n % 1000, n, %2, ':' || %3 || ':'")
-                              .arg(db.table("pages"), name, token) +
+                              "1 + %4 % 1000, n, %2, ':' || %3 || ':'")
+                              .arg(db.table("pages"), name, token, batchSql()) +
                           from(documents));
     const QStringList words = vocabulary();
     QRandomGenerator random(42);
@@ -149,10 +170,12 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
     QSqlQuery q = db.query();
     if (!exec(q, "ANALYZE"))
         return false;
-    out << QStringLiteral("%1: %2 documents generated in %3 s\n")
+    out << QStringLiteral("%1: %2 documents (%4) generated in %3 s\n")
                .arg(label)
                .arg(documents)
-               .arg(clock.elapsed() / 1000.0, 0, 'f', 1);
+               .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+               .arg(dealt() ? QStringLiteral("dealt round the groups one by one")
+                            : QStringLiteral("in batches of %1").arg(kBatch));
     out.flush();
 
     const RightsMap rights = RightsMap::FillUserGroupsACLMap(db, ":0007:002A:0085:");
