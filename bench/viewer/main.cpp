@@ -31,6 +31,8 @@ using namespace orvo;
 namespace {
 
 constexpr int kRuns = 5;
+// The fitted display and the decode at its size, whose ratio has a goal, are run more often.
+constexpr int kPairedRuns = 11;
 
 // The median of several runs, in milliseconds.
 double medianMs(const std::function<void()>& run) {
@@ -128,7 +130,8 @@ int main(int argc, char** argv) {
     ImageCanvas* canvas = pane.imagePage()->canvas();
     auto* bar = pane.findChild<QSlider*>("tbdbZoom");
 
-    out << "viewer area 1200 x 900, median of " << kRuns << " runs, times in ms\n";
+    out << "viewer area 1200 x 900, median of " << kRuns << " runs (fitted and dec fit: " << kPairedRuns
+        << ", in turn), times in ms\n";
     out << qSetFieldWidth(26) << Qt::left << "picture" << qSetFieldWidth(10) << Qt::right << "decode"
         << "look"
         << "fitted"
@@ -175,15 +178,20 @@ int main(int argc, char** argv) {
         // Decoding the file alone at the size the fitted view shows.
         const QSize fittedSize(qRound(size.width() * fitZoom / 100.0),
                                qRound(size.height() * fitZoom / 100.0));
-        const double decodeFitted = medianMs([&] {
+        // Taken in turn with the fitted display, so that the machine's drift falls on both alike;
+        // the ratio of the two is the figure that matters.
+        std::vector<double> fittedDecodes;
+        bar->setValue(fitZoom);
+        for (int i = 0; i < kPairedRuns; ++i) {
+            QElapsedTimer clock;
+            clock.start();
             QImageReader reader(c.path);
             reader.setScaledSize(fittedSize);
             reader.read();
-        });
-        bar->setValue(fitZoom);
-        for (int i = 0; i < kRuns; ++i)
+            fittedDecodes.push_back(clock.nsecsElapsed() / 1e6);
             showNow();
-        const double look = median(looks), fitted = median(sharps);
+        }
+        const double decodeFitted = median(fittedDecodes), look = median(looks), fitted = median(sharps);
         if (!previewed) {
             out << c.label << ": the stored thumbnail was not shown first\n";
             return 1;
