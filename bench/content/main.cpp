@@ -220,9 +220,10 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
                    .arg(snippetNs / 5 / 1e6, 0, 'f', 1);
         out.flush();
     }
-    // One document in a hundred granted to one of the user's groups, as an administrator grants a
-    // folder: the grant only lists the documents due for new tokens; the common word is found among
-    // them meanwhile, and the background worker gives them their tokens afterwards.
+    // Ten folders of the thousand (a hundredth of the documents) granted to one of the user's
+    // groups, as an administrator grants folders: the grant only lists the documents due for new
+    // tokens; the common word is found among them meanwhile, and the background worker gives them
+    // their tokens afterwards.
     {
         // The condition is made for each search, as the dialog makes it: it looks through the
         // documents due only while any are.
@@ -230,7 +231,7 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
         clock.restart();
         DbTransaction transaction(db);
         if (!transaction.isOpen() ||
-            !exec(q, QStringLiteral("UPDATE %1 SET SECURITY = ':0007' || SECURITY WHERE PAGEID % 100 = 50")
+            !exec(q, QStringLiteral("UPDATE %1 SET SECURITY = ':0007' || SECURITY WHERE FolderID % 100 = 50")
                          .arg(db.table("pages"))) ||
             !transaction.commit())
             return false;
