@@ -33,8 +33,10 @@ constexpr int kBatch = 50;
 const QString kPhrase = QStringLiteral("harbour crane");
 constexpr int kPhraseGroup = 42;
 
+// Read once: the layout is asked for every document generated.
 bool dealt() {
-    return qEnvironmentVariable("ORVO_BENCH_LAYOUT") == QLatin1String("dealt");
+    static const bool dealt = qEnvironmentVariable("ORVO_BENCH_LAYOUT") == QLatin1String("dealt");
+    return dealt;
 }
 
 // Which batch document n belongs to; each batch has one folder and one group.
