@@ -1,5 +1,8 @@
 #include "import_preparation.h"
 
+#include "barcode_reader.h"
+#include "batch_split.h"
+#include "capture_options.h"
 #include "content_hash.h"
 #include "document_type.h"
 #include "image_header.h"
@@ -7,11 +10,9 @@
 #include "import_library_output.h"
 #include "kill_point.h"
 #include "mono_pixels.h"
+#include "mono_tiff.h"
 #include "page_cleaning_import.h"
 #include "zip_archive.h"
-#include "barcode_reader.h"
-#include "batch_split.h"
-#include "capture_options.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -127,8 +128,9 @@ QImage thumbnailFromMemory(const QByteArray& data, const QByteArray& format, int
     return reduceTo(image, thumb);
 }
 
-// The thumbnail by the cheapest route the format allows. TIFF goes through the imaging layer,
-// which guards the TIFF library's error handlers; only its first page is decoded.
+// The thumbnail by the cheapest route the format allows. A fax-coded page is reduced from its runs
+// as they are decoded; other TIFFs go through the imaging layer, which guards the TIFF library's
+// error handlers. Only the first page is decoded.
 QImage makeThumbnail(const QString& path, const QByteArray& data, imaging::FileKind kind, int box,
                      QString* error) {
     using imaging::FileKind;
@@ -139,6 +141,13 @@ QImage makeThumbnail(const QString& path, const QByteArray& data, imaging::FileK
                                                            : "bmp",
                                    box, error);
     if (kind == FileKind::Tiff) {
+        if (!data.isEmpty()) {
+            const QImage reduced = mono::reduceFaxTiff(data, [box](const QSize& page) {
+                return importThumbnailSize(page.width(), page.height(), box);
+            });
+            if (!reduced.isNull())
+                return reduced;
+        }
         const QImage page = imaging::loadImage(path, 0, error);
         return thumbnailImage(page, box);
     }
