@@ -1,10 +1,12 @@
 #include "db_engine.h"
 
 #include "schema_upgrade.h"
+#include "sqlite_lock_wait.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -16,6 +18,8 @@ namespace {
 
 // How much of an SQLite database file a connection reads through the system's memory map.
 constexpr qint64 kSqliteMapBytes = 256LL * 1024 * 1024;
+// How long a statement waits for another connection's lock on the file before it fails.
+constexpr int kSqliteLockWaitMs = 10000;
 
 } // namespace
 
@@ -196,7 +200,7 @@ bool DbEngine::open(const OdbcAlias& alias, const QString& user, const QString& 
         }
         d = QSqlDatabase::addDatabase("QSQLITE", m_connection);
         d.setDatabaseName(alias.database);
-        d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteLockWaitMs));
         break;
     case Dialect::Postgresql:
         // The login likewise: Qt's driver takes any user name, the transfer library cannot pass these.
@@ -243,6 +247,11 @@ bool DbEngine::prepareSession(QString* error) {
         q.exec("SET client_min_messages TO WARNING");
         return true;
     }
+    // Qt's driver waits for locks as SQLite does; it hands out SQLite's own connection, which then
+    // waits in shorter steps.
+    const QVariant handle = db().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        waitForLocks(*static_cast<sqlite3* const*>(handle.constData()), kSqliteLockWaitMs);
     // Several processes share the file; WAL lets readers go on while one of them writes.
     q.exec("PRAGMA journal_mode=WAL");
     // Group lists are compared with case, as on the server.

@@ -2,14 +2,13 @@
 // file. A value leaves SQLite's SQL layer only whole, so a content kept whole in a column (stored
 // by an earlier release) is read through the incremental blob interface instead, in pieces.
 #include "blob_session.h"
+#include "sqlite_lock_wait.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <chrono>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 namespace orvo::blobs {
@@ -19,28 +18,6 @@ namespace {
 // As long as the main program's connections wait for each other.
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kRangeSize = 1024 * 1024;
-
-// Waiting for another connection's write lock. SQLite's own busy timeout sleeps 1, 2, 5, 10 ms and
-// longer between tries, while a writer of the programs holds the lock for a millisecond or two: an
-// import's workers, each storing on its own connection, then slept through much of the time their
-// turn had come. Tries come every 100 microseconds for the first 2 ms, then every millisecond,
-// until the limit.
-struct LockWait {
-    int limitMs = kBusyTimeoutMs;
-    std::chrono::steady_clock::time_point since;
-};
-
-int waitForLock(void* data, int tries) {
-    using namespace std::chrono;
-    auto* wait = static_cast<LockWait*>(data);
-    const auto now = steady_clock::now();
-    if (tries == 0)
-        wait->since = now;
-    if (now - wait->since >= milliseconds(wait->limitMs))
-        return 0;
-    std::this_thread::sleep_for(tries < 20 ? microseconds(100) : milliseconds(1));
-    return 1;
-}
 
 class SqliteSession final : public BlobSession {
 public:
@@ -54,8 +31,7 @@ public:
         // An existing database only: a mistyped path must not leave a new empty file behind.
         m_path = QFile::encodeName(file);
         if (sqlite3_open_v2(m_path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_busy_handler(m_db, waitForLock, &m_wait) != SQLITE_OK ||
-            ::stat(m_path.constData(), &m_opened) != 0)
+            !waitForLocks(m_db, kBusyTimeoutMs) || ::stat(m_path.constData(), &m_opened) != 0)
             return false;
         if (m_prefix.isEmpty())
             return true;
@@ -150,10 +126,10 @@ public:
     // A large store went through the write-ahead log, which stays as large as the store until it
     // is cut back. Best effort: a reader of another connection may hold it, and nobody waits.
     void releaseSpace() override {
-        m_wait.limitMs = 0;
+        waitForLocks(m_db, 0);
         const QByteArray schema = m_prefix.isEmpty() ? QByteArray("main") : owner().toUtf8();
         sqlite3_wal_checkpoint_v2(m_db, schema.constData(), SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        m_wait.limitMs = kBusyTimeoutMs;
+        waitForLocks(m_db, kBusyTimeoutMs);
     }
 
 private:
@@ -180,7 +156,6 @@ private:
     }
 
     sqlite3* m_db = nullptr;
-    LockWait m_wait;
     QByteArray m_path;
     struct stat m_opened {};
 };
