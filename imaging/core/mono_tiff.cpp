@@ -81,7 +81,7 @@ int complain(TIFF*, void* user, const char*, const char*, va_list) {
 struct Columns {
     std::vector<int> columnOf; // of every pixel of a row
     std::vector<int> start;    // the first pixel of every column, and the width after the last
-    std::vector<int> ones;
+    std::vector<qint64> ones;  // a page of billions of pixels may be reduced to a few
 };
 
 thread_local Columns* t_columns = nullptr;
@@ -101,7 +101,7 @@ void countRuns(unsigned char*, uint32_t* runs, uint32_t* end, uint32_t width) {
         const uint32_t last = x + length - 1;
         const int first = c.columnOf[x], final = c.columnOf[last];
         if (first == final) {
-            c.ones[size_t(first)] += int(length);
+            c.ones[size_t(first)] += length;
         } else {
             c.ones[size_t(first)] += c.start[size_t(first) + 1] - int(x);
             for (int k = first + 1; k < final; ++k)
@@ -163,8 +163,9 @@ QImage reduceOpened(TIFF* tif, Complaints& complaints, const std::function<QSize
             ok = TIFFReadScanline(tif, row.data(), r, 0) == 1 && !complaints.heard;
         uchar* target = out.scanLine(y);
         for (int x = 0; x < w; ++x)
-            target[x] = uchar(grey0 + (grey1 - grey0) * columns.ones[size_t(x)] /
-                                          ((columns.start[size_t(x) + 1] - columns.start[size_t(x)]) * rows));
+            target[x] =
+                uchar(grey0 + (grey1 - grey0) * columns.ones[size_t(x)] /
+                                  (qint64(columns.start[size_t(x) + 1] - columns.start[size_t(x)]) * rows));
     }
     t_columns = nullptr;
     return ok ? out : QImage();
