@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcIni, "orvo.ini")
 
@@ -90,19 +92,71 @@ bool IniFile::readable(QString* error) const {
     return false;
 }
 
-std::optional<QList<QByteArray>> IniFile::readRawLines() const {
+std::optional<QByteArray> IniFile::readBytes() const {
     QFile f(m_path);
     if (!f.exists())
-        return QList<QByteArray>();
+        return QByteArray();
     if (!f.open(QIODevice::ReadOnly)) {
         qCWarning(lcIni) << "cannot read" << m_path << f.errorString();
         return std::nullopt;
     }
-    QList<QByteArray> lines = f.readAll().split('\n');
+    return f.readAll();
+}
+
+std::optional<QList<QByteArray>> IniFile::readRawLines() const {
+    const auto bytes = readBytes();
+    if (!bytes)
+        return std::nullopt;
+    QList<QByteArray> lines = bytes->split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
 }
+
+namespace {
+
+// Per section, the first value of each key, both names case-folded: what readString finds.
+using KeyIndex = QHash<QString, QHash<QString, QString>>;
+
+KeyIndex indexOf(const QByteArray& bytes) {
+    KeyIndex index;
+    QHash<QString, QString>* section = nullptr;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QString t = decodeLine(raw).trimmed();
+        if (isSectionLine(t)) {
+            section = &index[sectionName(t).toCaseFolded()];
+            continue;
+        }
+        QString k, v;
+        // The first of a repeated key stays.
+        if (section && !isComment(t) && splitAssignment(t, &k, &v) && !section->contains(k.toCaseFolded()))
+            section->insert(k.toCaseFolded(), v);
+    }
+    return index;
+}
+
+// Parsing, not reading, is what a lookup costs: the message catalog takes a tenth of a millisecond
+// to parse, many times per window. The index of each file is kept with the bytes it was made from
+// and made again whenever the file's bytes differ, so every read still sees the file as it is now.
+std::shared_ptr<const KeyIndex> cachedIndex(const QString& path, const QByteArray& bytes) {
+    struct Entry {
+        QByteArray bytes;
+        std::shared_ptr<const KeyIndex> index;
+    };
+    static QMutex mutex;
+    static QHash<QString, Entry> cache;
+    constexpr int kFilesKept = 32;
+    const QMutexLocker lock(&mutex);
+    if (const auto it = cache.constFind(path); it != cache.cend() && it->bytes == bytes)
+        return it->index;
+    if (cache.size() >= kFilesKept)
+        cache.clear();
+    auto index = std::make_shared<const KeyIndex>(indexOf(bytes));
+    cache.insert(path, {bytes, index});
+    return index;
+}
+
+} // namespace
 
 QStringList IniFile::readLines() const {
     QStringList lines;
@@ -132,18 +186,9 @@ bool IniFile::writeLines(const QList<QByteArray>& lines) {
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
-    bool inSection = false;
-    for (const QString& line : readLines()) {
-        const QString t = line.trimmed();
-        if (isSectionLine(t)) {
-            inSection = sameName(sectionName(t), section);
-            continue;
-        }
-        QString k, v;
-        if (inSection && !isComment(t) && splitAssignment(t, &k, &v) && sameName(k, key))
-            return v;
-    }
-    return def;
+    const auto index = cachedIndex(m_path, readBytes().value_or(QByteArray()));
+    const auto found = index->constFind(section.toCaseFolded());
+    return found == index->cend() ? def : found->value(key.toCaseFolded(), def);
 }
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {

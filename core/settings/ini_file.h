@@ -11,7 +11,7 @@ namespace orvo {
 // without regard to case, a missing key gives the caller's default, a write creates the file and
 // the section when needed and keeps every other line of the file byte for byte. A file that exists
 // but cannot be read is never written. Every call reads the file afresh, so two programs sharing one
-// file see each other's writes.
+// file see each other's writes (a file read again with the same bytes is not parsed again).
 class IniFile {
 public:
     explicit IniFile(QString path, bool holdsSecrets = false);
@@ -38,6 +38,8 @@ public:
     bool writeBool(const QString& section, const QString& key, bool value);
 
 private:
+    // The file's bytes (an absent file has none); nullopt when it exists but cannot be read.
+    std::optional<QByteArray> readBytes() const;
     // The file's lines as stored (an absent file has none); nullopt when it exists but cannot be read.
     std::optional<QList<QByteArray>> readRawLines() const;
     QStringList readLines() const;

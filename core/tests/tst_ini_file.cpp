@@ -29,6 +29,25 @@ private Q_SLOTS:
         QCOMPARE(section.size(), 2);
     }
 
+    // A section given twice is read as one; the first of a repeated key counts.
+    void repeatedSectionsAndKeys() {
+        const IniFile ini(write("[A]\nK=1\n[B]\nK=2\n[a]\nK=3\nJ=4\nj=5\n"));
+        QCOMPARE(ini.readString("A", "K"), QString("1"));
+        QCOMPARE(ini.readString("a", "j"), QString("4"));
+        QCOMPARE(ini.readString("B", "K"), QString("2"));
+    }
+
+    // Every read sees the file as it is now: rewritten at once with as many bytes, or removed.
+    void readSeesEveryChange() {
+        const QString p = write("[S]\nK=aaa\n");
+        const IniFile ini(p);
+        QCOMPARE(ini.readString("s", "k"), QString("aaa"));
+        test::writeFile(p, "[S]\nK=bbb\n");
+        QCOMPARE(ini.readString("s", "k"), QString("bbb"));
+        QVERIFY(QFile::remove(p));
+        QCOMPARE(ini.readString("s", "k", "gone"), QString("gone"));
+    }
+
     void emptyValueIsNotTheDefault() {
         const IniFile ini(write("[DBase]\nOWNER=\n"));
         QCOMPARE(ini.readString("DBase", "OWNER", "x"), QString(""));
