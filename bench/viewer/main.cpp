@@ -86,9 +86,12 @@ double median(std::vector<double> times) {
     return times[times.size() / 2];
 }
 
-// Paints the view as the screen would get it.
+// Paints the view as the screen would get it, into one frame kept from paint to paint as a
+// window's backing store is.
 void paintNow(ImageCanvas* canvas) {
-    QImage frame(canvas->viewport()->size(), QImage::Format_RGB32);
+    static QImage frame;
+    if (frame.size() != canvas->viewport()->size())
+        frame = QImage(canvas->viewport()->size(), QImage::Format_RGB32);
     canvas->viewport()->render(&frame);
 }
 
@@ -179,8 +182,8 @@ int main(int argc, char** argv) {
         const QSize fittedSize(qRound(size.width() * fitZoom / 100.0),
                                qRound(size.height() * fitZoom / 100.0));
         // Taken in turn with the fitted display, so that the machine's drift falls on both alike;
-        // the ratio of the two is the figure that matters.
-        std::vector<double> fittedDecodes;
+        // the ratio of the two is the figure that matters, taken pair by pair.
+        std::vector<double> fittedDecodes, pairRatios;
         bar->setValue(fitZoom);
         for (int i = 0; i < kPairedRuns; ++i) {
             QElapsedTimer clock;
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
             reader.read();
             fittedDecodes.push_back(clock.nsecsElapsed() / 1e6);
             showNow();
+            pairRatios.push_back(sharps.back() / fittedDecodes.back());
         }
         const double decodeFitted = median(fittedDecodes), look = median(looks), fitted = median(sharps);
         if (!previewed) {
@@ -231,14 +235,15 @@ int main(int argc, char** argv) {
         out << qSetFieldWidth(26) << Qt::left << c.label << qSetFieldWidth(10) << Qt::right << Qt::fixed
             << qSetRealNumberPrecision(1) << decode << look << fitted << first << zoomQuick << zoomSharp
             << zoomIn << scroll << thumb << decodeFitted << qSetRealNumberPrecision(2) << look / decode
-            << fitted / thumb << fitted / decodeFitted << fitted / decode << first / decode
+            << fitted / thumb << median(pairRatios) << fitted / decode << first / decode
             << std::max(zoomQuick, zoomIn) / decode << qSetFieldWidth(0) << "\n";
     }
     out << "look: the stored thumbnail shown scaled up to the fitted size; fitted: the sharp picture\n"
            "fitted into the area; first: the sharp picture at 100 %;\n"
            "dec fit: decoding the file alone at the size the fitted view shows;\n"
            "look/dec: the first look against decoding alone; fit/th96, fit/dfit: the sharp fitted display\n"
-           "against the reduced-size decodes (thumb 96, dec fit);\n"
+           "against the reduced-size decodes (thumb 96, dec fit; fit/dfit is the median of the\n"
+           "ratios of the runs taken in turn);\n"
            "fit/dec, first/dec: those against decoding alone; zoom/dec: a zoom change against decoding "
            "again;\n"
            "thumb 96: the reduced-size decode the import makes its thumbnails with\n";

@@ -62,14 +62,36 @@ QImage displayFormat(const QImage& image) {
         return image.convertToFormat(QImage::Format_Mono);
     if (image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.isGrayscale())
+    // A grey page in a colour file is kept at a byte a pixel, a quarter of its memory. Finding that
+    // out reads every pixel of a grey page, which a picture of the screen's size, decoded small for
+    // a first view, would not repay: it stays in colour and is drawn without converting.
+    constexpr qint64 kScreenPixels = 2560 * 1600;
+    if (qint64(image.width()) * image.height() > kScreenPixels && image.isGrayscale())
         return image.convertToFormat(QImage::Format_Grayscale8);
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+namespace {
+
+bool inDisplayFormat(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void ImageDisplay::setImage(const QImage& image, const QSize& fullSize) {
     m_fullSize = image.isNull() ? QSize() : fullSize.isValid() ? fullSize : image.size();
-    m_source = displayFormat(image);
+    // The decoding worker hands its pictures over formatted already; they are not looked through
+    // again on the window's thread.
+    m_source = inDisplayFormat(image) ? image : displayFormat(image);
     m_reduced = QImage();
     m_reducedZoom = 0;
 }
