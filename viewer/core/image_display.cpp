@@ -62,11 +62,13 @@ QImage displayFormat(const QImage& image) {
         return image.convertToFormat(QImage::Format_Mono);
     if (image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // A grey page in a colour file is kept at a byte a pixel, a quarter of its memory. Finding that
-    // out reads every pixel of a grey page, which a picture of the screen's size, decoded small for
-    // a first view, would not repay: it stays in colour and is drawn without converting.
+    // Grey pictures are kept at a byte a pixel. Telling a grey page stored in colour from a colour
+    // one reads every pixel, which a picture of the screen's size, decoded small for a first view,
+    // would not repay: it stays in colour and is drawn without converting. Grey formats and
+    // palettes tell it at once.
     constexpr qint64 kScreenPixels = 2560 * 1600;
-    if (qint64(image.width()) * image.height() > kScreenPixels && image.isGrayscale())
+    const bool toldAtOnce = image.depth() <= 8 || image.format() == QImage::Format_Grayscale16;
+    if ((toldAtOnce || qint64(image.width()) * image.height() > kScreenPixels) && image.isGrayscale())
         return image.convertToFormat(QImage::Format_Grayscale8);
     return image.convertToFormat(QImage::Format_RGB32);
 }

@@ -321,6 +321,49 @@ private Q_SLOTS:
         }
     }
 
+    // Grey pictures are kept at a byte a pixel; a grey page in a colour format only when it is larger
+    // than a screen, where the memory saved repays reading every pixel to find out.
+    void displayFormats_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("format");
+        const auto filled = [](QSize size, QImage::Format format, QColor colour) {
+            QImage image(size, format);
+            image.fill(colour);
+            return image;
+        };
+        const QSize small(800, 600), large(2600, 1700);
+        const QColor grey(128, 128, 128);
+        QImage palette(small, QImage::Format_Indexed8);
+        QList<QRgb> ramp;
+        for (int i = 0; i < 256; ++i)
+            ramp << qRgb(i, i, i);
+        palette.setColorTable(ramp);
+        palette.fill(128);
+        QTest::newRow("grey format") << filled(small, QImage::Format_Grayscale8, grey)
+                                     << int(QImage::Format_Grayscale8);
+        QTest::newRow("grey palette") << palette << int(QImage::Format_Grayscale8);
+        QTest::newRow("grey in colour, screen size")
+            << filled(small, QImage::Format_RGB888, grey) << int(QImage::Format_RGB32);
+        QTest::newRow("grey in colour, larger")
+            << filled(large, QImage::Format_RGB888, grey) << int(QImage::Format_Grayscale8);
+        QTest::newRow("colour, larger")
+            << filled(large, QImage::Format_RGB32, Qt::red) << int(QImage::Format_RGB32);
+        QTest::newRow("alpha") << filled(small, QImage::Format_ARGB32, Qt::transparent)
+                               << int(QImage::Format_ARGB32_Premultiplied);
+    }
+    void displayFormats() {
+        QFETCH(QImage, picture);
+        QFETCH(int, format);
+        const QImage shown = displayFormat(picture);
+        QCOMPARE(int(shown.format()), format);
+        QCOMPARE(shown.pixelColor(7, 7).rgb(), picture.pixelColor(7, 7).toRgb().rgb());
+        // The display takes what is formatted already as it is, without a copy.
+        ImageDisplay display;
+        display.setImage(shown);
+        QVERIFY(display.fullResolution());
+        QCOMPARE(paintDisplay(display).pixelColor(7, 7).rgb(), shown.pixelColor(7, 7).rgb());
+    }
+
     void faxPagesKeepTheirBlack() {
         QImage fax(64, 32, QImage::Format_Mono);
         fax.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
