@@ -6,7 +6,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/pg_test_server.sh"
-pg_test_ensure
+# A server for a repository of this size keeps its indexes and the texts searched in its own cache,
+# as PostgreSQL's guidance sizes it for a dedicated server; its default of 128 MB holds less than a
+# tenth of the 1.8 GB that 1,000,000 documents take. A server named by ORVO_TEST_PGHOST keeps its own.
+pg_test_ensure -c shared_buffers=2GB
 status=0
 for documents in ${ORVO_BENCH_DOCUMENTS:-100000 1000000}; do
     psql -h "$ORVO_TEST_PGHOST" -p "$ORVO_TEST_PGPORT" -U postgres -d postgres -qAt \

@@ -172,8 +172,12 @@ bool measure(QTextStream& out, const QString& label, const QString& alias, const
     QSqlQuery q = db.query();
     if (!exec(q, "ANALYZE"))
         return false;
+    // The server's cache decides how far hits lying apart cost reads from the system's.
+    QString cache;
+    if (db.dialect() == Dialect::Postgresql && exec(q, "SHOW shared_buffers") && q.next())
+        cache = QStringLiteral(" (server cache %1)").arg(q.value(0).toString());
     out << QStringLiteral("%1: %2 documents (%4) generated in %3 s\n")
-               .arg(label)
+               .arg(label + cache)
                .arg(documents)
                .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
                .arg(dealt() ? QStringLiteral("dealt round the groups one by one")
