@@ -23,9 +23,10 @@ int fitZoom(const QSize& picture, const QSize& area, FitMode mode, int scrollBar
 // The size of a picture of `size` pixels on the screen, turned by a TIFF orientation code.
 QSize turnedSize(const QSize& size, int code);
 
-// The picture in the format the display keeps it in: fax pages at one bit a pixel, grey pictures
-// larger than a screen at one byte, the rest at four bytes. The decoding worker converts with this, so that
-// the window's thread has nothing left to convert.
+// The picture in the format the display keeps it in: fax pages at one bit a pixel, grey pictures at
+// one byte (a grey page in a colour format only when it is larger than a screen), the rest at four
+// bytes. The decoding worker converts with this, so that the window's thread has nothing left to
+// convert.
 QImage displayFormat(const QImage& image);
 
 // How the zoom of a newly shown picture is chosen: a plain value, so that the decoding worker can
